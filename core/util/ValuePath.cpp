@@ -1,0 +1,118 @@
+#include "core/util/ValuePath.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+const Value* valueAtPath(const Value& dict, const std::string& keyPath) {
+    const Value* current = &dict;
+    std::size_t start = 0;
+    while (true) {
+        if (!current->is_object()) return nullptr;
+        std::size_t dot = keyPath.find('.', start);
+        std::string segment = keyPath.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        auto it = current->find(segment);
+        if (it == current->end()) return nullptr;
+        current = &*it;
+        if (dot == std::string::npos) return current;
+        start = dot + 1;
+    }
+}
+
+long long leadingInteger(const std::string& text) {
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(p, &end, 10);
+    if (end == p) return 0;
+    return v;
+}
+
+double leadingReal(const std::string& text) {
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    char* end = nullptr;
+    double v = std::strtod(p, &end);
+    if (end == p || !std::isfinite(v)) return 0;
+    return v;
+}
+
+std::optional<long long> integerOfValue(const Value& v) {
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_unsigned()) return static_cast<long long>(v.get<unsigned long long>());
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18) return 0;
+        return static_cast<long long>(d);
+    }
+    if (v.is_string()) return leadingInteger(v.get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+std::optional<double> realOfValue(const Value& v) {
+    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return leadingReal(v.get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+std::optional<std::string> textOfValue(const Value& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_boolean()) return std::string(v.get<bool>() ? "1" : "0");
+    if (v.is_number_integer()) return std::to_string(v.get<long long>());
+    if (v.is_number_unsigned()) return std::to_string(v.get<unsigned long long>());
+    if (v.is_number_float()) {
+        // The shortest text that reads back as the same number (1.5 → "1.5", 2.0 → "2").
+        double d = v.get<double>();
+        char buf[64];
+        for (int precision = 1; precision <= 17; ++precision) {
+            std::snprintf(buf, sizeof buf, "%.*g", precision, d);
+            if (std::strtod(buf, nullptr) == d) break;
+        }
+        return std::string(buf);
+    }
+    return std::nullopt;
+}
+
+long long intValue(const Value& dict, const std::string& keyPath, long long defaultValue) {
+    const Value* v = valueAtPath(dict, keyPath);
+    if (!v) return defaultValue;
+    auto n = integerOfValue(*v);
+    if (!n) return defaultValue;
+    return static_cast<long long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(*n)));
+}
+
+long long longValue(const Value& dict, const std::string& keyPath, long long defaultValue) {
+    const Value* v = valueAtPath(dict, keyPath);
+    if (!v) return defaultValue;
+    auto n = integerOfValue(*v);
+    return n ? *n : defaultValue;
+}
+
+float floatValue(const Value& dict, const std::string& keyPath, float defaultValue) {
+    const Value* v = valueAtPath(dict, keyPath);
+    if (!v) return defaultValue;
+    auto n = realOfValue(*v);
+    return n ? static_cast<float>(*n) : defaultValue;
+}
+
+std::string strValue(const Value& dict, const std::string& keyPath, const std::string& defaultValue) {
+    auto s = strValue(dict, keyPath);
+    return s ? *s : defaultValue;
+}
+
+std::optional<std::string> strValue(const Value& dict, const std::string& keyPath) {
+    const Value* v = valueAtPath(dict, keyPath);
+    if (!v) return std::nullopt;
+    return textOfValue(*v);
+}
+
+std::optional<Value> arrayValue(const Value& dict, const std::string& keyPath) {
+    const Value* v = valueAtPath(dict, keyPath);
+    if (!v || !v->is_array()) return std::nullopt;
+    return *v;
+}

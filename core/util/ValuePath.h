@@ -1,0 +1,31 @@
+#pragma once
+// Typed getters on reply dictionaries. A key containing "." reaches into nested dictionaries, one
+// segment per level. Absent, null and wrongly typed values give the default.
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+using platform::Value;
+
+// The value at a key path, or nothing when a segment finds nothing (null counts as a value here).
+const Value* valueAtPath(const Value& dict, const std::string& keyPath);
+
+// Number → its integer value (fraction dropped); text → its leading integer (0 when none);
+// otherwise the default. The 32-bit form wraps as a 32-bit reading does.
+long long intValue(const Value& dict, const std::string& keyPath, long long defaultValue = 0);
+long long longValue(const Value& dict, const std::string& keyPath, long long defaultValue = 0);
+float floatValue(const Value& dict, const std::string& keyPath, float defaultValue = 0.0f);
+// Number → its text (12 → "12", 1.5 → "1.5", true → "1"); text → itself; otherwise the default.
+std::string strValue(const Value& dict, const std::string& keyPath, const std::string& defaultValue);
+std::optional<std::string> strValue(const Value& dict, const std::string& keyPath);
+// The value when it is an array, else nothing.
+std::optional<Value> arrayValue(const Value& dict, const std::string& keyPath);
+
+// The rules above for a single value rather than a dictionary entry.
+std::optional<std::string> textOfValue(const Value& v);
+std::optional<long long> integerOfValue(const Value& v);
+std::optional<double> realOfValue(const Value& v);
+// The leading integer / real number of a text (0 when it does not start with one).
+long long leadingInteger(const std::string& text);
+double leadingReal(const std::string& text);

@@ -1,0 +1,60 @@
+#include "platform/foundation/Bundle.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+
+#ifndef COMIC_RESOURCES_DIR
+#define COMIC_RESOURCES_DIR "resources"
+#endif
+
+namespace platform {
+namespace fs = std::filesystem;
+namespace {
+std::mutex bundleMutex;
+fs::path overrideDir;
+}  // namespace
+
+fs::path Bundle::resourcesDir() {
+    {
+        std::lock_guard lock(bundleMutex);
+        if (!overrideDir.empty()) return overrideDir;
+    }
+    if (const char* env = std::getenv("COMIC_RESOURCES_DIR"); env && *env) return env;
+    return COMIC_RESOURCES_DIR;
+}
+
+void Bundle::setResourcesDir(const fs::path& dir) {
+    std::lock_guard lock(bundleMutex);
+    overrideDir = dir;
+}
+
+std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type) {
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return std::nullopt;
+    std::string file = type.empty() ? name : name + "." + type;
+    std::error_code ec;
+    for (const auto& dir : {HomeFolder::resourceOverlay(), resourcesDir()}) {
+        fs::path candidate = dir / file;
+        if (fs::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::nullopt;
+}
+
+Value Bundle::infoDictionary() {
+    auto path = pathForResource("Info", "plist");
+    if (!path) return Value::object();
+    auto value = PropertyList::readFile(*path);
+    if (!value || !value->is_object()) return Value::object();
+    return *value;
+}
+
+Value Bundle::objectForInfoDictionaryKey(const std::string& key) {
+    Value info = infoDictionary();
+    auto it = info.find(key);
+    return it == info.end() ? Value() : *it;
+}
+
+}  // namespace platform

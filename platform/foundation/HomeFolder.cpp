@@ -1,0 +1,106 @@
+#include "platform/foundation/HomeFolder.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/foundation/Log.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+namespace {
+std::mutex homeMutex;
+fs::path homeRoot;
+std::atomic<unsigned> homeGeneration{0};
+
+fs::path defaultRoot() {
+    auto p = fs::temp_directory_path() / ("comicreader-home-" + std::to_string(::getpid()));
+    return p;
+}
+
+void ensureDir(const fs::path& p) {
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace, ec);
+}
+}  // namespace
+
+void HomeFolder::setRoot(const fs::path& root) {
+    {
+        std::lock_guard lock(homeMutex);
+        homeRoot = root;
+    }
+    ensureDir(root);
+    ensureDir(root / "Documents");
+    ensureDir(root / "Library");
+    ensureDir(root / "Library" / "Caches");
+    ensureDir(root / "Library" / "Preferences");
+    ++homeGeneration;
+}
+
+fs::path HomeFolder::root() {
+    bool needsDefault;
+    {
+        std::lock_guard lock(homeMutex);
+        needsDefault = homeRoot.empty();
+    }
+    if (needsDefault) setRoot(defaultRoot());
+    std::lock_guard lock(homeMutex);
+    return homeRoot;
+}
+
+fs::path HomeFolder::documents() { return root() / "Documents"; }
+fs::path HomeFolder::library() { return root() / "Library"; }
+fs::path HomeFolder::caches() { return root() / "Library" / "Caches"; }
+fs::path HomeFolder::preferences() { return root() / "Library" / "Preferences"; }
+fs::path HomeFolder::resourceOverlay() { return root() / "Resources"; }
+unsigned HomeFolder::generation() { return homeGeneration.load(); }
+
+bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ownerOnly) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    fs::path tmp = path;
+    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()) % 100000);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+    if (fd < 0) {
+        Log::line("cannot write " + path.filename().string() + ": " + std::strerror(errno));
+        return false;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        Log::line("cannot write " + path.filename().string() + ": " + std::strerror(errno));
+        ::unlink(tmp.c_str());
+    }
+    return ok;
+}
+
+bool readFile(const fs::path& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    bytes = ss.str();
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,159 @@
+#include "platform/foundation/PropertyList.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <plist/plist.h>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+
+namespace platform {
+namespace {
+
+// Seconds between 1970 and 2001, the property list's date epoch.
+constexpr double kEpochOffset = 978307200.0;
+
+struct PlistDeleter {
+    void operator()(void* p) const { if (p) plist_free(static_cast<plist_t>(p)); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+Value fromNode(plist_t node) {
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            return Value(b != 0);
+        }
+        case PLIST_UINT: {
+            uint64_t v = 0;
+            plist_get_uint_val(node, &v);
+            if (v <= static_cast<uint64_t>(INT64_MAX)) return Value(static_cast<int64_t>(v));
+            return Value(v);
+        }
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(node, &d);
+            return Value(d);
+        }
+        case PLIST_STRING: {
+            char* s = nullptr;
+            plist_get_string_val(node, &s);
+            Value v = s ? std::string(s) : std::string();
+            free(s);
+            return v;
+        }
+        case PLIST_DATA: {
+            char* d = nullptr;
+            uint64_t len = 0;
+            plist_get_data_val(node, &d, &len);
+            std::vector<std::uint8_t> bytes(d, d + len);
+            free(d);
+            return Value::binary(std::move(bytes));
+        }
+        case PLIST_DATE: {
+            int32_t sec = 0, usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            return makeDateValue(sec + usec / 1e6 + kEpochOffset);
+        }
+        case PLIST_ARRAY: {
+            Value arr = Value::array();
+            uint32_t n = plist_array_get_size(node);
+            for (uint32_t i = 0; i < n; ++i) arr.push_back(fromNode(plist_array_get_item(node, i)));
+            return arr;
+        }
+        case PLIST_DICT: {
+            Value obj = Value::object();
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            while (true) {
+                char* key = nullptr;
+                plist_t val = nullptr;
+                plist_dict_next_item(node, it, &key, &val);
+                if (!key) break;
+                obj[key] = fromNode(val);
+                free(key);
+            }
+            free(it);
+            return obj;
+        }
+        default:
+            return Value();
+    }
+}
+
+plist_t toNode(const Value& v) {
+    switch (v.type()) {
+        case Value::value_t::boolean: return plist_new_bool(v.get<bool>() ? 1 : 0);
+        case Value::value_t::number_integer: {
+            auto i = v.get<int64_t>();
+            return i >= 0 ? plist_new_uint(static_cast<uint64_t>(i)) : plist_new_real(static_cast<double>(i));
+        }
+        case Value::value_t::number_unsigned: return plist_new_uint(v.get<uint64_t>());
+        case Value::value_t::number_float: return plist_new_real(v.get<double>());
+        case Value::value_t::string: return plist_new_string(v.get_ref<const std::string&>().c_str());
+        case Value::value_t::binary: {
+            const auto& b = v.get_binary();
+            return plist_new_data(reinterpret_cast<const char*>(b.data()), b.size());
+        }
+        case Value::value_t::array: {
+            plist_t arr = plist_new_array();
+            for (const auto& item : v) plist_array_append_item(arr, toNode(item));
+            return arr;
+        }
+        case Value::value_t::object: {
+            if (isDateValue(v)) {
+                double secs = dateValueSeconds(v) - kEpochOffset;
+                auto whole = static_cast<int32_t>(std::floor(secs));
+                return plist_new_date(whole, static_cast<int32_t>((secs - whole) * 1e6));
+            }
+            plist_t dict = plist_new_dict();
+            for (auto it = v.begin(); it != v.end(); ++it) plist_dict_set_item(dict, it.key().c_str(), toNode(it.value()));
+            return dict;
+        }
+        default:
+            // Null has no form in a property list: an empty text keeps the key present.
+            return plist_new_string("");
+    }
+}
+
+}  // namespace
+
+std::optional<Value> PropertyList::parse(const std::string& bytes) {
+    if (bytes.empty()) return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (!root) return std::nullopt;
+    PlistPtr owner(root);
+    return fromNode(root);
+}
+
+std::optional<Value> PropertyList::readFile(const std::filesystem::path& path) {
+    std::string bytes;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::nullopt;
+    if (!platform::readFile(path, bytes)) {
+        Log::line("property list unreadable: " + path.filename().string());
+        return std::nullopt;
+    }
+    auto value = parse(bytes);
+    if (!value) Log::line("property list malformed: " + path.filename().string());
+    return value;
+}
+
+std::string PropertyList::toXML(const Value& value) {
+    PlistPtr root(toNode(value));
+    char* xml = nullptr;
+    uint32_t len = 0;
+    plist_to_xml(static_cast<plist_t>(root.get()), &xml, &len);
+    std::string out = xml ? std::string(xml, len) : std::string();
+    if (xml) plist_to_xml_free(xml);
+    return out;
+}
+
+bool PropertyList::writeFile(const std::filesystem::path& path, const Value& value, bool ownerOnly) {
+    return writeFileAtomically(path, toXML(value), ownerOnly);
+}
+
+}  // namespace platform

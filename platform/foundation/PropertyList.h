@@ -1,0 +1,22 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+// Property-list files (XML or binary), read and written with libplist. Dictionaries, arrays, texts,
+// booleans, integers, reals, data (JSON binary) and dates (tagged, see makeDateValue) map to Value.
+// Negative integers are kept as reals: the list format's integers are unsigned here.
+class PropertyList {
+public:
+    // Nothing when the file is missing or not a property list (with a log line for the latter).
+    static std::optional<Value> readFile(const std::filesystem::path& path);
+    static std::optional<Value> parse(const std::string& bytes);
+    // Writes XML atomically; owner-only when asked.
+    static bool writeFile(const std::filesystem::path& path, const Value& value, bool ownerOnly = true);
+    static std::string toXML(const Value& value);
+};
+
+}  // namespace platform

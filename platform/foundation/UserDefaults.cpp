@@ -1,0 +1,121 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace platform {
+namespace {
+std::filesystem::path storePath() { return HomeFolder::preferences() / "UserDefaults.plist"; }
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults defaults;
+    return defaults;
+}
+
+void UserDefaults::loadIfNeeded() {
+    auto path = storePath();  // also makes the home folder when none was chosen
+    if (loadedGeneration_ == HomeFolder::generation()) return;
+    loadedGeneration_ = HomeFolder::generation();
+    dirty_ = false;
+    values_ = Value::object();
+    auto value = PropertyList::readFile(path);
+    if (value && value->is_object()) {
+        values_ = std::move(*value);
+    } else if (value) {
+        Log::line("settings file holds no dictionary; starting empty");
+    }
+}
+
+bool UserDefaults::writeLocked() {
+    if (PropertyList::writeFile(storePath(), values_, true)) {
+        dirty_ = false;
+        return true;
+    }
+    dirty_ = true;
+    return false;
+}
+
+std::optional<Value> UserDefaults::objectForKey(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return *it;
+}
+
+void UserDefaults::setObject(const std::string& key, const Value& value) {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    if (value.is_null()) values_.erase(key);
+    else values_[key] = value;
+    writeLocked();
+}
+
+void UserDefaults::removeObject(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    if (values_.erase(key) > 0) writeLocked();
+}
+
+bool UserDefaults::boolForKey(const std::string& key) {
+    auto v = objectForKey(key);
+    if (!v) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) return v->get<double>() != 0;
+    if (v->is_string()) {
+        const auto& s = v->get_ref<const std::string&>();
+        if (s.empty()) return false;
+        char c = s[0];
+        if (c == 'Y' || c == 'y' || c == 'T' || c == 't') return true;
+        return std::atoll(s.c_str()) != 0;
+    }
+    return false;
+}
+
+long long UserDefaults::integerForKey(const std::string& key) {
+    auto v = objectForKey(key);
+    if (!v) return 0;
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (v->is_number()) return static_cast<long long>(v->get<double>());
+    if (v->is_string()) return std::atoll(v->get_ref<const std::string&>().c_str());
+    return 0;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) {
+    auto v = objectForKey(key);
+    if (!v) return std::nullopt;
+    if (v->is_string()) return v->get<std::string>();
+    if (v->is_number_integer()) return std::to_string(v->get<long long>());
+    if (v->is_number_unsigned()) return std::to_string(v->get<unsigned long long>());
+    if (v->is_number_float()) {
+        std::string s = v->dump();
+        return s;
+    }
+    if (v->is_boolean()) return std::string(v->get<bool>() ? "1" : "0");
+    return std::nullopt;
+}
+
+bool UserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    return dirty_ ? writeLocked() : true;
+}
+
+Value UserDefaults::dictionaryRepresentation() {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    return values_;
+}
+
+void UserDefaults::resetForTesting() {
+    std::lock_guard lock(mutex_);
+    values_ = Value::object();
+    dirty_ = false;
+    std::error_code ec;
+    std::filesystem::remove(storePath(), ec);
+    loadedGeneration_ = HomeFolder::generation();
+}
+
+}  // namespace platform

@@ -1,0 +1,238 @@
+#include "platform/runtime/MainLoop.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/runtime/Clock.h"
+
+namespace platform {
+
+struct MainLoop::Impl {
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Task> tasks;
+    // Delayed tasks by (due time, id): ids keep equal due times in the order they were posted.
+    std::map<std::pair<double, TimerId>, Task> timers;
+    std::map<TimerId, double> dueById;
+    TimerId nextId = 1;
+    std::thread::id owner = std::this_thread::get_id();
+    bool quitting = false;
+
+    bool popReady(Task& out, double now) {
+        std::lock_guard lock(mutex);
+        if (!tasks.empty()) {
+            out = std::move(tasks.front());
+            tasks.pop_front();
+            return true;
+        }
+        if (!timers.empty() && timers.begin()->first.first <= now) {
+            auto it = timers.begin();
+            out = std::move(it->second);
+            dueById.erase(it->first.second);
+            timers.erase(it);
+            return true;
+        }
+        return false;
+    }
+};
+
+MainLoop::MainLoop() : impl_(std::make_unique<Impl>()) {}
+MainLoop::~MainLoop() = default;
+
+MainLoop& MainLoop::instance() {
+    static MainLoop loop;
+    return loop;
+}
+
+void MainLoop::post(Task task) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->tasks.push_back(std::move(task));
+    }
+    impl_->wake.notify_all();
+}
+
+MainLoop::TimerId MainLoop::postAfter(double seconds, Task task) {
+    TimerId id;
+    {
+        std::lock_guard lock(impl_->mutex);
+        id = impl_->nextId++;
+        double due = Clock::monotonic() + (seconds > 0 ? seconds : 0);
+        impl_->timers.emplace(std::make_pair(due, id), std::move(task));
+        impl_->dueById[id] = due;
+    }
+    impl_->wake.notify_all();
+    return id;
+}
+
+void MainLoop::cancel(TimerId id) {
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->dueById.find(id);
+    if (it == impl_->dueById.end()) return;
+    impl_->timers.erase(std::make_pair(it->second, id));
+    impl_->dueById.erase(it);
+}
+
+int MainLoop::runPending() {
+    int ran = 0;
+    // Only tasks queued before this pass started run now, so a task that posts itself again
+    // does not keep the pass going for ever.
+    std::size_t budget;
+    {
+        std::lock_guard lock(impl_->mutex);
+        budget = impl_->tasks.size() + impl_->timers.size();
+    }
+    double now = Clock::monotonic();
+    Task task;
+    while (budget-- > 0 && impl_->popReady(task, now)) {
+        task();
+        task = nullptr;
+        ++ran;
+    }
+    return ran;
+}
+
+bool MainLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+    using namespace std::chrono;
+    auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeoutSeconds));
+    while (true) {
+        runPending();
+        if (done()) return true;
+        if (steady_clock::now() >= deadline) return done();
+        std::unique_lock lock(impl_->mutex);
+        auto until = deadline;
+        if (!impl_->timers.empty() && !Clock::isManual()) {
+            double wait = impl_->timers.begin()->first.first - Clock::monotonic();
+            auto timerAt = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(wait > 0 ? wait : 0));
+            if (timerAt < until) until = timerAt;
+        }
+        // Wake at least every 10 ms so that predicates on other threads' state are seen.
+        auto cap = steady_clock::now() + milliseconds(10);
+        if (cap < until) until = cap;
+        impl_->wake.wait_until(lock, until, [&] { return !impl_->tasks.empty(); });
+    }
+}
+
+void MainLoop::run() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->quitting = false;
+    }
+    runUntil([this] {
+        std::lock_guard lock(impl_->mutex);
+        return impl_->quitting;
+    }, 1e12);
+}
+
+void MainLoop::quit() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->quitting = true;
+    }
+    impl_->wake.notify_all();
+}
+
+void MainLoop::advance(double seconds) {
+    double target = Clock::monotonic() + (seconds > 0 ? seconds : 0);
+    while (true) {
+        runPending();
+        Task task;
+        double due;
+        {
+            std::lock_guard lock(impl_->mutex);
+            if (impl_->timers.empty() || impl_->timers.begin()->first.first > target) break;
+            auto it = impl_->timers.begin();
+            due = it->first.first;
+            task = std::move(it->second);
+            impl_->dueById.erase(it->first.second);
+            impl_->timers.erase(it);
+        }
+        double now = Clock::monotonic();
+        if (due > now) Clock::advanceManual(due - now);
+        task();
+    }
+    double now = Clock::monotonic();
+    if (target > now) Clock::advanceManual(target - now);
+    runPending();
+}
+
+bool MainLoop::isMainThread() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->owner == std::this_thread::get_id();
+}
+
+void MainLoop::adoptCurrentThread() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->owner = std::this_thread::get_id();
+}
+
+void MainLoop::reset() {
+    std::deque<Task> tasks;
+    std::map<std::pair<double, TimerId>, Task> timers;
+    {
+        std::lock_guard lock(impl_->mutex);
+        tasks.swap(impl_->tasks);
+        timers.swap(impl_->timers);
+        impl_->dueById.clear();
+        impl_->quitting = false;
+    }
+    // The dropped tasks are destroyed outside the lock: their captures may post again.
+}
+
+std::size_t MainLoop::pendingTimers() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->timers.size();
+}
+
+// ---- Timer ----
+
+Timer::Timer(double interval, bool repeats, std::function<void()> action)
+    : interval_(interval), repeats_(repeats), action_(std::move(action)) {}
+
+std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, std::function<void()> action) {
+    auto timer = std::make_shared<Timer>(interval, repeats, std::move(action));
+    timer->schedule();
+    return timer;
+}
+
+Timer::~Timer() {
+    if (pending_) MainLoop::instance().cancel(pending_);
+}
+
+void Timer::schedule() {
+    std::weak_ptr<Timer> weak = weak_from_this();
+    pending_ = MainLoop::instance().postAfter(interval_, [weak] {
+        auto self = weak.lock();
+        if (!self || !self->valid_) return;
+        self->pending_ = 0;
+        self->fire();
+    });
+}
+
+void Timer::fire() {
+    if (!valid_) return;
+    auto keep = weak_from_this().lock();  // the action may drop the owner's reference
+    auto action = action_;
+    if (repeats_) {
+        if (!pending_ && keep) schedule();
+    } else {
+        invalidate();
+    }
+    if (action) action();
+}
+
+void Timer::invalidate() {
+    valid_ = false;
+    if (pending_) {
+        MainLoop::instance().cancel(pending_);
+        pending_ = 0;
+    }
+}
+
+bool Timer::isValid() const { return valid_; }
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// A named serial queue: its tasks run in order, one at a time, on a shared pool of worker threads.
+// `sync` runs a task on the queue and waits for it; called from a task of the same queue it runs
+// the task at once rather than deadlocking.
+class SerialQueue {
+public:
+    explicit SerialQueue(std::string name);
+    ~SerialQueue();  // waits for the tasks already queued
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    const std::string& name() const;
+    void async(std::function<void()> task);
+    void sync(const std::function<void()>& task);
+    // True when the calling thread is running a task of this queue.
+    bool isCurrent() const;
+    // Waits until every task queued so far has run (tests).
+    void drain();
+
+    // The name of the queue whose task the calling thread runs, or empty.
+    static std::string currentName();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// The global background queue: tasks run concurrently on the shared pool.
+class GlobalQueue {
+public:
+    static void async(std::function<void()> task);
+    // Waits until every task posted so far has run (tests).
+    static void drain();
+};
+
+}  // namespace platform

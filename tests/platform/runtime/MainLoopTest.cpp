@@ -1,0 +1,187 @@
+#include <atomic>
+#include <thread>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/SerialQueue.h"
+#include "tests/support/TestEnvironment.h"
+
+using platform::MainLoop;
+
+class MainLoopTest : public testsupport::PlatformTest {};
+
+TEST_F(MainLoopTest, DelayedTasksFireInDueOrderOnlyWhenTheManualClockReachesThem) {
+    std::vector<int> order;
+    auto& loop = MainLoop::instance();
+    loop.postAfter(2.0, [&] { order.push_back(2); });
+    loop.postAfter(1.0, [&] { order.push_back(1); });
+    loop.postAfter(1.0, [&] { order.push_back(11); });  // same due time: posting order
+    loop.post([&] { order.push_back(0); });
+    loop.runPending();
+    EXPECT_EQ(order, (std::vector<int>{0}));
+    loop.advance(0.999);
+    EXPECT_EQ(order, (std::vector<int>{0}));
+    loop.advance(0.001);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 11}));
+    loop.advance(5);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 11, 2}));
+}
+
+TEST_F(MainLoopTest, ClockDuringATimerIsItsDueTime) {
+    auto start = platform::Clock::monotonic();
+    double seen = 0;
+    MainLoop::instance().postAfter(3.0, [&] { seen = platform::Clock::monotonic() - start; });
+    MainLoop::instance().advance(10);
+    EXPECT_DOUBLE_EQ(seen, 3.0);
+    EXPECT_DOUBLE_EQ(platform::Clock::monotonic() - start, 10.0);
+}
+
+TEST_F(MainLoopTest, CancelledTaskNeverRuns) {
+    bool ran = false;
+    auto id = MainLoop::instance().postAfter(1, [&] { ran = true; });
+    MainLoop::instance().cancel(id);
+    MainLoop::instance().advance(2);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(MainLoopTest, RepeatingTimerFiresUntilInvalidatedOrDestroyed) {
+    int fired = 0;
+    auto timer = platform::Timer::scheduled(60, true, [&] { ++fired; });
+    MainLoop::instance().advance(180);
+    EXPECT_EQ(fired, 3);
+    timer->invalidate();
+    MainLoop::instance().advance(180);
+    EXPECT_EQ(fired, 3);
+
+    int other = 0;
+    auto second = platform::Timer::scheduled(1, true, [&] { ++other; });
+    MainLoop::instance().advance(1);
+    second.reset();
+    MainLoop::instance().advance(5);
+    EXPECT_EQ(other, 1);
+}
+
+TEST_F(MainLoopTest, TimerMayInvalidateItselfFromItsAction) {
+    int fired = 0;
+    std::shared_ptr<platform::Timer> timer;
+    timer = platform::Timer::scheduled(1, true, [&] {
+        if (++fired == 2) timer->invalidate();
+    });
+    MainLoop::instance().advance(10);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST_F(MainLoopTest, PostsFromOtherThreadsArriveOnTheLoopThread) {
+    std::atomic<int> count{0};
+    std::thread::id loopThread = std::this_thread::get_id();
+    bool allOnLoop = true;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) MainLoop::instance().post([&] {
+                if (std::this_thread::get_id() != loopThread) allOnLoop = false;
+                ++count;
+            });
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_TRUE(runUntil([&] { return count == 400; }));
+    EXPECT_TRUE(allOnLoop);
+}
+
+TEST_F(MainLoopTest, WallClockMovesWithTheManualClock) {
+    auto before = platform::Clock::now();
+    MainLoop::instance().advance(86400);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::now() - before).count(), 86400);
+}
+
+class SerialQueueTest : public testsupport::PlatformTest {};
+
+TEST_F(SerialQueueTest, TasksRunInOrderOneAtATime) {
+    platform::SerialQueue queue("test.serial");
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    bool overlapped = false;
+    for (int i = 0; i < 200; ++i) {
+        queue.async([&, i] {
+            if (running.fetch_add(1) != 0) overlapped = true;
+            order.push_back(i);
+            running.fetch_sub(1);
+        });
+    }
+    queue.drain();
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_FALSE(overlapped);
+}
+
+TEST_F(SerialQueueTest, SyncWaitsForEarlierTasksAndNestedSyncDoesNotDeadlock) {
+    platform::SerialQueue queue("test.sync");
+    std::vector<int> order;
+    queue.async([&] { order.push_back(1); });
+    queue.sync([&] {
+        order.push_back(2);
+        EXPECT_TRUE(queue.isCurrent());
+        EXPECT_EQ(platform::SerialQueue::currentName(), "test.sync");
+        queue.sync([&] { order.push_back(3); });
+    });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST_F(SerialQueueTest, ManySyncCallersFromManyThreadsAllComplete) {
+    platform::SerialQueue queue("test.contended");
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) queue.sync([&] { ++counter; });
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(counter, 1600);
+}
+
+TEST_F(SerialQueueTest, GlobalQueueRunsEverything) {
+    std::atomic<int> n{0};
+    for (int i = 0; i < 50; ++i) platform::GlobalQueue::async([&] { ++n; });
+    platform::GlobalQueue::drain();
+    EXPECT_EQ(n, 50);
+}
+
+class NotificationCenterTest : public testsupport::PlatformTest {};
+
+TEST_F(NotificationCenterTest, ObserversGetNotificationsUntilTheirTokenIsGone) {
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    int a = 0, b = 0;
+    auto tokenA = centre.addObserver("N1", [&](const platform::Notification& n) {
+        ++a;
+        EXPECT_EQ(std::any_cast<int>(n.object), 5);
+    });
+    auto tokenB = centre.addObserver("N2", [&](const platform::Notification&) { ++b; });
+    centre.post("N1", 5);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+    tokenA.reset();
+    centre.post("N1", 5);
+    EXPECT_EQ(a, 1);
+}
+
+TEST_F(NotificationCenterTest, PostFromAnotherThreadIsDeliveredOnTheLoop) {
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    std::thread::id seenOn;
+    bool got = false;
+    auto token = centre.addObserver("Bg", [&](const platform::Notification& n) {
+        seenOn = std::this_thread::get_id();
+        got = n.userInfo && n.userInfo->at("k") == 1;
+    });
+    std::thread([&] {
+        nlohmann::json info = {{"k", 1}};
+        centre.post("Bg", {}, &info);
+    }).join();
+    EXPECT_TRUE(runUntil([&] { return got; }));
+    EXPECT_EQ(seenOn, std::this_thread::get_id());
+}

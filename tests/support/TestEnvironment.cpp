@@ -1,0 +1,61 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
+
+namespace testsupport {
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "comictest-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::chrono::system_clock::time_point fixedTestTime() {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 2;
+    tm.tm_mday = 14;
+    tm.tm_hour = 15;
+    tm.tm_min = 9;
+    tm.tm_sec = 26;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+void PlatformTest::SetUp() {
+    std::string pattern = (fs::temp_directory_path() / "comichome-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    home_ = pattern;
+    platform::HomeFolder::setRoot(home_);
+    platform::Log::setQuiet(true);
+    platform::Log::clearCaptured();
+    platform::MainLoop::instance().adoptCurrentThread();
+    platform::MainLoop::instance().reset();
+    platform::Clock::useManual(fixedTestTime());
+}
+
+void PlatformTest::TearDown() {
+    platform::MainLoop::instance().reset();
+    platform::Clock::useReal();
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+}
+
+bool PlatformTest::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+    return platform::MainLoop::instance().runUntil(done, timeoutSeconds);
+}
+
+}  // namespace testsupport
