@@ -1,0 +1,55 @@
+#pragma once
+// One libcurl easy transfer made from an HttpRequest: it owns the handle, the header list, the form
+// body and the received bytes. Internal to platform/net; the only header that includes curl.
+#include <curl/curl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/net/HttpEngine.h"
+#include "platform/net/HttpResult.h"
+#include "platform/net/HttpTask.h"
+
+namespace platform::net {
+
+// Runs curl_global_init once per process.
+void ensureCurlInitialized();
+
+class CurlTransfer {
+public:
+    CurlTransfer(std::shared_ptr<HttpTask> task, std::string userAgent, bool synchronous,
+                 HttpEngine::Deliver deliver);
+    ~CurlTransfer();
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    // Sets every option of the request on the handle; an error when the request can't be made.
+    std::optional<HttpError> configure();
+    // The outcome once libcurl reports the transfer done with `code`.
+    HttpResult finish(CURLcode code);
+
+    CURL* handle() const { return easy_; }
+    const std::shared_ptr<HttpTask>& task() const { return task_; }
+    bool synchronous() const { return synchronous_; }
+    HttpEngine::Deliver& deliver() { return deliver_; }
+
+private:
+    static size_t onBody(char* data, size_t size, size_t count, void* self);
+    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    HttpError errorFor(CURLcode code) const;
+
+    std::shared_ptr<HttpTask> task_;
+    std::string userAgent_;
+    bool synchronous_;
+    HttpEngine::Deliver deliver_;
+    CURL* easy_ = nullptr;
+    curl_slist* headerList_ = nullptr;
+    curl_mime* mime_ = nullptr;
+    std::string method_;
+    HttpResponse response_;
+    bool tooLarge_ = false;
+    char errorText_[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace platform::net

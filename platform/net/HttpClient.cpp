@@ -1,0 +1,71 @@
+#include "platform/net/HttpClient.h"
+
+#include <condition_variable>
+
+#include "platform/net/CurlTransfer.h"
+#include "platform/net/HttpEngine.h"
+#include "platform/runtime/MainLoop.h"
+
+namespace platform::net {
+
+HttpClient& HttpClient::shared() {
+    static HttpClient client;
+    return client;
+}
+
+void HttpClient::initializeLibrary() { ensureCurlInitialized(); }
+
+HttpClient::HttpClient() : engine_(std::make_shared<HttpEngine>()) {}
+
+HttpClient::~HttpClient() = default;
+
+std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, Completion completion, Failure failure) {
+    auto task = std::make_shared<HttpTask>(engine_->nextIdentifier(), std::move(request), engine_);
+    auto deliver = [completion = std::move(completion), failure = std::move(failure)](HttpResult result) mutable {
+        // The callbacks move into the main-loop task, so they are also destroyed on the main loop.
+        MainLoop::instance().post([completion = std::move(completion), failure = std::move(failure),
+                                   result = std::move(result)]() {
+            if (result.error) {
+                if (failure) failure(*result.error);
+            } else if (completion) {
+                completion(result.response);
+            }
+        });
+    };
+    engine_->submit(task, userAgent(), false, std::move(deliver));
+    return task;
+}
+
+HttpResult HttpClient::sendSynchronously(HttpRequest request) {
+    struct Waiter {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<HttpResult> result;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    auto task = std::make_shared<HttpTask>(engine_->nextIdentifier(), std::move(request), engine_);
+    engine_->submit(task, userAgent(), true, [waiter](HttpResult result) {
+        {
+            std::lock_guard lock(waiter->mutex);
+            waiter->result = std::move(result);
+        }
+        waiter->done.notify_all();
+    });
+    std::unique_lock lock(waiter->mutex);
+    waiter->done.wait(lock, [&] { return waiter->result.has_value(); });
+    return std::move(*waiter->result);
+}
+
+void HttpClient::setUserAgent(std::string userAgent) {
+    std::lock_guard lock(mutex_);
+    userAgent_ = std::move(userAgent);
+}
+
+std::string HttpClient::userAgent() const {
+    std::lock_guard lock(mutex_);
+    return userAgent_;
+}
+
+void HttpClient::setMaxConnectionsPerHost(long count) { engine_->setMaxConnectionsPerHost(count); }
+
+}  // namespace platform::net

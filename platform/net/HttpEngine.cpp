@@ -1,0 +1,181 @@
+#include "platform/net/HttpEngine.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/net/CurlTransfer.h"
+
+namespace platform::net {
+
+struct HttpEngine::Impl {
+    std::mutex mutex;
+    std::deque<std::unique_ptr<CurlTransfer>> incoming;
+    std::vector<std::uint64_t> cancelled;
+    bool stopping = false;
+    std::uint64_t nextId = 1;
+    long maxPerHost = 4;
+    bool maxPerHostChanged = true;
+
+    CURLM* multi = nullptr;
+    // Owned by the worker thread once added to the multi handle.
+    std::map<std::uint64_t, std::unique_ptr<CurlTransfer>> running;
+    std::thread worker;
+
+    void wake() {
+        if (multi) curl_multi_wakeup(multi);
+    }
+
+    static void deliver(CurlTransfer& transfer, HttpResult result) {
+        if (!transfer.task()->markFinished()) return;
+        if (transfer.deliver()) transfer.deliver()(std::move(result));
+    }
+
+    void start(std::unique_ptr<CurlTransfer> transfer) {
+        if (transfer->task()->isCancelled()) {
+            deliver(*transfer, failed(HttpErrorKind::Cancelled, "cancelled before it started"));
+            return;
+        }
+        if (auto error = transfer->configure()) {
+            HttpResult result;
+            result.error = std::move(error);
+            deliver(*transfer, std::move(result));
+            return;
+        }
+        if (CURLMcode rc = curl_multi_add_handle(multi, transfer->handle()); rc != CURLM_OK) {
+            deliver(*transfer, failed(HttpErrorKind::Other, curl_multi_strerror(rc)));
+            return;
+        }
+        running.emplace(transfer->task()->identifier(), std::move(transfer));
+    }
+
+    void stop(std::uint64_t id) {
+        auto it = running.find(id);
+        if (it == running.end()) return;  // ended already, or not started yet (it checks the flag)
+        std::unique_ptr<CurlTransfer> transfer = std::move(it->second);
+        running.erase(it);
+        curl_multi_remove_handle(multi, transfer->handle());
+        deliver(*transfer, failed(HttpErrorKind::Cancelled, "cancelled"));
+    }
+
+    static HttpResult failed(HttpErrorKind kind, std::string underlying) {
+        HttpResult result;
+        result.error = HttpError::make(kind, std::move(underlying));
+        return result;
+    }
+
+    void collectFinished() {
+        int waiting = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &waiting)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CurlTransfer* raw = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+            const CURLcode code = message->data.result;
+            if (!raw) continue;
+            auto it = running.find(raw->task()->identifier());
+            if (it == running.end()) continue;
+            std::unique_ptr<CurlTransfer> transfer = std::move(it->second);
+            running.erase(it);
+            curl_multi_remove_handle(multi, transfer->handle());
+            HttpResult result = transfer->finish(code);
+            deliver(*transfer, std::move(result));
+        }
+    }
+
+    void loop() {
+        while (true) {
+            std::deque<std::unique_ptr<CurlTransfer>> arrived;
+            std::vector<std::uint64_t> toCancel;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                arrived.swap(incoming);
+                toCancel.swap(cancelled);
+                if (maxPerHostChanged) {
+                    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, maxPerHost);
+                    maxPerHostChanged = false;
+                }
+            }
+            for (auto& transfer : arrived) start(std::move(transfer));
+            for (std::uint64_t id : toCancel) stop(id);
+            int active = 0;
+            curl_multi_perform(multi, &active);
+            collectFinished();
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        shutDown();
+    }
+
+    // Ends every transfer left: synchronous callers are woken with Cancelled; asynchronous ones are
+    // dropped, as their main loop may already be gone.
+    void shutDown() {
+        std::deque<std::unique_ptr<CurlTransfer>> left;
+        {
+            std::lock_guard lock(mutex);
+            left.swap(incoming);
+        }
+        for (auto& [id, transfer] : running) {
+            curl_multi_remove_handle(multi, transfer->handle());
+            left.push_back(std::move(transfer));
+        }
+        running.clear();
+        for (auto& transfer : left) {
+            if (transfer->synchronous()) deliver(*transfer, failed(HttpErrorKind::Cancelled, "client stopped"));
+        }
+    }
+};
+
+HttpEngine::HttpEngine() : impl_(std::make_unique<Impl>()) {
+    ensureCurlInitialized();
+    impl_->multi = curl_multi_init();
+    impl_->worker = std::thread([impl = impl_.get()] { impl->loop(); });
+}
+
+HttpEngine::~HttpEngine() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake();
+    if (impl_->worker.joinable()) impl_->worker.join();
+    curl_multi_cleanup(impl_->multi);
+}
+
+std::uint64_t HttpEngine::nextIdentifier() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->nextId++;
+}
+
+void HttpEngine::submit(std::shared_ptr<HttpTask> task, std::string userAgent, bool synchronous, Deliver deliver) {
+    auto transfer = std::make_unique<CurlTransfer>(std::move(task), std::move(userAgent), synchronous, std::move(deliver));
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->stopping) {
+            if (synchronous) Impl::deliver(*transfer, Impl::failed(HttpErrorKind::Cancelled, "client stopped"));
+            return;
+        }
+        impl_->incoming.push_back(std::move(transfer));
+    }
+    impl_->wake();
+}
+
+void HttpEngine::cancel(std::uint64_t identifier) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->cancelled.push_back(identifier);
+    }
+    impl_->wake();
+}
+
+void HttpEngine::setMaxConnectionsPerHost(long count) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->maxPerHost = count;
+        impl_->maxPerHostChanged = true;
+    }
+    impl_->wake();
+}
+
+}  // namespace platform::net

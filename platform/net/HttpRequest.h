@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::net {
+
+// One part of a multipart/form-data body: a text field, or a file when it has a file name.
+struct HttpFormPart {
+    std::string name;
+    std::string data;
+    std::string fileName;     // empty for a plain field
+    std::string contentType;  // empty: none for a field, "application/octet-stream" for a file
+};
+
+// What to send: method, address, headers and either a raw body or multipart form parts, with the
+// request's time-out and the cap on the response body's size.
+struct HttpRequest {
+    static constexpr std::size_t kDefaultMaxResponseBytes = 64u * 1024u * 1024u;
+
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;                    // sent as it is (POST and other methods that carry one)
+    std::vector<HttpFormPart> formParts; // not empty: the body is multipart/form-data of these
+    double timeoutSeconds = 60.0;        // the whole transfer; 0 or less: none
+    std::size_t maxResponseBytes = kDefaultMaxResponseBytes;  // 0: no cap
+    bool followRedirects = true;         // only to http and https addresses, at most 10
+
+    HttpRequest() = default;
+    explicit HttpRequest(std::string url, std::string method = "GET");
+
+    // Sets a header, replacing one of the same name (names compare without case).
+    void setHeader(std::string name, std::string value);
+    // The value of a header, or empty.
+    std::string header(std::string_view name) const;
+    void addFormField(std::string name, std::string value);
+    void addFormFile(std::string name, std::string fileName, std::string contentType, std::string data);
+};
+
+// Header names compare without regard to ASCII case.
+bool headerNameEquals(std::string_view a, std::string_view b);
+
+}  // namespace platform::net
