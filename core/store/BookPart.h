@@ -1,0 +1,30 @@
+#pragma once
+// A chapter of a station book.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+class BookPart {
+public:
+    float partsize = 0;                                  // megabytes
+    std::optional<std::string> part_id = std::string();  // decimal text
+    long long partnumber = 0;
+    long long totalpage = 0;
+    std::optional<std::string> partName = std::string();
+    std::optional<std::string> partUrl;
+    std::optional<std::string> partVersion;  // set by callers
+    long long finishedPage = 0;              // set by the download table
+
+    // A chapter from one entry of a chapter list (or a stored last read chapter). An absent or
+    // empty dictionary gives a chapter whose texts are absent and whose numbers are 0.
+    static BookPart initWithDictionay(const nlohmann::json* dictionary);
+    static BookPart initWithDictionay(const nlohmann::json& dictionary);
+    // One chapter per element, in order; empty when the argument is not an array.
+    static std::vector<BookPart> bookPartArrayWithArray(const nlohmann::json& array);
+
+    // Chapters are equal when their ids are.
+    bool isEqual(const BookPart& other) const { return part_id == other.part_id; }
+    bool operator==(const BookPart& other) const { return isEqual(other); }
+};

@@ -1,0 +1,258 @@
+#include "core/store/DB.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <unordered_map>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include "core/store/DBSchema.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/runtime/SerialQueue.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Statements are prepared once per text; texts are fixed (values are bound), so the cache stays
+// small. The bound guards against a caller that builds texts of its own.
+constexpr std::size_t kStatementCacheLimit = 256;
+
+void logError(const std::string& what, const std::string& sql) {
+    platform::Log::line("DB error: " + what + " — statement: " + sql);
+}
+
+// A new database file is created owner-only before SQLite opens it (an empty file is an empty
+// database); an existing one is made owner-only.
+void makeOwnerOnlyFile(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) ::close(fd);
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+}
+
+}  // namespace
+
+struct DB::Connection {
+    explicit Connection(const std::string& path)
+        : db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX | SQLite::OPEN_SHAREDCACHE) {}
+    ~Connection() { statements.clear(); }  // statements go before the connection
+
+    SQLite::Statement& statement(const std::string& sql) {
+        auto it = statements.find(sql);
+        if (it != statements.end()) return *it->second;
+        if (statements.size() >= kStatementCacheLimit) statements.clear();
+        auto stmt = std::make_unique<SQLite::Statement>(db, sql);
+        return *statements.emplace(sql, std::move(stmt)).first->second;
+    }
+
+    // Runs a schema or control statement; false (logged) when it fails.
+    bool exec(const std::string& sql) {
+        try {
+            db.exec(sql);
+            return true;
+        } catch (const std::exception& e) {
+            logError(e.what(), sql);
+            return false;
+        }
+    }
+
+    bool hasColumn(const std::string& table, const std::string& column) {
+        try {
+            SQLite::Statement info(db, "PRAGMA table_info(" + table + ")");
+            while (info.executeStep()) {
+                if (info.getColumn("name").getString() == column) return true;
+            }
+        } catch (const std::exception& e) {
+            logError(e.what(), "PRAGMA table_info(" + table + ")");
+        }
+        return false;
+    }
+
+    SQLite::Database db;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements;
+};
+
+DB::DB() : queue_(std::make_unique<platform::SerialQueue>(queueName())) {}
+
+DB::~DB() {
+    queue_->drain();
+    connection_.reset();
+}
+
+DB& DB::instance() {
+    static DB db;
+    if (db.openedGeneration_.load() != platform::HomeFolder::generation()) {
+        db.queue_->sync([&] { db.ensureOpen(); });
+    }
+    return db;
+}
+
+std::string DB::databasePath() { return (platform::HomeFolder::documents() / "Main.sqlite").string(); }
+
+void DB::ensureOpen() {
+    // Reading the path first settles the home folder (and its generation) when none was chosen.
+    (void)platform::HomeFolder::documents();
+    if (openedGeneration_.load() == platform::HomeFolder::generation()) return;
+    open();
+}
+
+void DB::open() {
+    connection_.reset();
+    transactionDepth_ = 0;
+    fs::path path = platform::HomeFolder::documents() / "Main.sqlite";
+    openedGeneration_ = platform::HomeFolder::generation();
+
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        // Carry the earlier database over once; when there is none, a new file is made below.
+        fs::copy_file(platform::HomeFolder::caches() / "StoreDB.sqlite", path, ec);
+    }
+    makeOwnerOnlyFile(path);
+
+    try {
+        connection_ = std::make_unique<Connection>(path.string());
+    } catch (const std::exception& e) {
+        logError(std::string("cannot open the database: ") + e.what(), path.string());
+        connection_.reset();
+        return;
+    }
+
+    Connection& c = *connection_;
+    for (const auto& create : DBSchema::createStatements()) c.exec(create);
+
+    // The name column of part_download_table is added once; the flag records that it is there.
+    auto& settings = platform::UserDefaults::standard();
+    if (!settings.boolForKey(nameColumnFlagKey())) {
+        auto name = DBSchema::nameColumn();
+        bool present = c.hasColumn(name.table, name.column) ||
+                       c.exec(std::string("ALTER TABLE ") + name.table + " ADD COLUMN " + name.column + " " + name.type);
+        if (present) settings.setBool(nameColumnFlagKey(), true);
+    }
+
+    // Columns that later versions introduced, added where missing.
+    for (const auto& added : DBSchema::addedColumns()) {
+        if (c.hasColumn(added.table, added.column)) continue;
+        c.exec(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " + added.type + ";");
+    }
+}
+
+std::optional<ResultSet> DB::run(const std::string& sql, const std::vector<SqlValue>& params, bool wantRows) {
+    std::optional<ResultSet> result;
+    queue_->sync([&] {
+        ensureOpen();
+        if (!connection_) {
+            logError("the database is not open", sql);
+            return;
+        }
+        try {
+            SQLite::Statement& stmt = connection_->statement(sql);
+            stmt.tryReset();
+            stmt.clearBindings();
+            for (std::size_t i = 0; i < params.size(); ++i) {
+                const int index = static_cast<int>(i + 1);
+                const SqlValue& v = params[i];
+                if (auto n = std::get_if<long long>(&v)) {
+                    stmt.bind(index, static_cast<int64_t>(*n));
+                } else if (auto d = std::get_if<double>(&v)) {
+                    stmt.bind(index, *d);
+                } else if (auto s = std::get_if<std::string>(&v)) {
+                    stmt.bind(index, *s);
+                } else {
+                    stmt.bind(index);
+                }
+            }
+            std::vector<std::string> columns;
+            std::vector<std::vector<SqlValue>> rows;
+            if (wantRows) {
+                const int count = stmt.getColumnCount();
+                for (int i = 0; i < count; ++i) columns.emplace_back(stmt.getColumnName(i));
+            }
+            while (stmt.executeStep()) {
+                if (!wantRows) continue;
+                std::vector<SqlValue> row;
+                row.reserve(columns.size());
+                for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+                    SQLite::Column col = stmt.getColumn(i);
+                    switch (col.getType()) {
+                        case SQLITE_INTEGER: row.emplace_back(static_cast<long long>(col.getInt64())); break;
+                        case SQLITE_FLOAT: row.emplace_back(col.getDouble()); break;
+                        case SQLITE_NULL: row.emplace_back(SqlNull{}); break;
+                        default: row.emplace_back(col.getString()); break;
+                    }
+                }
+                rows.push_back(std::move(row));
+            }
+            stmt.tryReset();
+            result = ResultSet(std::move(columns), std::move(rows));
+        } catch (const std::exception& e) {
+            logError(e.what(), sql);
+            connection_->statements.erase(sql);
+            result.reset();
+        }
+    });
+    return result;
+}
+
+std::optional<ResultSet> DB::executeQuery(const std::string& sql, const std::vector<SqlValue>& params) {
+    return run(sql, params, true);
+}
+
+bool DB::executeUpdate(const std::string& sql, const std::vector<SqlValue>& params) {
+    return run(sql, params, false).has_value();
+}
+
+int DB::lastChanges() {
+    int changes = 0;
+    queue_->sync([&] {
+        if (connection_) changes = connection_->db.getChanges();
+    });
+    return changes;
+}
+
+bool DB::inTransaction(const std::function<bool()>& work) {
+    bool ok = false;
+    queue_->sync([&] {
+        ensureOpen();
+        if (transactionDepth_ > 0) {
+            ok = work();
+            return;
+        }
+        if (!connection_) {
+            logError("the database is not open", "BEGIN");
+            return;
+        }
+        if (!connection_->exec("BEGIN IMMEDIATE")) return;
+        ++transactionDepth_;
+        try {
+            ok = work();
+        } catch (const std::exception& e) {
+            logError(e.what(), "transaction");
+            ok = false;
+        }
+        --transactionDepth_;
+        if (ok) ok = connection_->exec("COMMIT");
+        if (!ok) connection_->exec("ROLLBACK");
+    });
+    return ok;
+}
+
+bool DB::isOpen() {
+    bool open = false;
+    queue_->sync([&] {
+        ensureOpen();
+        open = connection_ != nullptr;
+    });
+    return open;
+}
+
+void DB::closeDatabase() {
+    queue_->sync([&] { connection_.reset(); });
+}

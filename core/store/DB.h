@@ -1,0 +1,62 @@
+#pragma once
+// The one owner of the connection to "Main.sqlite". Every statement runs synchronously on the
+// serial queue "DEradazDBHelper_SerialQueue"; values reach SQL only as bound parameters; query
+// rows are read to the end inside the queue and handed back as a ResultSet.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/store/ResultSet.h"
+#include "core/store/SqlValue.h"
+
+namespace platform {
+class SerialQueue;
+}
+
+class DB {
+public:
+    // The single database. The first call (and the first call after the home folder changes)
+    // locates the file, carries the earlier file over, opens it and brings the schema up to date.
+    static DB& instance();
+
+    // Runs one statement with its parameters bound in order. Nothing when the statement fails.
+    std::optional<ResultSet> executeQuery(const std::string& sql, const std::vector<SqlValue>& params = {});
+    // True when the statement ran without error (also when an update or delete matched no row).
+    bool executeUpdate(const std::string& sql, const std::vector<SqlValue>& params = {});
+    // Rows changed by the last successful insert, update or delete (read inside a transaction).
+    int lastChanges();
+
+    // Runs `work` as one transaction on the queue: committed when it returns true, rolled back
+    // when it returns false or a statement of the commit fails. Statements that `work` runs through
+    // this object (or the table operators) join the transaction; a nested call joins the outer one.
+    bool inTransaction(const std::function<bool()>& work);
+
+    // True while a connection is open on a database that answered the schema steps.
+    bool isOpen();
+    void closeDatabase();
+
+    // The file's path and the name of the queue, for diagnostics and tests.
+    static std::string databasePath();
+    static const char* queueName() { return "DEradazDBHelper_SerialQueue"; }
+    // Settings-store key of the one-time addition of part_download_table.name.
+    static const char* nameColumnFlagKey() { return "Update_DB_Add_Column_Name_In_part_download_table"; }
+
+    ~DB();
+    DB(const DB&) = delete;
+    DB& operator=(const DB&) = delete;
+
+private:
+    DB();
+    struct Connection;
+    void ensureOpen();  // on the queue
+    void open();        // on the queue
+    std::optional<ResultSet> run(const std::string& sql, const std::vector<SqlValue>& params, bool wantRows);
+
+    std::unique_ptr<platform::SerialQueue> queue_;
+    std::unique_ptr<Connection> connection_;
+    std::atomic<unsigned> openedGeneration_{~0u};
+    int transactionDepth_ = 0;
+};

@@ -1,0 +1,278 @@
+#include "core/store/DB.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/core/store/StoreTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+using storetest::columnsOf;
+
+namespace {
+
+struct TableColumns {
+    const char* table;
+    std::vector<std::string> columns;
+};
+
+const std::vector<TableColumns>& expectedTables() {
+    static const std::vector<TableColumns> tables = {
+        {"book_info", {"book_id", "book_name", "grade_score", "author", "part_max", "book_states", "coverurl",
+                       "update_time", "parturl", "partversion"}},
+        {"read_history", {"id", "book_id", "part_id", "part_number", "create_time", "page_number", "part_size",
+                          "total_page", "update_time"}},
+        {"bigbook_source_info", {"book_id", "bigbook_id", "source_name", "updatemsg", "updatetime",
+                                 "progresstype", "totalpart", "indexnum"}},
+        {"bigbook_readpart", {"bigbook_id", "book_id", "part_id", "part_number", "total_size", "total_page",
+                              "part_name"}},
+        {"search_history", {"id", "keyword", "key_type", "create_time"}},
+        {"book_download_table", {"book_id", "create_timestamp", "update_time"}},
+        {"part_download_table", {"book_id", "part_id", "part_number", "total_size", "create_timestamp",
+                                 "total_page", "status", "finish_page", "fail_page", "name", "parturl",
+                                 "partversion"}},
+        {"page_download_table", {"book_id", "part_id", "page_id", "url", "status", "page_number", "referer"}},
+        {"bigbook_info", {"bigbook_id", "bigbook_author", "bigbook_name", "coverurl", "bigbook_brief", "key_name",
+                          "subject_name", "discusscount", "gradescore", "iscollected", "updatetime",
+                          "read_bookid", "updatecount", "communitysectionid", "update_part_name",
+                          "readpart_name", "ishistory", "extensionimage", "bestdiscuss", "updatedetail",
+                          "ranking", "readernum", "progresstype", "adgroupid", "needpagediscuss"}},
+    };
+    return tables;
+}
+
+// The tables as the first versions created them, before any column was added.
+void writeOriginalDatabase(const fs::path& path, bool withRow) {
+    SQLite::Database db(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE book_info (book_id smallint PRIMARY KEY DEFAULT NULL, book_name varchar(100), "
+            "grade_score float, author varchar(100), part_max smallint DEFAULT NULL, book_states smallint DEFAULT NULL, "
+            "coverurl varchar, update_time text)");
+    db.exec("CREATE TABLE part_download_table (book_id integer NOT NULL, part_id integer NOT NULL, "
+            "part_number integer DEFAULT (0), total_size float DEFAULT (0), create_timestamp text DEFAULT (0), "
+            "total_page integer DEFAULT (0), status integer NOT NULL DEFAULT (0), finish_page integer NOT NULL DEFAULT (0), "
+            "fail_page integer NOT NULL DEFAULT (0), PRIMARY KEY (book_id, part_id))");
+    db.exec("CREATE TABLE page_download_table (book_id integer NOT NULL, part_id integer NOT NULL, "
+            "page_id text NOT NULL DEFAULT (null), url text, status integer DEFAULT (0), page_number integer, "
+            "PRIMARY KEY (book_id, part_id, page_id))");
+    db.exec("CREATE TABLE bigbook_info (bigbook_id integer PRIMARY KEY, bigbook_author varchar(100), "
+            "bigbook_name varchar(100), coverurl varchar, bigbook_brief text, key_name text, subject_name text, "
+            "discusscount integer, gradescore float, iscollected boolean, updatetime text, read_bookid integer, "
+            "updatecount integer)");
+    if (withRow) {
+        db.exec("insert into bigbook_info(bigbook_id, bigbook_name, iscollected) values (77, '旧漫画', 1)");
+        db.exec("insert into book_info(book_id, book_name) values (5, 'old station')");
+    }
+}
+
+class DBTest : public testsupport::PlatformTest {
+protected:
+    std::string path() const { return (home() / "Documents" / "Main.sqlite").string(); }
+};
+
+TEST_F(DBTest, NewFileGetsEveryTableWithEveryColumnAndIsOwnerOnly) {
+    ASSERT_TRUE(DB::instance().isOpen());
+    for (const auto& t : expectedTables()) {
+        EXPECT_EQ(columnsOf(path(), t.table), t.columns) << t.table;
+    }
+    EXPECT_EQ(storetest::schemaOf(path()).count("sqlite_sequence"), 1u);
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(DB::nameColumnFlagKey()));
+    struct stat st {};
+    ASSERT_EQ(::stat(path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(platform::Log::captured().empty());
+}
+
+TEST_F(DBTest, EarlierFileIsCopiedAndMigrated) {
+    fs::path earlier = home() / "Library" / "Caches" / "StoreDB.sqlite";
+    writeOriginalDatabase(earlier, true);
+
+    ASSERT_TRUE(DB::instance().isOpen());
+    EXPECT_TRUE(fs::exists(earlier));  // copied, not moved
+    for (const auto& t : expectedTables()) {
+        auto columns = columnsOf(path(), t.table);
+        EXPECT_EQ(std::set<std::string>(columns.begin(), columns.end()),
+                  std::set<std::string>(t.columns.begin(), t.columns.end()))
+            << t.table;
+    }
+    auto rs = DB::instance().executeQuery("select bigbook_name, iscollected, communitysectionid, ishistory "
+                                          "from bigbook_info where bigbook_id=?", {77LL});
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->stringForColumn("bigbook_name"), "旧漫画");
+    EXPECT_TRUE(rs->boolForColumn("iscollected"));
+    EXPECT_TRUE(rs->columnIsNull("communitysectionid"));
+    EXPECT_FALSE(rs->boolForColumn("ishistory"));
+    EXPECT_EQ(storetest::countRows("select count(*) from book_info"), 1);
+}
+
+TEST_F(DBTest, ExistingMainFileWinsOverTheEarlierFile) {
+    writeOriginalDatabase(home() / "Library" / "Caches" / "StoreDB.sqlite", true);
+    writeOriginalDatabase(path(), false);
+    ASSERT_TRUE(DB::instance().isOpen());
+    EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 0);
+    EXPECT_EQ(columnsOf(path(), "bigbook_info").size(), 25u);
+}
+
+TEST_F(DBTest, SecondStartChangesNothing) {
+    DB::instance();
+    auto before = storetest::schemaOf(path());
+    platform::Log::clearCaptured();
+    storetest::restart();
+    storetest::restart();
+    EXPECT_EQ(storetest::schemaOf(path()), before);
+    EXPECT_TRUE(platform::Log::captured().empty()) << platform::Log::captured().front();
+}
+
+TEST_F(DBTest, ResetSettingsWithNameColumnPresentKeepsTheDatabaseWorking) {
+    DB::instance();
+    ASSERT_TRUE(DB::instance().executeUpdate("insert into part_download_table(book_id, part_id, name) values (?,?,?)",
+                                             {1LL, 2LL, std::string("第一话")}));
+    platform::UserDefaults::standard().removeObject(DB::nameColumnFlagKey());
+    storetest::restart();
+    auto columns = columnsOf(path(), "part_download_table");
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), "name"), 1);
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(DB::nameColumnFlagKey()));
+    auto rs = DB::instance().executeQuery("select name from part_download_table where book_id=?", {1LL});
+    ASSERT_TRUE(rs && rs->next());
+    EXPECT_EQ(rs->stringForColumn("name"), "第一话");
+}
+
+TEST_F(DBTest, NameColumnAfterTheLaterColumnsOnAnOlderFile) {
+    {
+        SQLite::Database db(path(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE part_download_table (book_id integer NOT NULL, part_id integer NOT NULL, "
+                "part_number integer DEFAULT (0), total_size float DEFAULT (0), create_timestamp text DEFAULT (0), "
+                "total_page integer DEFAULT (0), status integer NOT NULL DEFAULT (0), finish_page integer NOT NULL "
+                "DEFAULT (0), fail_page integer NOT NULL DEFAULT (0), parturl text, partversion text, "
+                "PRIMARY KEY (book_id, part_id))");
+    }
+    ASSERT_TRUE(DB::instance().isOpen());
+    auto columns = columnsOf(path(), "part_download_table");
+    ASSERT_EQ(columns.size(), 12u);
+    EXPECT_EQ(columns.back(), "name");
+}
+
+TEST_F(DBTest, TextsRoundTripThroughBoundParameters) {
+    const std::vector<std::string> texts = {
+        "it's", "100% 完结", "'; drop table search_history; --", "(null)", "",
+        std::string(2000, 'x') + "长篇的中文文本，包含标点：“引号”与『书名号』。",
+    };
+    for (const auto& text : texts) {
+        ASSERT_TRUE(DB::instance().executeUpdate("insert into search_history(keyword, key_type, create_time) "
+                                                 "values (?, ?, ?)", {text, 2LL, std::string("t")}));
+        auto rs = DB::instance().executeQuery("select keyword from search_history where keyword=?", {text});
+        ASSERT_TRUE(rs && rs->next()) << text;
+        EXPECT_EQ(rs->stringForColumn("keyword"), text);
+    }
+    EXPECT_EQ(storetest::countRows("select count(*) from search_history"), static_cast<long long>(texts.size()));
+}
+
+TEST_F(DBTest, ColumnGettersFollowTheStoredKinds) {
+    ASSERT_TRUE(DB::instance().executeUpdate(
+        "insert into bigbook_readpart(bigbook_id, book_id, part_id, total_size, part_name) values (?,?,?,?,?)",
+        {1LL, 9007199254740993LL, SqlValue(SqlNull{}), 2.5, SqlValue(SqlNull{})}));
+    auto rs = DB::instance().executeQuery("select * from bigbook_readpart");
+    ASSERT_TRUE(rs);
+    EXPECT_FALSE(rs->stringForColumn("book_id"));  // before the first row
+    ASSERT_TRUE(rs->next());
+    EXPECT_EQ(rs->longForColumn("book_id"), 9007199254740993LL);
+    EXPECT_EQ(rs->longForColumn("part_id"), 0);
+    EXPECT_EQ(rs->stringForColumn("part_name"), std::nullopt);
+    EXPECT_EQ(rs->stringForColumn("book_id"), "9007199254740993");
+    EXPECT_DOUBLE_EQ(rs->doubleForColumn("total_size"), 2.5);
+    EXPECT_EQ(rs->longForColumn("part_number"), 0);  // column default
+    EXPECT_FALSE(rs->next());
+}
+
+TEST_F(DBTest, FailingStatementsAnswerSoftlyAndLog) {
+    EXPECT_FALSE(DB::instance().executeQuery("select nothing from nowhere"));
+    EXPECT_FALSE(DB::instance().executeUpdate("insert into bigbook_info(bigbook_id) values (?)", {std::string("x"), 2LL}));
+    ASSERT_TRUE(DB::instance().executeUpdate("insert into bigbook_info(bigbook_id) values (?)", {1LL}));
+    EXPECT_FALSE(DB::instance().executeUpdate("insert into bigbook_info(bigbook_id) values (?)", {1LL}));
+    EXPECT_GE(platform::Log::captured().size(), 3u);
+    // The cached statement is usable after its failure.
+    EXPECT_TRUE(DB::instance().executeUpdate("insert into bigbook_info(bigbook_id) values (?)", {2LL}));
+    EXPECT_TRUE(DB::instance().executeUpdate("update bigbook_info set iscollected=1 where bigbook_id=?", {999LL}));
+}
+
+TEST_F(DBTest, TransactionCommitsOrRollsBackAsAUnit) {
+    auto insert = [](long long id) {
+        return DB::instance().executeUpdate("insert into bigbook_info(bigbook_id) values (?)", {id});
+    };
+    EXPECT_TRUE(DB::instance().inTransaction([&] { return insert(1) && insert(2); }));
+    EXPECT_FALSE(DB::instance().inTransaction([&] { return insert(3) && insert(1); }));
+    EXPECT_FALSE(DB::instance().inTransaction([&] {
+        insert(4);
+        throw std::runtime_error("stop");
+        return true;
+    }));
+    EXPECT_TRUE(DB::instance().inTransaction([&] { return DB::instance().inTransaction([&] { return insert(5); }); }));
+    EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 3);
+    EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info where bigbook_id in (3, 4)"), 0);
+}
+
+TEST_F(DBTest, StatementsFromManyThreadsRunOneAtATime) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i) {
+                long long id = t * 1000 + i;
+                DB::instance().inTransaction([&] {
+                    auto rs = DB::instance().executeQuery("select count(*) from bigbook_info where bigbook_id=?", {id});
+                    return rs && rs->next() &&
+                           DB::instance().executeUpdate("insert into bigbook_info(bigbook_id) values (?)", {id});
+                });
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 200);
+}
+
+TEST_F(DBTest, FileThatIsNotADatabaseFailsSoftly) {
+    {
+        std::ofstream out(path(), std::ios::binary);
+        out << std::string(4096, 'J') << "this is not a database";
+    }
+    DB& db = DB::instance();
+    EXPECT_FALSE(db.executeQuery("select count(*) from bigbook_info"));
+    EXPECT_FALSE(db.executeUpdate("delete from search_history"));
+    EXPECT_FALSE(db.inTransaction([] { return true; }));
+    EXPECT_FALSE(platform::Log::captured().empty());
+    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(DB::nameColumnFlagKey()));
+}
+
+TEST_F(DBTest, ReadOnlyDatabaseReadsButRefusesWrites) {
+    DB::instance().executeUpdate("insert into search_history(keyword, key_type, create_time) values ('a', 2, 't')");
+    DB::instance().closeDatabase();
+    {
+        // A file whose write version is above 2 opens read-only, whoever runs the tests.
+        std::fstream f(path(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(18);
+        f.put(static_cast<char>(3));
+    }
+    platform::Log::clearCaptured();
+    storetest::restart();
+    EXPECT_EQ(storetest::countRows("select count(*) from search_history"), 1);
+    EXPECT_FALSE(DB::instance().executeUpdate("delete from search_history"));
+    EXPECT_FALSE(platform::Log::captured().empty());
+    EXPECT_EQ(storetest::countRows("select count(*) from search_history"), 1);
+}
+
+TEST_F(DBTest, ClosedDatabaseFailsSoftly) {
+    DB::instance().closeDatabase();
+    EXPECT_FALSE(DB::instance().executeQuery("select 1"));
+    EXPECT_FALSE(DB::instance().executeUpdate("delete from search_history"));
+    storetest::restart();
+    EXPECT_TRUE(DB::instance().executeQuery("select 1"));
+}
+
+}  // namespace
