@@ -1,0 +1,91 @@
+#include "platform/device/Device.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <sys/statvfs.h>
+
+#include "platform/device/DeviceIdentifiers.h"
+#include "platform/device/Screen.h"
+#include "platform/device/StatusBar.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+
+namespace platform {
+namespace {
+constexpr const char* kDefaultModel = "iPhone";
+constexpr const char* kDefaultMachine = "iPhone7,2";
+constexpr const char* kDefaultSystemVersion = "9.3";
+constexpr const char* kDefaultLocale = "zh_CN";
+
+struct DeviceState {
+    std::mutex mutex;
+    std::string model = kDefaultModel;
+    std::string machine = kDefaultMachine;
+    std::string systemVersion = kDefaultSystemVersion;
+    std::string locale = kDefaultLocale;
+    std::optional<std::uint64_t> freeDiskOverride;
+};
+DeviceState& state() {
+    static DeviceState s;
+    return s;
+}
+
+std::string get(std::string DeviceState::*field) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.*field;
+}
+
+void set(std::string DeviceState::*field, const std::string& value) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.*field = value;
+}
+}  // namespace
+
+std::string Device::model() { return get(&DeviceState::model); }
+void Device::setModel(const std::string& model) { set(&DeviceState::model, model); }
+std::string Device::machine() { return get(&DeviceState::machine); }
+void Device::setMachine(const std::string& machine) { set(&DeviceState::machine, machine); }
+std::string Device::systemVersion() { return get(&DeviceState::systemVersion); }
+void Device::setSystemVersion(const std::string& version) { set(&DeviceState::systemVersion, version); }
+std::string Device::localeIdentifier() { return get(&DeviceState::locale); }
+void Device::setLocaleIdentifier(const std::string& locale) { set(&DeviceState::locale, locale); }
+
+std::optional<std::uint64_t> Device::freeDiskSpace() {
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        if (s.freeDiskOverride) return s.freeDiskOverride;
+    }
+    struct statvfs info{};
+    if (::statvfs(HomeFolder::root().c_str(), &info) != 0) {
+        Log::line(std::string("free disk space unknown: ") + std::strerror(errno));
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
+void Device::setFreeDiskSpaceForTesting(std::optional<std::uint64_t> bytes) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.freeDiskOverride = bytes;
+}
+
+void Device::resetForTesting() {
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        s.model = kDefaultModel;
+        s.machine = kDefaultMachine;
+        s.systemVersion = kDefaultSystemVersion;
+        s.locale = kDefaultLocale;
+        s.freeDiskOverride.reset();
+    }
+    Screen::reset();
+    StatusBar::reset();
+    DeviceIdentifiers::forgetCached();
+}
+
+}  // namespace platform

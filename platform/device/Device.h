@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Facts about the device the application runs on. The headless platform answers from settable
+// values, so that tests and the program entry can pose as any phone or tablet; the defaults are
+// those of a phone ("iPhone", "iPhone7,2", system 9.3, Chinese locale).
+class Device {
+public:
+    // The generic model name: "iPhone", "iPad" or "iPod touch".
+    static std::string model();
+    static void setModel(const std::string& model);
+    // The hardware model identifier, as the system's identification reports it ("iPhone7,2").
+    // The host machine's own identifier (such as "x86_64") says nothing about the posed device.
+    static std::string machine();
+    static void setMachine(const std::string& machine);
+    // The system version text ("9.3").
+    static std::string systemVersion();
+    static void setSystemVersion(const std::string& version);
+    // The current locale identifier ("zh_CN").
+    static std::string localeIdentifier();
+    static void setLocaleIdentifier(const std::string& locale);
+
+    // Free bytes of the file system that holds the home folder, or nothing when it can't be read.
+    static std::optional<std::uint64_t> freeDiskSpace();
+    // Tests: answer this figure instead of asking the file system (nothing: ask again).
+    static void setFreeDiskSpaceForTesting(std::optional<std::uint64_t> bytes);
+
+    // Back to the default phone for every device fact: screen, status bar, model, identifiers
+    // cache (the stored identifiers stay in their home folder).
+    static void resetForTesting();
+};
+
+}  // namespace platform

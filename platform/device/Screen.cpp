@@ -1,0 +1,52 @@
+#include "platform/device/Screen.h"
+
+#include <mutex>
+
+namespace platform {
+namespace {
+constexpr Screen::Size kDefaultBounds{375, 667};
+constexpr double kDefaultScale = 2.0;
+
+struct ScreenState {
+    std::mutex mutex;
+    Screen::Size bounds = kDefaultBounds;
+    double scale = kDefaultScale;
+};
+ScreenState& state() {
+    static ScreenState s;
+    return s;
+}
+}  // namespace
+
+Screen::Size Screen::bounds() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.bounds;
+}
+
+double Screen::scale() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.scale;
+}
+
+void Screen::setBounds(double width, double height) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.bounds = {width, height};
+}
+
+void Screen::setScale(double scale) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.scale = scale > 0 ? scale : kDefaultScale;
+}
+
+void Screen::reset() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.bounds = kDefaultBounds;
+    s.scale = kDefaultScale;
+}
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+
+#include "platform/device/Device.h"
+#include "platform/device/DeviceIdentifiers.h"
+#include "platform/device/Screen.h"
+#include "platform/device/StatusBar.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TestEnvironment.h"
+
+using platform::Device;
+using platform::DeviceIdentifiers;
+namespace fs = std::filesystem;
+
+class DeviceTest : public testsupport::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        Device::resetForTesting();
+    }
+    void TearDown() override {
+        Device::resetForTesting();
+        PlatformTest::TearDown();
+    }
+    static fs::path identifiersFile() { return platform::HomeFolder::library() / "DeviceIdentifiers.plist"; }
+};
+
+TEST_F(DeviceTest, DefaultsPoseAsAPhone) {
+    EXPECT_EQ(Device::model(), "iPhone");
+    EXPECT_EQ(Device::machine(), "iPhone7,2");
+    EXPECT_EQ(platform::Screen::bounds().width, 375);
+    EXPECT_EQ(platform::Screen::bounds().height, 667);
+    EXPECT_EQ(platform::Screen::scale(), 2);
+    EXPECT_EQ(platform::StatusBar::dataNetworkIndicators(), std::vector<int>{5});
+}
+
+TEST_F(DeviceTest, SettingsTakeEffectAndResetRestoresTheDefaults) {
+    Device::setModel("iPad");
+    Device::setMachine("iPad3,4");
+    Device::setSystemVersion("7.1");
+    platform::Screen::setBounds(768, 1024);
+    platform::Screen::setScale(1);
+    platform::StatusBar::setNetworkType(0);
+    EXPECT_EQ(Device::model(), "iPad");
+    EXPECT_EQ(Device::machine(), "iPad3,4");
+    EXPECT_EQ(Device::systemVersion(), "7.1");
+    EXPECT_EQ(platform::Screen::bounds().height, 1024);
+    EXPECT_TRUE(platform::StatusBar::dataNetworkIndicators().empty());
+    Device::resetForTesting();
+    EXPECT_EQ(Device::model(), "iPhone");
+    EXPECT_EQ(platform::Screen::bounds().height, 667);
+    EXPECT_EQ(platform::Screen::scale(), 2);
+    EXPECT_EQ(platform::StatusBar::dataNetworkIndicators(), std::vector<int>{5});
+}
+
+TEST_F(DeviceTest, IdentifiersAreUpperCaseUUIDsStableAcrossLaunches) {
+    auto idfa = DeviceIdentifiers::advertisingIdentifier();
+    auto idfv = DeviceIdentifiers::identifierForVendor();
+    EXPECT_TRUE(DeviceIdentifiers::isUUID(idfa)) << idfa;
+    EXPECT_TRUE(DeviceIdentifiers::isUUID(idfv)) << idfv;
+    EXPECT_NE(idfa, idfv);
+    EXPECT_EQ(idfa[14], '4');  // version 4
+    // A new launch in the same home folder reads the same values back.
+    DeviceIdentifiers::forgetCached();
+    platform::HomeFolder::setRoot(home());
+    EXPECT_EQ(DeviceIdentifiers::advertisingIdentifier(), idfa);
+    EXPECT_EQ(DeviceIdentifiers::identifierForVendor(), idfv);
+    struct stat st{};
+    ASSERT_EQ(::stat(identifiersFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(DeviceTest, AnotherInstallationHasOtherIdentifiers) {
+    auto idfa = DeviceIdentifiers::advertisingIdentifier();
+    testsupport::TempDir other;
+    platform::HomeFolder::setRoot(other.path());
+    EXPECT_NE(DeviceIdentifiers::advertisingIdentifier(), idfa);
+    platform::HomeFolder::setRoot(home());
+    EXPECT_EQ(DeviceIdentifiers::advertisingIdentifier(), idfa);
+}
+
+TEST_F(DeviceTest, AMalformedIdentifiersFileIsReplacedWithALogLine) {
+    std::ofstream(identifiersFile()) << "<plist><dict>";
+    DeviceIdentifiers::forgetCached();
+    auto idfa = DeviceIdentifiers::advertisingIdentifier();
+    EXPECT_TRUE(DeviceIdentifiers::isUUID(idfa));
+    EXPECT_FALSE(platform::Log::captured().empty());
+    DeviceIdentifiers::forgetCached();
+    EXPECT_EQ(DeviceIdentifiers::advertisingIdentifier(), idfa);
+}
+
+TEST_F(DeviceTest, AStoredValueThatIsNoUUIDIsReplacedAndTheOtherKept) {
+    auto idfv = DeviceIdentifiers::identifierForVendor();
+    auto stored = platform::PropertyList::readFile(identifiersFile());
+    ASSERT_TRUE(stored);
+    (*stored)["advertisingIdentifier"] = "not-a-uuid";
+    platform::PropertyList::writeFile(identifiersFile(), *stored);
+    DeviceIdentifiers::forgetCached();
+    EXPECT_TRUE(DeviceIdentifiers::isUUID(DeviceIdentifiers::advertisingIdentifier()));
+    EXPECT_EQ(DeviceIdentifiers::identifierForVendor(), idfv);
+}
+
+TEST_F(DeviceTest, UUIDsDiffer) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i) seen.insert(DeviceIdentifiers::makeUUID());
+    EXPECT_EQ(seen.size(), 100u);
+    EXPECT_FALSE(DeviceIdentifiers::isUUID("0123456789ab-cdef-0123-4567-89abcdef0123"));
+    EXPECT_FALSE(DeviceIdentifiers::isUUID("01234567-89ab-cdef-0123-456789abcdef"));  // lower case
+    EXPECT_TRUE(DeviceIdentifiers::isUUID("01234567-89AB-CDEF-0123-456789ABCDEF"));
+}
+
+TEST_F(DeviceTest, FreeDiskSpaceComesFromTheHomeFoldersFileSystem) {
+    auto free = Device::freeDiskSpace();
+    ASSERT_TRUE(free);
+    EXPECT_GT(*free, 0u);
+    EXPECT_EQ(*free, fs::space(home()).available);
+    Device::setFreeDiskSpaceForTesting(1024);
+    EXPECT_EQ(Device::freeDiskSpace(), 1024u);
+}
+
+TEST_F(DeviceTest, FreeDiskSpaceOfAVanishedHomeIsUnknownWithALogLine) {
+    testsupport::TempDir other;
+    auto gone = other.path() / "gone";
+    platform::HomeFolder::setRoot(gone);
+    fs::remove_all(gone);
+    EXPECT_FALSE(Device::freeDiskSpace());
+    EXPECT_FALSE(platform::Log::captured().empty());
+    platform::HomeFolder::setRoot(home());
+}

@@ -1,0 +1,83 @@
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TestEnvironment.h"
+
+using platform::PropertyList;
+using platform::Value;
+
+class PropertyListTest : public testsupport::PlatformTest {
+protected:
+    static bool logged(const std::string& part) {
+        for (const auto& line : platform::Log::captured()) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(PropertyListTest, EveryKindOfValueSurvivesAFileRoundTrip) {
+    Value v = Value::object();
+    v["text"] = "网络错误，请稍后再试";
+    v["yes"] = true;
+    v["no"] = false;
+    v["count"] = 42;
+    v["big"] = 9007199254740993LL;
+    v["ratio"] = 0.25;
+    v["when"] = platform::makeDateValue(1773472166);  // the XML form keeps whole seconds
+    v["bytes"] = Value::binary({0, 1, 2, 255});
+    v["list"] = Value::array({1, "two", Value::object({{"three", 3}})});
+    v["empty"] = Value::object();
+    auto path = home() / "Library" / "round.plist";
+    ASSERT_TRUE(PropertyList::writeFile(path, v));
+    auto back = PropertyList::readFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, v);
+}
+
+TEST_F(PropertyListTest, NegativeNumbersComeBackAsTheSameNumber) {
+    auto path = home() / "neg.plist";
+    ASSERT_TRUE(PropertyList::writeFile(path, Value::object({{"n", -5}})));
+    auto back = PropertyList::readFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_DOUBLE_EQ((*back)["n"].get<double>(), -5.0);
+}
+
+TEST_F(PropertyListTest, MissingFileGivesNothingWithoutALogLine) {
+    EXPECT_FALSE(PropertyList::readFile(home() / "absent.plist"));
+    EXPECT_TRUE(platform::Log::captured().empty());
+}
+
+TEST_F(PropertyListTest, MalformedFileGivesNothingAndALogLine) {
+    const char* bodies[] = {
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>",  // cut short
+        "not a property list at all",
+        "bplist00\x01\x02",  // binary header, garbage after it
+    };
+    int n = 0;
+    for (const char* body : bodies) {
+        auto path = home() / ("bad" + std::to_string(n++) + ".plist");
+        std::ofstream(path) << body;
+        platform::Log::clearCaptured();
+        EXPECT_FALSE(PropertyList::readFile(path)) << body;
+        EXPECT_TRUE(logged("malformed")) << body;
+    }
+}
+
+TEST_F(PropertyListTest, EmptyFileIsMalformed) {
+    auto path = home() / "empty.plist";
+    std::ofstream{path};
+    EXPECT_FALSE(PropertyList::readFile(path));
+    EXPECT_TRUE(logged("malformed"));
+}
+
+TEST_F(PropertyListTest, WrittenFilesAreOwnerOnlyWhenAsked) {
+    auto path = home() / "private.plist";
+    ASSERT_TRUE(PropertyList::writeFile(path, Value::object({{"a", 1}}), true));
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}

@@ -1,0 +1,148 @@
+#include <filesystem>
+#include <fstream>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/support/TestEnvironment.h"
+
+using platform::UserDefaults;
+using platform::Value;
+namespace fs = std::filesystem;
+
+class UserDefaultsTest : public testsupport::PlatformTest {
+protected:
+    static fs::path storeFile() { return platform::HomeFolder::preferences() / "UserDefaults.plist"; }
+    static UserDefaults& defaults() { return UserDefaults::standard(); }
+};
+
+TEST_F(UserDefaultsTest, ValuesRoundTripAndAreWrittenAtOnce) {
+    defaults().setBool("flag", true);
+    defaults().setObject("name", Value("漫画"));
+    defaults().setObject("count", Value(7));
+    EXPECT_TRUE(defaults().boolForKey("flag"));
+    EXPECT_EQ(defaults().stringForKey("name"), "漫画");
+    EXPECT_EQ(defaults().integerForKey("count"), 7);
+    auto file = platform::PropertyList::readFile(storeFile());
+    ASSERT_TRUE(file);
+    EXPECT_EQ((*file)["name"], "漫画");
+    EXPECT_EQ((*file)["flag"], true);
+}
+
+TEST_F(UserDefaultsTest, SettingTheSameRootAgainReloadsFromTheFile) {
+    defaults().setBool("kept", true);
+    // Another writer changes the file behind the store's back; a restart sees the file.
+    platform::PropertyList::writeFile(storeFile(), Value::object({{"kept", false}, {"other", "x"}}));
+    platform::HomeFolder::setRoot(home());
+    EXPECT_FALSE(defaults().boolForKey("kept"));
+    EXPECT_EQ(defaults().stringForKey("other"), "x");
+}
+
+TEST_F(UserDefaultsTest, ValuesSurviveARestart) {
+    defaults().setObject("Update_DB_Add_Column_Name_In_part_download_table", Value(true));
+    testsupport::TempDir other;
+    platform::HomeFolder::setRoot(other.path());
+    EXPECT_FALSE(defaults().objectForKey("Update_DB_Add_Column_Name_In_part_download_table"));
+    platform::HomeFolder::setRoot(home());
+    EXPECT_EQ(defaults().objectForKey("Update_DB_Add_Column_Name_In_part_download_table"), Value(true));
+}
+
+TEST_F(UserDefaultsTest, TheFileIsOwnerOnly) {
+    defaults().setBool("flag", true);
+    struct stat st{};
+    ASSERT_EQ(::stat(storeFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(UserDefaultsTest, TolerantReadingsOfStoredValues) {
+    struct Case { Value stored; bool asBool; long long asInteger; };
+    const Case cases[] = {
+        {Value(true), true, 1},   {Value(false), false, 0}, {Value(2), true, 2},   {Value(0), false, 0},
+        {Value("YES"), true, 0},  {Value("12"), true, 12},  {Value(""), false, 0}, {Value("no"), false, 0},
+        {Value(1.5), true, 1},
+    };
+    for (const auto& c : cases) {
+        defaults().setObject("k", c.stored);
+        EXPECT_EQ(defaults().boolForKey("k"), c.asBool) << c.stored.dump();
+        EXPECT_EQ(defaults().integerForKey("k"), c.asInteger) << c.stored.dump();
+    }
+    EXPECT_FALSE(defaults().boolForKey("never"));
+    EXPECT_FALSE(defaults().stringForKey("never"));
+}
+
+TEST_F(UserDefaultsTest, NullRemovesTheKey) {
+    defaults().setObject("k", Value("v"));
+    defaults().setObject("k", Value());
+    EXPECT_FALSE(defaults().objectForKey("k"));
+}
+
+TEST_F(UserDefaultsTest, ALeftoverTemporaryFileDoesNotDisturbTheStore) {
+    defaults().setObject("k", Value("before"));
+    // A write that died between creating its temporary file and renaming it.
+    std::ofstream(storeFile().string() + ".tmp999-1") << "<plist><dict><key>k</key><string>ha";
+    platform::HomeFolder::setRoot(home());
+    EXPECT_EQ(defaults().stringForKey("k"), "before");
+    defaults().setObject("k", Value("after"));
+    platform::HomeFolder::setRoot(home());
+    EXPECT_EQ(defaults().stringForKey("k"), "after");
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteLeavesThePreviousFileWhole) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+    defaults().setObject("k", Value("before"));
+    auto dir = platform::HomeFolder::preferences();
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    platform::Log::clearCaptured();
+    defaults().setObject("k", Value("after"));
+    EXPECT_FALSE(defaults().synchronize());
+    EXPECT_FALSE(platform::Log::captured().empty());
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+    auto file = platform::PropertyList::readFile(storeFile());
+    ASSERT_TRUE(file);
+    EXPECT_EQ((*file)["k"], "before");
+    // Once the folder is writable again the pending value is written.
+    EXPECT_TRUE(defaults().synchronize());
+    EXPECT_EQ((*platform::PropertyList::readFile(storeFile()))["k"], "after");
+}
+
+TEST_F(UserDefaultsTest, AWriteCutShortLeavesThePreviousFileWholeAndNoTemporaryFile) {
+    // A file-size limit stops the write half-way (as a full disk would), for any user.
+    defaults().setObject("k", Value("before"));
+    struct rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    platform::Log::clearCaptured();
+    defaults().setObject("k", Value(std::string(200, 'x')));
+    bool written = defaults().synchronize();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(platform::Log::captured().empty());
+    auto file = platform::PropertyList::readFile(storeFile());
+    ASSERT_TRUE(file);
+    EXPECT_EQ((*file)["k"], "before");
+    for (const auto& entry : fs::directory_iterator(platform::HomeFolder::preferences())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+    EXPECT_TRUE(defaults().synchronize());
+    EXPECT_EQ((*platform::PropertyList::readFile(storeFile()))["k"], std::string(200, 'x'));
+}
+
+TEST_F(UserDefaultsTest, AMalformedStoreStartsEmptyWithALogLine) {
+    std::ofstream(storeFile()) << "garbage";
+    platform::HomeFolder::setRoot(home());
+    platform::Log::clearCaptured();
+    EXPECT_FALSE(defaults().objectForKey("k"));
+    EXPECT_FALSE(platform::Log::captured().empty());
+    defaults().setObject("k", Value(1));
+    EXPECT_EQ(defaults().integerForKey("k"), 1);
+}
