@@ -67,9 +67,8 @@ std::optional<HttpError> CurlTransfer::configure() {
     if (request.timeoutSeconds > 0) {
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutSeconds * 1000.0));
     }
-    if (request.maxResponseBytes > 0) {
-        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseBytes));
-    }
+    // The size cap counts the body as delivered (unpacked), in onBody; the announced length may be
+    // that of a compressed body, so it is not compared with the cap.
     if (!userAgent_.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent_.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);

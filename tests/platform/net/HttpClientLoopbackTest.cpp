@@ -1,0 +1,325 @@
+// The HTTP client against the stand-in API server on loopback.
+#include <chrono>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "platform/net/HttpClient.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/SerialQueue.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/apiserver/ApiServer.h"
+
+namespace {
+using apiserver::ServerReply;
+using platform::net::HttpClient;
+using platform::net::HttpError;
+using platform::net::HttpErrorKind;
+using platform::net::HttpRequest;
+using platform::net::HttpResponse;
+
+std::string randomBytes(std::size_t count) {
+    std::mt19937 engine(7);
+    std::string bytes(count, '\0');
+    for (char& c : bytes) c = static_cast<char>(engine() & 0xFF);
+    return bytes;
+}
+
+class HttpClientLoopbackTest : public testsupport::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        ASSERT_TRUE(server.start(0));
+        client = std::make_unique<HttpClient>();
+    }
+    void TearDown() override {
+        client.reset();
+        server.stop();
+        PlatformTest::TearDown();
+    }
+
+    struct Outcome {
+        bool done = false;
+        bool onMainLoop = false;
+        std::optional<HttpResponse> response;
+        std::optional<HttpError> error;
+    };
+
+    std::string url(const std::string& path) const { return server.baseUrl() + path; }
+
+    Outcome run(HttpRequest request, double wait = 10) {
+        auto outcome = std::make_shared<Outcome>();
+        client->start(
+            std::move(request),
+            [outcome](const HttpResponse& r) {
+                outcome->onMainLoop = platform::MainLoop::instance().isMainThread();
+                outcome->response = r;
+                outcome->done = true;
+            },
+            [outcome](const HttpError& e) {
+                outcome->onMainLoop = platform::MainLoop::instance().isMainThread();
+                outcome->error = e;
+                outcome->done = true;
+            });
+        EXPECT_TRUE(runUntil([&] { return outcome->done; }, wait));
+        return *outcome;
+    }
+
+    apiserver::ApiServer server;
+    std::unique_ptr<HttpClient> client;
+};
+
+TEST_F(HttpClientLoopbackTest, GetDeliversStatusHeadersAndBodyOnTheMainLoop) {
+    ServerReply reply = ServerReply::text("页面内容", 201);
+    reply.headers.emplace_back("X-Reply", "yes");
+    server.script().setReply("/comic/hello", reply);
+    client->setUserAgent("Lumbrel 1.0 (iPhone; iOS 9.3; zh_CN)");
+
+    HttpRequest request(url("comic/hello?channelId=AppStore&word=a%20b"));
+    request.setHeader("Referer", "http://pages.example/");
+    Outcome outcome = run(request);
+
+    ASSERT_TRUE(outcome.response.has_value());
+    EXPECT_TRUE(outcome.onMainLoop);
+    EXPECT_EQ(outcome.response->status, 201);
+    EXPECT_EQ(outcome.response->body, "页面内容");
+    EXPECT_EQ(outcome.response->header("x-reply"), "yes");
+    EXPECT_EQ(outcome.response->url, url("comic/hello?channelId=AppStore&word=a%20b"));
+    auto seen = server.script().lastRequest("/comic/hello");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->method, "GET");
+    EXPECT_EQ(seen->param("channelId"), "AppStore");
+    EXPECT_EQ(seen->param("word"), "a b");
+    EXPECT_EQ(seen->header("User-Agent"), "Lumbrel 1.0 (iPhone; iOS 9.3; zh_CN)");
+    EXPECT_EQ(seen->header("Referer"), "http://pages.example/");
+    EXPECT_EQ(server.script().requestCount("/comic/hello"), 1);
+}
+
+TEST_F(HttpClientLoopbackTest, ErrorStatusIsACompletionNotAFailure) {
+    server.script().setReply("/broken", ServerReply::text("oops", 500));
+    Outcome outcome = run(HttpRequest(url("broken")));
+    ASSERT_TRUE(outcome.response.has_value());
+    EXPECT_EQ(outcome.response->status, 500);
+    EXPECT_EQ(outcome.response->body, "oops");
+}
+
+TEST_F(HttpClientLoopbackTest, RawBodiesArriveByteForByte) {
+    // A small body, one past curl's "Expect: 100-continue" threshold, and binary bytes.
+    for (std::string body : {std::string("{\n  \"bigbookid\" : 12\n}"), std::string(1025, 'q'), randomBytes(200000)}) {
+        SCOPED_TRACE(body.size());
+        HttpRequest request(url("comic/upload"), "POST");
+        request.body = body;
+        request.setHeader("Content-Type", "application/octet-stream");
+        Outcome outcome = run(request);
+        ASSERT_TRUE(outcome.response.has_value());
+        auto seen = server.script().lastRequest("/comic/upload");
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(seen->method, "POST");
+        EXPECT_EQ(seen->rawBody.size(), body.size());
+        EXPECT_TRUE(seen->rawBody == body);
+    }
+}
+
+TEST_F(HttpClientLoopbackTest, PostWithoutBodySendsAnEmptyOne) {
+    Outcome outcome = run(HttpRequest(url("comic/empty"), "post"));
+    ASSERT_TRUE(outcome.response.has_value());
+    auto seen = server.script().lastRequest("/comic/empty");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->method, "POST");
+    EXPECT_TRUE(seen->rawBody.empty());
+}
+
+TEST_F(HttpClientLoopbackTest, OtherMethodsCarryTheirBody) {
+    HttpRequest request(url("comic/put"), "PUT");
+    request.body = "payload";
+    ASSERT_TRUE(run(request).response.has_value());
+    auto seen = server.script().lastRequest("/comic/put");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->method, "PUT");
+    EXPECT_EQ(seen->rawBody, "payload");
+}
+
+TEST_F(HttpClientLoopbackTest, MultipartFormCarriesFieldsAndFilesUnchanged) {
+    HttpRequest request(url("QVL.FileUpload/api/Uploadapi/AddPic"), "POST");
+    request.addFormField("unicode", "QUJD%2BREVG%3D");
+    request.addFormField("key", "9F86D081884C7D659A2FEAA0C55AD015");
+    const std::string picture = randomBytes(5000);
+    request.addFormFile("file", "pic.jpg", "image/jpeg", picture);
+    ASSERT_TRUE(run(request).response.has_value());
+
+    auto seen = server.script().lastRequest("/QVL.FileUpload/api/Uploadapi/AddPic");
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_NE(seen->header("Content-Type").find("multipart/form-data"), std::string::npos);
+    ASSERT_EQ(seen->form.size(), 3u);
+    EXPECT_EQ(seen->form.at("unicode").content, "QUJD%2BREVG%3D");
+    EXPECT_EQ(seen->form.at("key").content, "9F86D081884C7D659A2FEAA0C55AD015");
+    EXPECT_EQ(seen->form.at("file").fileName, "pic.jpg");
+    EXPECT_EQ(seen->form.at("file").contentType, "image/jpeg");
+    EXPECT_TRUE(seen->form.at("file").content == picture);
+}
+
+TEST_F(HttpClientLoopbackTest, SlowReplyTimesOut) {
+    ServerReply slow = ServerReply::text("late");
+    slow.delaySeconds = 5;
+    server.script().setReply("/comic/slow", slow);
+    HttpRequest request(url("comic/slow"));
+    request.timeoutSeconds = 0.3;
+    const auto started = std::chrono::steady_clock::now();
+    Outcome outcome = run(request);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(outcome.error.has_value());
+    EXPECT_EQ(outcome.error->kind, HttpErrorKind::TimedOut);
+    EXPECT_EQ(outcome.error->description, "请求超时。");
+    EXPECT_LT(elapsed, 3.0);
+}
+
+TEST_F(HttpClientLoopbackTest, RedirectsFollowOnlyToHttp) {
+    server.script().setReply("/to-file", ServerReply::redirect("file:///etc/passwd"));
+    server.script().setReply("/to-ftp", ServerReply::redirect("ftp://127.0.0.1/x"));
+    server.script().setReply("/to-page", ServerReply::redirect(url("page")));
+    server.script().setReply("/page", ServerReply::text("arrived"));
+
+    for (const char* path : {"to-file", "to-ftp"}) {
+        SCOPED_TRACE(path);
+        Outcome refused = run(HttpRequest(url(path)));
+        ASSERT_TRUE(refused.error.has_value());
+        EXPECT_EQ(refused.error->kind, HttpErrorKind::RefusedScheme);
+    }
+
+    Outcome followed = run(HttpRequest(url("to-page")));
+    ASSERT_TRUE(followed.response.has_value());
+    EXPECT_EQ(followed.response->status, 200);
+    EXPECT_EQ(followed.response->body, "arrived");
+    EXPECT_EQ(followed.response->url, url("page"));
+    EXPECT_FALSE(followed.response->hasHeader("Location"));  // only the final response's headers
+
+    HttpRequest notFollowing(url("to-page"));
+    notFollowing.followRedirects = false;
+    Outcome stopped = run(notFollowing);
+    ASSERT_TRUE(stopped.response.has_value());
+    EXPECT_EQ(stopped.response->status, 302);
+    EXPECT_EQ(stopped.response->header("Location"), url("page"));
+}
+
+TEST_F(HttpClientLoopbackTest, ResponseBodiesAreCappedWithAndWithoutALength) {
+    struct Case {
+        bool chunked;
+        bool compressible;
+        std::size_t size;
+        std::size_t cap;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {false, false, 100000, 10000, true},  // length announced
+        {true, false, 100000, 10000, true},   // no length: counted while it arrives
+        {false, true, 100000, 10000, true},   // compressed on the wire, counted unpacked
+        {false, false, 10000, 10000, false},  // exactly the cap
+        {true, false, 10000, 10000, false},
+        {true, false, 10001, 10000, true},
+        {false, false, 100000, 0, false},     // no cap
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chunked=" << c.chunked << " compressible=" << c.compressible
+                                        << " size=" << c.size << " cap=" << c.cap);
+        ServerReply reply = ServerReply::text(c.compressible ? std::string(c.size, 'x') : randomBytes(c.size));
+        reply.chunked = c.chunked;
+        server.script().setReply("/big", reply);
+        HttpRequest request(url("big"));
+        request.maxResponseBytes = c.cap;
+        Outcome outcome = run(request);
+        if (c.tooLarge) {
+            ASSERT_TRUE(outcome.error.has_value());
+            EXPECT_EQ(outcome.error->kind, HttpErrorKind::TooLarge);
+        } else {
+            ASSERT_TRUE(outcome.response.has_value());
+            EXPECT_EQ(outcome.response->body.size(), c.size);
+        }
+    }
+}
+
+TEST_F(HttpClientLoopbackTest, CancelEndsARunningRequestOnceAndLateCancelChangesNothing) {
+    ServerReply slow = ServerReply::text("late");
+    slow.delaySeconds = 5;
+    server.script().setReply("/slow", slow);
+    server.script().setReply("/fast", ServerReply::text("done"));
+
+    int failures = 0;
+    int completions = 0;
+    HttpError error;
+    auto task = client->start(
+        HttpRequest(url("slow")), [&](const HttpResponse&) { ++completions; },
+        [&](const HttpError& e) {
+            error = e;
+            ++failures;
+        });
+    ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/slow") == 1; }, 5));
+    task->cancel();
+    task->cancel();
+    ASSERT_TRUE(runUntil([&] { return failures + completions > 0; }, 3));
+    platform::MainLoop::instance().runPending();
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(error.kind, HttpErrorKind::Cancelled);
+
+    Outcome fast;
+    auto finished = client->start(HttpRequest(url("fast")), [&](const HttpResponse& r) { fast.response = r; fast.done = true; },
+                                  [&](const HttpError& e) { fast.error = e; fast.done = true; });
+    ASSERT_TRUE(runUntil([&] { return fast.done; }, 5));
+    finished->cancel();
+    platform::MainLoop::instance().runPending();
+    EXPECT_TRUE(fast.response.has_value());
+    EXPECT_FALSE(fast.error.has_value());
+}
+
+TEST_F(HttpClientLoopbackTest, DestroyedClientCallsNothingBack) {
+    ServerReply slow = ServerReply::text("late");
+    slow.delaySeconds = 5;
+    server.script().setReply("/slow", slow);
+    bool called = false;
+    auto task = client->start(HttpRequest(url("slow")), [&](const HttpResponse&) { called = true; },
+                              [&](const HttpError&) { called = true; });
+    ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/slow") == 1; }, 5));
+    client.reset();
+    task->cancel();  // the client is gone: nothing to do
+    platform::MainLoop::instance().runPending();
+    EXPECT_FALSE(called);
+}
+
+TEST_F(HttpClientLoopbackTest, SynchronousRequestFromABackgroundQueue) {
+    server.script().setReply("/api/LogApi/Put", ServerReply::json({{"code", 200}}));
+    platform::SerialQueue queue("log_operationqueue");
+    platform::net::HttpResult result;
+    queue.sync([&] {
+        HttpRequest request(url("api/LogApi/Put"), "POST");
+        request.body = "{\"data\" : \"x\"}";
+        request.timeoutSeconds = 20;
+        result = client->sendSynchronously(request);
+    });
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_EQ(result.response.status, 200);
+    EXPECT_EQ(result.response.body, "{\"code\":200}");
+    EXPECT_EQ(platform::MainLoop::instance().runPending(), 0);
+}
+
+TEST_F(HttpClientLoopbackTest, ManyRequestsAtOnceAllComeBack) {
+    server.script().setReply("/comic/many", ServerReply::text("ok"));
+    ServerReply slow = ServerReply::text("ok");
+    slow.delaySeconds = 0.05;
+    server.script().setReply("/comic/many", slow);
+    const int count = 24;
+    int answered = 0;
+    std::set<std::string> bodies;
+    for (int i = 0; i < count; ++i) {
+        client->start(HttpRequest(url("comic/many?i=" + std::to_string(i))),
+                      [&](const HttpResponse& r) {
+                          ++answered;
+                          bodies.insert(r.url);
+                      },
+                      [&](const HttpError&) { ++answered; });
+    }
+    ASSERT_TRUE(runUntil([&] { return answered == count; }, 20));
+    EXPECT_EQ(bodies.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(server.script().requestCount("/comic/many"), count);
+}
+
+}  // namespace

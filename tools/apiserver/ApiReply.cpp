@@ -1,0 +1,22 @@
+#include "tools/apiserver/ApiReply.h"
+
+namespace apiserver {
+
+ApiReply ApiReply::ok(nlohmann::json info) {
+    ApiReply reply;
+    reply.info = std::move(info);
+    return reply;
+}
+
+ApiReply ApiReply::failure(int code, std::string codeMsg) {
+    ApiReply reply;
+    reply.code = code;
+    reply.codeMsg = std::move(codeMsg);
+    return reply;
+}
+
+nlohmann::json ApiReply::envelope() const {
+    return nlohmann::json{{"code", code}, {"code_msg", codeMsg}, {"info", info}};
+}
+
+}  // namespace apiserver

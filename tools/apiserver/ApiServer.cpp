@@ -1,0 +1,158 @@
+#include "tools/apiserver/ApiServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "tools/apiserver/Dispatcher.h"
+#include "tools/apiserver/PercentCoding.h"
+
+namespace apiserver {
+namespace {
+
+constexpr const char* kHost = "127.0.0.1";
+constexpr std::size_t kChunkSize = 16 * 1024;
+
+std::string lowerCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+ApiRequest decodeRequest(const httplib::Request& req) {
+    ApiRequest request;
+    request.method = req.method;
+    request.path = req.path;
+    // The query is read from the target itself: the library also mixes url-encoded form bodies into
+    // its parameters, and log uploads are JSON sent under that content type.
+    if (auto mark = req.target.find('?'); mark != std::string::npos) {
+        request.query = parseQuery(std::string_view(req.target).substr(mark + 1));
+    }
+    for (const auto& [name, value] : req.headers) request.headers[lowerCased(name)] = value;
+    request.rawBody = req.body;
+    for (const auto& [name, file] : req.files) request.form[name] = FormField{file.content, file.filename, file.content_type};
+    return request;
+}
+
+void writeReply(const ServerReply& reply, httplib::Response& res) {
+    res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
+    if (reply.chunked) {
+        res.set_chunked_content_provider(reply.contentType, [body = reply.body](size_t offset, httplib::DataSink& sink) {
+            if (offset < body.size()) {
+                const size_t length = std::min(kChunkSize, body.size() - offset);
+                return sink.write(body.data() + offset, length);
+            }
+            sink.done();
+            return true;
+        });
+    } else {
+        res.set_content(reply.body, reply.contentType.c_str());
+    }
+}
+
+}  // namespace
+
+struct ApiServer::Impl {
+    Options options;
+    ActionRegistry actions;
+    SessionStore sessions;
+    ServerScript script;
+    LogService logService;
+    Dispatcher dispatcher{actions, sessions, script};
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    std::atomic<bool> listenEnded{false};
+    int port = 0;
+
+    void serve(const httplib::Request& req, httplib::Response& res) {
+        ServerReply reply = dispatcher.answer(decodeRequest(req));
+        script.delay(reply.delaySeconds);
+        writeReply(reply, res);
+    }
+};
+
+ApiServer::ApiServer() : ApiServer(Options{}) {}
+
+ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+    impl_->logService.install(impl_->actions);
+}
+
+ApiServer::~ApiServer() { stop(); }
+
+bool ApiServer::start(int port) {
+    if (impl_->server) return false;
+    auto server = std::make_unique<httplib::Server>();
+    const int threads = std::max(1, impl_->options.threads);
+    // The library takes ownership of the queue it is handed.
+    server->new_task_queue = [threads] { return std::make_unique<httplib::ThreadPool>(threads).release(); };
+    if (!impl_->options.keepAlive) server->set_keep_alive_max_count(1);
+    auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) { impl->serve(req, res); };
+    const char* everything = ".*";
+    server->Get(everything, handler);
+    server->Post(everything, handler);
+    server->Put(everything, handler);
+    server->Patch(everything, handler);
+    server->Delete(everything, handler);
+    server->Options(everything, handler);
+
+    int bound = port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);
+    if (bound <= 0) return false;
+    impl_->script.allowDelays();
+    impl_->port = bound;
+    impl_->server = std::move(server);
+    impl_->listenEnded = false;
+    impl_->thread = std::thread([impl = impl_.get()] {
+        impl->server->listen_after_bind();
+        impl->listenEnded = true;
+    });
+    // The library has no wait-until-ready: poll until it accepts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!impl_->server->is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!impl_->server->is_running()) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void ApiServer::stop() {
+    if (!impl_->server) return;
+    impl_->script.interruptDelays();
+    // The library's stop does nothing until the server runs: wait for it to run or to give up.
+    while (!impl_->server->is_running() && !impl_->listenEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    impl_->server->stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->server.reset();
+    impl_->port = 0;
+}
+
+bool ApiServer::isRunning() const { return impl_->server && impl_->server->is_running(); }
+int ApiServer::port() const { return impl_->port; }
+std::string ApiServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
+const std::filesystem::path& ApiServer::dataDir() const { return impl_->options.dataDir; }
+ActionRegistry& ApiServer::actions() { return impl_->actions; }
+SessionStore& ApiServer::sessions() { return impl_->sessions; }
+ServerScript& ApiServer::script() { return impl_->script; }
+LogService& ApiServer::logService() { return impl_->logService; }
+
+void ApiServer::registerPlainAction(const std::string& action, ActionHandler handler) {
+    impl_->actions.add(ActionKind::Plain, action, std::move(handler));
+}
+
+void ApiServer::registerSealedAction(const std::string& action, ActionHandler handler) {
+    impl_->actions.add(ActionKind::Sealed, action, std::move(handler));
+}
+
+ServerReply ApiServer::answer(ApiRequest request) { return impl_->dispatcher.answer(std::move(request)); }
+
+}  // namespace apiserver

@@ -1,0 +1,58 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tools/apiserver/ActionRegistry.h"
+#include "tools/apiserver/LogService.h"
+#include "tools/apiserver/ServerScript.h"
+#include "tools/apiserver/SessionStore.h"
+
+namespace apiserver {
+
+// The stand-in of the maker's API server, serving on 127.0.0.1 only. Tests start it in-process on
+// port 0 and read the bound port; the `apiserver` program runs it on a given port.
+class ApiServer {
+public:
+    struct Options {
+        std::filesystem::path dataDir;  // the sample catalogue's folder
+        int threads = 16;               // connections served at once
+        bool keepAlive = false;         // keep connections open between requests
+    };
+
+    ApiServer();
+    explicit ApiServer(Options options);
+    ~ApiServer();  // stops
+    ApiServer(const ApiServer&) = delete;
+    ApiServer& operator=(const ApiServer&) = delete;
+
+    // Binds 127.0.0.1:`port` (0: a free port) and serves on a thread of its own; returns once the
+    // server accepts connections, or false when it can't bind.
+    bool start(int port = 0);
+    // Stops serving; scripted delays still waiting end at once. Safe to call twice.
+    void stop();
+    bool isRunning() const;
+    int port() const;
+    // "http://127.0.0.1:PORT/"
+    std::string baseUrl() const;
+    const std::filesystem::path& dataDir() const;
+
+    // Handlers of actions and routes.
+    ActionRegistry& actions();
+    void registerPlainAction(const std::string& action, ActionHandler handler);
+    void registerSealedAction(const std::string& action, ActionHandler handler);
+    // The devices' keys and tokens.
+    SessionStore& sessions();
+    // Scripted replies and the requests received.
+    ServerScript& script();
+    LogService& logService();
+
+    // Answers a decoded request as the server would (without the network).
+    ServerReply answer(ApiRequest request);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace apiserver

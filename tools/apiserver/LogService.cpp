@@ -1,0 +1,66 @@
+#include "tools/apiserver/LogService.h"
+
+namespace apiserver {
+
+LogService::LogService()
+    : config_(nlohmann::json::array({{{"partname", "public"}, {"level", 1}}, {{"partname", "public"}, {"level", 2}}})) {}
+
+void LogService::install(ActionRegistry& registry) {
+    registry.addRoute("GET", kConfigPath, [this](const ApiRequest& request) { return handleConfig(request); });
+    registry.addRoute("POST", kUploadPath, [this](const ApiRequest& request) { return handleUpload(request); });
+}
+
+void LogService::setConfig(nlohmann::json info) {
+    std::lock_guard lock(mutex_);
+    config_ = std::move(info);
+}
+
+nlohmann::json LogService::config() const {
+    std::lock_guard lock(mutex_);
+    return config_;
+}
+
+void LogService::failConfig(std::optional<int> code, std::string codeMsg) {
+    std::lock_guard lock(mutex_);
+    configFailure_.reset();
+    if (code) configFailure_ = ApiReply::failure(*code, std::move(codeMsg));
+}
+
+void LogService::failUploads(std::optional<int> code, std::string codeMsg) {
+    std::lock_guard lock(mutex_);
+    uploadFailure_.reset();
+    if (code) uploadFailure_ = ApiReply::failure(*code, std::move(codeMsg));
+}
+
+std::vector<LogUpload> LogService::uploads() const {
+    std::lock_guard lock(mutex_);
+    return uploads_;
+}
+
+void LogService::clearUploads() {
+    std::lock_guard lock(mutex_);
+    uploads_.clear();
+}
+
+ServerReply LogService::handleConfig(const ApiRequest&) const {
+    std::lock_guard lock(mutex_);
+    if (configFailure_) return ServerReply::json(configFailure_->envelope());
+    return ServerReply::json(ApiReply::ok(config_).envelope());
+}
+
+ServerReply LogService::handleUpload(const ApiRequest& request) {
+    std::lock_guard lock(mutex_);
+    if (uploadFailure_) return ServerReply::json(uploadFailure_->envelope());
+    if (!request.body.is_object() || !request.body.contains("data")) {
+        return ServerReply::json(ApiReply::failure(400, "参数错误").envelope());
+    }
+    LogUpload upload{request.rawBody, request.body, nullptr};
+    if (const auto& data = request.body["data"]; data.is_string()) {
+        upload.record = nlohmann::json::parse(data.get<std::string>(), nullptr, false);
+        if (upload.record.is_discarded()) upload.record = nullptr;
+    }
+    uploads_.push_back(std::move(upload));
+    return ServerReply::json(ApiReply::ok().envelope());
+}
+
+}  // namespace apiserver

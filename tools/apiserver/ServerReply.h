@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace apiserver {
+
+// One HTTP reply as the server writes it: status, body and headers, and, for tests, a delay before
+// it is sent and the choice of a chunked body (no Content-Length).
+struct ServerReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;
+    double delaySeconds = 0;
+    bool chunked = false;
+
+    // A JSON body (compact).
+    static ServerReply json(const nlohmann::json& value, int status = 200);
+    // A plain text body.
+    static ServerReply text(std::string body, int status = 200);
+    // A redirect to `location`.
+    static ServerReply redirect(std::string location, int status = 302);
+};
+
+}  // namespace apiserver

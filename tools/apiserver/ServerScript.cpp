@@ -1,0 +1,101 @@
+#include "tools/apiserver/ServerScript.h"
+
+#include <chrono>
+
+namespace apiserver {
+
+std::string ServerScript::normalised(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    return "/" + path;
+}
+
+void ServerScript::setReply(const std::string& path, ServerReply reply) {
+    std::lock_guard lock(mutex_);
+    standing_[normalised(path)] = std::move(reply);
+}
+
+void ServerScript::enqueueReply(const std::string& path, ServerReply reply) {
+    std::lock_guard lock(mutex_);
+    queued_[normalised(path)].push_back(std::move(reply));
+}
+
+void ServerScript::clearReply(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    standing_.erase(normalised(path));
+    queued_.erase(normalised(path));
+}
+
+void ServerScript::clear() {
+    std::lock_guard lock(mutex_);
+    standing_.clear();
+    queued_.clear();
+    counts_.clear();
+    received_.clear();
+    total_ = 0;
+}
+
+int ServerScript::requestCount(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = counts_.find(normalised(path));
+    return it == counts_.end() ? 0 : it->second;
+}
+
+int ServerScript::totalRequests() const {
+    std::lock_guard lock(mutex_);
+    return total_;
+}
+
+std::optional<ApiRequest> ServerScript::lastRequest(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = received_.find(normalised(path));
+    if (it == received_.end() || it->second.empty()) return std::nullopt;
+    return it->second.back();
+}
+
+std::vector<ApiRequest> ServerScript::requests(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = received_.find(normalised(path));
+    if (it == received_.end()) return {};
+    return {it->second.begin(), it->second.end()};
+}
+
+void ServerScript::record(const ApiRequest& request) {
+    std::lock_guard lock(mutex_);
+    ++total_;
+    ++counts_[request.path];
+    auto& kept = received_[request.path];
+    kept.push_back(request);
+    if (kept.size() > kKeptPerPath) kept.pop_front();
+}
+
+std::optional<ServerReply> ServerScript::takeReply(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (auto it = queued_.find(path); it != queued_.end() && !it->second.empty()) {
+        ServerReply reply = std::move(it->second.front());
+        it->second.pop_front();
+        return reply;
+    }
+    if (auto it = standing_.find(path); it != standing_.end()) return it->second;
+    return std::nullopt;
+}
+
+void ServerScript::delay(double seconds) {
+    if (seconds <= 0) return;
+    std::unique_lock lock(mutex_);
+    stopped_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping_; });
+}
+
+void ServerScript::interruptDelays() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
+}
+
+void ServerScript::allowDelays() {
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+}
+
+}  // namespace apiserver

@@ -1,0 +1,62 @@
+// The stand-in API server as a program: apiserver --port PORT --data DIR
+// Serves on 127.0.0.1 until interrupted (SIGINT or SIGTERM).
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <pthread.h>
+
+#include "tools/apiserver/ApiServer.h"
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: apiserver --port PORT --data DIR\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = -1;
+    std::string dataDir;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if ((arg == "--port" || arg == "--data") && i + 1 < argc) {
+            std::string value = argv[++i];
+            if (arg == "--data") {
+                dataDir = value;
+                continue;
+            }
+            char* end = nullptr;
+            long parsed = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || parsed < 0 || parsed > 65535) return usage();
+            port = static_cast<int>(parsed);
+        } else {
+            return usage();
+        }
+    }
+    if (port < 0 || dataDir.empty()) return usage();
+
+    // Block the stop signals before any thread starts, so that only the wait below receives them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    apiserver::ApiServer::Options options;
+    options.dataDir = dataDir;
+    options.keepAlive = true;
+    apiserver::ApiServer server(options);
+    if (!server.start(port)) {
+        std::cerr << "apiserver: cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    std::cout << "apiserver listening on " << server.baseUrl() << std::endl;
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    return 0;
+}
