@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/socket.h>
+
 #include "tools/apiserver/Dispatcher.h"
 #include "tools/apiserver/PercentCoding.h"
 
@@ -92,6 +94,12 @@ bool ApiServer::start(int port) {
     // The library takes ownership of the queue it is handed.
     server->new_task_queue = [threads] { return std::make_unique<httplib::ThreadPool>(threads).release(); };
     if (!impl_->options.keepAlive) server->set_keep_alive_max_count(1);
+    // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
+    // server bind the same port and share its connections.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) { impl->serve(req, res); };
     const char* everything = ".*";
     server->Get(everything, handler);

@@ -1,0 +1,144 @@
+// Routing, scripting and the server's own life cycle.
+#include <chrono>
+#include <thread>
+
+#include "tests/tools/ServerFixture.h"
+
+namespace {
+using apiserver::ApiReply;
+using apiserver::ApiRequest;
+using apiserver::ServerReply;
+using toolstest::ServerFixture;
+
+class ApiServerTest : public ServerFixture {};
+
+TEST_F(ApiServerTest, StartsOnAFreeLoopbackPortAndRefusesATakenOne) {
+    EXPECT_GT(server.port(), 0);
+    EXPECT_TRUE(server.isRunning());
+    EXPECT_EQ(server.baseUrl(), "http://127.0.0.1:" + std::to_string(server.port()) + "/");
+    apiserver::ApiServer second;
+    EXPECT_FALSE(second.start(server.port()));
+    EXPECT_FALSE(second.isRunning());
+    server.stop();
+    server.stop();
+    EXPECT_FALSE(server.isRunning());
+}
+
+TEST_F(ApiServerTest, PlainActionGetsQueryAndJsonBody) {
+    ApiRequest seen;
+    server.registerPlainAction("comicsdetail_v2", [&](const ApiRequest& request) {
+        seen = request;
+        return ApiReply::ok({{"bigbook_name", "海贼王"}});
+    });
+    auto result = send("comic/comicsdetail_v2?channelId=AppStore&appType=1", "POST", "{\n  \"bigbookid\" : \"12\"\n}");
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_EQ(result.response.status, 200);
+    EXPECT_EQ(json(result), (nlohmann::json{{"code", 200}, {"code_msg", "成功"}, {"info", {{"bigbook_name", "海贼王"}}}}));
+    EXPECT_EQ(seen.action, "comicsdetail_v2");
+    EXPECT_FALSE(seen.sealed);
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.param("channelId"), "AppStore");
+    EXPECT_EQ(seen.body, (nlohmann::json{{"bigbookid", "12"}}));
+
+    auto get = send("comic/comicsdetail_v2?bigbookid=7");
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.param("bigbookid"), "7");
+    EXPECT_TRUE(seen.body.is_null());
+}
+
+TEST_F(ApiServerTest, UnknownActionsAndPathsAre404Envelopes) {
+    server.registerSealedAction("comicsread_v3", [](const ApiRequest&) { return ApiReply::ok(); });
+    // A sealed action is not reachable as a plain one, nor the other way round.
+    for (const char* path : {"comic/nothing", "comic/comicsread_v3", "comic_v2/nothing", "elsewhere"}) {
+        SCOPED_TRACE(path);
+        auto result = send(path);
+        ASSERT_TRUE(result.succeeded());
+        EXPECT_EQ(result.response.status, 404);
+        EXPECT_EQ(json(result)["code"], 404);
+    }
+}
+
+TEST_F(ApiServerTest, HandlerThatThrowsAnswers500) {
+    server.registerPlainAction("boom", [](const ApiRequest&) -> ApiReply { throw std::runtime_error("bad data"); });
+    auto result = send("comic/boom");
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_EQ(result.response.status, 500);
+    EXPECT_EQ(json(result)["code"], 500);
+}
+
+TEST_F(ApiServerTest, ScriptedRepliesComeBeforeHandlersQueuedOnesFirst) {
+    server.registerPlainAction("hot", [](const ApiRequest&) { return ApiReply::ok("handler"); });
+    auto& script = server.script();
+    script.setReply("comic/hot", ServerReply::json({{"code", 200}, {"info", "standing"}}));
+    script.enqueueReply("/comic/hot", ServerReply::json({{"code", 901}}));
+    script.enqueueReply("/comic/hot", ServerReply::text("not json", 503));
+
+    EXPECT_EQ(json(send("comic/hot"))["code"], 901);
+    auto second = send("comic/hot");
+    EXPECT_EQ(second.response.status, 503);
+    EXPECT_EQ(second.response.body, "not json");
+    EXPECT_EQ(json(send("comic/hot"))["info"], "standing");
+    EXPECT_EQ(json(send("comic/hot"))["info"], "standing");
+    script.clearReply("/comic/hot");
+    EXPECT_EQ(json(send("comic/hot"))["info"], "handler");
+    EXPECT_EQ(script.requestCount("/comic/hot"), 5);
+}
+
+TEST_F(ApiServerTest, CountsAndLastRequestPerPath) {
+    auto& script = server.script();
+    send("comic/a?n=1");
+    send("comic/a?n=2", "POST", "{\"k\":1}");
+    send("comic/b");
+    EXPECT_EQ(script.requestCount("/comic/a"), 2);
+    EXPECT_EQ(script.requestCount("comic/b"), 1);
+    EXPECT_EQ(script.requestCount("/comic/c"), 0);
+    EXPECT_EQ(script.totalRequests(), 3);
+    auto last = script.lastRequest("/comic/a");
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->param("n"), "2");
+    EXPECT_EQ(last->body, (nlohmann::json{{"k", 1}}));
+    ASSERT_EQ(script.requests("/comic/a").size(), 2u);
+    EXPECT_EQ(script.requests("/comic/a").front().param("n"), "1");
+    EXPECT_FALSE(script.lastRequest("/comic/c").has_value());
+    script.clear();
+    EXPECT_EQ(script.requestCount("/comic/a"), 0);
+    EXPECT_EQ(script.totalRequests(), 0);
+}
+
+TEST_F(ApiServerTest, RoutesComeBeforeActionsAndMatchTheirMethod) {
+    server.registerSealedAction("gettoken", [](const ApiRequest&) { return ApiReply::ok("action"); });
+    server.actions().addRoute("POST", "/comic_v2/gettoken", [](const ApiRequest& request) {
+        return ServerReply::json({{"route", request.rawBody}});
+    });
+    EXPECT_EQ(json(send("comic_v2/gettoken", "POST", "abc"))["route"], "abc");
+    // A GET finds no route of its method and goes on to the sealed action, which wants a token.
+    EXPECT_EQ(json(send("comic_v2/gettoken"))["code"], 901);
+}
+
+TEST_F(ApiServerTest, StopEndsScriptedDelaysAtOnce) {
+    ServerReply slow = ServerReply::text("late");
+    slow.delaySeconds = 30;
+    server.script().setReply("/slow", slow);
+    std::thread caller([&] { send("slow"); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.script().requestCount("/slow") == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    server.stop();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    caller.join();
+    EXPECT_LT(took, 3.0);
+}
+
+TEST_F(ApiServerTest, AnswersWithoutTheNetwork) {
+    server.registerPlainAction("ping", [](const ApiRequest&) { return ApiReply::ok("pong"); });
+    ApiRequest request;
+    request.method = "GET";
+    request.path = "/comic/ping";
+    ServerReply reply = server.answer(request);
+    EXPECT_EQ(nlohmann::json::parse(reply.body)["info"], "pong");
+    EXPECT_EQ(server.script().requestCount("/comic/ping"), 1);
+}
+
+}  // namespace
