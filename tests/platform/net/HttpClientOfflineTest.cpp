@@ -99,6 +99,14 @@ TEST_F(HttpClientOfflineTest, CallbacksMayBeEmpty) {
     platform::MainLoop::instance().runPending();
 }
 
+TEST_F(HttpClientOfflineTest, SharedClientIsOneAndWorks) {
+    EXPECT_EQ(&HttpClient::shared(), &HttpClient::shared());
+    bool failed = false;
+    HttpClient::shared().start(HttpRequest("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/"), nullptr,
+                               [&](const HttpError&) { failed = true; });
+    EXPECT_TRUE(runUntil([&] { return failed; }, 10));
+}
+
 TEST(HttpRequestTest, HeadersReplaceByNameWithoutCase) {
     HttpRequest request("http://example.invalid/");
     request.setHeader("Content-Type", "a");
