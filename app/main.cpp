@@ -1,14 +1,32 @@
 #include <cstdio>
 #include <string>
 
+#include "core/util/ConfigDefine.h"
+#include "core/util/SystemInfo.h"
+#include "core/util/ValuePath.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/sdk/AnalyticsSDK.h"
+
+namespace {
+void print(const char* name, const std::string& value) { std::printf("%s: %s\n", name, value.c_str()); }
+}  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--home") platform::HomeFolder::setRoot(argv[i + 1]);
     }
-    std::printf("home: %s\n", platform::HomeFolder::root().c_str());
-    std::printf("resources: %s\n", platform::Bundle::resourcesDir().c_str());
+    print("home", platform::HomeFolder::root().string());
+    print("resources", platform::Bundle::resourcesDir().string());
+
+    auto appType = ConfigDefine::appType();
+    print("api host", platform::AnalyticsSDK::getConfigParams("kPXJKDomainName").value_or("(embedded server)"));
+    print("channel", textOfValue(platform::Bundle::objectForInfoDictionaryKey("ChannelId")).value_or(""));
+    print("version", ConfigDefine::appVersionName());
+    print("build", textOfValue(platform::Bundle::objectForInfoDictionaryKey("CFBundleVersion")).value_or(""));
+    print("appType", appType ? textOfValue(*appType).value_or("") : "(none)");
+    print("device model", ConfigDefine::deviceModel());
+    print("device name", SystemInfo::sharedInstance().deviceName());
+    print("system version", ConfigDefine::systemVersion());
     return 0;
 }
