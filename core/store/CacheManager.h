@@ -1,0 +1,39 @@
+#pragma once
+// The object cache: archived values under text keys in "cache.db" (table "common_table") in
+// Documents, kept across launches. Reads, writes and deletions run one at a time on the serial
+// queue "CacheManagerSerialQueue" while the caller waits, so a read never sees half a write and a
+// clear can't be undone by a write queued before it.
+//
+// Any Value is cached as it is: texts, numbers, dates (platform::makeDateValue), bytes, arrays and
+// dictionaries. Records are cached as their archives:
+//     CacheManager::cacheObject(item->encodeWithCoder(), "launchDicKey");
+//     if (auto v = CacheManager::cachedObjectForKey("launchDicKey")) item = AdvertiseItem::initWithCoder(*v);
+//     CacheManager::cacheObject(archiveModels(items), key);   // unarchiveModels<AdvertiseItem>(*v)
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/store/KeyValueStore.h"
+#include "platform/foundation/Value.h"
+#include "platform/runtime/SerialQueue.h"
+
+class CacheManager {
+public:
+    CacheManager() = delete;
+
+    static constexpr const char* kTableName = "common_table";
+
+    // The store of "cache.db", opened with its table on first use (and again when the home folder
+    // changes, as in tests).
+    static std::shared_ptr<KeyValueStore> sharedStore();
+    // The serial queue "CacheManagerSerialQueue".
+    static platform::SerialQueue& searalQueue();
+
+    // Stores the value under the key; a null value deletes the key. An empty key stores nothing.
+    static void cacheObject(const platform::Value& value, const std::string& key);
+    // The value under the key, or nothing (missing key, or bytes that don't read back: logged).
+    static std::optional<platform::Value> cachedObjectForKey(const std::string& key);
+    static void deleteObjectForKey(const std::string& key);
+    // Deletes every key, the key exchange's and the remote logger's included.
+    static void deleteAllCache();
+};

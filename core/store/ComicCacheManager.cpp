@@ -1,0 +1,83 @@
+#include "core/store/ComicCacheManager.h"
+
+#include "core/store/CacheManager.h"
+
+using platform::Value;
+
+std::string ComicCacheManager::bookPartsListKey(const std::string& bookId) { return "bookpartlists_" + bookId; }
+
+// The two ids are kept apart by "_", so that book 12 / chapter 345 and book 123 / chapter 45 have
+// entries of their own.
+std::string ComicCacheManager::bookPartImageUrlsKey(const std::string& bookId, const std::string& partId) {
+    return "parturlslist_" + bookId + "_" + partId;
+}
+
+void ComicCacheManager::cacheBookPartsListInfo(const Value& info, const std::string& bookId) {
+    CacheManager::cacheObject(info, bookPartsListKey(bookId));
+}
+
+std::optional<Value> ComicCacheManager::cachedBookPartsListInfoWithBookId(const std::string& bookId) {
+    return CacheManager::cachedObjectForKey(bookPartsListKey(bookId));
+}
+
+void ComicCacheManager::cacheBookPartImageUrls(const Value& urls, const std::string& bookId, const std::string& partId) {
+    if (bookId.empty() || partId.empty()) return;
+    CacheManager::cacheObject(urls, bookPartImageUrlsKey(bookId, partId));
+}
+
+std::optional<Value> ComicCacheManager::cachedBookPartImageUrlsWithBookId(const std::string& bookId,
+                                                                         const std::string& partID) {
+    if (bookId.empty() || partID.empty()) return std::nullopt;
+    return CacheManager::cachedObjectForKey(bookPartImageUrlsKey(bookId, partID));
+}
+
+void ComicCacheManager::cachedBookCityRecommendDataInfo(const Value& value) { CacheManager::cacheObject(value, "bookcityrecommend_V331"); }
+std::optional<Value> ComicCacheManager::cachedBookCityRecommendDataInfo() { return CacheManager::cachedObjectForKey("bookcityrecommend_V331"); }
+
+void ComicCacheManager::cachedBookCityRecommendAD(const Value& value) { CacheManager::cacheObject(value, "book_city_recomend_AD_V331"); }
+std::optional<Value> ComicCacheManager::cachedBookCityRecommendAD() { return CacheManager::cachedObjectForKey("book_city_recomend_AD_V331"); }
+void ComicCacheManager::deleteBookCityRecommendAD() { CacheManager::deleteObjectForKey("book_city_recomend_AD_V331"); }
+
+void ComicCacheManager::cachedBookCityCreatBigBook(const Value& value) { CacheManager::cacheObject(value, "bookcitycreat_V331"); }
+std::optional<Value> ComicCacheManager::cachedBookCityCreatBigBookInfo() { return CacheManager::cachedObjectForKey("bookcitycreat_V331"); }
+
+void ComicCacheManager::cachedCreatADDateInfo(const Value& value) { CacheManager::cacheObject(value, "bookcitycreat_AD_V331"); }
+std::optional<Value> ComicCacheManager::cachedCreatADInfo() { return CacheManager::cachedObjectForKey("bookcitycreat_AD_V331"); }
+void ComicCacheManager::deleteBookCityCreatAD() { CacheManager::deleteObjectForKey("bookcitycreat_AD_V331"); }
+
+void ComicCacheManager::cachedBookCityRankingBigBook(const Value& value) { CacheManager::cacheObject(value, "bookcityranking"); }
+std::optional<Value> ComicCacheManager::cachedBookCityRankingBigBookInfo() { return CacheManager::cachedObjectForKey("bookcityranking"); }
+
+void ComicCacheManager::cachedRankingADDateInfo(const Value& value) { CacheManager::cacheObject(value, "bookcityranking_AD"); }
+std::optional<Value> ComicCacheManager::cachedRankingADInfo() { return CacheManager::cachedObjectForKey("bookcityranking_AD"); }
+void ComicCacheManager::deleteBookCityRankingAD() { CacheManager::deleteObjectForKey("bookcityranking_AD"); }
+
+void ComicCacheManager::cachedBookCitySpecialBigBook(const Value& value) { CacheManager::cacheObject(value, "bookcityspecial_AD"); }
+std::optional<Value> ComicCacheManager::cachedBookCitySpecialBigBookInfo() { return CacheManager::cachedObjectForKey("bookcityspecial_AD"); }
+
+void ComicCacheManager::cacheBookCityBookList(const Value& value) { CacheManager::cacheObject(value, "bookcityBookList"); }
+std::optional<Value> ComicCacheManager::cachedBookCityBookList() { return CacheManager::cachedObjectForKey("bookcityBookList"); }
+
+void ComicCacheManager::cacheClassifyAuthor(const Value& value) { CacheManager::cacheObject(value, "Author_array"); }
+std::optional<Value> ComicCacheManager::cacheClassifyAuthor() { return CacheManager::cachedObjectForKey("Author_array"); }
+
+void ComicCacheManager::cacheSearchList(const Value& value) { CacheManager::cacheObject(value, "Search_List"); }
+std::optional<Value> ComicCacheManager::cachedSearchList() { return CacheManager::cachedObjectForKey("Search_List"); }
+
+void ComicCacheManager::cachedSearchDateInfo(const Value& value) { CacheManager::cacheObject(value, "search_history"); }
+std::optional<Value> ComicCacheManager::cachedSearchHistoryDateInfo() { return CacheManager::cachedObjectForKey("search_history"); }
+
+void ComicCacheManager::cacheBookShelfADEndTimeInfo(const Value& value) { CacheManager::cacheObject(value, "book_shelf_ad_time"); }
+std::optional<Value> ComicCacheManager::cachedADEndTime() { return CacheManager::cachedObjectForKey("book_shelf_ad_time"); }
+
+void ComicCacheManager::cacheCircleWallPaperGood(const Value& value) { CacheManager::cacheObject(value, "CircleWallPaperGood"); }
+std::optional<Value> ComicCacheManager::cachedCircleWallPaperGood() { return CacheManager::cachedObjectForKey("CircleWallPaperGood"); }
+
+void ComicCacheManager::cacheCircleWallPaperTrend(const Value& value) { CacheManager::cacheObject(value, "CircleWallPaperTrend"); }
+std::optional<Value> ComicCacheManager::cachedCircleWallPaperTrend() { return CacheManager::cachedObjectForKey("CircleWallPaperTrend"); }
+
+void ComicCacheManager::cacheCircleComicDIYGood(const Value& value) { CacheManager::cacheObject(value, "CircleComicDIYGood"); }
+std::optional<Value> ComicCacheManager::cachedCircleComicDIYGood() { return CacheManager::cachedObjectForKey("CircleComicDIYGood"); }
+
+void ComicCacheManager::cacheCircleComicDIYTrend(const Value& value) { CacheManager::cacheObject(value, "CircleComicDIYTrend"); }
+std::optional<Value> ComicCacheManager::cachedCircleComicDIYTrend() { return CacheManager::cachedObjectForKey("CircleComicDIYTrend"); }

@@ -1,0 +1,75 @@
+#pragma once
+// The signed-in user: one record for the process, created on first use from the settings store and
+// written through to it field by field, so that it survives restarts. Texts are never absent: a
+// missing value is kept and stored as the empty text. The post count lives only in the store.
+#include <mutex>
+#include <optional>
+#include <string>
+
+class GlobalUserInfo {
+public:
+    // Settings keys, spelled as they have always been stored.
+    static constexpr const char* kUserLogInfo_UserId = "kUserLogInfo_UserId";
+    static constexpr const char* kUserLogInfo_NetUid = "kUserLogInfo_NetUid";
+    static constexpr const char* kUserLogInfo_Name = "kUserLogInfo_Name";
+    static constexpr const char* kUserLoginInfo_Avatar = "kUserLoginInfo_Avatar";
+    static constexpr const char* kUserLoginInfo_Gender = "kUserLoginInfo_Gender";
+    static constexpr const char* kUserLoginInfo_AccessToken = "kUserLoginInfo_AccessToken";
+    static constexpr const char* kUserLoginInfo_Platform = "kUserLoginInfo_Platform";
+    static constexpr const char* kUserLogInfo_CommentsCount = "kUserLogInfo_CommentsCount";
+    static constexpr const char* KUserLogInfo_RotateArgs = "KUserLogInfo_RotateArgs";
+    static constexpr const char* kUserLogInfo_LoginToken = "kUserLogInfo_LoginToken";
+
+    // The one record; the first call loads the stored user (and so does the first call after the
+    // home folder changed).
+    static GlobalUserInfo& sharedInstance();
+    // Tests: loads the record again from the settings store, as a new process would.
+    static void resetForTesting();
+
+    GlobalUserInfo(const GlobalUserInfo&) = delete;
+    GlobalUserInfo& operator=(const GlobalUserInfo&) = delete;
+
+    bool isLogin() const;
+    void setIsLogin(bool isLogin);
+
+    std::string uid() const;            // the user's id on the maker's server
+    std::string netUid() const;         // the user's id on the social platform
+    std::string name() const;
+    std::string avatar() const;
+    std::string gender() const;         // decimal digits, "0" for the guest login
+    std::string accessToken() const;    // the platform's token of this authorisation
+    std::string loginPlatform() const;  // "1" QQ, "2" Sina Weibo, "3" WeChat
+    std::string rotateArgs() const;
+    std::string loginToken() const;     // the server's token of this login
+    // Each setter stores the text (the empty text for nothing) before it returns.
+    void setUid(std::optional<std::string> uid);
+    void setNetUid(std::optional<std::string> netUid);
+    void setName(std::optional<std::string> name);
+    void setAvatar(std::optional<std::string> avatar);
+    void setGender(std::optional<std::string> gender);
+    void setAccessToken(std::optional<std::string> accessToken);
+    void setLoginPlatform(std::optional<std::string> loginPlatform);
+    void setRotateArgs(std::optional<std::string> rotateArgs);
+    void setLoginToken(std::optional<std::string> loginToken);
+
+    // The stored post count; a missing or negative value reads 0.
+    long long commentsCount() const;
+    void setCommentsCount(long long commentsCount);
+
+    // Forgets the signed-in user: cancels every platform's authorisation in the sharing SDK, then
+    // empties every field in memory and in the store (post count 0). Sends nothing to the server.
+    void logout();
+
+    // Loads every text field from the store (writing back the empty text for missing keys) and
+    // sets isLogin from uid.
+    void getUserInfo();
+
+private:
+    GlobalUserInfo();
+    std::string read(const std::string& field) const;
+    void setText(std::string& field, const char* key, std::optional<std::string> value);
+
+    mutable std::mutex mutex_;
+    bool isLogin_ = false;
+    std::string uid_, netUid_, name_, avatar_, gender_, accessToken_, loginPlatform_, rotateArgs_, loginToken_;
+};

@@ -1,0 +1,148 @@
+#include "core/store/KeyValueStore.h"
+
+#include <cctype>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "platform/foundation/Log.h"
+#include "platform/runtime/Clock.h"
+
+namespace {
+
+void logFailure(const std::string& what, const std::exception& e) {
+    platform::Log::line("key-value store: " + what + " failed: " + e.what());
+}
+
+// The file holds login tokens: make it owner-only before SQLite first writes to it.
+void prepareOwnerOnlyFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    ::chmod(path.c_str(), 0600);
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(const std::filesystem::path& dbPath) : path_(dbPath) {
+    prepareOwnerOnlyFile(path_);
+    try {
+        // The wrapper closes the handle when the open fails.
+        db_ = std::make_unique<SQLite::Database>(
+            path_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX);
+    } catch (const std::exception& e) {
+        logFailure("opening " + path_.filename().string(), e);
+        db_.reset();
+    }
+}
+
+KeyValueStore::~KeyValueStore() = default;
+
+bool KeyValueStore::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr;
+}
+
+bool KeyValueStore::isValidTableName(const std::string& tableName) {
+    if (tableName.empty()) return false;
+    for (unsigned char c : tableName)
+        if (!(std::isalnum(c) || c == '_')) return false;
+    return true;
+}
+
+bool KeyValueStore::createTableWithName(const std::string& tableName) {
+    if (!isValidTableName(tableName)) return false;
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    try {
+        db_->exec("CREATE TABLE IF NOT EXISTS " + tableName +
+                  " ( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT NOT NULL, PRIMARY KEY(id)) ");
+        return true;
+    } catch (const std::exception& e) {
+        logFailure("creating table " + tableName, e);
+        return false;
+    }
+}
+
+bool KeyValueStore::putDataObject(const std::string& bytes, const std::string& objectId, const std::string& tableName) {
+    if (!isValidTableName(tableName)) return false;
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        platform::Log::line("key-value store: not open, nothing written");
+        return false;
+    }
+    const std::string sql = "REPLACE INTO " + tableName + " (id, json, createdTime) values (?, ?, ?)";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            SQLite::Statement statement(*db_, sql);
+            statement.bind(1, objectId);
+            statement.bind(2, bytes.data(), static_cast<int>(bytes.size()));
+            statement.bind(3, platform::Clock::nowSeconds());
+            statement.exec();
+            return true;
+        } catch (const std::exception& e) {
+            logFailure(attempt == 0 ? "writing a row" : "writing a row again", e);
+        }
+    }
+    return false;
+}
+
+std::optional<KeyValueStore::DataItem> KeyValueStore::getDataItemById(const std::string& objectId,
+                                                                      const std::string& tableName) {
+    if (!isValidTableName(tableName)) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        platform::Log::line("key-value store: not open, nothing read");
+        return std::nullopt;
+    }
+    try {
+        SQLite::Statement statement(*db_, "SELECT json, createdTime from " + tableName + " where id = ? Limit 1");
+        statement.bind(1, objectId);
+        if (!statement.executeStep()) return std::nullopt;
+        SQLite::Column json = statement.getColumn(0);
+        if (json.isNull()) return std::nullopt;
+        DataItem item;
+        item.itemId = objectId;
+        item.bytes.assign(static_cast<const char*>(json.getBlob()), static_cast<std::size_t>(json.getBytes()));
+        item.createdTime = statement.getColumn(1).getDouble();
+        return item;
+    } catch (const std::exception& e) {
+        logFailure("reading a row", e);
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> KeyValueStore::getDataObjectById(const std::string& objectId, const std::string& tableName) {
+    auto item = getDataItemById(objectId, tableName);
+    if (!item) return std::nullopt;
+    return std::move(item->bytes);
+}
+
+bool KeyValueStore::deleteObjectById(const std::string& objectId, const std::string& tableName) {
+    if (!isValidTableName(tableName)) return false;
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    try {
+        SQLite::Statement statement(*db_, "DELETE from " + tableName + " where id = ?");
+        statement.bind(1, objectId);
+        statement.exec();
+        return true;
+    } catch (const std::exception& e) {
+        logFailure("deleting a row", e);
+        return false;
+    }
+}
+
+bool KeyValueStore::clearTable(const std::string& tableName) {
+    if (!isValidTableName(tableName)) return false;
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    try {
+        db_->exec("DELETE from " + tableName);
+        return true;
+    } catch (const std::exception& e) {
+        logFailure("clearing table " + tableName, e);
+        return false;
+    }
+}

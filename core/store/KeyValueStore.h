@@ -1,0 +1,50 @@
+#pragma once
+// A key-value store over one SQLite file: tables of (id, json, createdTime) rows, where json holds
+// raw bytes. Statements never overlap (the store's own lock stands for its database queue). A file
+// that can't be opened or is not a database leaves the store failing every operation with a log
+// line; nothing is thrown.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace SQLite {
+class Database;
+}
+
+class KeyValueStore {
+public:
+    struct DataItem {
+        std::string itemId;
+        std::string bytes;
+        double createdTime = 0;  // seconds since 1970 of the last write
+    };
+
+    // Opens (creating when missing, owner-only) the file.
+    explicit KeyValueStore(const std::filesystem::path& dbPath);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    bool isOpen() const;
+    // "CREATE TABLE IF NOT EXISTS <name> ( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT
+    // NOT NULL, PRIMARY KEY(id))".
+    bool createTableWithName(const std::string& tableName);
+    // Inserts or replaces the row of the id with the bytes and the current time; a failing
+    // statement runs once more. False when both failed.
+    bool putDataObject(const std::string& bytes, const std::string& objectId, const std::string& tableName);
+    // The row of the id, or nothing (missing row, invalid table name, failure).
+    std::optional<DataItem> getDataItemById(const std::string& objectId, const std::string& tableName);
+    std::optional<std::string> getDataObjectById(const std::string& objectId, const std::string& tableName);
+    bool deleteObjectById(const std::string& objectId, const std::string& tableName);
+    bool clearTable(const std::string& tableName);
+
+    // Table names are formatted into statements: only letters, digits and "_" are taken.
+    static bool isValidTableName(const std::string& tableName);
+
+private:
+    std::filesystem::path path_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<SQLite::Database> db_;
+};

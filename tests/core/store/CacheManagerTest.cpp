@@ -1,0 +1,247 @@
+#include "core/store/CacheManager.h"
+#include "core/store/ComicCacheManager.h"
+#include "core/util/BaseObject.h"
+
+#include <sys/stat.h>
+
+#include <thread>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/runtime/Clock.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using platform::Value;
+
+class CachedItem : public Record<CachedItem> {
+public:
+    static constexpr const char* kClassName = "CacheTestItem";
+    std::string identifer;
+    std::string title;
+    std::vector<std::shared_ptr<CachedItem>> children;
+    static void declareFields(Fields<CachedItem>& f) {
+        f("identifer", &CachedItem::identifer)("title", &CachedItem::title)("children", &CachedItem::children);
+    }
+};
+
+bool logMentions(const std::string& text) {
+    for (const auto& line : platform::Log::captured())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+class CacheManagerTest : public testsupport::PlatformTest {
+protected:
+    std::filesystem::path cacheFile() const { return platform::HomeFolder::documents() / "cache.db"; }
+
+    long long rowCount() {
+        SQLite::Database db(cacheFile().string(), SQLite::OPEN_READONLY);
+        return db.execAndGet("SELECT count(*) FROM common_table").getInt64();
+    }
+
+    void putRawBytes(const std::string& key, const std::string& bytes) {
+        SQLite::Database db(cacheFile().string(), SQLite::OPEN_READWRITE);
+        SQLite::Statement s(db, "REPLACE INTO common_table (id, json, createdTime) values (?, ?, ?)");
+        s.bind(1, key);
+        s.bind(2, bytes.data(), static_cast<int>(bytes.size()));
+        s.bind(3, 0.0);
+        s.exec();
+    }
+};
+
+TEST_F(CacheManagerTest, ValuesOfEveryKindComeBackUnchanged) {
+    CachedItem item;
+    item.identifer = "1";
+    item.title = "标题";
+    auto child = std::make_shared<CachedItem>();
+    child->title = "子";
+    item.children.push_back(child);
+
+    const Value values[] = {
+        "EncryptionToken-value",
+        12,
+        -3.25,
+        true,
+        platform::makeDateValue(1773472166.5),
+        Value::binary({0, 1, 2, 255}),
+        Value::array({1, "二", nullptr, Value::object()}),
+        {{"partVersion", 3}, {"bookPartList", {{{"partId", "9"}}}}},
+        item.encodeWithCoder(),
+        Value{{"ads", archiveModels(item.children)}},
+    };
+    int i = 0;
+    for (const auto& v : values) CacheManager::cacheObject(v, "key" + std::to_string(i++));
+    i = 0;
+    for (const auto& v : values) {
+        auto back = CacheManager::cachedObjectForKey("key" + std::to_string(i++));
+        ASSERT_TRUE(back) << v.dump();
+        EXPECT_EQ(*back, v) << v.dump();
+    }
+    auto restored = CachedItem::initWithCoder(*CacheManager::cachedObjectForKey("key8"));
+    ASSERT_TRUE(restored);
+    ASSERT_EQ(restored->children.size(), 1u);
+    EXPECT_EQ(restored->children[0]->title, "子");
+}
+
+TEST_F(CacheManagerTest, WritingAgainKeepsOneRowWithTheLastValueAndTime) {
+    CacheManager::cacheObject("first", "k");
+    platform::Clock::advanceManual(60);
+    CacheManager::cacheObject("second", "k");
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(*CacheManager::cachedObjectForKey("k"), "second");
+    auto item = CacheManager::sharedStore()->getDataItemById("k", CacheManager::kTableName);
+    ASSERT_TRUE(item);
+    EXPECT_DOUBLE_EQ(item->createdTime, platform::Clock::nowSeconds());
+}
+
+TEST_F(CacheManagerTest, NoValueDeletesAndClearingForgetsEveryKey) {
+    CacheManager::cacheObject("v", "k");
+    CacheManager::cacheObject(Value(), "k");
+    EXPECT_FALSE(CacheManager::cachedObjectForKey("k"));
+    CacheManager::cacheObject(Value(), "never-there");  // nothing to remove, nothing stored
+    CacheManager::cacheObject("v", "");                  // a key without text stores nothing
+    EXPECT_EQ(rowCount(), 0);
+
+    for (const char* key : {"EncryptionAESKey", "EncryptionAESIV", "EncryptionToken", "Comic_NetWorkError"})
+        CacheManager::cacheObject("x", key);
+    CacheManager::deleteAllCache();
+    for (const char* key : {"EncryptionAESKey", "EncryptionAESIV", "EncryptionToken", "Comic_NetWorkError"})
+        EXPECT_FALSE(CacheManager::cachedObjectForKey(key)) << key;
+}
+
+TEST_F(CacheManagerTest, ConcurrentWritersLoseNothing) {
+    constexpr int kThreads = 6;
+    constexpr int kWrites = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kWrites; ++i) {
+                CacheManager::cacheObject(Value{{"thread", t}, {"i", i}}, "t" + std::to_string(t) + "_" + std::to_string(i));
+                // One shared key that every thread rewrites: reads see whole values only.
+                CacheManager::cacheObject(Value{{"thread", t}, {"i", i}}, "shared");
+                auto shared = CacheManager::cachedObjectForKey("shared");
+                ASSERT_TRUE(shared && shared->contains("thread") && shared->contains("i"));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(rowCount(), kThreads * kWrites + 1);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kWrites; ++i) {
+            auto v = CacheManager::cachedObjectForKey("t" + std::to_string(t) + "_" + std::to_string(i));
+            ASSERT_TRUE(v);
+            EXPECT_EQ((*v)["i"], i);
+        }
+}
+
+TEST_F(CacheManagerTest, UnreadableBytesReadAsAbsentWithALogLine) {
+    CacheManager::cacheObject("ok", "good");
+    putRawBytes("damaged", std::string("\xff\x00\x13garbage", 10));
+    platform::Log::clearCaptured();
+    EXPECT_FALSE(CacheManager::cachedObjectForKey("damaged"));
+    EXPECT_TRUE(logMentions("damaged"));
+    EXPECT_EQ(*CacheManager::cachedObjectForKey("good"), "ok");
+    putRawBytes("empty", "");
+    EXPECT_FALSE(CacheManager::cachedObjectForKey("empty"));
+}
+
+TEST_F(CacheManagerTest, AFileThatIsNoDatabaseFailsCleanly) {
+    ASSERT_TRUE(platform::writeFileAtomically(cacheFile(), std::string(4096, 'x')));
+    platform::HomeFolder::setRoot(home());  // reopen, as at a new launch
+    platform::Log::clearCaptured();
+    CacheManager::cacheObject("v", "k");
+    EXPECT_FALSE(CacheManager::cachedObjectForKey("k"));
+    CacheManager::deleteAllCache();
+    EXPECT_FALSE(platform::Log::captured().empty());
+}
+
+TEST_F(CacheManagerTest, TheFileIsOwnerOnly) {
+    CacheManager::cacheObject("token", "EncryptionToken");
+    struct stat st {};
+    ASSERT_EQ(::stat(cacheFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(CacheManagerTest, TheStoreRefusesTableNamesThatAreNotPlainWords) {
+    auto store = CacheManager::sharedStore();
+    EXPECT_FALSE(store->putDataObject("x", "k", ""));
+    EXPECT_FALSE(store->putDataObject("x", "k", "common table"));
+    EXPECT_FALSE(store->putDataObject("x", "k", "common_table; DROP TABLE common_table"));
+    EXPECT_FALSE(store->getDataItemById("k", "x y"));
+    EXPECT_TRUE(store->putDataObject("x", "k", CacheManager::kTableName));
+    EXPECT_EQ(*store->getDataObjectById("k", CacheManager::kTableName), "x");
+}
+
+// Named entries.
+
+TEST_F(CacheManagerTest, PageListsOfDifferentChaptersNeverShareAnEntry) {
+    ComicCacheManager::cacheBookPartImageUrls(Value::array({"a.jpg"}), "12", "345");
+    ComicCacheManager::cacheBookPartImageUrls(Value::array({"b.jpg"}), "123", "45");
+    EXPECT_EQ(*ComicCacheManager::cachedBookPartImageUrlsWithBookId("12", "345"), Value::array({"a.jpg"}));
+    EXPECT_EQ(*ComicCacheManager::cachedBookPartImageUrlsWithBookId("123", "45"), Value::array({"b.jpg"}));
+
+    // An empty id answers nothing, even beside an entry that starts with the book id.
+    CacheManager::cacheObject(Value::array({"c.jpg"}), ComicCacheManager::bookPartImageUrlsKey("12", ""));
+    EXPECT_FALSE(ComicCacheManager::cachedBookPartImageUrlsWithBookId("12", ""));
+    EXPECT_FALSE(ComicCacheManager::cachedBookPartImageUrlsWithBookId("", "345"));
+
+    ComicCacheManager::cacheBookPartImageUrls(Value(), "12", "345");
+    EXPECT_FALSE(ComicCacheManager::cachedBookPartImageUrlsWithBookId("12", "345"));
+}
+
+TEST_F(CacheManagerTest, NamedEntriesUseTheirOwnKeys) {
+    Value info = {{"partVersion", 2}, {"bookPartList", Value::array()}};
+    ComicCacheManager::cacheBookPartsListInfo(info, "77");
+    EXPECT_EQ(*CacheManager::cachedObjectForKey("bookpartlists_77"), info);
+    EXPECT_EQ(*ComicCacheManager::cachedBookPartsListInfoWithBookId("77"), info);
+
+    struct Entry {
+        const char* key;
+        void (*write)(const Value&);
+        std::optional<Value> (*read)();
+    };
+    using C = ComicCacheManager;
+    const Entry entries[] = {
+        {"bookcityrecommend_V331", &C::cachedBookCityRecommendDataInfo, &C::cachedBookCityRecommendDataInfo},
+        {"book_city_recomend_AD_V331", &C::cachedBookCityRecommendAD, &C::cachedBookCityRecommendAD},
+        {"bookcitycreat_V331", &C::cachedBookCityCreatBigBook, &C::cachedBookCityCreatBigBookInfo},
+        {"bookcitycreat_AD_V331", &C::cachedCreatADDateInfo, &C::cachedCreatADInfo},
+        {"bookcityranking", &C::cachedBookCityRankingBigBook, &C::cachedBookCityRankingBigBookInfo},
+        {"bookcityranking_AD", &C::cachedRankingADDateInfo, &C::cachedRankingADInfo},
+        {"bookcityspecial_AD", &C::cachedBookCitySpecialBigBook, &C::cachedBookCitySpecialBigBookInfo},
+        {"bookcityBookList", &C::cacheBookCityBookList, &C::cachedBookCityBookList},
+        {"Author_array", &C::cacheClassifyAuthor, &C::cacheClassifyAuthor},
+        {"Search_List", &C::cacheSearchList, &C::cachedSearchList},
+        {"search_history", &C::cachedSearchDateInfo, &C::cachedSearchHistoryDateInfo},
+        {"book_shelf_ad_time", &C::cacheBookShelfADEndTimeInfo, &C::cachedADEndTime},
+        {"CircleWallPaperGood", &C::cacheCircleWallPaperGood, &C::cachedCircleWallPaperGood},
+        {"CircleWallPaperTrend", &C::cacheCircleWallPaperTrend, &C::cachedCircleWallPaperTrend},
+        {"CircleComicDIYGood", &C::cacheCircleComicDIYGood, &C::cachedCircleComicDIYGood},
+        {"CircleComicDIYTrend", &C::cacheCircleComicDIYTrend, &C::cachedCircleComicDIYTrend},
+    };
+    for (const auto& e : entries) {
+        Value v = Value::array({e.key});
+        e.write(v);
+        EXPECT_EQ(CacheManager::cachedObjectForKey(e.key), v) << e.key;
+        EXPECT_EQ(e.read(), v) << e.key;
+        e.write(Value());
+        EXPECT_FALSE(e.read()) << e.key;
+    }
+
+    C::cachedBookCityRecommendAD(Value::array({1}));
+    C::cachedCreatADDateInfo(Value::array({2}));
+    C::cachedRankingADDateInfo(Value::array({3}));
+    C::deleteBookCityRecommendAD();
+    C::deleteBookCityCreatAD();
+    C::deleteBookCityRankingAD();
+    EXPECT_FALSE(C::cachedBookCityRecommendAD());
+    EXPECT_FALSE(C::cachedCreatADInfo());
+    EXPECT_FALSE(C::cachedRankingADInfo());
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "core/store/GlobalUserInfo.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/sdk/ShareSDK.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using platform::UserDefaults;
+using platform::Value;
+using U = GlobalUserInfo;
+
+const char* const kTextKeys[] = {
+    U::kUserLogInfo_UserId,        U::kUserLogInfo_NetUid,    U::kUserLogInfo_Name,
+    U::kUserLoginInfo_Avatar,      U::kUserLoginInfo_Gender,  U::kUserLoginInfo_AccessToken,
+    U::kUserLoginInfo_Platform,    U::KUserLogInfo_RotateArgs, U::kUserLogInfo_LoginToken,
+};
+
+class GlobalUserInfoTest : public testsupport::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        platform::ShareSDK::resetForTesting();
+    }
+    // A new process: the settings store is read from its file again, then the record.
+    static GlobalUserInfo& restart() {
+        platform::HomeFolder::setRoot(platform::HomeFolder::root());
+        GlobalUserInfo::resetForTesting();
+        return GlobalUserInfo::sharedInstance();
+    }
+    static Value storedFile() {
+        auto file = platform::PropertyList::readFile(platform::HomeFolder::preferences() / "UserDefaults.plist");
+        return file ? *file : Value();
+    }
+    static void signIn(GlobalUserInfo& user) {
+        user.setUid("1001");
+        user.setNetUid("qq-openid");
+        user.setName("读者");
+        user.setAvatar("http://img.example/a.png");
+        user.setGender("1");
+        user.setAccessToken("platform-token");
+        user.setLoginPlatform("1");
+        user.setCommentsCount(12);
+        user.setRotateArgs("opaque");
+        user.setLoginToken("server-token");
+        user.setIsLogin(true);
+    }
+};
+
+TEST_F(GlobalUserInfoTest, AFirstStartIsSignedOutAndWritesEveryTextKeyEmpty) {
+    auto& user = GlobalUserInfo::sharedInstance();
+    EXPECT_FALSE(user.isLogin());
+    EXPECT_EQ(user.uid(), "");
+    EXPECT_EQ(user.name(), "");
+    EXPECT_EQ(user.commentsCount(), 0);
+    Value file = storedFile();
+    for (const char* key : kTextKeys) EXPECT_EQ(file.value(key, Value()), "") << key;
+    EXPECT_FALSE(file.contains(U::kUserLogInfo_CommentsCount));
+}
+
+TEST_F(GlobalUserInfoTest, TheSignedInUserSurvivesARestart) {
+    signIn(GlobalUserInfo::sharedInstance());
+    auto& again = restart();
+    EXPECT_TRUE(again.isLogin());
+    EXPECT_EQ(again.uid(), "1001");
+    EXPECT_EQ(again.netUid(), "qq-openid");
+    EXPECT_EQ(again.name(), "读者");
+    EXPECT_EQ(again.avatar(), "http://img.example/a.png");
+    EXPECT_EQ(again.gender(), "1");
+    EXPECT_EQ(again.accessToken(), "platform-token");
+    EXPECT_EQ(again.loginPlatform(), "1");
+    EXPECT_EQ(again.rotateArgs(), "opaque");
+    EXPECT_EQ(again.loginToken(), "server-token");
+    EXPECT_EQ(again.commentsCount(), 12);
+}
+
+TEST_F(GlobalUserInfoTest, AStoredUidAloneSignsTheUserInAtTheNextStart) {
+    UserDefaults::standard().setObject(U::kUserLogInfo_UserId, "5");
+    EXPECT_TRUE(restart().isLogin());
+    // A number stored for a text reads as its text.
+    UserDefaults::standard().setObject(U::kUserLogInfo_UserId, 42);
+    auto& user = restart();
+    EXPECT_TRUE(user.isLogin());
+    EXPECT_EQ(user.uid(), "42");
+    EXPECT_EQ(UserDefaults::standard().objectForKey(U::kUserLogInfo_UserId), Value("42"));
+}
+
+TEST_F(GlobalUserInfoTest, NothingSetIntoATextFieldIsTheEmptyTextInMemoryAndStore) {
+    auto& user = GlobalUserInfo::sharedInstance();
+    user.setName("名字");
+    user.setName(std::nullopt);
+    EXPECT_EQ(user.name(), "");
+    EXPECT_EQ(UserDefaults::standard().objectForKey(U::kUserLogInfo_Name), Value(""));
+}
+
+TEST_F(GlobalUserInfoTest, ThePostCountIsReadFromTheStoreEveryTime) {
+    auto& user = GlobalUserInfo::sharedInstance();
+    struct Case { Value stored; long long read; };
+    const Case cases[] = {{-5, 0}, {12, 12}, {"7", 7}, {Value(), 0}};
+    for (const auto& c : cases) {
+        UserDefaults::standard().setObject(U::kUserLogInfo_CommentsCount, c.stored);
+        EXPECT_EQ(user.commentsCount(), c.read) << c.stored.dump();
+    }
+    user.setCommentsCount(-5);
+    EXPECT_EQ(restart().commentsCount(), 0);
+}
+
+TEST_F(GlobalUserInfoTest, LogoutEmptiesEveryFieldAndCancelsAllAuthorisations) {
+    auto& user = GlobalUserInfo::sharedInstance();
+    signIn(user);
+    UserDefaults::standard().setObject("Global_UserDefaultsKey_isWifiOnly", true);
+    user.logout();
+
+    EXPECT_EQ(platform::ShareSDK::cancelledPlatforms(), std::vector<int>{platform::ShareSDK::kTypeAny});
+    EXPECT_FALSE(user.isLogin());
+    EXPECT_EQ(user.commentsCount(), 0);
+    Value file = storedFile();
+    for (const char* key : kTextKeys) EXPECT_EQ(file.value(key, Value()), "") << key;
+    EXPECT_EQ(file.value(U::kUserLogInfo_CommentsCount, Value()), 0);
+    EXPECT_EQ(file.value("Global_UserDefaultsKey_isWifiOnly", Value()), true);  // other settings stay
+
+    auto& again = restart();
+    EXPECT_FALSE(again.isLogin());
+    EXPECT_EQ(again.loginToken(), "");
+    EXPECT_EQ(again.accessToken(), "");
+}
+
+TEST_F(GlobalUserInfoTest, LogoutWhenSignedOutStillCancelsAuthorisations) {
+    auto& user = GlobalUserInfo::sharedInstance();
+    user.logout();
+    EXPECT_FALSE(user.isLogin());
+    EXPECT_EQ(user.uid(), "");
+    EXPECT_EQ(platform::ShareSDK::cancelledPlatforms(), std::vector<int>{platform::ShareSDK::kTypeAny});
+}
+
+TEST_F(GlobalUserInfoTest, TheSettingsFileIsOwnerOnly) {
+    GlobalUserInfo::sharedInstance().setLoginToken("server-token");
+    auto perms = std::filesystem::status(platform::HomeFolder::preferences() / "UserDefaults.plist").permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+}  // namespace
