@@ -8,7 +8,7 @@
 // -----------------------
 //     class AdvertiseItem : public Record<AdvertiseItem> {
 //     public:
-//         static constexpr const char* kClassName = "AdvertiseItem";  // the name archives carry
+//         static constexpr const char* kClassName = "AdvertiseItem";  // archives carry it: keep it unique
 //         std::string identifer;                 // filled from "id" by initWithJsonExcludeKeyWord
 //         std::string title;                     // text field: a number arriving becomes its text
 //         int methodCode = 0;                    // number fields take a value's numeric reading
