@@ -42,7 +42,7 @@ bool readParams(std::map<std::string, std::string>& out) {
         else if (v.is_number_integer()) params[it.key()] = std::to_string(v.get<long long>());
         else if (v.is_number_unsigned()) params[it.key()] = std::to_string(v.get<unsigned long long>());
         else if (v.is_number_float()) params[it.key()] = v.dump();
-        else if (v.is_boolean()) params[it.key()] = v.get<bool>() ? "1" : "0";
+        else if (v.is_boolean()) params[it.key()] = std::to_string(v.get<bool>() ? 1 : 0);
     }
     out = std::move(params);
     return true;
@@ -81,7 +81,11 @@ void AnalyticsSDK::startWithAppkey(const std::string& appKey, int reportPolicy, 
 void AnalyticsSDK::updateOnlineConfig() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    loadIfNeededLocked(s);
+    if (s.paramsGeneration != HomeFolder::generation()) {
+        // Parameters of another home folder are not this installation's.
+        s.paramsGeneration = HomeFolder::generation();
+        s.params.clear();
+    }
     std::map<std::string, std::string> fresh;
     if (readParams(fresh)) s.params = std::move(fresh);
 }
