@@ -1,0 +1,54 @@
+#pragma once
+// Table bigbook_info: one row per comic the reader has met, with its shelf memberships (collection
+// and reading history), the station book last read, new-chapter count and chapter names.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/store/BigBook.h"
+#include "platform/foundation/Value.h"
+
+class DBOperator_bigbook_info {
+public:
+    // Whole-row insert or update from the model (update_part_name and readpart_name untouched).
+    // False when the model names no comic.
+    static bool tryUpdateBigBookInfo(const BigBook& book);
+    // Insert or update of the history row: readpart_name "未看", update_part_name the given text,
+    // read_bookid the model's when `isHistory`, else `bookId`.
+    static bool updateHistoryBigBookInfo(const BigBook& book, const std::optional<std::string>& withUpdateName,
+                                         long long bookId, bool andIsHistory);
+    // The full row dictionary (24 entries), or nothing when there is no row.
+    static std::optional<platform::Value> queryBigbookInfoWithId(long long bigBookId);
+    // Shelf row dictionaries, newest updatetime first: the history list when `history`, else the
+    // collection.
+    static std::vector<platform::Value> getCollectedBigBooks(bool history);
+
+    // True at once when already collected; else marks the comic collected now. False when the
+    // comic has no row.
+    static bool addCollectBigBookInfo2BookShelf(long long bigBookId);
+    static bool updateCollectStataWithBookId(long long bigBookId);
+    static bool deleteCollectWithBigBookId(long long bigBookId);
+    static bool deleteAllCollect();
+    static bool addBigBookInfo2BookShelfHistory(long long bigBookId);
+    static bool tryUpdateHistoryWithBigBookId(long long bigBookId);
+    static bool deleteBigBookInfoFromBookShelf(long long bigBookId);
+    static bool deleteAllHistory();
+    static bool deleteHitoryAndCollectTableWithBigBookID(long long bigBookId);
+
+    static bool queryBigBookIsCollectedWithId(long long bigBookId);
+    static bool queryBigBookIdInHistoryIsExistWithBigBookID(long long bigBookId);
+    // True when the comic is in neither list (also when it has no row).
+    static bool queryHistoryAndCollectIsExistBookWithBigBookId(long long bigBookId);
+    static long long queryReadBookIdWithBigBookId(long long bigBookId);
+    static bool tryUpdateBigBookReadBookId(long long readBookId, long long withBigBookId);
+    static bool tryUpdateBigBookUpdateCount(long long updateCount, long long withBigBookId);
+    static bool updateBigBookLastName(const std::optional<std::string>& lastName, long long withBigBookId);
+    // The text; "未获取到最近更新" when the column is NULL; nothing when there is no row.
+    static std::optional<std::string> queryUpdatePartNameWithBigBookId(long long bigBookId);
+    static bool updateHistoryLastReadPartNameWithBigBookId(long long bigBookId,
+                                                           const std::optional<std::string>& withPartName);
+    // By station book last read: the text; empty when no row matches; absent when the column is NULL.
+    static std::optional<std::string> getLastUpdataTimeWithBookId(long long bookId);
+    static std::optional<std::string> getLastUpdataPartNameWithBookId(long long bookId);
+    static bool queryNeedShowDanmuWithBigBookId(long long bigBookId);
+};

@@ -1,0 +1,25 @@
+#include "core/store/OperatorSupport.h"
+
+namespace dbop {
+
+std::optional<long long> lastLong(const std::string& sql, const std::vector<SqlValue>& params, const std::string& column) {
+    auto rs = DB::instance().executeQuery(sql, params);
+    if (!rs) return std::nullopt;
+    std::optional<long long> value;
+    while (rs->next()) value = rs->longForColumn(column);
+    return value;
+}
+
+std::optional<long long> count(const std::string& sql, const std::vector<SqlValue>& params) {
+    auto rs = DB::instance().executeQuery(sql, params);
+    if (!rs || !rs->next()) return std::nullopt;
+    return rs->longForColumnIndex(0);
+}
+
+std::string textOrEmpty(const ResultSet& rs, const std::string& column) {
+    return rs.stringForColumn(column).value_or("");
+}
+
+double singlePrecision(double value) { return static_cast<double>(static_cast<float>(value)); }
+
+}  // namespace dbop

@@ -1,0 +1,20 @@
+#pragma once
+// Small readers shared by the table operators.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/store/DB.h"
+
+namespace dbop {
+
+// The value of `column` in the last row a query reads; nothing when it fails or reads no row.
+std::optional<long long> lastLong(const std::string& sql, const std::vector<SqlValue>& params, const std::string& column);
+// The number a "select count(*)" reads; nothing when it fails or reads no row.
+std::optional<long long> count(const std::string& sql, const std::vector<SqlValue>& params);
+// A text column with NULL read as the empty text.
+std::string textOrEmpty(const ResultSet& rs, const std::string& column);
+// A real stored from a single-precision value, read back in single precision.
+double singlePrecision(double value);
+
+}  // namespace dbop

@@ -1,0 +1,79 @@
+#include "core/store/DBOperator_book_info.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/store/StoreTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+using Op = DBOperator_book_info;
+
+namespace {
+
+Book station(const std::string& id, const std::string& name = "站点书") {
+    Book b;
+    b.book_id = id;
+    b.book_name = name;
+    b.book_author = "作者";
+    b.gradescore = 7.5;
+    b.totalpart = 120;
+    b.progresstype = 1;
+    b.coverurl = "http://img/b.jpg";
+    b.updatedate = "2026-02-02 12:00:00";
+    b.partVersion = "v3";
+    return b;
+}
+
+using DBOperatorBookInfoTest = testsupport::PlatformTest;
+
+TEST_F(DBOperatorBookInfoTest, FirstWriteLeavesVersionUnsetSecondStoresIt) {
+    ASSERT_TRUE(Op::tryUpdateBookInfo(station("501")));
+    EXPECT_EQ(Op::getPartVersionFromBookID(501), std::nullopt);
+    ASSERT_TRUE(Op::tryUpdateBookInfo(station("501", "改名")));
+    EXPECT_EQ(Op::getPartVersionFromBookID(501), "v3");
+    EXPECT_EQ(Op::getBookNameFromBookID(501), "改名");
+    auto book = Op::bookInfoWithBookId(501);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->book_id, "501");
+    EXPECT_EQ(book->book_author, "作者");
+    EXPECT_EQ(book->totalpart, 120);
+    EXPECT_EQ(book->progresstype, 1);
+    EXPECT_DOUBLE_EQ(book->gradescore, 7.5);
+    EXPECT_EQ(book->updatedate, "2026-02-02 12:00:00");
+    EXPECT_EQ(storetest::countRows("select count(*) from book_info"), 1);
+}
+
+TEST_F(DBOperatorBookInfoTest, DownloadStateShowsAsProgressUntilTheNextWrite) {
+    ASSERT_TRUE(Op::tryUpdateBookInfo(station("9000000001")));
+    ASSERT_TRUE(Op::tryUpdateBookStatusForDownloaded(9000000001LL, 4));
+    EXPECT_EQ(Op::bookInfoWithBookId(9000000001LL)->progresstype, 4);
+    ASSERT_TRUE(Op::tryUpdateBookInfo(station("9000000001")));
+    EXPECT_EQ(Op::bookInfoWithBookId(9000000001LL)->progresstype, 1);
+}
+
+TEST_F(DBOperatorBookInfoTest, NullTextsReadAsEmptyAndMissingRowsAsNothing) {
+    ASSERT_TRUE(DB::instance().executeUpdate("insert into book_info(book_id) values (?)", {7LL}));
+    auto book = Op::bookInfoWithBookId(7);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->book_name, "");
+    EXPECT_EQ(book->coverurl, "");
+    EXPECT_EQ(Op::getBookNameFromBookID(7), std::nullopt);
+    EXPECT_FALSE(Op::bookInfoWithBookId(8));
+    EXPECT_EQ(Op::getBookNameFromBookID(8), std::nullopt);
+    EXPECT_TRUE(Op::tryUpdateBookStatusForDownloaded(8, 3));  // no row: still answers success
+}
+
+TEST_F(DBOperatorBookInfoTest, TextsRoundTripAndNonDecimalIdsAreRefused) {
+    for (const std::string& name : std::vector<std::string>{"O'Neil", "50%进度", std::string(1000, 'x') + "长中文"}) {
+        ASSERT_TRUE(Op::tryUpdateBookInfo(station("1", name)));
+        EXPECT_EQ(Op::bookInfoWithBookId(1)->book_name, name);
+    }
+    for (const std::string id : {"", "12a", "abc", "1 or 1=1"}) {
+        EXPECT_FALSE(Op::tryUpdateBookInfo(station(id))) << id;
+    }
+    Book noId = station("1");
+    noId.book_id.reset();
+    EXPECT_FALSE(Op::tryUpdateBookInfo(noId));
+    EXPECT_EQ(storetest::countRows("select count(*) from book_info"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "core/store/DBOperator_read_history.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime/Clock.h"
+#include "tests/core/store/StoreTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+using Op = DBOperator_read_history;
+using platform::Value;
+
+namespace {
+
+BookPart chapter(std::optional<std::string> id, long long number = 3) {
+    BookPart p;
+    p.part_id = std::move(id);
+    p.partnumber = number;
+    p.partsize = 1.5f;
+    p.totalpage = 24;
+    p.partName = "第" + std::to_string(number) + "话";
+    return p;
+}
+
+using DBOperatorReadHistoryTest = testsupport::PlatformTest;
+
+TEST_F(DBOperatorReadHistoryTest, FirstSaveInsertsLaterSavesUpdate) {
+    EXPECT_FALSE(Op::isReadHistoryExistWithBookId(7));
+    EXPECT_FALSE(Op::getRecentReadHistoryWithBookID(7));
+    ASSERT_TRUE(Op::insertReadHistoryWithBookID(7, chapter("3000000000"), 5));
+    EXPECT_TRUE(Op::isReadHistoryExistWithBookId(7));
+    auto pos = Op::getRecentReadHistoryWithBookID(7);
+    ASSERT_TRUE(pos);
+    EXPECT_EQ(*pos, (Value{{"histroy_id", "1"},
+                           {"book_id", "7"},
+                           {"part_id", "3000000000"},
+                           {"part_number", "3"},
+                           {"create_time", "2026-03-14 15:09:26"},
+                           {"page_number", "5"}}));
+
+    platform::Clock::advanceManual(61);
+    ASSERT_TRUE(Op::updateReadHistoryWithBookID(7, chapter("42", 4), 9));
+    pos = Op::getRecentReadHistoryWithBookID(7);
+    EXPECT_EQ((*pos)["part_id"], "42");
+    EXPECT_EQ((*pos)["page_number"], "9");
+    EXPECT_EQ((*pos)["create_time"], "2026-03-14 15:10:27");
+    // A second insert of the same book updates its row rather than adding one.
+    ASSERT_TRUE(Op::insertReadHistoryWithBookID(7, chapter("43", 5), 1));
+    EXPECT_EQ(storetest::countRows("select count(*) from read_history"), 1);
+    EXPECT_EQ((*Op::getRecentReadHistoryWithBookID(7))["part_id"], "43");
+}
+
+TEST_F(DBOperatorReadHistoryTest, ChapterIdForms) {
+    struct Case {
+        std::optional<std::string> id;
+        bool stored;
+        std::string readBack;
+    };
+    const std::vector<Case> cases = {
+        {std::string("12"), true, "12"},
+        {std::nullopt, true, ""},          // stored as NULL
+        {std::string("12; drop"), false, ""},
+        {std::string(""), false, ""},
+    };
+    long long book = 100;
+    for (const auto& c : cases) {
+        ++book;
+        EXPECT_EQ(Op::insertReadHistoryWithBookID(book, chapter(c.id), 1), c.stored) << book;
+        auto pos = Op::getRecentReadHistoryWithBookID(book);
+        EXPECT_EQ(pos.has_value(), c.stored) << book;
+        if (pos) {
+            EXPECT_EQ((*pos)["part_id"], c.readBack);
+        }
+    }
+}
+
+TEST_F(DBOperatorReadHistoryTest, UpdateWithoutRowAndDelete) {
+    EXPECT_TRUE(Op::updateReadHistoryWithBookID(1, chapter("1"), 1));
+    EXPECT_EQ(storetest::countRows("select count(*) from read_history"), 0);
+    ASSERT_TRUE(Op::insertReadHistoryWithBookID(1, chapter("1"), 1));
+    ASSERT_TRUE(Op::insertReadHistoryWithBookID(2, chapter("1"), 1));
+    EXPECT_TRUE(Op::deleteReadHistoryByBookID(1));
+    EXPECT_FALSE(Op::isReadHistoryExistWithBookId(1));
+    EXPECT_TRUE(Op::isReadHistoryExistWithBookId(2));
+}
+
+TEST_F(DBOperatorReadHistoryTest, TwoThreadsSavingTheSameBookLeaveOneRow) {
+    for (int round = 0; round < 20; ++round) {
+        const long long book = 500 + round;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 2; ++t) {
+            threads.emplace_back([book, t] {
+                for (int i = 0; i < 5; ++i) {
+                    // The reader's sequence: look, then insert or update.
+                    if (Op::isReadHistoryExistWithBookId(book)) {
+                        Op::updateReadHistoryWithBookID(book, chapter("9", t), i + 1);
+                    } else {
+                        Op::insertReadHistoryWithBookID(book, chapter("9", t), i + 1);
+                    }
+                }
+            });
+        }
+        for (auto& th : threads) th.join();
+        EXPECT_EQ(storetest::countRows("select count(*) from read_history where book_id=" + std::to_string(book)), 1);
+    }
+}
+
+}  // namespace
