@@ -1,0 +1,63 @@
+#include "platform/ui/ImageView.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+
+ImageView::ImageView() { setUserInteractionEnabled(false); }
+
+ImageView::ImageView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
+
+ImageView::ImageView(const Image& image) : View(Rect{{0, 0}, image.size()}), image_(image) {
+    setUserInteractionEnabled(false);
+}
+
+void ImageView::setImage(Image image) {
+    image_ = std::move(image);
+    setNeedsDisplay();
+}
+
+const Image& ImageView::displayedImage() const {
+    return highlighted_ && !highlightedImage_.isNull() ? highlightedImage_ : image_;
+}
+
+Rect ImageView::imageRect() const {
+    Rect b = bounds();
+    Size s = displayedImage().size();
+    if (s.isEmpty()) return b;
+    switch (contentMode()) {
+        case ContentMode::ScaleToFill:
+        case ContentMode::Redraw:
+            return b;
+        case ContentMode::ScaleAspectFit:
+        case ContentMode::ScaleAspectFill: {
+            double kx = b.size.width / s.width, ky = b.size.height / s.height;
+            double k = contentMode() == ContentMode::ScaleAspectFit ? std::min(kx, ky) : std::max(kx, ky);
+            double w = s.width * k, h = s.height * k;
+            return {b.midX() - w / 2, b.midY() - h / 2, w, h};
+        }
+        default:
+            break;
+    }
+    double x = b.midX() - s.width / 2, y = b.midY() - s.height / 2;
+    switch (contentMode()) {
+        case ContentMode::Top: y = b.minY(); break;
+        case ContentMode::Bottom: y = b.maxY() - s.height; break;
+        case ContentMode::Left: x = b.minX(); break;
+        case ContentMode::Right: x = b.maxX() - s.width; break;
+        case ContentMode::TopLeft: x = b.minX(); y = b.minY(); break;
+        case ContentMode::TopRight: x = b.maxX() - s.width; y = b.minY(); break;
+        case ContentMode::BottomLeft: x = b.minX(); y = b.maxY() - s.height; break;
+        case ContentMode::BottomRight: x = b.maxX() - s.width; y = b.maxY() - s.height; break;
+        default: break;
+    }
+    return {x, y, s.width, s.height};
+}
+
+Size ImageView::sizeThatFits(Size) const { return image_.size(); }
+
+Size ImageView::intrinsicContentSize() const {
+    return image_.isNull() ? Size{-1, -1} : image_.size();
+}
+
+}  // namespace platform::ui

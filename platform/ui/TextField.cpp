@@ -1,0 +1,102 @@
+#include "platform/ui/TextField.h"
+
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+std::string replaceUtf16Range(const std::string& text, std::size_t location, std::size_t length,
+                              const std::string& replacement) {
+    std::u32string chars = platform::decodeUtf8(text);
+    std::size_t start = chars.size(), end = chars.size(), unit = 0;
+    bool haveStart = false;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (!haveStart && unit >= location) {
+            start = i;
+            haveStart = true;
+        }
+        if (unit >= location + length) {
+            end = i;
+            break;
+        }
+        unit += chars[i] >= 0x10000 ? 2 : 1;
+    }
+    if (start > end) start = end;
+    std::u32string out = chars.substr(0, start) + platform::decodeUtf8(replacement) + chars.substr(end);
+    return platform::encodeUtf8(out);
+}
+
+bool TextField::becomeFirstResponder() {
+    if (editing_) return true;
+    if (!canBecomeFirstResponder() || !window()) return false;
+    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+    if (!Control::becomeFirstResponder()) return false;
+    auto keep = shared_from_this();
+    editing_ = true;
+    sendActionsForControlEvents(ControlEvent::EditingDidBegin);
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+    platform::NotificationCenter::defaultCenter().post("UITextFieldTextDidBeginEditingNotification", this);
+    Keyboard::shared().inputBecameActive(this);
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (!editing_) return Control::resignFirstResponder();
+    if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
+    auto keep = shared_from_this();
+    editing_ = false;
+    Control::resignFirstResponder();
+    sendActionsForControlEvents(ControlEvent::EditingDidEnd);
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+    platform::NotificationCenter::defaultCenter().post("UITextFieldTextDidEndEditingNotification", this);
+    Keyboard::shared().inputResigned(this);
+    return true;
+}
+
+void TextField::endTracking(const Touch& touch) {
+    if (isInsideTrackingArea(touch.locationInView(this))) becomeFirstResponder();
+}
+
+bool TextField::replace(std::size_t location, std::size_t length, const std::string& replacement) {
+    if (auto d = delegate(); d && !d->textFieldShouldChangeCharacters(*this, location, length, replacement)) return false;
+    text_ = replaceUtf16Range(text_, location, length, replacement);
+    sendActionsForControlEvents(ControlEvent::EditingChanged);
+    platform::NotificationCenter::defaultCenter().post("UITextFieldTextDidChangeNotification", this);
+    return true;
+}
+
+void TextField::insertText(const std::string& t) {
+    if (!editing_ || t.empty()) return;
+    auto keep = shared_from_this();
+    replace(platform::utf16Length(text_), 0, t);
+}
+
+void TextField::deleteBackward() {
+    if (!editing_ || text_.empty()) return;
+    auto keep = shared_from_this();
+    std::u32string chars = platform::decodeUtf8(text_);
+    std::size_t last = chars.back() >= 0x10000 ? 2 : 1;
+    replace(platform::utf16Length(text_) - last, last, "");
+}
+
+void TextField::clear() {
+    auto keep = shared_from_this();
+    if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return;
+    if (text_.empty()) return;
+    text_.clear();
+    sendActionsForControlEvents(ControlEvent::EditingChanged);
+    platform::NotificationCenter::defaultCenter().post("UITextFieldTextDidChangeNotification", this);
+}
+
+void TextField::pressReturn() {
+    if (!editing_) return;
+    auto keep = shared_from_this();
+    if (auto d = delegate()) d->textFieldShouldReturn(*this);
+    bool listened = (allControlEvents() & ControlEvent::EditingDidEndOnExit) != 0;
+    sendActionsForControlEvents(ControlEvent::EditingDidEndOnExit);
+    if (listened) resignFirstResponder();
+}
+
+}  // namespace platform::ui
