@@ -1,6 +1,6 @@
 #include "platform/runtime/Clock.h"
 
-#include <atomic>
+#include <cmath>
 #include <mutex>
 
 namespace platform {
@@ -10,7 +10,7 @@ struct ClockState {
     std::mutex mutex;
     bool manual = false;
     Clock::WallTime manualWall{};
-    double manualMonotonic = 0;
+    long long manualMicros = 0;
 };
 
 ClockState& state() {
@@ -18,18 +18,22 @@ ClockState& state() {
     return s;
 }
 
-double realMonotonic() {
+long long realMicros() {
     using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
 
-double Clock::monotonic() {
+long long Clock::toMicros(double seconds) { return std::llround(seconds * 1e6); }
+
+long long Clock::monotonicMicros() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    return s.manual ? s.manualMonotonic : realMonotonic();
+    return s.manual ? s.manualMicros : realMicros();
 }
+
+double Clock::monotonic() { return static_cast<double>(monotonicMicros()) / 1e6; }
 
 Clock::WallTime Clock::now() {
     auto& s = state();
@@ -52,7 +56,7 @@ void Clock::useManual(WallTime start) {
     std::lock_guard lock(s.mutex);
     s.manual = true;
     s.manualWall = start;
-    s.manualMonotonic = realMonotonic();
+    s.manualMicros = realMicros();
 }
 
 void Clock::useReal() {
@@ -66,17 +70,17 @@ void Clock::advanceManual(double seconds) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (!s.manual) return;
-    s.manualMonotonic += seconds;
-    s.manualWall += std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::duration<double>(seconds));
+    long long micros = toMicros(seconds);
+    s.manualMicros += micros;
+    s.manualWall += std::chrono::microseconds(micros);
 }
 
 void Clock::setManualNow(WallTime when) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (!s.manual) return;
-    double diff = std::chrono::duration<double>(when - s.manualWall).count();
-    if (diff > 0) s.manualMonotonic += diff;
+    long long diff = std::chrono::duration_cast<std::chrono::microseconds>(when - s.manualWall).count();
+    if (diff > 0) s.manualMicros += diff;
     s.manualWall = when;
 }
 

@@ -12,6 +12,10 @@ public:
 
     // Seconds on a monotonic scale (timers are scheduled on it).
     static double monotonic();
+    // The same scale in whole microseconds: manual time moves in exact steps on it.
+    static long long monotonicMicros();
+    // Seconds as whole microseconds, rounded to the nearest.
+    static long long toMicros(double seconds);
     // The current wall-clock time (dates, stamps, expiry).
     static WallTime now();
     // Seconds since 1970 as a real number, the form dates take in stored records.

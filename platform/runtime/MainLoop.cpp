@@ -16,13 +16,13 @@ struct MainLoop::Impl {
     std::condition_variable wake;
     std::deque<Task> tasks;
     // Delayed tasks by (due time, id): ids keep equal due times in the order they were posted.
-    std::map<std::pair<double, TimerId>, Task> timers;
-    std::map<TimerId, double> dueById;
+    std::map<std::pair<long long, TimerId>, Task> timers;
+    std::map<TimerId, long long> dueById;
     TimerId nextId = 1;
     std::thread::id owner = std::this_thread::get_id();
     bool quitting = false;
 
-    bool popReady(Task& out, double now) {
+    bool popReady(Task& out, long long now) {
         std::lock_guard lock(mutex);
         if (!tasks.empty()) {
             out = std::move(tasks.front());
@@ -61,7 +61,7 @@ MainLoop::TimerId MainLoop::postAfter(double seconds, Task task) {
     {
         std::lock_guard lock(impl_->mutex);
         id = impl_->nextId++;
-        double due = Clock::monotonic() + (seconds > 0 ? seconds : 0);
+        long long due = Clock::monotonicMicros() + (seconds > 0 ? Clock::toMicros(seconds) : 0);
         impl_->timers.emplace(std::make_pair(due, id), std::move(task));
         impl_->dueById[id] = due;
     }
@@ -86,7 +86,7 @@ int MainLoop::runPending() {
         std::lock_guard lock(impl_->mutex);
         budget = impl_->tasks.size() + impl_->timers.size();
     }
-    double now = Clock::monotonic();
+    long long now = Clock::monotonicMicros();
     Task task;
     while (budget-- > 0 && impl_->popReady(task, now)) {
         task();
@@ -106,8 +106,8 @@ bool MainLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds
         std::unique_lock lock(impl_->mutex);
         auto until = deadline;
         if (!impl_->timers.empty() && !Clock::isManual()) {
-            double wait = impl_->timers.begin()->first.first - Clock::monotonic();
-            auto timerAt = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(wait > 0 ? wait : 0));
+            long long wait = impl_->timers.begin()->first.first - Clock::monotonicMicros();
+            auto timerAt = steady_clock::now() + microseconds(wait > 0 ? wait : 0);
             if (timerAt < until) until = timerAt;
         }
         // Wake at least every 10 ms so that predicates on other threads' state are seen.
@@ -137,11 +137,11 @@ void MainLoop::quit() {
 }
 
 void MainLoop::advance(double seconds) {
-    double target = Clock::monotonic() + (seconds > 0 ? seconds : 0);
+    long long target = Clock::monotonicMicros() + (seconds > 0 ? Clock::toMicros(seconds) : 0);
     while (true) {
         runPending();
         Task task;
-        double due;
+        long long due;
         {
             std::lock_guard lock(impl_->mutex);
             if (impl_->timers.empty() || impl_->timers.begin()->first.first > target) break;
@@ -151,12 +151,12 @@ void MainLoop::advance(double seconds) {
             impl_->dueById.erase(it->first.second);
             impl_->timers.erase(it);
         }
-        double now = Clock::monotonic();
-        if (due > now) Clock::advanceManual(due - now);
+        long long now = Clock::monotonicMicros();
+        if (due > now) Clock::advanceManual(static_cast<double>(due - now) / 1e6);
         task();
     }
-    double now = Clock::monotonic();
-    if (target > now) Clock::advanceManual(target - now);
+    long long now = Clock::monotonicMicros();
+    if (target > now) Clock::advanceManual(static_cast<double>(target - now) / 1e6);
     runPending();
 }
 
@@ -172,7 +172,7 @@ void MainLoop::adoptCurrentThread() {
 
 void MainLoop::reset() {
     std::deque<Task> tasks;
-    std::map<std::pair<double, TimerId>, Task> timers;
+    std::map<std::pair<long long, TimerId>, Task> timers;
     {
         std::lock_guard lock(impl_->mutex);
         tasks.swap(impl_->tasks);

@@ -185,3 +185,10 @@ TEST_F(NotificationCenterTest, PostFromAnotherThreadIsDeliveredOnTheLoop) {
     EXPECT_TRUE(runUntil([&] { return got; }));
     EXPECT_EQ(seenOn, std::this_thread::get_id());
 }
+
+TEST_F(MainLoopTest, ManualTimeMovesInExactSteps) {
+    auto before = platform::Clock::now();
+    for (double step : {3539.0, 0.999, 0.001, 86399.7, 0.3}) MainLoop::instance().advance(step);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(platform::Clock::now() - before).count(),
+              (3539LL + 1 + 86400) * 1000000);
+}
