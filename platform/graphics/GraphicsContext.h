@@ -1,0 +1,82 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/TextStyle.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform {
+
+// A bitmap drawing context on cairo, in points with the y axis pointing down: `size` points at
+// `scale` pixels per point. A context that is not opaque starts transparent; an opaque one starts
+// black and keeps no alpha. Drawing state (transform, clip, alpha) is saved and restored in pairs.
+class GraphicsContext {
+public:
+    GraphicsContext(Size size, bool opaque, double scale);
+    ~GraphicsContext();
+    GraphicsContext(const GraphicsContext&) = delete;
+    GraphicsContext& operator=(const GraphicsContext&) = delete;
+
+    // False when the pixels could not be had (an empty or huge size).
+    bool isValid() const { return cr_ != nullptr; }
+    Size size() const { return size_; }
+    double scale() const { return scale_; }
+
+    void saveState();
+    void restoreState();
+
+    void translate(double x, double y);
+    void scaleBy(double sx, double sy);
+    void rotate(double angle);
+    void concat(const AffineTransform& t);
+
+    // The opacity every later drawing is multiplied by (within the current save level).
+    void setAlpha(double alpha);
+    double alpha() const { return alpha_; }
+
+    // Everything drawn between the two is composited at once with the given opacity.
+    void beginTransparencyLayer(double alpha);
+    void endTransparencyLayer();
+
+    void fillRect(const Rect& r, const Color& color);
+    void fillPath(const BezierPath& path, const Color& color);
+    void strokePath(const BezierPath& path, const Color& color, double lineWidth);
+    // A border of `lineWidth` drawn inside the rounded rectangle.
+    void strokeInsideRoundedRect(const Rect& r, double radius, const Color& color, double lineWidth);
+    void clipToRect(const Rect& r);
+    void clipToPath(const BezierPath& path);
+    void clipToRoundedRect(const Rect& r, double radius);
+
+    // The picture drawn scaled into the rectangle.
+    void drawImage(const Image& image, const Rect& r);
+    // Text in the font and colour, laid out in the box by the style (see PangoText).
+    Size drawText(const std::string& text, const Font& font, const Color& color, const Rect& box,
+                  const TextStyle& style = {});
+
+    // What has been drawn so far, as a picture of its own at the context's scale.
+    Image image() const;
+
+    // The cairo context, for drawing this class does not offer.
+    cairo_t* cairo() const { return cr_; }
+
+private:
+    void addPath(const BezierPath& path);
+    void setSource(const Color& color);
+
+    Size size_;
+    double scale_;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    double alpha_ = 1.0;
+    std::vector<double> savedAlpha_;
+    std::vector<double> layerAlpha_;
+};
+
+}  // namespace platform

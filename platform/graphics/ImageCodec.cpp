@@ -1,0 +1,423 @@
+#include "platform/graphics/ImageCodec.h"
+
+// libjpeg needs FILE from <cstdio> before its header.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <csetjmp>
+
+#include <cairo.h>
+#include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/foundation/Bundle.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kMessageLength = 200;
+
+// The outcome of the C-level decoders: a surface of their own, or an error text.
+struct RawDecode {
+    cairo_surface_t* surface = nullptr;
+    int orientation = 1;
+    char message[kMessageLength + 120] = {0};
+};
+
+void setMessage(RawDecode& out, const char* text) {
+    std::snprintf(out.message, sizeof out.message, "%s", text);
+}
+
+bool overBudget(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
+    return width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF || width * height > maxPixels;
+}
+
+// --- EXIF orientation out of an APP1 segment's payload ---
+
+int orientationFromExif(const unsigned char* p, std::size_t n) {
+    if (n < 14 || std::memcmp(p, "Exif\0\0", 6) != 0) return 1;
+    p += 6;
+    n -= 6;
+    bool little;
+    if (p[0] == 'I' && p[1] == 'I') little = true;
+    else if (p[0] == 'M' && p[1] == 'M') little = false;
+    else return 1;
+    auto u16 = [&](std::size_t at) -> unsigned {
+        return little ? p[at] | (p[at + 1] << 8) : (p[at] << 8) | p[at + 1];
+    };
+    auto u32 = [&](std::size_t at) -> std::uint32_t {
+        return little ? std::uint32_t(p[at]) | (std::uint32_t(p[at + 1]) << 8) | (std::uint32_t(p[at + 2]) << 16) |
+                            (std::uint32_t(p[at + 3]) << 24)
+                      : (std::uint32_t(p[at]) << 24) | (std::uint32_t(p[at + 1]) << 16) |
+                            (std::uint32_t(p[at + 2]) << 8) | std::uint32_t(p[at + 3]);
+    };
+    if (u16(2) != 42) return 1;
+    std::uint32_t ifd = u32(4);
+    if (ifd > n || n - ifd < 2) return 1;
+    unsigned count = u16(ifd);
+    for (unsigned i = 0; i < count; ++i) {
+        std::size_t entry = ifd + 2 + std::size_t(i) * 12;
+        if (entry + 12 > n) return 1;
+        if (u16(entry) == 0x0112) {
+            unsigned type = u16(entry + 2);
+            unsigned value = type == 3 ? u16(entry + 8) : type == 4 ? u32(entry + 8) : 0;
+            return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+        }
+    }
+    return 1;
+}
+
+// --- JPEG through libjpeg, errors through setjmp/longjmp ---
+
+struct JpegErrors {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void jpegEmitMessage(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    if (level < 0) {
+        // The data ended early: libjpeg would pad the picture with grey and carry on.
+        if (info->err->msg_code == JWRN_JPEG_EOF) errors->truncated = true;
+        info->err->num_warnings++;
+    }
+}
+
+void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, RawDecode& out) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    errors.message[0] = 0;
+    errors.truncated = false;
+    cairo_surface_t* volatile surface = nullptr;
+    info.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = jpegErrorExit;
+    errors.mgr.emit_message = jpegEmitMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        if (surface) cairo_surface_destroy(surface);
+        std::snprintf(out.message, sizeof out.message, "JPEG: %s", errors.message);
+        return;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    if (overBudget(info.image_width, info.image_height, maxPixels)) {
+        jpeg_destroy_decompress(&info);
+        setMessage(out, "JPEG: the picture is larger than the pixel budget");
+        return;
+    }
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1) {
+            int o = orientationFromExif(m->data, m->data_length);
+            if (o != 1) {
+                out.orientation = o;
+                break;
+            }
+        }
+    }
+    bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(info.output_width),
+                                         static_cast<int>(info.output_height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        jpeg_destroy_decompress(&info);
+        cairo_surface_destroy(surface);
+        setMessage(out, "JPEG: out of memory");
+        return;
+    }
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    JSAMPARRAY cmykRow =
+        cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1)
+             : nullptr;
+    bool inverted = info.saw_Adobe_marker;
+    while (info.output_scanline < info.output_height) {
+        unsigned char* row = pixels + std::size_t(info.output_scanline) * stride;
+        if (!cmyk) {
+            JSAMPROW target = row;
+            jpeg_read_scanlines(&info, &target, 1);
+            continue;
+        }
+        jpeg_read_scanlines(&info, cmykRow, 1);
+        const unsigned char* s = cmykRow[0];
+        for (unsigned x = 0; x < info.output_width; ++x, s += 4) {
+            unsigned c = s[0], m = s[1], y = s[2], k = s[3];
+            if (!inverted) { c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k; }
+            row[x * 4 + 0] = static_cast<unsigned char>(y * k / 255);
+            row[x * 4 + 1] = static_cast<unsigned char>(m * k / 255);
+            row[x * 4 + 2] = static_cast<unsigned char>(c * k / 255);
+            row[x * 4 + 3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    bool truncated = errors.truncated;
+    jpeg_destroy_decompress(&info);
+    if (truncated) {
+        cairo_surface_destroy(surface);
+        setMessage(out, "JPEG: the data ends before the picture does");
+        return;
+    }
+    cairo_surface_mark_dirty(surface);
+    out.surface = surface;
+}
+
+// --- PNG through libpng, errors through its longjmp ---
+
+struct PngSource {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t position;
+    char message[kMessageLength];
+};
+
+void pngRead(png_structp png, png_bytep target, png_size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->size - source->position) png_error(png, "the data ends before the picture does");
+    std::memcpy(target, source->data + source->position, length);
+    source->position += length;
+}
+
+void pngError(png_structp png, png_const_charp text) {
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(source->message, sizeof source->message, "%s", text);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, RawDecode& out) {
+    PngSource source{data, size, 0, {0}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning);
+    if (!png) {
+        setMessage(out, "PNG: out of memory");
+        return;
+    }
+    png_infop info = png_create_info_struct(png);
+    cairo_surface_t* volatile surface = nullptr;
+    png_bytep* volatile rows = nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        std::free(rows);
+        if (surface) cairo_surface_destroy(surface);
+        std::snprintf(out.message, sizeof out.message, "PNG: %s", source.message[0] ? source.message : "damaged data");
+        return;
+    }
+    png_set_read_fn(png, &source, pngRead);
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (overBudget(width, height, maxPixels)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        setMessage(out, "PNG: the picture is larger than the pixel budget");
+        return;
+    }
+    int colorType = png_get_color_type(png, info);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unsupported pixel layout");
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) png_error(png, "out of memory");
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    rows = static_cast<png_bytep*>(std::calloc(height, sizeof(png_bytep)));
+    if (!rows) png_error(png, "out of memory");
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + std::size_t(y) * stride;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::free(rows);
+    // cairo keeps colour premultiplied by alpha.
+    for (png_uint_32 y = 0; y < height; ++y) {
+        unsigned char* p = pixels + std::size_t(y) * stride;
+        for (png_uint_32 x = 0; x < width; ++x, p += 4) {
+            unsigned a = p[3];
+            if (a == 255) continue;
+            p[0] = static_cast<unsigned char>((p[0] * a + 127) / 255);
+            p[1] = static_cast<unsigned char>((p[1] * a + 127) / 255);
+            p[2] = static_cast<unsigned char>((p[2] * a + 127) / 255);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    out.surface = surface;
+}
+
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+ImageCodec::Format ImageCodec::sniff(std::string_view bytes) {
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF)
+        return Format::JPEG;
+    if (bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0)
+        return Format::PNG;
+    return Format::Unknown;
+}
+
+ImageCodec::Result ImageCodec::decode(std::string_view bytes, const Options& options) {
+    Result result;
+    RawDecode raw;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    switch (sniff(bytes)) {
+        case Format::JPEG: decodeJpeg(data, bytes.size(), options.maxPixels, raw); break;
+        case Format::PNG: decodePng(data, bytes.size(), options.maxPixels, raw); break;
+        case Format::Unknown:
+            result.error = bytes.empty() ? "no picture data" : "not a JPEG or PNG picture";
+            return result;
+    }
+    if (!raw.surface) {
+        result.error = raw.message[0] ? raw.message : "the picture could not be decoded";
+        return result;
+    }
+    Image image = Image::fromSurface(raw.surface, options.scale);
+    cairo_surface_destroy(raw.surface);
+    result.image = applyOrientation(image, raw.orientation);
+    if (result.image.isNull()) result.error = "the picture could not be decoded";
+    return result;
+}
+
+ImageCodec::Result ImageCodec::decodeFile(const std::filesystem::path& path, const Options& options) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {Image(), "the file could not be read: " + path.filename().string()};
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode(bytes, options);
+}
+
+std::optional<std::string> ImageCodec::encodeJPEG(const Image& image, double quality) {
+    if (image.isNull() || image.pixelWidth() == 0 || image.pixelHeight() == 0) return std::nullopt;
+    // Premultiplied pixels read without alpha are the picture over black, as the phone encodes it.
+    cairo_surface_t* surface = image.cairoSurface();
+    cairo_surface_flush(surface);
+    tjhandle handle = tjInitCompress();
+    if (!handle) return std::nullopt;
+    unsigned char* jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    int q = std::clamp(static_cast<int>(std::lround(quality * 100)), 1, 100);
+    int rc = tjCompress2(handle, cairo_image_surface_get_data(surface), image.pixelWidth(),
+                         cairo_image_surface_get_stride(surface), image.pixelHeight(), TJPF_BGRX, &jpeg, &jpegSize,
+                         TJSAMP_420, q, TJFLAG_ACCURATEDCT);
+    std::optional<std::string> out;
+    if (rc == 0 && jpeg) out.emplace(reinterpret_cast<const char*>(jpeg), jpegSize);
+    if (jpeg) tjFree(jpeg);
+    tjDestroy(handle);
+    return out;
+}
+
+std::optional<std::string> ImageCodec::encodePNG(const Image& image) {
+    if (image.isNull() || image.pixelWidth() == 0 || image.pixelHeight() == 0) return std::nullopt;
+    std::string out;
+    if (cairo_surface_write_to_png_stream(image.cairoSurface(), appendToString, &out) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    return out;
+}
+
+int ImageCodec::exifOrientation(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    if (sniff(bytes) != Format::JPEG) return 1;
+    std::size_t at = 2;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        unsigned marker = p[at + 1];
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) break;  // image data or end: no more headers
+        std::size_t length = (std::size_t(p[at + 2]) << 8) | p[at + 3];
+        if (length < 2 || at + 2 + length > n) break;
+        if (marker == 0xE1) {
+            int o = orientationFromExif(p + at + 4, length - 2);
+            if (o != 1) return o;
+        }
+        at += 2 + length;
+    }
+    return 1;
+}
+
+Image ImageCodec::applyOrientation(const Image& image, int orientation) {
+    if (image.isNull() || orientation <= 1 || orientation > 8) return image;
+    double w = image.pixelWidth(), h = image.pixelHeight();
+    bool swap = orientation >= 5;
+    // Where each stored pixel goes: x' = xx·x + xy·y + x0, y' = yx·x + yy·y + y0.
+    cairo_matrix_t m;
+    switch (orientation) {
+        case 2: cairo_matrix_init(&m, -1, 0, 0, 1, w, 0); break;
+        case 3: cairo_matrix_init(&m, -1, 0, 0, -1, w, h); break;
+        case 4: cairo_matrix_init(&m, 1, 0, 0, -1, 0, h); break;
+        case 5: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;
+        case 6: cairo_matrix_init(&m, 0, 1, -1, 0, h, 0); break;
+        case 7: cairo_matrix_init(&m, 0, -1, -1, 0, h, w); break;
+        default: cairo_matrix_init(&m, 0, -1, 1, 0, 0, w); break;  // 8
+    }
+    int outW = static_cast<int>(swap ? h : w), outH = static_cast<int>(swap ? w : h);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outW, outH);
+    if (cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(target);
+        return {};
+    }
+    cairo_t* cr = cairo_create(target);
+    cairo_transform(cr, &m);
+    cairo_set_source_surface(cr, image.cairoSurface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    Image out = Image::fromSurface(target, image.scale());
+    cairo_surface_destroy(target);
+    return out;
+}
+
+void ImageCodec::installNamedLoader() {
+    Image::setNamedLoader([](const std::string& name) -> Image {
+        std::filesystem::path asGiven(name);
+        std::vector<std::pair<std::optional<std::filesystem::path>, double>> candidates;
+        if (asGiven.has_extension()) {
+            std::string ext = asGiven.extension().string().substr(1);
+            std::string stem = asGiven.replace_extension().string();
+            candidates.push_back({Bundle::pathForResource(stem + "@2x", ext), 2.0});
+            candidates.push_back({Bundle::pathForResource(stem, ext), 1.0});
+        } else {
+            candidates.push_back({Bundle::pathForResource(name + "@2x", "png"), 2.0});
+            candidates.push_back({Bundle::pathForResource(name, "png"), 1.0});
+            candidates.push_back({Bundle::pathForResource(name, "jpg"), 1.0});
+        }
+        for (const auto& [path, scale] : candidates) {
+            if (!path) continue;
+            Options options;
+            options.scale = scale;
+            Result r = decodeFile(*path, options);
+            if (r.ok()) return r.image;
+        }
+        return {};
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/Image.h"
+
+namespace platform {
+
+// Turns JPEG and PNG bytes into pictures and pictures back into bytes. The bytes come from servers
+// and files, so every failure (truncated or damaged data, an unknown format, a picture larger than
+// the pixel budget) is an error text, never a crash; the budget is checked before any pixel memory
+// is taken. JPEG pictures come out upright: their EXIF orientation is applied.
+class ImageCodec {
+public:
+    enum class Format { Unknown, JPEG, PNG };
+
+    struct Options {
+        // Pictures with more pixels than this are refused (about 30 megapixels, 120 MB decoded).
+        std::uint64_t maxPixels = 30'000'000;
+        // Pixels per point of the picture made (the phone's "@2x" pictures have 2).
+        double scale = 1.0;
+    };
+
+    struct Result {
+        Image image;        // the null picture on failure
+        std::string error;  // empty on success
+        bool ok() const { return !image.isNull(); }
+    };
+
+    static Format sniff(std::string_view bytes);
+    static Result decode(std::string_view bytes, const Options& options);
+    static Result decode(std::string_view bytes) { return decode(bytes, Options{}); }
+    static Result decodeFile(const std::filesystem::path& path, const Options& options);
+
+    // JPEG bytes at a quality from 0 (smallest) to 1 (best); transparent areas come out black, as
+    // on the phone. None for the null picture.
+    static std::optional<std::string> encodeJPEG(const Image& image, double quality);
+    // PNG bytes (alpha kept). None for the null picture.
+    static std::optional<std::string> encodePNG(const Image& image);
+
+    // The EXIF orientation (1 to 8) of JPEG bytes; 1 when there is none or it can't be read.
+    static int exifOrientation(std::string_view jpegBytes);
+    // The picture turned and mirrored as an EXIF orientation (1 to 8) asks; others leave it as it is.
+    static Image applyOrientation(const Image& image, int orientation);
+
+    // Installs the loader of `Image::named`: "name@2x.png", "name.png", "name.jpg" among the
+    // application's resources (a name with an extension is looked up as given).
+    static void installNamedLoader();
+};
+
+}  // namespace platform

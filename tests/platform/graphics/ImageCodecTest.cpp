@@ -1,0 +1,205 @@
+// Decoding and encoding pictures: damaged data, the pixel budget, EXIF orientation, named resources.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/ImageCodec.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+using platform::Color;
+using platform::GraphicsContext;
+using platform::Image;
+using platform::ImageCodec;
+using platform::Rect;
+
+const Color kRed = Color::rgb(255, 0, 0);
+const Color kBlue = Color::rgb(0, 0, 255);
+
+// 40 × 20 pixels: the top half red, the bottom half blue.
+Image twoBands() {
+    GraphicsContext ctx({40, 20}, false, 1.0);
+    ctx.fillRect({0, 0, 40, 10}, kRed);
+    ctx.fillRect({0, 10, 40, 10}, kBlue);
+    return ctx.image();
+}
+
+bool near(const Color& c, const Color& want, double tolerance = 0.12) {
+    return std::abs(c.red - want.red) < tolerance && std::abs(c.green - want.green) < tolerance &&
+           std::abs(c.blue - want.blue) < tolerance && std::abs(c.alpha - want.alpha) < tolerance;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+// An APP1 segment holding an EXIF block with one orientation entry, in either byte order.
+std::string exifSegment(int orientation, bool bigEndian) {
+    std::string tiff = bigEndian ? bytes({'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0,
+                                          orientation, 0, 0, 0, 0, 0, 0})
+                                 : bytes({'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                                          orientation, 0, 0, 0, 0, 0, 0, 0});
+    std::string payload = std::string("Exif\0\0", 6) + tiff;
+    std::size_t length = payload.size() + 2;
+    return bytes({0xFF, 0xE1, static_cast<int>(length >> 8), static_cast<int>(length & 0xFF)}) + payload;
+}
+
+std::string withExif(const std::string& jpeg, int orientation, bool bigEndian) {
+    return jpeg.substr(0, 2) + exifSegment(orientation, bigEndian) + jpeg.substr(2);
+}
+
+class ImageCodecTest : public testsupport::PlatformTest {};
+
+TEST_F(ImageCodecTest, JpegRoundTripKeepsSizeAndColours) {
+    auto jpeg = ImageCodec::encodeJPEG(twoBands(), 0.9);
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(ImageCodec::sniff(*jpeg), ImageCodec::Format::JPEG);
+    auto decoded = ImageCodec::decode(*jpeg);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    EXPECT_EQ(decoded.image.pixelWidth(), 40);
+    EXPECT_EQ(decoded.image.pixelHeight(), 20);
+    EXPECT_TRUE(near(decoded.image.colorAt(20, 2), kRed));
+    EXPECT_TRUE(near(decoded.image.colorAt(20, 17), kBlue));
+}
+
+TEST_F(ImageCodecTest, PngRoundTripKeepsTransparency) {
+    GraphicsContext ctx({4, 4}, false, 1.0);
+    ctx.fillRect({0, 0, 2, 4}, Color{0.2, 0.6, 1.0, 0.5});
+    auto png = ImageCodec::encodePNG(ctx.image());
+    ASSERT_TRUE(png);
+    auto decoded = ImageCodec::decode(*png);
+    ASSERT_TRUE(decoded.ok()) << decoded.error;
+    EXPECT_TRUE(near(decoded.image.colorAt(0, 0), Color{0.2, 0.6, 1.0, 0.5}, 0.02));
+    EXPECT_EQ(decoded.image.colorAt(3, 3).alpha, 0);
+}
+
+TEST_F(ImageCodecTest, DamagedDataGivesAnErrorNotACrash) {
+    std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.9);
+    std::string png = *ImageCodec::encodePNG(twoBands());
+    std::string badSignature = png;
+    badSignature[1] = 'X';
+    std::string badHeaderCrc = png;
+    badHeaderCrc[29] = static_cast<char>(badHeaderCrc[29] ^ 0x55);  // inside the IHDR chunk's CRC
+    std::string badWidth = png;
+    badWidth[16] = badWidth[17] = badWidth[18] = badWidth[19] = 0;  // width 0 (the CRC then fails too)
+    struct Case {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "<html>not found</html>"},
+        {"truncated JPEG", jpeg.substr(0, jpeg.size() / 2)},
+        {"JPEG header only", jpeg.substr(0, 40)},
+        {"JPEG start marker and noise", bytes({0xFF, 0xD8, 0xFF, 0x00, 0x13, 0x37, 0x42})},
+        {"PNG with a wrong signature", badSignature},
+        {"PNG with a damaged header chunk", badHeaderCrc},
+        {"PNG with width 0", badWidth},
+        {"truncated PNG", png.substr(0, png.size() - 30)},
+        {"PNG signature only", png.substr(0, 8)},
+    };
+    for (const auto& c : cases) {
+        auto r = ImageCodec::decode(c.data);
+        EXPECT_FALSE(r.ok()) << c.name;
+        EXPECT_TRUE(r.image.isNull()) << c.name;
+        EXPECT_FALSE(r.error.empty()) << c.name;
+    }
+}
+
+TEST_F(ImageCodecTest, PicturesAboveThePixelBudgetAreRefused) {
+    std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.8);
+    std::string png = *ImageCodec::encodePNG(twoBands());
+    ImageCodec::Options small;
+    small.maxPixels = 799;  // the picture has 800
+    for (const std::string& data : {jpeg, png}) {
+        auto r = ImageCodec::decode(data, small);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find("pixel budget"), std::string::npos) << r.error;
+    }
+    small.maxPixels = 800;
+    EXPECT_TRUE(ImageCodec::decode(jpeg, small).ok());
+    EXPECT_TRUE(ImageCodec::decode(png, small).ok());
+}
+
+TEST_F(ImageCodecTest, AHugeDeclaredSizeIsRefusedBeforeDecoding) {
+    std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.8);
+    std::size_t sof = jpeg.find(bytes({0xFF, 0xC0}));
+    ASSERT_NE(sof, std::string::npos);
+    // Height and width follow the segment length and the precision byte: 30000 × 30000.
+    jpeg[sof + 5] = static_cast<char>(0x75);
+    jpeg[sof + 6] = static_cast<char>(0x30);
+    jpeg[sof + 7] = static_cast<char>(0x75);
+    jpeg[sof + 8] = static_cast<char>(0x30);
+    auto r = ImageCodec::decode(jpeg);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("pixel budget"), std::string::npos) << r.error;
+}
+
+TEST_F(ImageCodecTest, ExifOrientationIsAppliedSoThePhotoIsUpright) {
+    std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.9);
+    struct Case {
+        int orientation;
+        bool bigEndian;
+        int width, height;
+        int redX, redY, blueX, blueY;  // a pixel of each band after turning
+    } cases[] = {
+        {1, false, 40, 20, 20, 2, 20, 17},
+        {3, false, 40, 20, 20, 17, 20, 2},   // turned half a turn: red at the bottom
+        {6, false, 20, 40, 17, 20, 2, 20},   // turned right: the top row is now the right edge
+        {6, true, 20, 40, 17, 20, 2, 20},
+        {8, true, 20, 40, 2, 20, 17, 20},    // turned left: the top row is now the left edge
+        {4, false, 40, 20, 20, 17, 20, 2},   // mirrored top to bottom
+    };
+    for (const auto& c : cases) {
+        std::string photo = withExif(jpeg, c.orientation, c.bigEndian);
+        EXPECT_EQ(ImageCodec::exifOrientation(photo), c.orientation);
+        auto r = ImageCodec::decode(photo);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.image.pixelWidth(), c.width) << c.orientation;
+        EXPECT_EQ(r.image.pixelHeight(), c.height) << c.orientation;
+        EXPECT_TRUE(near(r.image.colorAt(c.redX, c.redY), kRed)) << c.orientation;
+        EXPECT_TRUE(near(r.image.colorAt(c.blueX, c.blueY), kBlue)) << c.orientation;
+    }
+}
+
+TEST_F(ImageCodecTest, ADamagedExifBlockLeavesThePhotoAsStored) {
+    std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.9);
+    std::string segment = exifSegment(6, false);
+    segment[16] = static_cast<char>(0xFF);  // the first directory's offset now points far outside
+    std::string photo = jpeg.substr(0, 2) + segment + jpeg.substr(2);
+    EXPECT_EQ(ImageCodec::exifOrientation(photo), 1);
+    auto r = ImageCodec::decode(photo);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.image.pixelWidth(), 40);
+}
+
+TEST_F(ImageCodecTest, EncodingTheNullPictureGivesNothing) {
+    EXPECT_FALSE(ImageCodec::encodeJPEG(Image(), 0.5));
+    EXPECT_FALSE(ImageCodec::encodePNG(Image()));
+}
+
+TEST_F(ImageCodecTest, JpegQualityChangesTheSize) {
+    GraphicsContext ctx({64, 64}, true, 1.0);
+    for (int i = 0; i < 64; i += 4) ctx.fillRect({double(i), 0, 2, 64}, Color::rgb(i * 4, 255 - i * 4, 90));
+    auto low = ImageCodec::encodeJPEG(ctx.image(), 0.1), high = ImageCodec::encodeJPEG(ctx.image(), 1.0);
+    ASSERT_TRUE(low && high);
+    EXPECT_LT(low->size(), high->size());
+}
+
+TEST_F(ImageCodecTest, NamedPicturesComeFromTheResourcesWithTheirScale) {
+    std::filesystem::create_directories(platform::HomeFolder::resourceOverlay());
+    ASSERT_TRUE(platform::writeFileAtomically(platform::HomeFolder::resourceOverlay() / "dot@2x.png",
+                                              *ImageCodec::encodePNG(twoBands())));
+    ImageCodec::installNamedLoader();
+    Image dot = Image::named("dot");
+    Image::setNamedLoader({});
+    ASSERT_FALSE(dot.isNull());
+    EXPECT_EQ(dot.scale(), 2.0);
+    EXPECT_EQ(dot.size().width, 20);
+    EXPECT_EQ(dot.name(), "dot");
+}
+
+}  // namespace
