@@ -1,0 +1,82 @@
+#include "platform/ui/TextView.h"
+
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+
+void TextView::setTextViewDelegate(std::weak_ptr<TextViewDelegate> d) {
+    delegate_ = d;
+    setDelegate(std::weak_ptr<ScrollViewDelegate>(d.lock()));
+}
+
+void TextView::setText(const std::string& t) {
+    text_ = t;
+    updateContentSize();
+}
+
+double TextView::contentHeightForText() const {
+    double w = bounds().size.width - containerInset_.left - containerInset_.right - 10;
+    Size s = platform::TextMeasurer::shared().measure(text_.empty() ? " " : text_, font_, {w > 0 ? w : 0, 0}, {});
+    return s.height + containerInset_.top + containerInset_.bottom;
+}
+
+void TextView::updateContentSize() { setContentSize({bounds().size.width, contentHeightForText()}); }
+
+bool TextView::becomeFirstResponder() {
+    if (editing_) return true;
+    if (!canBecomeFirstResponder() || !window()) return false;
+    if (auto d = textViewDelegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
+    if (!ScrollView::becomeFirstResponder()) return false;
+    auto keep = shared_from_this();
+    editing_ = true;
+    if (auto d = textViewDelegate()) d->textViewDidBeginEditing(*this);
+    platform::NotificationCenter::defaultCenter().post("UITextViewTextDidBeginEditingNotification", this);
+    Keyboard::shared().inputBecameActive(this);
+    return true;
+}
+
+bool TextView::resignFirstResponder() {
+    if (!editing_) return ScrollView::resignFirstResponder();
+    if (auto d = textViewDelegate(); d && !d->textViewShouldEndEditing(*this)) return false;
+    auto keep = shared_from_this();
+    editing_ = false;
+    ScrollView::resignFirstResponder();
+    if (auto d = textViewDelegate()) d->textViewDidEndEditing(*this);
+    platform::NotificationCenter::defaultCenter().post("UITextViewTextDidEndEditingNotification", this);
+    Keyboard::shared().inputResigned(this);
+    return true;
+}
+
+bool TextView::replace(std::size_t location, std::size_t length, const std::string& replacement) {
+    if (auto d = textViewDelegate(); d && !d->textViewShouldChangeTextInRange(*this, location, length, replacement))
+        return false;
+    text_ = replaceUtf16Range(text_, location, length, replacement);
+    updateContentSize();
+    if (auto d = textViewDelegate()) d->textViewDidChange(*this);
+    platform::NotificationCenter::defaultCenter().post("UITextViewTextDidChangeNotification", this);
+    return true;
+}
+
+void TextView::insertText(const std::string& t) {
+    if (!editing_ || t.empty()) return;
+    auto keep = shared_from_this();
+    replace(platform::utf16Length(text_), 0, t);
+}
+
+void TextView::deleteBackward() {
+    if (!editing_ || text_.empty()) return;
+    auto keep = shared_from_this();
+    std::u32string chars = platform::decodeUtf8(text_);
+    std::size_t last = chars.back() >= 0x10000 ? 2 : 1;
+    replace(platform::utf16Length(text_) - last, last, "");
+}
+
+void TextView::touchesEnded(const TouchList& touches, const TouchEvent&) {
+    if (!touches.empty() && bounds().contains(touches.front()->locationInView(this))) becomeFirstResponder();
+}
+
+}  // namespace platform::ui
