@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 
@@ -65,6 +66,8 @@ struct ApiServer::Impl {
     SessionStore sessions;
     ServerScript script;
     LogService logService;
+    std::unique_ptr<KeyExchangeService> keyExchange;
+    std::vector<std::unique_ptr<KeyExchangeService>> retiredKeyExchanges;
     Dispatcher dispatcher{actions, sessions, script};
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
@@ -160,6 +163,17 @@ void ApiServer::registerPlainAction(const std::string& action, ActionHandler han
 void ApiServer::registerSealedAction(const std::string& action, ActionHandler handler) {
     impl_->actions.add(ActionKind::Sealed, action, std::move(handler));
 }
+
+KeyExchangeService& ApiServer::installKeyExchange(platform::crypto::RsaKeyPair keys, std::string proofConstant) {
+    auto service = std::make_unique<KeyExchangeService>(impl_->sessions, std::move(keys), std::move(proofConstant));
+    service->install(impl_->actions);
+    // The earlier service stays alive: a request may still be running in it.
+    if (impl_->keyExchange) impl_->retiredKeyExchanges.push_back(std::move(impl_->keyExchange));
+    impl_->keyExchange = std::move(service);
+    return *impl_->keyExchange;
+}
+
+KeyExchangeService* ApiServer::keyExchange() { return impl_->keyExchange.get(); }
 
 ServerReply ApiServer::answer(ApiRequest request) { return impl_->dispatcher.answer(std::move(request)); }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/apiserver/ActionRegistry.h"
+#include "tools/apiserver/KeyExchangeService.h"
 #include "tools/apiserver/LogService.h"
 #include "tools/apiserver/ServerScript.h"
 #include "tools/apiserver/SessionStore.h"
@@ -46,6 +47,12 @@ public:
     // Scripted replies and the requests received.
     ServerScript& script();
     LogService& logService();
+
+    // Serves the key and token exchange with this key pair and request-proof constant (replacing an
+    // earlier one). Until then both services answer 404.
+    KeyExchangeService& installKeyExchange(platform::crypto::RsaKeyPair keys, std::string proofConstant);
+    // The exchange installed, or null.
+    KeyExchangeService* keyExchange();
 
     // Answers a decoded request as the server would (without the network).
     ServerReply answer(ApiRequest request);

@@ -1,12 +1,14 @@
 // The stand-in API server as a program: apiserver --port PORT --data DIR
 // Serves on 127.0.0.1 until interrupted (SIGINT or SIGTERM).
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include <pthread.h>
 
+#include "platform/foundation/Bundle.h"
 #include "tools/apiserver/ApiServer.h"
 
 namespace {
@@ -50,11 +52,22 @@ int main(int argc, char** argv) {
     options.dataDir = dataDir;
     options.keepAlive = true;
     apiserver::ApiServer server(options);
+    // The key exchange: the key pair lives in the data folder (made on first start; the public half
+    // is DIR/public_key2.pem, which the application ships as a resource of its installation).
+    auto keys = apiserver::KeyExchangeService::loadOrCreateKeyPair(dataDir);
+    auto proof = apiserver::KeyExchangeService::readProofConstant(platform::Bundle::resourcesDir() / "ServiceKeys.plist");
+    if (!keys || !proof) {
+        std::cerr << "apiserver: " << (keys ? "no request-proof constant in ServiceKeys.plist" : "cannot read or create the key pair in " + dataDir)
+                  << "\n";
+        return 1;
+    }
+    server.installKeyExchange(*keys, *proof);
     if (!server.start(port)) {
         std::cerr << "apiserver: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
-    std::cout << "apiserver listening on " << server.baseUrl() << std::endl;
+    std::cout << "apiserver listening on " << server.baseUrl() << " (public key: "
+              << (std::filesystem::path(dataDir) / apiserver::KeyExchangeService::kPublicKeyFile).string() << ")" << std::endl;
     int received = 0;
     sigwait(&signals, &received);
     server.stop();
