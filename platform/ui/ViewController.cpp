@@ -124,10 +124,6 @@ void ViewController::removeFromParentViewController() {
 std::shared_ptr<NavigationController> ViewController::navigationController() const {
     for (auto p = parent_.lock(); p; p = p->parent_.lock())
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(p)) return nav;
-    if (auto presenter = presenting_.lock()) {
-        if (auto nav = std::dynamic_pointer_cast<NavigationController>(presenter)) return nav;
-        return presenter->navigationController();
-    }
     return nullptr;
 }
 

@@ -72,8 +72,8 @@ public:
     void removeFromParentViewController();
     virtual void willMoveToParentViewController(ViewController* parent) { (void)parent; }
     virtual void didMoveToParentViewController(ViewController* parent) { (void)parent; }
-    // The nearest navigation / tab bar controller among the ancestors (the presenter's for a
-    // presented screen), or none.
+    // The nearest navigation / tab bar controller among the ancestors, or none (a presented screen
+    // has none of its presenter's).
     std::shared_ptr<NavigationController> navigationController() const;
     std::shared_ptr<TabBarController> tabBarController() const;
 

@@ -1,0 +1,275 @@
+#include "platform/ui/ViewRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/device/Screen.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/PangoText.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+namespace {
+
+using platform::GraphicsContext;
+using platform::TextStyle;
+
+double screenScale(double scale) { return scale > 0 ? scale : std::max(1.0, platform::Screen::scale()); }
+
+TextStyle::Alignment alignmentOf(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::Center: return TextStyle::Alignment::Center;
+        case TextAlignment::Right: return TextStyle::Alignment::Right;
+        case TextAlignment::Justified: return TextStyle::Alignment::Justified;
+        default: return TextStyle::Alignment::Left;
+    }
+}
+
+void applyLineBreak(LineBreakMode mode, TextStyle& style) {
+    switch (mode) {
+        case LineBreakMode::WordWrapping: style.wrap = TextStyle::Wrap::Word; break;
+        case LineBreakMode::CharWrapping: style.wrap = TextStyle::Wrap::Char; break;
+        case LineBreakMode::Clipping: break;
+        case LineBreakMode::TruncatingHead: style.truncation = TextStyle::Truncation::Head; break;
+        case LineBreakMode::TruncatingMiddle: style.truncation = TextStyle::Truncation::Middle; break;
+        case LineBreakMode::TruncatingTail: style.truncation = TextStyle::Truncation::Tail; break;
+    }
+}
+
+// The UTF-8 byte offset of a position counted in UTF-16 units.
+std::size_t byteOffset(const std::string& text, std::size_t utf16) {
+    std::size_t units = 0, i = 0;
+    while (i < text.size() && units < utf16) {
+        auto c = static_cast<unsigned char>(text[i]);
+        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        units += length == 4 ? 2 : 1;
+        i = std::min(text.size(), i + length);
+    }
+    return i;
+}
+
+void addRuns(const AttributedString& attributed, TextStyle& style) {
+    const std::string& text = attributed.string();
+    for (const auto& run : attributed.runs()) {
+        platform::TextRun r;
+        r.start = byteOffset(text, run.range.location);
+        r.length = byteOffset(text, run.range.location + run.range.length) - r.start;
+        r.font = run.attributes.font;
+        r.color = run.attributes.foregroundColor;
+        if (r.length > 0 && (r.font || r.color)) style.runs.push_back(r);
+    }
+}
+
+// Text centred vertically in the rectangle, as labels and text fields show it.
+void drawTextIn(GraphicsContext& ctx, const std::string& text, Font font, const Color& color, const Rect& r,
+                TextStyle style, bool shrinkToFit = false, double minimumScale = 0) {
+    if (text.empty() || color.isClear()) return;
+    Size box{r.width(), r.height()};
+    if (shrinkToFit && style.numberOfLines == 1) {
+        Size wide = platform::PangoText::measure(text, font, {0, 0}, style);
+        if (wide.width > box.width && wide.width > 0) {
+            double factor = std::max(minimumScale > 0 ? minimumScale : 0.1, box.width / wide.width);
+            font = font.withSize(font.size * factor);
+        }
+    }
+    Size used = platform::PangoText::measure(text, font, box, style);
+    double y = r.y() + (r.height() - used.height) / 2;
+    ctx.drawText(text, font, color, {r.x(), y, r.width(), std::max(r.height(), used.height)}, style);
+}
+
+void drawLabel(const Label& label, GraphicsContext& ctx, const Rect& b) {
+    TextStyle style;
+    style.alignment = alignmentOf(label.textAlignment());
+    style.numberOfLines = label.numberOfLines();
+    style.lineSpacing = label.lineSpacing();
+    applyLineBreak(label.lineBreakMode(), style);
+    if (label.hasAttributedText()) addRuns(label.attributedText(), style);
+    Color color = label.isHighlighted() && !label.highlightedTextColor().isClear() ? label.highlightedTextColor()
+                                                                                 : label.textColor();
+    if (!label.isEnabled()) color = color.withAlpha(color.alpha * 0.45);
+    drawTextIn(ctx, label.text(), label.font(), color, b, style, label.adjustsFontSizeToFitWidth(),
+               label.minimumScaleFactor());
+}
+
+void drawTextField(const TextField& field, GraphicsContext& ctx, const Rect& b) {
+    if (field.borderStyle() == TextField::BorderStyle::RoundedRect) {
+        ctx.fillPath(platform::BezierPath::roundedRect(b, 5), Color::white());
+        ctx.strokeInsideRoundedRect(b, 5, Color::rgb(204, 204, 204), 0.5);
+    } else if (field.borderStyle() == TextField::BorderStyle::Line ||
+               field.borderStyle() == TextField::BorderStyle::Bezel) {
+        ctx.strokeInsideRoundedRect(b, 0, Color::rgb(128, 128, 128), 1);
+    }
+    TextStyle style;
+    style.alignment = alignmentOf(field.textAlignment());
+    style.numberOfLines = 1;
+    style.truncation = TextStyle::Truncation::Tail;
+    Rect inner = field.borderStyle() == TextField::BorderStyle::None ? b : b.insetBy(7, 0);
+    if (field.showsPlaceholder())
+        drawTextIn(ctx, field.placeholder(), field.font(), field.placeholderColor(), inner, style);
+    else
+        drawTextIn(ctx, field.text(), field.font(), field.textColor(), inner, style);
+}
+
+void drawSpinner(const ActivityIndicatorView& spinner, GraphicsContext& ctx, const Rect& b) {
+    double radius = std::min(b.width(), b.height()) / 2;
+    if (radius <= 0) return;
+    Point c = b.center();
+    for (int i = 0; i < 12; ++i) {
+        double angle = i * M_PI / 6;
+        platform::BezierPath spoke;
+        spoke.moveTo({c.x + std::cos(angle) * radius * 0.5, c.y + std::sin(angle) * radius * 0.5});
+        spoke.lineTo({c.x + std::cos(angle) * radius * 0.95, c.y + std::sin(angle) * radius * 0.95});
+        Color color = spinner.color();
+        ctx.strokePath(spoke, color.withAlpha(color.alpha * (0.25 + 0.75 * i / 11.0)), radius * 0.16);
+    }
+}
+
+void drawLayer(const Layer& layer, GraphicsContext& ctx) {
+    ctx.saveState();
+    Rect f = layer.frame();
+    ctx.translate(f.x(), f.y());
+    Rect local{0, 0, f.width(), f.height()};
+    if (!layer.backgroundColor().isClear())
+        ctx.fillPath(platform::BezierPath::roundedRect(local, layer.cornerRadius()), layer.backgroundColor());
+    if (!layer.contents().isNull()) ctx.drawImage(layer.contents(), local);
+    if (auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) {
+        ctx.fillPath(shape->path(), shape->fillColor());
+        ctx.strokePath(shape->path(), shape->strokeColor(), shape->lineWidth());
+    }
+    for (const auto& sub : layer.sublayers()) drawLayer(*sub, ctx);
+    ctx.strokeInsideRoundedRect(local, layer.cornerRadius(), layer.borderColor(), layer.borderWidth());
+    ctx.restoreState();
+}
+
+void drawTree(View& view, GraphicsContext& ctx, bool placeInSuperview) {
+    if (view.isHidden() || view.alpha() < 0.01) return;
+    ctx.saveState();
+    Rect b = view.bounds();
+    if (placeInSuperview) {
+        ctx.translate(view.center().x, view.center().y);
+        ctx.concat(view.transform());
+        ctx.translate(-b.width() / 2 - b.x(), -b.height() / 2 - b.y());
+    } else {
+        ctx.translate(-b.x(), -b.y());
+    }
+    bool faded = view.alpha() < 0.999;
+    if (faded) ctx.beginTransparencyLayer(view.alpha());
+
+    const Layer& layer = view.layer();
+    double radius = layer.cornerRadius();
+    Color background = view.backgroundColor().isClear() ? layer.backgroundColor() : view.backgroundColor();
+    if (!background.isClear()) ctx.fillPath(platform::BezierPath::roundedRect(b, radius), background);
+    if (!layer.contents().isNull()) ctx.drawImage(layer.contents(), b);
+
+    ctx.saveState();
+    if (view.clipsToBounds()) ctx.clipToRoundedRect(b, radius);
+    if (auto* imageView = dynamic_cast<ImageView*>(&view)) {
+        ctx.drawImage(imageView->displayedImage(), imageView->imageRect());
+    } else if (auto* label = dynamic_cast<Label*>(&view)) {
+        drawLabel(*label, ctx, b);
+    } else if (auto* button = dynamic_cast<Button*>(&view)) {
+        ctx.drawImage(button->currentBackgroundImage(), button->backgroundRectForBounds(b));
+    } else if (auto* field = dynamic_cast<TextField*>(&view)) {
+        drawTextField(*field, ctx, b);
+    } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
+        drawSpinner(*spinner, ctx, b);
+    }
+    // A layer of a view sits in the view's bounds from their top-left corner.
+    ctx.saveState();
+    ctx.translate(b.x(), b.y());
+    for (const auto& sub : layer.sublayers()) drawLayer(*sub, ctx);
+    ctx.restoreState();
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) drawTree(*sub, ctx, true);
+    ctx.restoreState();
+
+    ctx.strokeInsideRoundedRect(b, radius, layer.borderColor(), layer.borderWidth());
+    if (faded) ctx.endTransparencyLayer();
+    ctx.restoreState();
+}
+
+// An alert as the phone shows it: a dimmed screen and a white box with the title, the message and
+// the buttons (side by side when there are two).
+void drawAlert(const AlertView& alert, GraphicsContext& ctx, Size screen) {
+    ctx.fillRect({0, 0, screen.width, screen.height}, Color{0, 0, 0, 0.4});
+    const double width = 270, pad = 16, buttonHeight = 44;
+    TextStyle centred;
+    centred.alignment = TextStyle::Alignment::Center;
+    Font titleFont = Font::boldSystemFontOfSize(17), messageFont = Font::systemFontOfSize(13);
+    Size title = platform::PangoText::measure(alert.title(), titleFont, {width - 2 * pad, 0}, centred);
+    Size message = platform::PangoText::measure(alert.message(), messageFont, {width - 2 * pad, 0}, centred);
+    int buttons = alert.numberOfButtons();
+    int rows = buttons == 2 ? 1 : buttons;
+    double textHeight = pad + title.height + (message.height > 0 ? 4 + message.height : 0) + pad;
+    double height = textHeight + rows * buttonHeight;
+    Rect box{(screen.width - width) / 2, (screen.height - height) / 2, width, height};
+    ctx.fillPath(platform::BezierPath::roundedRect(box, 13), Color::rgb(248, 248, 248));
+    ctx.drawText(alert.title(), titleFont, Color::black(), {box.x() + pad, box.y() + pad, width - 2 * pad, title.height},
+                 centred);
+    ctx.drawText(alert.message(), messageFont, Color::black(),
+                 {box.x() + pad, box.y() + pad + title.height + 4, width - 2 * pad, message.height}, centred);
+    Color line = Color::rgb(219, 219, 223), blue = Color::rgb(0, 122, 255);
+    for (int i = 0; i < buttons; ++i) {
+        double bw = buttons == 2 ? width / 2 : width;
+        double bx = box.x() + (buttons == 2 ? i * bw : 0);
+        double by = box.y() + textHeight + (buttons == 2 ? 0 : i * buttonHeight);
+        ctx.fillRect({bx, by, bw, 0.5}, line);
+        if (buttons == 2 && i == 1) ctx.fillRect({bx, by, 0.5, buttonHeight}, line);
+        Font font = i == alert.cancelButtonIndex() ? Font::boldSystemFontOfSize(17) : Font::systemFontOfSize(17);
+        TextStyle one = centred;
+        one.numberOfLines = 1;
+        one.truncation = TextStyle::Truncation::Tail;
+        drawTextIn(ctx, alert.buttonTitleAtIndex(i), font, blue, {bx + 4, by, bw - 8, buttonHeight}, one);
+    }
+}
+
+}  // namespace
+
+void ViewRenderer::draw(View& view, GraphicsContext& context) {
+    view.layoutIfNeeded();
+    drawTree(view, context, true);
+}
+
+Image ViewRenderer::render(View& view, double scale) {
+    view.layoutIfNeeded();
+    GraphicsContext ctx(view.bounds().size, false, screenScale(scale));
+    if (!ctx.isValid()) return {};
+    drawTree(view, ctx, false);
+    return ctx.image();
+}
+
+Image ViewRenderer::renderScreen(double scale) {
+    auto bounds = platform::Screen::bounds();
+    GraphicsContext ctx({bounds.width, bounds.height}, true, screenScale(scale));
+    if (!ctx.isValid()) return {};
+    for (const auto& window : Application::shared().windows()) {
+        window->layoutIfNeeded();
+        drawTree(*window, ctx, true);
+    }
+    if (auto alert = AlertView::topAlert()) drawAlert(*alert, ctx, {bounds.width, bounds.height});
+    return ctx.image();
+}
+
+bool ViewRenderer::writePNG(const Image& image, const std::filesystem::path& path) {
+    auto png = platform::ImageCodec::encodePNG(image);
+    return png && platform::writeFileAtomically(path, *png, false);
+}
+
+bool ViewRenderer::writeViewPNG(View& view, const std::filesystem::path& path, double scale) {
+    return writePNG(render(view, scale), path);
+}
+
+bool ViewRenderer::writeScreenPNG(const std::filesystem::path& path, double scale) {
+    return writePNG(renderScreen(scale), path);
+}
+
+}  // namespace platform::ui
