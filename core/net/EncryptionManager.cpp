@@ -1,0 +1,324 @@
+#include "core/net/EncryptionManager.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "core/net/BodyEnvelope.h"
+#include "core/net/MD5String.h"
+#include "core/net/NetHTTPServer.h"
+#include "core/net/NetServiceHosts.h"
+#include "core/net/URLEscaping.h"
+#include "core/store/CacheManager.h"
+#include "core/util/ConfigDefine.h"
+#include "core/util/PListUtils.h"
+#include "core/util/ValuePath.h"
+#include "platform/crypto/Base64.h"
+#include "platform/crypto/RsaPublicKey.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/net/HttpClient.h"
+#include "platform/runtime/MainLoop.h"
+
+namespace {
+
+using platform::Value;
+using platform::crypto::Base64;
+using platform::crypto::RsaPublicKey;
+using platform::net::HttpClient;
+using platform::net::HttpError;
+using platform::net::HttpRequest;
+using platform::net::HttpResponse;
+using KeyCallback = std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>;
+
+constexpr int kCodeSuccess = 200;
+constexpr int kCodeKeyExpired = 902;
+constexpr std::size_t kKeyLength = 16;
+
+// The two waiting queues and their busy flags. Only the main loop touches them; the lock keeps
+// appends and drains exclusive all the same.
+struct ExchangeState {
+    std::recursive_mutex lock;
+    std::vector<NetQueuedCall> keyQueue;
+    std::vector<NetQueuedCall> tokenQueue;
+    bool keyBusy = false;
+    bool tokenBusy = false;
+    // Bumped by resetForTesting: outcomes of requests started before are ignored.
+    unsigned generation = 0;
+};
+
+ExchangeState& state() {
+    static ExchangeState s;
+    return s;
+}
+
+unsigned currentGeneration() {
+    std::lock_guard guard(state().lock);
+    return state().generation;
+}
+
+std::optional<std::string> cachedText(const char* key) {
+    auto value = CacheManager::cachedObjectForKey(key);
+    if (!value || !value->is_string() || value->get<std::string>().empty()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+// The text cut into its first `count` UTF-8 characters and the rest; nothing when it is not UTF-8.
+std::optional<std::vector<std::string>> utf8Characters(const std::string& text) {
+    std::vector<std::string> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return std::nullopt;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return std::nullopt;
+        }
+        chars.push_back(text.substr(i, length));
+        i += length;
+    }
+    return chars;
+}
+
+std::string keyServiceAddress() {
+    const char* base = PListUtils::intValueCOConfigWithKey("isHttpTest") != 0 ? NetServiceHosts::kKeyServiceTestBase
+                                                                                : NetServiceHosts::kKeyServiceBase;
+    return NetServiceHosts::setting(base) + EncryptionManager::kKeyServicePath + "?" +
+           EncryptionManager::getCommonParametersString();
+}
+
+// Answers a key request's callback later on the main loop, as a reply would.
+void failKeyRequestLater(KeyCallback callback) {
+    platform::MainLoop::instance().post([callback = std::move(callback)] { callback(std::nullopt, std::nullopt); });
+}
+
+void startKeyQueueRequest() {
+    const unsigned generation = currentGeneration();
+    EncryptionManager::getEncryptionAESKey([generation](const auto& key, const auto& iv) {
+        if (generation != currentGeneration()) return;
+        EncryptionManager::sendBlockedAESKeyRequestsByResult(key.has_value() && iv.has_value());
+    });
+}
+
+void runTokenRequest(int keyRenewals);
+
+// Runs a key request outside the key queue and then the token request again, at most
+// kMaxKeyRenewalsPerTokenRequest times for one token request; past that, or when the key request
+// fails, the token queue fails.
+void renewKeyThenToken(int keyRenewals, unsigned generation, const std::function<void(bool)>& drainWith) {
+    if (keyRenewals >= EncryptionManager::kMaxKeyRenewalsPerTokenRequest) {
+        platform::MainLoop::instance().post([drainWith] { drainWith(false); });
+        return;
+    }
+    EncryptionManager::getEncryptionAESKey([drainWith, keyRenewals, generation](const auto& key, const auto& iv) {
+        if (generation != currentGeneration()) return;
+        if (key && iv) runTokenRequest(keyRenewals + 1);
+        else drainWith(false);
+    });
+}
+
+void startTokenQueueRequest() { runTokenRequest(0); }
+
+void runTokenRequest(int keyRenewals) {
+    const unsigned generation = currentGeneration();
+    std::function<void(bool)> drainWith = [generation](bool result) {
+        if (generation == currentGeneration()) EncryptionManager::sendBlockedTokenRequestsByResult(result);
+    };
+    const auto key = EncryptionManager::aesKey();
+    const auto iv = EncryptionManager::aesIv();
+    if (!key || !iv) {
+        // A token request can't be sealed without a key (a plain call answered 901 on a fresh
+        // installation): fetch the key first, as after a 902 reply.
+        renewKeyThenToken(keyRenewals, generation, drainWith);
+        return;
+    }
+    const Value body = {{"unicode", ConfigDefine::idfa()}};
+    HttpRequest request(NetHTTPServer::encryptionUrlWithUrlString(EncryptionManager::kTokenAction,
+                                                                  NetHTTPServer::kEncryptOptionSealed) +
+                            "?" + EncryptionManager::getCommonParametersString(),
+                        "POST");
+    request.timeoutSeconds = EncryptionManager::kExchangeTimeout;
+    request.setHeader("User-Agent", NetHTTPServer::userAgent());
+    request.body = aesEncrypt(body.dump(2), *key, *iv);
+
+    HttpClient::shared().start(
+        std::move(request),
+        [drainWith, keyRenewals, generation, key = *key, iv = *iv](const HttpResponse& response) {
+            if (generation != currentGeneration()) return;
+            Value reply = Value::parse(response.body, nullptr, false);
+            if (!reply.is_object()) reply = Value::object();
+            const long long code = intValue(reply, "code");
+            if (code == kCodeSuccess) {
+                std::optional<std::string> token;
+                if (const Value* info = valueAtPath(reply, "info"); info && info->is_string()) {
+                    token = aesDecryptAESKey(info->get<std::string>(), key, iv);
+                }
+                if (token && !token->empty()) CacheManager::cacheObject(Value(*token), EncryptionManager::kTokenCacheKey);
+                drainWith(token && !token->empty());
+                return;
+            }
+            if (code == kCodeKeyExpired) {
+                // The key went stale: fetch a new one, then ask for the token again.
+                renewKeyThenToken(keyRenewals, generation, drainWith);
+                return;
+            }
+            drainWith(false);
+        },
+        [drainWith](const HttpError&) { drainWith(false); });
+}
+
+// Appends a call to one queue and starts its request unless one is running.
+void enqueue(NetQueuedCall call, bool keyQueue) {
+    bool start = false;
+    {
+        std::lock_guard guard(state().lock);
+        auto& queue = keyQueue ? state().keyQueue : state().tokenQueue;
+        bool& busy = keyQueue ? state().keyBusy : state().tokenBusy;
+        queue.push_back(std::move(call));
+        if (!busy) busy = start = true;
+    }
+    if (!start) return;
+    if (keyQueue) startKeyQueueRequest();
+    else startTokenQueueRequest();
+}
+
+void replay(NetQueuedCall call) {
+    if (call.channelCheck) {
+        EncryptionManager::prepareSealedChannel(std::move(call.block));
+        return;
+    }
+    NetHTTPServer::requestWithQueuedCall(std::move(call));
+}
+
+// Sends the queue's calls again or fails them, in arrival order. The calls are taken out first and
+// the busy flag stays set while they run, so a call that lands in the same queue again waits for
+// the next request, which starts once the drain is over.
+void drain(bool keyQueue, bool result) {
+    std::vector<NetQueuedCall> calls;
+    {
+        std::lock_guard guard(state().lock);
+        calls.swap(keyQueue ? state().keyQueue : state().tokenQueue);
+    }
+    const char* failure = keyQueue ? EncryptionManager::kKeyFailureText : EncryptionManager::kTokenFailureText;
+    for (auto& call : calls) {
+        if (result) {
+            replay(std::move(call));
+        } else if (call.block) {
+            call.block(nullptr, std::string(failure));
+        }
+    }
+    bool restart = false;
+    {
+        std::lock_guard guard(state().lock);
+        auto& queue = keyQueue ? state().keyQueue : state().tokenQueue;
+        bool& busy = keyQueue ? state().keyBusy : state().tokenBusy;
+        busy = restart = !queue.empty();
+    }
+    if (!restart) return;
+    if (keyQueue) startKeyQueueRequest();
+    else startTokenQueueRequest();
+}
+
+}  // namespace
+
+std::optional<std::string> EncryptionManager::aesKey() { return cachedText(kAESKeyCacheKey); }
+std::optional<std::string> EncryptionManager::aesIv() { return cachedText(kAESIVCacheKey); }
+std::optional<std::string> EncryptionManager::token() { return cachedText(kTokenCacheKey); }
+
+void EncryptionManager::clearCachedAesInfo() {
+    CacheManager::deleteObjectForKey(kAESKeyCacheKey);
+    CacheManager::deleteObjectForKey(kAESIVCacheKey);
+}
+
+void EncryptionManager::clearCachedToken() { CacheManager::deleteObjectForKey(kTokenCacheKey); }
+
+void EncryptionManager::getEncryptionAESKeyWithUrlString(const std::string& urlString, const Value& parameters,
+                                                         int encryptOption, NetCompleteBlock completeBlock) {
+    getEncryptionAESKeyWithQueuedCall(NetQueuedCall{urlString, parameters, encryptOption, std::move(completeBlock), 0, false});
+}
+
+void EncryptionManager::getNetworkTokenWithUrlString(const std::string& urlString, const Value& parameters,
+                                                     int encryptOption, NetCompleteBlock completeBlock) {
+    getNetworkTokenWithQueuedCall(NetQueuedCall{urlString, parameters, encryptOption, std::move(completeBlock), 0, false});
+}
+
+void EncryptionManager::getEncryptionAESKeyWithQueuedCall(NetQueuedCall call) { enqueue(std::move(call), true); }
+void EncryptionManager::getNetworkTokenWithQueuedCall(NetQueuedCall call) { enqueue(std::move(call), false); }
+
+void EncryptionManager::getEncryptionAESKey(KeyCallback callback) {
+    auto path = platform::Bundle::pathForResource("public_key2", "pem");
+    auto publicKey = path ? RsaPublicKey::fromPemFile(*path) : std::nullopt;
+    auto proofConstant = PListUtils::valueByPListName("ServiceKeys", "requestProofConstant");
+    std::optional<std::string> blocks = publicKey ? publicKey->encrypt(ConfigDefine::idfa()) : std::nullopt;
+    if (!blocks || !proofConstant || !proofConstant->is_string() || proofConstant->get<std::string>().empty()) {
+        failKeyRequestLater(std::move(callback));
+        return;
+    }
+    const std::string sealedIdentifier = Base64::encode(*blocks);
+    HttpRequest request(keyServiceAddress(), "POST");
+    request.timeoutSeconds = kExchangeTimeout;
+    request.setHeader("User-Agent", NetHTTPServer::userAgent());
+    request.addFormField("unicode", URLParameterEncodedString(sealedIdentifier));
+    request.addFormField("key", MD5String(proofConstant->get<std::string>() + sealedIdentifier));
+
+    auto shared = std::make_shared<KeyCallback>(std::move(callback));
+    HttpClient::shared().start(
+        std::move(request),
+        [shared, publicKey = *publicKey](const HttpResponse& response) {
+            Value reply = Value::parse(response.body, nullptr, false);
+            const Value* info = reply.is_object() ? valueAtPath(reply, "info") : nullptr;
+            if (!reply.is_object() || intValue(reply, "code") != kCodeSuccess || !info || !info->is_string()) {
+                (*shared)(std::nullopt, std::nullopt);
+                return;
+            }
+            auto joined = publicKey.recover(Base64::decode(info->get<std::string>()));
+            auto chars = joined ? utf8Characters(*joined) : std::nullopt;
+            if (!chars || chars->size() != 2 * kKeyLength) {
+                (*shared)(std::nullopt, std::nullopt);
+                return;
+            }
+            std::string key, iv;
+            for (std::size_t i = 0; i < chars->size(); ++i) (i < kKeyLength ? key : iv) += (*chars)[i];
+            CacheManager::cacheObject(Value(key), kAESKeyCacheKey);
+            CacheManager::cacheObject(Value(iv), kAESIVCacheKey);
+            (*shared)(key, iv);
+        },
+        [shared](const HttpError&) { (*shared)(std::nullopt, std::nullopt); });
+}
+
+void EncryptionManager::getNetworkToken() { runTokenRequest(0); }
+
+void EncryptionManager::sendBlockedAESKeyRequestsByResult(bool result) { drain(true, result); }
+void EncryptionManager::sendBlockedTokenRequestsByResult(bool result) { drain(false, result); }
+
+std::string EncryptionManager::getCommonParametersString() {
+    static const std::string query = NetHTTPServer::getParamsStrByDict(NetHTTPServer::addCommomParamsWithDic(nullptr));
+    return query;
+}
+
+void EncryptionManager::prepareSealedChannel(NetCompleteBlock completeBlock) {
+    NetQueuedCall check{"", nullptr, NetHTTPServer::kEncryptOptionSealed, std::move(completeBlock), 0, true};
+    if (!aesKey() || !aesIv()) {
+        getEncryptionAESKeyWithQueuedCall(std::move(check));
+    } else if (!token()) {
+        getNetworkTokenWithQueuedCall(std::move(check));
+    } else if (check.block) {
+        check.block(Value(true), std::nullopt);
+    }
+}
+
+void EncryptionManager::resetForTesting() {
+    std::lock_guard guard(state().lock);
+    state().keyQueue.clear();
+    state().tokenQueue.clear();
+    state().keyBusy = state().tokenBusy = false;
+    ++state().generation;
+}
+
+std::size_t EncryptionManager::keyQueueCount() {
+    std::lock_guard guard(state().lock);
+    return state().keyQueue.size();
+}
+
+std::size_t EncryptionManager::tokenQueueCount() {
+    std::lock_guard guard(state().lock);
+    return state().tokenQueue.size();
+}

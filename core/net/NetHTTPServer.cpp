@@ -1,0 +1,226 @@
+// Sending API requests and reading their replies.
+#include "core/net/NetHTTPServer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdint>
+
+#include "core/log/LoggerManager.h"
+#include "core/net/APITest.h"
+#include "core/net/BodyEnvelope.h"
+#include "core/net/EncryptionManager.h"
+#include "core/net/URLEscaping.h"
+#include "core/util/PListUtils.h"
+#include "core/util/ValuePath.h"
+#include "platform/net/HttpClient.h"
+#include "platform/runtime/MainLoop.h"
+
+namespace {
+
+using platform::Value;
+using platform::net::HttpClient;
+using platform::net::HttpError;
+using platform::net::HttpRequest;
+using platform::net::HttpResponse;
+
+constexpr int kCodeSuccess = 200;
+constexpr int kCodeTokenExpired = 901;
+constexpr int kCodeKeyExpired = 902;
+
+std::atomic<double> requestTimeoutOverride{-1.0};
+
+std::string upperCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+bool isAbsoluteAddress(const std::string& urlString) {
+    return urlString.starts_with("http://") || urlString.starts_with("https://");
+}
+
+// The query as log lines show it: "key=value" pairs as given, unescaped.
+std::string unescapedQueryText(const Value& query) {
+    std::string out;
+    for (const auto& [key, value] : query.items()) {
+        if (!out.empty()) out += '&';
+        out += key + "=" + textOfValue(value).value_or(value.is_null() ? "" : value.dump(-1, ' ', false, Value::error_handler_t::replace));
+    }
+    return out;
+}
+
+// What one sent call needs when its reply comes back.
+struct SentCall {
+    NetQueuedCall call;
+    int encryptOption = 0;
+    // The address with its query as logged: unescaped, without the token.
+    std::string loggedAddress;
+};
+
+// Hands a call to the key exchange on the main loop (a synchronous send may answer elsewhere).
+void onMainLoop(std::function<void()> task) {
+    auto& loop = platform::MainLoop::instance();
+    if (loop.isMainThread()) task();
+    else loop.post(std::move(task));
+}
+
+void answer(const NetCompleteBlock& block, const Value& result, const std::optional<std::string>& error) {
+    if (block) block(result, error);
+}
+
+void logFailedReply(const SentCall& sent, const std::string& codeText, const std::string& message) {
+    LoggerManager::logP(LoggerManager::DDLog("网络请求错误——URL: " + sent.loggedAddress + " 错误代码: " + codeText +
+                                             " 返回错误信息：" + message));
+}
+
+void handleReply(const SentCall& sent, const std::string& body) {
+    Value envelope = Value::parse(body, nullptr, false);
+    if (!envelope.is_object()) envelope = Value::object();
+    const auto code = static_cast<std::int32_t>(static_cast<std::uint32_t>(intValue(envelope, "code")));
+    const std::string message = strValue(envelope, "code_msg", NetHTTPServer::kDefaultErrorText);
+
+    if (code == kCodeKeyExpired || code == kCodeTokenExpired) {
+        const bool keyExpired = code == kCodeKeyExpired;
+        NetQueuedCall call = sent.call;
+        onMainLoop([call = std::move(call), keyExpired]() mutable {
+            if (keyExpired) EncryptionManager::clearCachedAesInfo();
+            else EncryptionManager::clearCachedToken();
+            // A call that keeps coming back expired ends with the exchange's failure text.
+            if (call.replays >= NetHTTPServer::kMaxReplays) {
+                answer(call.block, nullptr,
+                       std::string(keyExpired ? EncryptionManager::kKeyFailureText : EncryptionManager::kTokenFailureText));
+                return;
+            }
+            ++call.replays;
+            if (keyExpired) EncryptionManager::getEncryptionAESKeyWithQueuedCall(std::move(call));
+            else EncryptionManager::getNetworkTokenWithQueuedCall(std::move(call));
+        });
+        return;
+    }
+
+    if (code == kCodeSuccess) {
+        const Value* info = valueAtPath(envelope, "info");
+        if (sent.encryptOption == NetHTTPServer::kEncryptOptionPlain) {
+            answer(sent.call.block, info ? *info : Value(), std::nullopt);
+            return;
+        }
+        std::optional<Value> opened;
+        if (!info || info->is_null()) opened = Value("");
+        else if (info->is_string())
+            opened = aesDecrypt(info->get<std::string>(), EncryptionManager::aesKey().value_or(""),
+                                EncryptionManager::aesIv().value_or(""));
+        if (!opened) {
+            // A sealed "info" that does not open: one answer, as for any broken reply.
+            logFailedReply(sent, strValue(envelope, "code").value_or("(null)"), NetHTTPServer::kDefaultErrorText);
+            answer(sent.call.block, nullptr, std::string(NetHTTPServer::kDefaultErrorText));
+            return;
+        }
+        answer(sent.call.block, *opened, std::nullopt);
+        return;
+    }
+
+    logFailedReply(sent, strValue(envelope, "code").value_or("(null)"), message);
+    answer(sent.call.block, nullptr, message);
+}
+
+void handleFailure(const SentCall& sent, const HttpError& error) {
+    answer(sent.call.block, nullptr,
+           error.description.empty() ? std::string(NetHTTPServer::kDefaultErrorText) : error.description);
+}
+
+// Sends a call after the checks: builds address, query and body and starts the request.
+NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMethod, int encryptOption, int runType) {
+    const bool plain = encryptOption == NetHTTPServer::kEncryptOptionPlain;
+    std::string address = call.urlString;
+    if (!isAbsoluteAddress(address)) {
+        address = plain ? NetHTTPServer::unEncryptionUrlWithUrlString(address)
+                        : NetHTTPServer::encryptionUrlWithUrlString(address, encryptOption);
+    }
+    const std::string method = upperCased(httpMethod);
+
+    Value query;
+    std::optional<std::string> token;
+    if (method == "GET") {
+        query = NetHTTPServer::addCommomParamsWithDic(call.parameters);
+    } else {
+        query = NetHTTPServer::addCommomParamsWithDic(nullptr);
+        if (!plain) token = EncryptionManager::token();
+    }
+    const std::string loggedQuery = unescapedQueryText(query);
+    if (token) query["token"] = *token;
+    const std::string queryText = NetHTTPServer::getParamsStrByDict(query);
+
+    // The query is escaped value by value already; only the address before it is escaped whole.
+    HttpRequest request(URLWholeEncodedString(address) + (queryText.empty() ? "" : "?" + queryText), httpMethod);
+    request.timeoutSeconds = NetHTTPServer::requestTimeout();
+    request.setHeader("User-Agent", NetHTTPServer::userAgent());
+    if (method == "POST" && !call.parameters.is_null()) {
+        const std::string json = call.parameters.dump(2, ' ', false, Value::error_handler_t::replace);
+        request.body = plain ? json
+                             : aesEncrypt(json, EncryptionManager::aesKey().value_or(""),
+                                          EncryptionManager::aesIv().value_or(""));
+    }
+
+    SentCall sent{std::move(call), encryptOption, address + (loggedQuery.empty() ? "" : "?" + loggedQuery)};
+    if (runType == NetHTTPServer::kRunTypeSync) {
+        auto result = HttpClient::shared().sendSynchronously(std::move(request));
+        if (result.error) handleFailure(sent, *result.error);
+        else handleReply(sent, result.response.body);
+        return nullptr;
+    }
+    auto shared = std::make_shared<SentCall>(std::move(sent));
+    return HttpClient::shared().start(
+        std::move(request), [shared](const HttpResponse& response) { handleReply(*shared, response.body); },
+        [shared](const HttpError& error) { handleFailure(*shared, error); });
+}
+
+// The entry's checks: canned replies, then (encrypted calls) a missing key or token queues the call.
+NetHTTPServer::RequestHandle enter(NetQueuedCall call, const std::string& httpMethod) {
+    if (PListUtils::intValueCOConfigWithKey("isAPITest") != 0 && APITest::handleUrl(call.urlString, call.block)) {
+        return nullptr;
+    }
+    const int option = call.encryptOption;
+    if (option != NetHTTPServer::kEncryptOptionPlain) {
+        if (!EncryptionManager::aesKey() || !EncryptionManager::aesIv()) {
+            EncryptionManager::getEncryptionAESKeyWithQueuedCall(std::move(call));
+            return nullptr;
+        }
+        if (!EncryptionManager::token()) {
+            EncryptionManager::getNetworkTokenWithQueuedCall(std::move(call));
+            return nullptr;
+        }
+    }
+    return send(std::move(call), httpMethod, option, NetHTTPServer::kRunTypeAsync);
+}
+
+}  // namespace
+
+NetHTTPServer::RequestHandle NetHTTPServer::requestWithURLString(const std::string& urlString, Value params,
+                                                                 const std::string& httpMethod, int encryptOption,
+                                                                 NetCompleteBlock completeBlock) {
+    return enter(NetQueuedCall{urlString, std::move(params), encryptOption, std::move(completeBlock), 0, false},
+                 httpMethod);
+}
+
+NetHTTPServer::RequestHandle NetHTTPServer::requestWithURLString(const std::string& urlString, Value params,
+                                                                 const std::string& httpMethod, int encryptOption,
+                                                                 NetCompleteBlock completeBlock, int RunType) {
+    NetQueuedCall call{urlString, std::move(params), encryptOption, std::move(completeBlock), 0, false};
+    return send(std::move(call), httpMethod, encryptOption, RunType);
+}
+
+NetHTTPServer::RequestHandle NetHTTPServer::requestWithQueuedCall(NetQueuedCall call) {
+    // A queued call comes back as an encrypted POST, whatever it was at first.
+    call.encryptOption = kEncryptOptionSealed;
+    return enter(std::move(call), "POST");
+}
+
+void NetHTTPServer::setRequestTimeoutForTesting(std::optional<double> seconds) {
+    requestTimeoutOverride = seconds.value_or(-1.0);
+}
+
+double NetHTTPServer::requestTimeout() {
+    const double override = requestTimeoutOverride.load();
+    return override > 0 ? override : kRequestTimeout;
+}

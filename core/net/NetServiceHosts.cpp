@@ -1,0 +1,47 @@
+#include "core/net/NetServiceHosts.h"
+
+#include "core/util/PListUtils.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/sdk/AnalyticsSDK.h"
+
+std::string NetServiceHosts::setting(const std::string& key) {
+    auto value = PListUtils::valueByPListName(kResourceName, key);
+    if (!value || !value->is_string() || !isHttpAddress(value->get<std::string>())) {
+        platform::Log::line(std::string("service address ") + key + " missing from " + kResourceName + ".plist");
+        return {};
+    }
+    return value->get<std::string>();
+}
+
+std::string NetServiceHosts::apiHostBase() {
+    if (auto online = platform::AnalyticsSDK::getConfigParams(kOnlineApiHostKey); online && isUsableBase(*online)) {
+        return *online;
+    }
+    return setting(kApiBase);
+}
+
+bool NetServiceHosts::isHttpAddress(const std::string& address) {
+    std::size_t schemeLength = 0;
+    if (address.starts_with("http://")) schemeLength = 7;
+    else if (address.starts_with("https://")) schemeLength = 8;
+    else return false;
+    if (address.size() <= schemeLength || address[schemeLength] == '/') return false;
+    for (unsigned char c : address) {
+        if (c <= 0x20 || c >= 0x7F) return false;
+    }
+    return true;
+}
+
+bool NetServiceHosts::isUsableBase(const std::string& base) { return isHttpAddress(base) && base.back() == '/'; }
+
+bool NetServiceHosts::writeOverlay(const std::map<std::string, std::string>& values) {
+    const std::string file = std::string(kResourceName) + ".plist";
+    platform::Value dict = platform::PropertyList::readFile(platform::Bundle::resourcesDir() / file)
+                               .value_or(platform::Value::object());
+    if (!dict.is_object()) dict = platform::Value::object();
+    for (const auto& [key, value] : values) dict[key] = value;
+    return platform::PropertyList::writeFile(platform::HomeFolder::resourceOverlay() / file, dict, true);
+}

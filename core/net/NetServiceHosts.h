@@ -1,0 +1,40 @@
+#pragma once
+// The addresses of the services the API client talks to. The built-in ones are settings of the
+// resource list "ServiceHosts" (looked up in the installation's overlay first, so the program entry
+// and tests point them at a stand-in server by writing an overlay copy).
+#include <map>
+#include <string>
+
+class NetServiceHosts {
+public:
+    NetServiceHosts() = delete;
+
+    static constexpr const char* kResourceName = "ServiceHosts";
+    // Keys of the list.
+    static constexpr const char* kApiBase = "apiBase";                      // built-in API host base
+    static constexpr const char* kApiTestBase = "apiTestBase";              // test server
+    static constexpr const char* kApiTestAuthorBase = "apiTestAuthorBase";  // test server, author search
+    static constexpr const char* kKeyServiceBase = "keyServiceBase";        // key service host
+    static constexpr const char* kKeyServiceTestBase = "keyServiceTestBase";
+    static constexpr const char* kCellularProbeURL = "cellularProbeURL";    // page of the mobile-data probe
+    // The online parameter that may name the API host.
+    static constexpr const char* kOnlineApiHostKey = "kPXJKDomainName";
+
+    // The list's value, or the empty text (with a log line) when it is missing or not a usable
+    // address.
+    static std::string setting(const std::string& key);
+
+    // The API host base: the online parameter "kPXJKDomainName" when it is a usable base, else the
+    // built-in base.
+    static std::string apiHostBase();
+
+    // True for an absolute "http://" or "https://" address with a host, ending in "/", made of
+    // printable ASCII without spaces.
+    static bool isUsableBase(const std::string& base);
+    // True for an absolute "http://" or "https://" address with a host (printable ASCII, no spaces).
+    static bool isHttpAddress(const std::string& address);
+
+    // Writes the overlay copy of the list: the shipped values with `values` set over them. For the
+    // program entry (pointing the client at its server) and tests.
+    static bool writeOverlay(const std::map<std::string, std::string>& values);
+};
