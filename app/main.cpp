@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/ApiConnection.h"
 #include "core/util/ConfigDefine.h"
 #include "core/util/SystemInfo.h"
 #include "core/util/ValuePath.h"
@@ -28,5 +29,9 @@ int main(int argc, char** argv) {
     print("device model", ConfigDefine::deviceModel());
     print("device name", SystemInfo::sharedInstance().deviceName());
     print("system version", ConfigDefine::systemVersion());
+
+    ApiConnection api;
+    if (!api.open(argc, argv)) return 1;
+    api.bringUpSealedChannel();
     return 0;
 }
