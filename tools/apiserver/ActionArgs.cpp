@@ -1,0 +1,44 @@
+#include "tools/apiserver/ActionArgs.h"
+
+namespace apiserver::args {
+
+std::optional<std::string> text(const ApiRequest& request, const std::string& key) {
+    const nlohmann::json* source = nullptr;
+    if (request.body.is_object()) source = &request.body;
+    if (source) {
+        auto it = source->find(key);
+        if (it == source->end() || it->is_null()) return std::nullopt;
+        if (it->is_string()) return it->get<std::string>();
+        if (it->is_number_integer()) return std::to_string(it->get<long long>());
+        return it->dump();
+    }
+    auto it = request.query.find(key);
+    if (it == request.query.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<long long> parseDecimal(const std::string& text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::optional<long long> decimal(const ApiRequest& request, const std::string& key) {
+    auto value = text(request, key);
+    return value ? parseDecimal(*value) : std::nullopt;
+}
+
+long long number(const ApiRequest& request, const std::string& key, long long fallback) {
+    return decimal(request, key).value_or(fallback);
+}
+
+std::string host(const ApiRequest& request) {
+    std::string host = request.header("host");
+    return host.empty() ? "127.0.0.1" : host;
+}
+
+}  // namespace apiserver::args

@@ -1,0 +1,114 @@
+#include "tools/apiserver/CatalogueActions.h"
+
+#include <algorithm>
+
+#include "tools/apiserver/ActionArgs.h"
+#include "tools/apiserver/ApiServer.h"
+
+namespace apiserver {
+namespace {
+
+using nlohmann::json;
+
+ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
+
+}  // namespace
+
+std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, CatalogueShape shape) {
+    auto state = std::make_shared<CatalogueState>(std::make_shared<const SampleCatalogue>(shape));
+    installAdvertisementActions(server, state);
+    installShelfActions(server, state);
+    installCommunityActions(server, state);
+    installDanmakuAndStickerActions(server, state);
+    return state;
+}
+
+void installAdvertisementActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state) {
+    // One advertisement group. The entries travel as a JSON text under "adlistjson", as the server
+    // has always sent them; entries whose jump code exceeds "maxtargetmethod" are left out.
+    server.registerPlainAction("getproad", [state](const ApiRequest& request) {
+        auto group = args::text(request, "adgroupid");
+        if (!group || group->empty()) return badRequest();
+        const std::string platform = args::text(request, "platformtype").value_or("2");
+        const long long maxMethod = args::number(request, "maxtargetmethod", 99);
+        const std::string host = args::host(request);
+        json entries = json::array();
+        for (auto entry : state->catalogue().advertisementGroup(*group, platform)) {
+            const json& method = entry["targetmethod"];
+            const long long code = method.is_string() ? args::parseDecimal(method.get<std::string>()).value_or(0)
+                                                      : method.get<long long>();
+            if (code > maxMethod) continue;
+            entry["imageurl"] = SampleCatalogue::absoluteUrl(host, entry["imageurl"].get<std::string>());
+            entries.push_back(std::move(entry));
+        }
+        return ApiReply::ok(json{{"adlistjson", entries.dump()}});
+    });
+
+    // A tap on an advertisement, counted per position id.
+    server.registerPlainAction("adclick_log", [state](const ApiRequest& request) {
+        auto position = args::text(request, "adpositionid");
+        if (!position || position->empty()) return badRequest();
+        state->recordAdClick(*position);
+        return ApiReply::ok(json::object());
+    });
+}
+
+void installShelfActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state) {
+    // Collection changes of a signed-in user: "syncinfos" is an array of objects.
+    server.registerPlainAction("bigbookcollectadd", [state](const ApiRequest& request) {
+        const std::string user = args::text(request, "userid").value_or("");
+        if (!args::parseDecimal(user)) return ApiReply::failure(401, "请先登录");
+        if (!request.body.is_object()) return badRequest();
+        auto infos = request.body.find("syncinfos");
+        if (infos == request.body.end() || !infos->is_array()) return badRequest();
+        const int applied = state->syncCollection(user, *infos);
+        return ApiReply::ok(json{{"count", applied}});
+    });
+}
+
+void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state) {
+    // The bullet comments of one page.
+    server.registerPlainAction("pagediscusslist", [state](const ApiRequest& request) {
+        auto pageid = args::text(request, "pageid");
+        if (!pageid || pageid->empty()) return ApiReply::ok(json::array());
+        const int pageno = static_cast<int>(args::number(request, "pageno", 1));
+        const int pagesize = static_cast<int>(std::min<long long>(args::number(request, "pagesize", 200), 500));
+        return ApiReply::ok(state->bulletComments(*pageid, pageno, pagesize));
+    });
+
+    // One bullet comment posted on a page.
+    server.registerSealedAction("pagediscussadd", [state](const ApiRequest& request) {
+        auto pageid = args::text(request, "pageid");
+        auto content = args::text(request, "content");
+        if (!pageid || pageid->empty() || !content || content->empty()) return badRequest();
+        json comment{{"content", *content},
+                     {"color", args::text(request, "color").value_or("#FFFFFF")},
+                     {"pagetype", args::text(request, "pagetype").value_or("0")},
+                     {"fontsize", args::text(request, "fontsize").value_or("20")},
+                     {"showtype", args::text(request, "showtype").value_or("3")}};
+        if (auto user = args::decimal(request, "userid")) comment["userid"] = *user;
+        return ApiReply::ok(state->addBulletComment(*pageid, comment));
+    });
+
+    // The sticker packs to download.
+    server.registerPlainAction("getpicpackagelist", [state](const ApiRequest& request) {
+        const long long pageno = args::number(request, "pageno", 1);
+        const long long pagesize = args::number(request, "pagesize", 20);
+        const std::string host = args::host(request);
+        const auto& packs = state->catalogue().stickerPacks();
+        json list = json::array();
+        for (long long i = (pageno - 1) * pagesize; pageno >= 1 && i >= 0 && i < pageno * pagesize &&
+                                                    i < static_cast<long long>(packs.size());
+             ++i) {
+            const auto& pack = packs[static_cast<std::size_t>(i)];
+            json entry{{"smallpicurl", SampleCatalogue::absoluteUrl(host, pack.iconPath)},
+                       {"name", pack.name},
+                       {"downloadurl", SampleCatalogue::absoluteUrl(host, pack.archivePath)}};
+            if (pack.detail) entry["detail"] = *pack.detail;
+            list.push_back(std::move(entry));
+        }
+        return ApiReply::ok(list);
+    });
+}
+
+}  // namespace apiserver

@@ -1,0 +1,28 @@
+#pragma once
+// The catalogue's actions on the stand-in server: advertisement groups and click logs, shelf
+// synchronisation, the community (topic lists, topics, replies, praise, reports, moderation,
+// rights, the comic and author search), bullet comments and sticker packs. Replies have the shapes
+// the application reads; picture and archive addresses are absolute for the host the client used.
+//
+//     auto state = apiserver::installCatalogueActions(server);   // then state->... in tests
+#include <memory>
+
+#include "tools/apiserver/CatalogueState.h"
+#include "tools/apiserver/SampleCatalogue.h"
+
+namespace apiserver {
+
+class ApiServer;
+struct ApiRequest;
+
+// Registers every catalogue action on the server over a new catalogue of that shape; returns the
+// state the actions share.
+std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, CatalogueShape shape = {});
+
+// The parts, each registering its own actions over the shared state.
+void installAdvertisementActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
+void installShelfActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
+void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
+void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
+
+}  // namespace apiserver

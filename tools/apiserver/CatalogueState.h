@@ -1,0 +1,115 @@
+#pragma once
+// What users change on the stand-in server, over the sample catalogue: the community's topics,
+// replies, praises and moderation, bullet comments of pages, the users' collections, advertisement
+// clicks and feedback. Starts from the catalogue's seeds. Safe from any thread (one lock).
+//
+// Dictionaries come out as the server sends them, with relative picture paths; actions make them
+// absolute for the client's host.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/apiserver/SampleCatalogue.h"
+
+namespace apiserver {
+
+class CatalogueState {
+public:
+    explicit CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue);
+
+    const SampleCatalogue& catalogue() const { return *catalogue_; }
+
+    // One page of topics ("getdiscusslist_v2").
+    struct TopicQuery {
+        long long communityid = 0;
+        bool hasCommunity = false;           // false: every circle
+        std::optional<long long> sectionid;  // nothing: every circle of the kind
+        int isgood = 2;             // 1 boutique only; 0 all, newest first; 2 all, pinned first
+        int type = 0;               // 1: the topics of `authorId`, any circle
+        int sort = 1;               // 1 newest, 3 most replied, 4 most praised
+        int pageno = 1;
+        int pagesize = 20;
+        long long authorId = 0;
+        long long viewer = 0;       // "ispraised" is answered for this user
+    };
+    nlohmann::json topicList(const TopicQuery& query) const;
+    // A topic as the detail reply gives it, or nothing when there is none (or it was deleted).
+    std::optional<nlohmann::json> topic(long long id, long long viewer) const;
+    // A page of a topic's replies in floor order, deleted ones left out; nothing when the topic is
+    // unknown.
+    std::optional<nlohmann::json> replies(long long topicId, int pageno, int pagesize) const;
+    // A page of the users who praised a topic ({"id", "profileimageurl", "screenname"}).
+    std::optional<nlohmann::json> praisers(long long topicId, int pageno, int pagesize) const;
+
+    // Praise (add) or take it back; {"discussid", "praisenum", "ispraised"}, or nothing for an
+    // unknown topic.
+    std::optional<nlohmann::json> praise(long long topicId, long long userid, bool add);
+    // Counts one more saved picture; the new count, or nothing for an unknown topic.
+    std::optional<long long> countDownload(long long topicId);
+
+    // A reply to a topic (`toTopic`) or to a reply; the new reply's dictionary, or nothing when the
+    // target is unknown.
+    std::optional<nlohmann::json> addReply(long long userid, long long targetId, bool toTopic,
+                                           const std::string& content, long long replyUserId);
+
+    // Login tokens the server gave out ("userlogin" registers them); moderation checks them.
+    void registerLogin(long long userid, const std::string& loginToken);
+    bool isLoginValid(long long userid, const std::string& loginToken) const;
+
+    // Moderation of a topic (idtype 1) or a reply (idtype 2): operatetype 1 boutique, 2 pin,
+    // 3 delete; `value` false undoes. The user needs a right of that function type.
+    enum class ManageOutcome { Done, UnknownTarget, NotAllowed, BadRequest };
+    ManageOutcome manage(long long userid, long long targetId, int idtype, int operatetype, bool value,
+                         nlohmann::json& result);
+
+    // Bullet comments of a page: the seeded ones, then the posted ones, at most `pagesize`.
+    nlohmann::json bulletComments(const std::string& pageid, int pageno, int pagesize) const;
+    nlohmann::json addBulletComment(const std::string& pageid, nlohmann::json comment);
+
+    // Applies shelf changes ({"bigbookid", "type": "0" add / "1" remove, ...}); the number applied.
+    int syncCollection(const std::string& userid, const nlohmann::json& syncinfos);
+    // The user's collected comics: the last change reported for each, by comic id.
+    nlohmann::json collectionOf(const std::string& userid) const;
+
+    void recordAdClick(const std::string& positionId);
+    int adClickCount(const std::string& positionId) const;
+
+    // Keeps a feedback entry; its id.
+    long long addFeedback(nlohmann::json entry);
+    std::vector<nlohmann::json> feedback() const;
+
+private:
+    struct TopicEntry {
+        nlohmann::json topic;
+        std::vector<nlohmann::json> replies;
+        std::set<long long> deletedReplies;
+        std::vector<long long> praisers;
+        bool deleted = false;
+    };
+    TopicEntry* findTopic(long long id);
+    const TopicEntry* findTopic(long long id) const;
+    nlohmann::json topicForViewer(const TopicEntry& entry, long long viewer) const;
+    bool hasRight(long long userid, int functiontype) const;
+
+    std::map<long long, std::string> loginTokens_;
+
+    std::shared_ptr<const SampleCatalogue> catalogue_;
+    mutable std::mutex mutex_;
+    std::vector<TopicEntry> topics_;
+    std::map<long long, std::size_t> topicIndex_;
+    std::map<long long, long long> replyTopic_;  // reply id → topic id
+    long long nextReplyId_ = 0;
+    std::map<std::string, std::vector<nlohmann::json>> postedBullets_;
+    long long nextBulletId_ = 900000000001LL;
+    std::map<std::string, std::map<long long, nlohmann::json>> collections_;
+    std::map<std::string, int> adClicks_;
+    std::vector<nlohmann::json> feedback_;
+};
+
+}  // namespace apiserver

@@ -1,0 +1,160 @@
+#pragma once
+// The stand-in server's sample catalogue, generated in code from a few sizes: comics with their
+// source stations and chapters, users, circles with their seeded topics and replies, advertisement
+// groups, bullet comments and sticker packs. The same shape always gives the same catalogue.
+//
+// Ids are 64-bit and deliberately large where a 32-bit reading would break them: user ids lie
+// above 2^31, topic and reply ids above 2^32, chapter ids above 2^31.
+//
+// Addresses of pictures and archives are paths relative to the server ("images/cover/10001.png");
+// actions make them absolute with the address the client used (absoluteUrl).
+//
+// Thread safety: a catalogue never changes after construction; what the community changes lives
+// in CommunityBoard.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace apiserver {
+
+// Sizes of the generated catalogue. Extend by adding a size here and the generator behind it.
+struct CatalogueShape {
+    int comicCount = 40;
+    int stationsPerComic = 1;      // source stations of each comic
+    int chaptersPerStation = 24;   // base count: comic i's stations have base + i % 9 chapters
+    int pagesPerChapter = 12;      // base count: chapter n has base + n % 7 pages
+    int userCount = 30;
+    int topicsPerBoard = 30;       // topics of the general, review, wallpaper, DIY and theme circles
+    int topicsPerComicCircle = 6;  // topics of each comic's own circle
+    int stickerPackCount = 8;
+};
+
+struct SampleComic {
+    long long bigbookid = 0;
+    std::string name;
+    std::string author;
+    std::string keyword;      // type tag ("热血")
+    std::string description;
+    std::string coverPath;
+    long long communitysectionid = 0;  // the comic's circle (kind 2)
+    long long bigbookview = 0;         // popularity
+    double score = 0;                  // 6.0 to 9.9
+    int progresstype = 0;              // 0 running, 1 finished
+    std::vector<long long> bookIds;    // one station book per source station
+};
+
+struct SampleStation {
+    long long bookid = 0;
+    long long bigbookid = 0;
+    int sourceIndex = 0;
+    std::string sourcename;
+    int chapterCount = 0;
+};
+
+struct SampleChapter {
+    long long partid = 0;
+    long long bookid = 0;
+    int partnumber = 0;  // 1-based
+    std::string partname;
+    int totalpage = 0;
+    double sizeMB = 0;
+};
+
+struct SampleUser {
+    long long userid = 0;
+    std::string screenname;
+    std::string avatarPath;
+    int userlevel = 0;  // 10 and above: circle manager
+};
+
+struct SampleCircle {
+    long long communityid = 0;  // 1 general, 2 comic circles and the review circle, 3 wallpapers, 4 DIY, 6 themes
+    long long sectionid = 0;    // the circle's number within its kind
+    std::string title;
+    std::optional<long long> bigbookid;  // the comic of a comic circle
+};
+
+struct SampleStickerPack {
+    std::string name;
+    std::optional<std::string> detail;  // one pack has none
+    std::string iconPath;
+    std::string archivePath;
+};
+
+class SampleCatalogue {
+public:
+    // First ids of each kind.
+    static constexpr long long kFirstComicId = 10001;
+    static constexpr long long kFirstSectionId = 50001;
+    static constexpr long long kFirstBookId = 200001;
+    static constexpr long long kFirstUserId = 3000000001LL;
+    static constexpr long long kFirstTopicId = 4294967297LL;
+    static constexpr long long kFirstReplyId = 8589934593LL;
+    // Time of the newest seeded topic: 2026-03-14 12:00:00 (UTC+8).
+    static constexpr long long kNewestTopicTime = 1773460800LL;
+
+    explicit SampleCatalogue(CatalogueShape shape = {});
+
+    const CatalogueShape& shape() const { return shape_; }
+
+    // Comics, stations and chapters.
+    const std::vector<SampleComic>& comics() const { return comics_; }
+    const SampleComic* comic(long long bigbookid) const;
+    std::vector<SampleStation> stationsOf(long long bigbookid) const;
+    std::optional<SampleStation> station(long long bookid) const;
+    // Chapters are generated on demand (lists may be long).
+    std::vector<SampleChapter> chaptersOf(long long bookid) const;
+
+    // Users; moderators hold rights ("getrolefunction").
+    const std::vector<SampleUser>& users() const { return users_; }
+    const SampleUser* user(long long userid) const;
+    // The rights of a user: elements with "functionno", "roleid", "functionid", "functiontype",
+    // "name", "communitysectionid", "communityid"; empty for everybody but the moderators.
+    nlohmann::json rightsOf(long long userid) const;
+    // The sample moderators: the first user holds every right, the second marks boutique only.
+    long long chiefModeratorId() const { return users_.at(0).userid; }
+    long long boutiqueModeratorId() const { return users_.at(1).userid; }
+
+    // Circles, and the topics and replies the community starts with (reply dictionaries as the
+    // server sends them, with "replyList" of nested replies). Praisers are user ids.
+    const std::vector<SampleCircle>& circles() const { return circles_; }
+    struct SeedTopic {
+        nlohmann::json topic;
+        std::vector<nlohmann::json> replies;
+        std::vector<long long> praisers;
+    };
+    std::vector<SeedTopic> seedTopics() const;
+
+    // The advertisement group's entries for a platform ("2" phone, "3" iPad), each an object with
+    // "id", "cornermark", "targetargument", "targetmethod" (some as text, as the server has always
+    // sent some), "imageurl", "starttime", "endtime", "title", "name", "width", "height",
+    // "lastpartname". Addresses are relative paths. An unknown group has no entries.
+    nlohmann::json advertisementGroup(const std::string& groupId, const std::string& platformType) const;
+    static std::vector<std::string> advertisementGroupIds();
+
+    // The bullet comments a page starts with ({"id", "content", "color", "userid", "createtime"}),
+    // between 0 and 8, chosen by the page id.
+    nlohmann::json seedBulletComments(const std::string& pageid) const;
+    static const std::vector<std::string>& bulletColors();
+
+    const std::vector<SampleStickerPack>& stickerPacks() const { return stickerPacks_; }
+
+    // "http://<host>/<path>" for a relative path; an absolute address stays as it is.
+    static std::string absoluteUrl(const std::string& host, const std::string& path);
+    // "yyyy-MM-dd HH:mm:ss" in UTC+8 of seconds since 1970.
+    static std::string timeText(long long secondsSince1970);
+
+private:
+    CatalogueShape shape_;
+    std::vector<SampleComic> comics_;
+    std::vector<SampleUser> users_;
+    std::vector<SampleCircle> circles_;
+    std::vector<SampleStickerPack> stickerPacks_;
+};
+
+// A deterministic number of a seed (splitmix64), for choices in generated data.
+unsigned long long sampleMix(unsigned long long seed);
+
+}  // namespace apiserver
