@@ -4,6 +4,9 @@
 // rights, the comic and author search), bullet comments and sticker packs. Replies have the shapes
 // the application reads; picture and archive addresses are absolute for the host the client used.
 //
+// Every ApiServer installs them over the default catalogue when it is made. Installing again (to
+// hold the state in a test, or for a catalogue of another shape) replaces every catalogue action,
+// so that all of them share the new state:
 //     auto state = apiserver::installCatalogueActions(server);   // then state->... in tests
 #include <memory>
 
