@@ -1,7 +1,18 @@
 #pragma once
+#include <memory>
 #include <string>
 
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 #include "platform/runtime/Clock.h"
+
+namespace platform::ui {
+class AttributedString;
+class Button;
+class View;
+}  // namespace platform::ui
 
 // Shared helpers used by many screens, as class-level operations only.
 class Tool {
@@ -43,4 +54,25 @@ public:
     static std::string commentTime(const std::string& timeString) { return getCommentTimeStr(timeString); }
     // Percent-escapes every UTF-8 byte except letters, digits and "-", ".", "_", "~".
     static std::string encodeToPercentEscapeString(const std::string& text);
+
+    // --- Text measurement (the shared text measurer) ---
+    // The whole text in the font, grey (110, 110, 110) and with 5 points of line spacing.
+    static platform::ui::AttributedString attributedStringWithContent(const std::string& content,
+                                                                      const platform::Font& strFont);
+    // Height and width of that styled text laid out within the width (unlimited height).
+    static double getStringHeightWithStr(const std::string& str, const platform::Font& strFont, double limitWidth);
+    static double getStringWidthWithStr(const std::string& str, const platform::Font& strFont, double limitWidth);
+    // The box of the text in its font alone within the width and a height of 20,000 (fractions kept).
+    static platform::Size getStringSizeWithString(const std::string& string, const platform::Font& strFont,
+                                                  double strWith);
+
+    // --- Messages and drawing ---
+    // A centred message over the view that fades in, and out 2.0 s later; touches pass through it.
+    static void showMessage(const std::string& text, const std::shared_ptr<platform::ui::View>& inView);
+    // A picture of the size in points at scale 1 filled with the colour.
+    static platform::Image imageWithColor(const platform::Color& color, platform::Size size);
+    // A bar background: the main screen's width by 64 points.
+    static platform::Image getBarImageWithColor(const platform::Color& color);
+    // Border width 1 and clipping on the button's layer, light blue when selected, grey otherwise.
+    static void getBtnBorderColor(platform::ui::Button& button, bool isSelect);
 };
