@@ -1,0 +1,133 @@
+#pragma once
+// The typed calls against the stand-in server with its sample catalogue, on a loopback port.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/net/EncryptionManager.h"
+#include "core/net/NetHTTPServer.h"
+#include "core/net/NetServiceHosts.h"
+#include "core/store/CacheManager.h"
+#include "core/store/GlobalUserInfo.h"
+#include "platform/foundation/Value.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/apiserver/ApiServer.h"
+#include "tools/apiserver/CatalogueActions.h"
+
+namespace nettest {
+
+using platform::Value;
+
+// One call of a table: what it sends, and the parameters the server must receive.
+struct SentCase {
+    std::string name;
+    std::function<void()> call;
+    std::string path;    // "/comic/getproad", "/comic_v2/addreply"
+    std::string method;  // "GET" or "POST"
+    Value params;        // a GET's query without the common parameters, or a POST's (opened) body
+};
+
+class NetworkServiceFixture : public testsupport::PlatformTest {
+protected:
+    static constexpr const char* kKey = "K1234567890abcde";
+    static constexpr const char* kIv = "I1234567890abcde";
+    static constexpr const char* kToken = "sample-device-token";
+
+    void SetUp() override {
+        PlatformTest::SetUp();
+        ASSERT_TRUE(server.start(0));
+        state = apiserver::installCatalogueActions(server);
+        ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()}}));
+        NetHTTPServer::setRequestTimeoutForTesting(10.0);
+    }
+
+    void TearDown() override {
+        // Let answers still on their way land before the server goes.
+        runUntil([] { return false; }, 0.05);
+        server.stop();
+        EncryptionManager::resetForTesting();
+        NetHTTPServer::setRequestTimeoutForTesting(std::nullopt);
+        PlatformTest::TearDown();
+    }
+
+    // Signs a user in as the settings store keeps them; the server learns the login token.
+    void signIn(long long userid, const std::string& loginToken = "login-token-1") {
+        auto& user = GlobalUserInfo::sharedInstance();
+        user.setUid(std::to_string(userid));
+        user.setLoginToken(loginToken);
+        user.setIsLogin(true);
+        state->registerLogin(userid, loginToken);
+    }
+
+    // The key, initialisation vector and token of a finished key exchange, on both sides.
+    void openSealedChannel() {
+        CacheManager::cacheObject(Value(kKey), EncryptionManager::kAESKeyCacheKey);
+        CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey);
+        CacheManager::cacheObject(Value(kToken), EncryptionManager::kTokenCacheKey);
+        server.sessions().put(apiserver::DeviceSession{"device-1", kKey, kIv, kToken});
+    }
+
+    // Runs `call` and waits until the server has received one more request on `path`.
+    bool sendAndWait(const std::function<void()>& call, const std::string& path) {
+        const int before = server.script().requestCount(path);
+        call();
+        return runUntil([&] { return server.script().requestCount(path) > before; }, 10.0);
+    }
+
+    // The parameters the server received on the path's last request (see SentCase).
+    Value receivedParams(const std::string& path) {
+        auto request = server.script().lastRequest(path);
+        if (!request) return Value();
+        if (request->method != "GET") return request->body;
+        static const std::set<std::string> common = {"channelId", "mobileModel", "osVersionCode", "appVersionName",
+                                                     "appType"};
+        Value params = Value::object();
+        for (const auto& [key, value] : request->query)
+            if (!common.count(key)) params[key] = value;
+        return params;
+    }
+
+    void checkSent(const std::vector<SentCase>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(sendAndWait(c.call, c.path)) << "nothing arrived at " << c.path;
+            auto request = server.script().lastRequest(c.path);
+            ASSERT_TRUE(request.has_value());
+            EXPECT_EQ(request->method, c.method);
+            EXPECT_EQ(receivedParams(c.path), c.params);
+            if (c.path.rfind("/comic_v2/", 0) == 0) EXPECT_EQ(request->param("token"), kToken);
+            else EXPECT_EQ(request->param("token"), "");
+        }
+    }
+
+    // A reply envelope scripted for every request of the path.
+    void scriptReply(const std::string& path, const Value& envelope) {
+        server.script().setReply(path, apiserver::ServerReply::json(envelope));
+    }
+    static Value ok(const Value& info) { return Value{{"code", 200}, {"code_msg", "成功"}, {"info", info}}; }
+
+    apiserver::ApiServer server;
+    std::shared_ptr<apiserver::CatalogueState> state;
+};
+
+// What a completion received, and how often.
+template <class Result>
+struct Received {
+    int calls = 0;
+    Result result{};
+    std::optional<std::string> error;
+
+    auto block() {
+        return [this](const Result& r, const std::optional<std::string>& e) {
+            ++calls;
+            result = r;
+            error = e;
+        };
+    }
+};
+
+}  // namespace nettest
