@@ -1,0 +1,57 @@
+#pragma once
+// The screens of later parts of the application that the frame opens (advertisement targets,
+// links): each is made by a factory that its own part registers under a screen kind, from a
+// parameter dictionary. A kind without a factory gets a PlaceholderScreen that records what it was
+// given. Actions on their shared state (resetting a list) are registered the same way, by name.
+// Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace platform::ui {
+class ViewController;
+}
+
+// Screen kinds and the parameters each factory receives:
+enum class ScreenKind {
+    Search,              // {}
+    ClassifyScreen,      // {"titleStr": text, "subjectId": integer}
+    BooksList,           // {"specialId": text, "titleStr": text, "prePage": integer}
+    ComicDetail,         // {"bigBookId": text, never empty}
+    BookReader,          // the reader's inputs, as its part names them
+    SpecialDetail,       // {"specialid": integer, "name": text} (a book-list model)
+    SpecialList,         // {}
+    BookListDetail,      // {"specialid": integer, "name": text} (a book-list model)
+    BookList,            // {}
+    DiscussDetail,       // {"adIdValue": text}: a community post by id
+    DiscussCircle,       // {"sectiontitle": text, "communityid": integer, "identifer": integer}
+    WallPaperDIYDetail,  // {"idValue": text, "circleWallPaper": boolean}
+    WallPaperOrDIYList,  // {"category": integer}
+};
+
+class ScreenRegistry {
+public:
+    using Factory = std::function<std::shared_ptr<platform::ui::ViewController>(const platform::Value& params)>;
+    using Action = std::function<void(const platform::Value& params)>;
+
+    // Resets the list state of one wallpaper and DIY category: {"category": integer}.
+    static constexpr const char* kResetWallPaperOrDIYCategory = "WallPaperOrDIYManager.resetItemForCategory";
+
+    ScreenRegistry() = delete;
+
+    static void registerScreen(ScreenKind kind, Factory factory);
+    static void unregisterScreen(ScreenKind kind);
+    static bool hasScreen(ScreenKind kind);
+    // The registered factory's screen, or a placeholder screen with the kind and parameters (also
+    // when the factory answers none).
+    static std::shared_ptr<platform::ui::ViewController> makeScreen(ScreenKind kind, const platform::Value& params);
+
+    static void registerAction(const std::string& name, Action action);
+    // Runs the action; false when none is registered (nothing happens then).
+    static bool performAction(const std::string& name, const platform::Value& params);
+
+    static const char* kindName(ScreenKind kind);
+    static void resetForTesting();
+};
