@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/ApiConnection.h"
+#include "app/Screenshot.h"
 #include "core/util/ConfigDefine.h"
 #include "core/util/SystemInfo.h"
 #include "core/util/ValuePath.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--home") platform::HomeFolder::setRoot(argv[i + 1]);
     }
+    setUpGraphics();
     print("home", platform::HomeFolder::root().string());
     print("resources", platform::Bundle::resourcesDir().string());
 
@@ -33,5 +35,6 @@ int main(int argc, char** argv) {
     ApiConnection api;
     if (!api.open(argc, argv)) return 1;
     api.bringUpSealedChannel();
+    if (!writeScreenshotIfAsked(argc, argv)) return 1;
     return 0;
 }
