@@ -50,10 +50,24 @@ std::string unescapedQueryText(const Value& query) {
     return out;
 }
 
+// The key, initialisation vector and token an encrypted call is sent with, read once per call.
+struct SealingValues {
+    std::optional<std::string> key;
+    std::optional<std::string> iv;
+    std::optional<std::string> token;
+
+    static SealingValues stored() {
+        return {EncryptionManager::aesKey(), EncryptionManager::aesIv(), EncryptionManager::token()};
+    }
+};
+
 // What one sent call needs when its reply comes back.
 struct SentCall {
     NetQueuedCall call;
     int encryptOption = 0;
+    // The reply is opened with the key the request was sealed with.
+    std::string key;
+    std::string iv;
     // The address with its query as logged: unescaped, without the token.
     std::string loggedAddress;
 };
@@ -108,8 +122,7 @@ void handleReply(const SentCall& sent, const std::string& body) {
         std::optional<Value> opened;
         if (!info || info->is_null()) opened = Value("");
         else if (info->is_string())
-            opened = aesDecrypt(info->get<std::string>(), EncryptionManager::aesKey().value_or(""),
-                                EncryptionManager::aesIv().value_or(""));
+            opened = aesDecrypt(info->get<std::string>(), sent.key, sent.iv);
         if (!opened) {
             // A sealed "info" that does not open: one answer, as for any broken reply.
             logFailedReply(sent, strValue(envelope, "code").value_or("(null)"), NetHTTPServer::kDefaultErrorText);
@@ -130,7 +143,8 @@ void handleFailure(const SentCall& sent, const HttpError& error) {
 }
 
 // Sends a call after the checks: builds address, query and body and starts the request.
-NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMethod, int encryptOption, int runType) {
+NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMethod, int encryptOption, int runType,
+                                  const SealingValues& sealing) {
     const bool plain = encryptOption == NetHTTPServer::kEncryptOptionPlain;
     std::string address = call.urlString;
     if (!isAbsoluteAddress(address)) {
@@ -145,7 +159,7 @@ NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMet
         query = NetHTTPServer::addCommomParamsWithDic(call.parameters);
     } else {
         query = NetHTTPServer::addCommomParamsWithDic(nullptr);
-        if (!plain) token = EncryptionManager::token();
+        if (!plain) token = sealing.token;
     }
     const std::string loggedQuery = unescapedQueryText(query);
     if (token) query["token"] = *token;
@@ -157,12 +171,11 @@ NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMet
     request.setHeader("User-Agent", NetHTTPServer::userAgent());
     if (method == "POST" && !call.parameters.is_null()) {
         const std::string json = call.parameters.dump(2, ' ', false, Value::error_handler_t::replace);
-        request.body = plain ? json
-                             : aesEncrypt(json, EncryptionManager::aesKey().value_or(""),
-                                          EncryptionManager::aesIv().value_or(""));
+        request.body = plain ? json : aesEncrypt(json, sealing.key.value_or(""), sealing.iv.value_or(""));
     }
 
-    SentCall sent{std::move(call), encryptOption, address + (loggedQuery.empty() ? "" : "?" + loggedQuery)};
+    SentCall sent{std::move(call), encryptOption, sealing.key.value_or(""), sealing.iv.value_or(""),
+                  address + (loggedQuery.empty() ? "" : "?" + loggedQuery)};
     if (runType == NetHTTPServer::kRunTypeSync) {
         auto result = HttpClient::shared().sendSynchronously(std::move(request));
         if (result.error) handleFailure(sent, *result.error);
@@ -181,17 +194,17 @@ NetHTTPServer::RequestHandle enter(NetQueuedCall call, const std::string& httpMe
         return nullptr;
     }
     const int option = call.encryptOption;
-    if (option != NetHTTPServer::kEncryptOptionPlain) {
-        if (!EncryptionManager::aesKey() || !EncryptionManager::aesIv()) {
-            EncryptionManager::getEncryptionAESKeyWithQueuedCall(std::move(call));
-            return nullptr;
-        }
-        if (!EncryptionManager::token()) {
-            EncryptionManager::getNetworkTokenWithQueuedCall(std::move(call));
-            return nullptr;
-        }
+    if (option == NetHTTPServer::kEncryptOptionPlain) return send(std::move(call), httpMethod, option, NetHTTPServer::kRunTypeAsync, {});
+    SealingValues sealing = SealingValues::stored();
+    if (!sealing.key || !sealing.iv) {
+        EncryptionManager::getEncryptionAESKeyWithQueuedCall(std::move(call));
+        return nullptr;
     }
-    return send(std::move(call), httpMethod, option, NetHTTPServer::kRunTypeAsync);
+    if (!sealing.token) {
+        EncryptionManager::getNetworkTokenWithQueuedCall(std::move(call));
+        return nullptr;
+    }
+    return send(std::move(call), httpMethod, option, NetHTTPServer::kRunTypeAsync, sealing);
 }
 
 }  // namespace
@@ -207,7 +220,8 @@ NetHTTPServer::RequestHandle NetHTTPServer::requestWithURLString(const std::stri
                                                                  const std::string& httpMethod, int encryptOption,
                                                                  NetCompleteBlock completeBlock, int RunType) {
     NetQueuedCall call{urlString, std::move(params), encryptOption, std::move(completeBlock), 0, false};
-    return send(std::move(call), httpMethod, encryptOption, RunType);
+    return send(std::move(call), httpMethod, encryptOption, RunType,
+                encryptOption == kEncryptOptionPlain ? SealingValues{} : SealingValues::stored());
 }
 
 NetHTTPServer::RequestHandle NetHTTPServer::requestWithQueuedCall(NetQueuedCall call) {

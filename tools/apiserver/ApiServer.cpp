@@ -99,6 +99,9 @@ bool ApiServer::start(int port) {
     // The library takes ownership of the queue it is handed.
     server->new_task_queue = [threads] { return std::make_unique<httplib::ThreadPool>(threads).release(); };
     if (!impl_->options.keepAlive) server->set_keep_alive_max_count(1);
+    // Replies are written as headers and body in two writes: without this the body waits for the
+    // client's delayed acknowledgement of the headers (tens of milliseconds per request).
+    server->set_tcp_nodelay(true);
     // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
     // server bind the same port and share its connections.
     server->set_socket_options([](socket_t sock) {
