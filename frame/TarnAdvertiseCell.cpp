@@ -1,5 +1,6 @@
 #include "frame/TarnAdvertiseCell.h"
 
+#include "platform/net/ImageViewWebCache.h"
 #include "platform/sdk/NativeAdLoader.h"
 #include "platform/ui/Nib.h"
 
@@ -29,7 +30,7 @@ void TarnAdvertiseCell::setAdvertise(const std::shared_ptr<AdvertiseItem>& item)
     if (!item) return;
     if (item->gdtAdItem && item->nativeAd)
         item->nativeAd->attachAd(item->gdtAdItem, std::static_pointer_cast<ui::View>(shared_from_this()));
-    // The placeholder shows until the picture of the address arrives from the image cache.
+    // The placeholder shows until the picture of the address arrives through the image cache.
     imageURL_ = item->imageurl;
-    if (image) image->setImage(platform::Image::named(kPlaceholderImage));
+    if (image) platform::net::setImageWithURL(image, imageURL_, platform::Image::named(kPlaceholderImage));
 }
