@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <turbojpeg.h>
+
 #include "platform/foundation/HomeFolder.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageCodec.h"
@@ -64,6 +66,22 @@ TEST_F(ImageCodecTest, JpegRoundTripKeepsSizeAndColours) {
     EXPECT_EQ(decoded.image.pixelHeight(), 20);
     EXPECT_TRUE(near(decoded.image.colorAt(20, 2), kRed));
     EXPECT_TRUE(near(decoded.image.colorAt(20, 17), kBlue));
+}
+
+TEST_F(ImageCodecTest, GreyscaleJpegDecodesToGrey) {
+    unsigned char grey[16 * 8];
+    for (int i = 0; i < 16 * 8; ++i) grey[i] = i % 16 < 8 ? 40 : 220;
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(handle, grey, 16, 16, 8, TJPF_GRAY, &jpeg, &size, TJSAMP_GRAY, 95, 0), 0);
+    std::string bytes(reinterpret_cast<char*>(jpeg), size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    auto r = ImageCodec::decode(bytes);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(near(r.image.colorAt(2, 4), Color::rgb(40, 40, 40), 0.05));
+    EXPECT_TRUE(near(r.image.colorAt(13, 4), Color::rgb(220, 220, 220), 0.05));
 }
 
 TEST_F(ImageCodecTest, PngRoundTripKeepsTransparency) {
