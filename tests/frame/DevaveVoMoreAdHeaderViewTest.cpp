@@ -1,3 +1,5 @@
+#include "core/net/NetworkService.h"
+#include "frame/AdvertiseGroups.h"
 #include "frame/DevaveVoMoreAdHeaderView.h"
 #include "frame/PlaceholderScreen.h"
 #include "frame/ServiceKeys.h"
@@ -185,6 +187,46 @@ TEST_F(EndPageHeaderTest, OnlyTheLastPlaceholderIsFilledAndAGoneHeaderIsNoFault)
     drain();
     drain();
     EXPECT_FALSE(third->gdtAdItem);  // its manager went with the header
+}
+
+}  // namespace
+
+namespace {
+
+// The end page's group as the server serves it, handed to the header as the end page does.
+TEST_F(EndPageHeaderTest, ServedGroupFillsItsPlaceholderAndRoutesItsEntries) {
+    setNative(3);
+    std::optional<NetworkService::ModelList<AdvertiseItem>> served;
+    bool answered = false;
+    NetworkService::advertiseListWithPlatform(AdvertiseGroups::platformType(), AdvertiseGroups::kReaderEndPage,
+                                              [&](const auto& result, const auto&) {
+                                                  served = result;
+                                                  answered = true;
+                                              });
+    ASSERT_TRUE(runUntil([&] { return answered; }, 10));
+    ASSERT_TRUE(served && !served->empty());
+    EXPECT_EQ(server.script().lastRequest("/comic/getproad")->param("adgroupid"), "53");
+    auto list = std::make_shared<DevaveVoMoreAdHeaderView::ItemList>(*served);
+    header->setAdItems(list);
+    drain();
+    drain();
+
+    int natives = 0;
+    std::shared_ptr<AdvertiseItem> special;
+    for (const auto& ad : *list) {
+        natives += ad->gdtAdItem != nullptr;
+        if (ad->targetmethod == 9 && !ad->gdtAdItem && ad->targetargument.find("|2") != std::string::npos) special = ad;
+    }
+    EXPECT_EQ(natives, 1);
+    ASSERT_TRUE(special);
+    header->advertiseCollectionView(*header->adCollectionView(), special);
+    advance(0.5);
+    auto screen = std::dynamic_pointer_cast<PlaceholderScreen>(nav->topViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->kind(), ScreenKind::SpecialDetail);
+    EXPECT_EQ(screen->params().at("name"), special->title);
+    ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/comic/adclick_log") == 1; }, 10));
+    EXPECT_EQ(server.script().lastRequest("/comic/adclick_log")->param("adpositionid"), special->identifer);
 }
 
 }  // namespace
