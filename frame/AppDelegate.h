@@ -7,10 +7,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "frame/AGViewDelegate.h"
+#include "platform/foundation/Value.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "platform/sdk/PushSDK.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationEvents.h"
 
@@ -19,12 +27,17 @@ class NavigationController;
 class Window;
 }  // namespace platform::ui
 
+class AdvertiseItem;
 class TabBarVC;
 class LaunchImageVC;
+
 
 class AppDelegate : public platform::ui::ApplicationDelegate,
                     public platform::ui::ApplicationEventDelegate,
                     public platform::PushSDKDelegate,
+                    public platform::ui::AlertViewDelegate,
+                    public platform::ui::NavigationControllerDelegate,
+                    public platform::ui::GestureRecognizerDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
     // Creates the look delegate of the sharing SDK's screens.
@@ -57,7 +70,77 @@ public:
     std::function<void()> takeBackgroundURLSessionCompletionHander();
     bool hasBackgroundURLSessionCompletionHander() const;
 
+    // --- start-up (AppDelegateStartup.cpp) ---
+    static constexpr long kWifiAlertTag = 6001;
+    static constexpr long kScoreAlertTag = 8001;
+    static constexpr const char* kHotComicsTop20Key = "kHotComicsTop20Key";
+    static constexpr const char* kFinishDownloadNotification = "kFinishDownloadNotification";
+    // The keys written on the first launch of each build version, with their values, in order.
+    static const std::vector<std::pair<const char*, bool>>& defaultSettings();
+
+    bool applicationDidFinishLaunchingWithOptions(platform::ui::Application&, const platform::Value& launchOptions) override;
+    void initializePlat();
+    void setUMengSDK();
+    // What runs once when the launch screen ends: the frame, help or rating, prefetch, update check,
+    // review-mode sign-in, logger and crash handler.
+    void launchCompleted(std::shared_ptr<AdvertiseItem> item);
+    void initControllersWithAdItem(const std::shared_ptr<AdvertiseItem>& item);
+    void runApplicationDidFinishedLaunch();
+    void tryInitSetting();
+    void getHotBook();
+    void startUpdateComicsInfo();
+    void reloadDownloadTasks();
+    void showFinishDownloadToast(const std::string& text);
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int buttonIndex) override;
+    // The navigation controller's back swipe begins only above the tab bar.
+    bool gestureRecognizerShouldBegin(platform::ui::GestureRecognizer& recognizer) override;
+    // The starting tab: the pending index when it is 0 to 3, else 1.
+    static int startingTabIndex(const std::string& tabBarIndexString);
+    // Keeps the current terminate handler as the previous one and installs the crash handler.
+    static void installUncaughtExceptionHandler();
+    // --- help pages and rating prompt (AppDelegateHelp.cpp) ---
+    void initHelpView();
+    static std::optional<std::string> placeHolderImageName();
+
+    // --- links, shortcuts and Spotlight (AppDelegateLinks.cpp) ---
+    // The source markers an own link ends with, compared exactly.
+    static const std::vector<std::string>& linkSourceMarkers();
+    // The key and value pairs of an own link; none when the text ends with no marker.
+    static std::optional<std::vector<std::pair<std::string, std::string>>> ownLinkPairs(const std::string& url);
+    bool applicationOpenURL(platform::ui::Application&, const std::string& url, const std::string& sourceApplication,
+                            const platform::Value& annotation) override;
+    bool applicationHandleOpenURL(platform::ui::Application&, const std::string& url) override;
+    bool applicationContinueUserActivity(platform::ui::Application&, const platform::ui::UserActivity& activity) override;
+    void applicationPerformActionForShortcutItem(platform::ui::Application&, const platform::ui::ApplicationShortcutItem& item,
+                                                 std::function<void(bool)> completionHandler) override;
+    // Back to the tab bar (without animation), then the tab.
+    void tabBarVCSwitchToIndex(int index);
+    // Opens the comic now when the frame exists, else keeps it for the frame.
+    void openComicFromOutside(const std::string& bookId);
+
+    // --- lifecycle and notifications (AppDelegateLifecycle.cpp) ---
+    static constexpr long long kReminderId = 101100;
+    static constexpr double kReminderSeconds = 259200.0;  // three days
+    static constexpr const char* kReminderText = "天空一声巨响，大批新漫画闪亮登场！日韩欧美中全有，来看看呗~";
+    void applicationWillResignActive(platform::ui::Application&) override;
+    void applicationDidEnterBackground(platform::ui::Application&) override;
+    void applicationDidBecomeActive(platform::ui::Application&) override;
+    void applicationWillTerminate(platform::ui::Application&) override;
+    void applicationDidReceiveMemoryWarning(platform::ui::Application&) override;
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(platform::ui::Application&,
+                                                                     const std::string& token) override;
+    void applicationDidReceiveRemoteNotification(platform::ui::Application&, const platform::Value& userInfo) override;
+    void applicationHandleEventsForBackgroundURLSession(platform::ui::Application&, const std::string& identifier,
+                                                        std::function<void()> completionHandler) override;
+    // Cancels the first scheduled three-day reminder.
+    void deleteLocalNotification();
+    // With collected comics: off the general topics; with none: on them.
+    void mipushSubscribeOrUnSubscribe();
+
 private:
+    std::unique_ptr<platform::NotificationCenter::Token> finishDownloadObserver_;
+    bool launchCompletedRan_ = false;
+
     std::shared_ptr<platform::ui::Window> window_;
     std::shared_ptr<AGViewDelegate> viewDelegate_;
     mutable std::mutex handlerMutex_;
@@ -66,3 +149,7 @@ private:
 
 // The running application's delegate, or none when the application's delegate is not one.
 std::shared_ptr<AppDelegate> currentAppDelegate();
+
+// The crash handler: writes the crash record, then hands over to the handler that was installed
+// before it.
+void uncaughtExceptionHandler();

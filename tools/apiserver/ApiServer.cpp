@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 
 #include "tools/apiserver/CatalogueActions.h"
+#include "tools/apiserver/LaunchActions.h"
 #include "tools/apiserver/Dispatcher.h"
 #include "tools/apiserver/PercentCoding.h"
 
@@ -87,7 +88,7 @@ ApiServer::ApiServer() : ApiServer(Options{}) {}
 ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->logService.install(impl_->actions);
-    installCatalogueActions(*this);
+    installLaunchActions(*this, installCatalogueActions(*this));
 }
 
 ApiServer::~ApiServer() { stop(); }

@@ -1,0 +1,90 @@
+#pragma once
+// What start-up reaches in later parts of the application, through small interfaces that those
+// parts fill in: the download engine (resuming unfinished downloads), the update check of collected
+// comics, and the guest sign-in of review mode. Until a part registers its implementation, a
+// stand-in records the calls (and answers what a test set). Main thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+class BigBook;
+
+class StartupDownloads {
+public:
+    virtual ~StartupDownloads() = default;
+    // Creates the background transfer module, the download manager and its file helper.
+    virtual void createDownloadServices() {}
+    // Number of pages still waiting to be downloaded.
+    virtual std::size_t downloadingPageCount() = 0;
+    virtual void startAllUnfinishedTasks() = 0;
+    // Before suspension: starts queued chapter and page downloads up to the background limit.
+    virtual void tryExecuteUrlsTaskWhenInterBackground() {}
+    virtual void tryExecuteTaskWhenInterBackground() {}
+    // After a relaunch for background transfers: reconnects to the background session.
+    virtual void reconnectBackgroundSession() {}
+};
+
+class StartupUpdateCheck {
+public:
+    virtual ~StartupUpdateCheck() = default;
+    virtual std::vector<std::shared_ptr<BigBook>> queryNeedUpdateBooks() = 0;
+    virtual void updateComicInfoWithBooks(const std::vector<std::shared_ptr<BigBook>>& books) = 0;
+};
+
+class StartupGuestLogin {
+public:
+    virtual ~StartupGuestLogin() = default;
+    // Signs a generated guest account in while nobody is signed in and the application runs in
+    // review mode.
+    virtual void autoLogin() = 0;
+};
+
+// The stand-ins: they count what they were asked.
+class RecordingStartupDownloads : public StartupDownloads {
+public:
+    std::size_t pendingPages = 0;
+    int createCalls = 0;
+    int startCalls = 0;
+    int backgroundCalls = 0;
+    int reconnectCalls = 0;
+    void createDownloadServices() override { ++createCalls; }
+    void tryExecuteUrlsTaskWhenInterBackground() override { ++backgroundCalls; }
+    void tryExecuteTaskWhenInterBackground() override { ++backgroundCalls; }
+    void reconnectBackgroundSession() override { ++reconnectCalls; }
+    std::size_t downloadingPageCount() override { return pendingPages; }
+    void startAllUnfinishedTasks() override { ++startCalls; }
+};
+
+class RecordingStartupUpdateCheck : public StartupUpdateCheck {
+public:
+    std::vector<std::shared_ptr<BigBook>> books;
+    int queryCalls = 0;
+    std::vector<std::size_t> updateCalls;  // the size of each list passed on
+    std::vector<std::shared_ptr<BigBook>> queryNeedUpdateBooks() override {
+        ++queryCalls;
+        return books;
+    }
+    void updateComicInfoWithBooks(const std::vector<std::shared_ptr<BigBook>>& list) override {
+        updateCalls.push_back(list.size());
+    }
+};
+
+class RecordingStartupGuestLogin : public StartupGuestLogin {
+public:
+    int calls = 0;
+    void autoLogin() override { ++calls; }
+};
+
+class StartupServices {
+public:
+    StartupServices() = delete;
+    static void setDownloads(std::shared_ptr<StartupDownloads> downloads);
+    static void setUpdateCheck(std::shared_ptr<StartupUpdateCheck> check);
+    static void setGuestLogin(std::shared_ptr<StartupGuestLogin> login);
+    // The registered implementation, else the stand-in.
+    static std::shared_ptr<StartupDownloads> downloads();
+    static std::shared_ptr<StartupUpdateCheck> updateCheck();
+    static std::shared_ptr<StartupGuestLogin> guestLogin();
+    // Back to fresh stand-ins (tests).
+    static void resetForTesting();
+};
