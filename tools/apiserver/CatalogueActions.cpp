@@ -4,6 +4,7 @@
 
 #include "tools/apiserver/ActionArgs.h"
 #include "tools/apiserver/ApiServer.h"
+#include "tools/apiserver/ComicDetailActions.h"
 
 namespace apiserver {
 namespace {
@@ -20,6 +21,7 @@ std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, Catal
     installShelfActions(server, state);
     installCommunityActions(server, state);
     installDanmakuAndStickerActions(server, state);
+    installComicDetailActions(server, state);
     return state;
 }
 

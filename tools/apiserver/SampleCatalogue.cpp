@@ -41,6 +41,7 @@ unsigned long long sampleMix(unsigned long long seed) {
 
 SampleCatalogue::SampleCatalogue(CatalogueShape shape) : shape_(shape) {
     shape_.stationsPerComic = std::clamp(shape_.stationsPerComic, 1, 9);
+    shape_.severalStations = std::clamp(shape_.severalStations, 1, 9);
     shape_.userCount = std::max(shape_.userCount, 2);
 
     for (int i = 0; i < shape_.comicCount; ++i) {
@@ -56,7 +57,7 @@ SampleCatalogue::SampleCatalogue(CatalogueShape shape) : shape_(shape) {
         c.bigbookview = 1000 + static_cast<long long>(sampleMix(c.bigbookid) % 990000);
         c.score = 6.0 + static_cast<double>(sampleMix(c.bigbookid + 7) % 40) / 10.0;
         c.progresstype = i % 4 == 3 ? 1 : 0;
-        for (int s = 0; s < shape_.stationsPerComic; ++s) c.bookIds.push_back(kFirstBookId + i * 10LL + s);
+        for (int s = 0; s < stationCountOf(i); ++s) c.bookIds.push_back(kFirstBookId + i * 10LL + s);
         comics_.push_back(std::move(c));
     }
 
@@ -107,13 +108,15 @@ std::optional<SampleStation> SampleCatalogue::station(long long bookid) const {
     const long long index = offset / 10;
     const int source = static_cast<int>(offset % 10);
     const SampleComic* c = comic(kFirstComicId + index);
-    if (!c || source >= shape_.stationsPerComic) return std::nullopt;
+    if (!c || source >= stationCountOf(index)) return std::nullopt;
     SampleStation s;
     s.bookid = bookid;
     s.bigbookid = c->bigbookid;
     s.sourceIndex = source;
     s.sourcename = kSourceNames[(index + source) % kSourceNames.size()];
-    s.chapterCount = std::max(1, shape_.chaptersPerStation + static_cast<int>(index % 9) - source);
+    s.chapterCount = hasLongChapterLists(index)
+                         ? std::max(1, shape_.longListChapters - source)
+                         : std::max(1, shape_.chaptersPerStation + static_cast<int>(index % 9) - source);
     return s;
 }
 
@@ -133,6 +136,16 @@ std::vector<SampleChapter> SampleCatalogue::chaptersOf(long long bookid) const {
         chapters.push_back(std::move(ch));
     }
     return chapters;
+}
+
+int SampleCatalogue::stationCountOf(long long index) const {
+    const int every = shape_.severalStationsEvery;
+    return every > 0 && index % every == 1 % every ? shape_.severalStations : shape_.stationsPerComic;
+}
+
+bool SampleCatalogue::hasLongChapterLists(long long index) const {
+    const int every = shape_.longListEvery;
+    return every > 0 && index % every == (every + every - 3) % every;
 }
 
 const SampleUser* SampleCatalogue::user(long long userid) const {

@@ -29,6 +29,13 @@ struct CatalogueShape {
     int topicsPerBoard = 30;       // topics of the general, review, wallpaper, DIY and theme circles
     int topicsPerComicCircle = 6;  // topics of each comic's own circle
     int stickerPackCount = 8;
+    // Variety among the comics: comic i has `severalStations` stations when i % severalStationsEvery
+    // is 1, and its stations have long chapter lists (`longListChapters` less the station's index)
+    // when i % longListEvery is longListEvery - 3 (e.g. comics 10008 and 10028). 0 turns either off.
+    int severalStationsEvery = 3;
+    int severalStations = 3;
+    int longListEvery = 10;
+    int longListChapters = 1500;
 };
 
 struct SampleComic {
@@ -145,6 +152,11 @@ public:
     static std::string absoluteUrl(const std::string& host, const std::string& path);
     // "yyyy-MM-dd HH:mm:ss" in UTC+8 of seconds since 1970.
     static std::string timeText(long long secondsSince1970);
+
+    // The number of source stations of the comic at `index` (0-based), and whether its stations
+    // have long chapter lists.
+    int stationCountOf(long long index) const;
+    bool hasLongChapterLists(long long index) const;
 
 private:
     CatalogueShape shape_;
