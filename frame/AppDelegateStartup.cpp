@@ -248,24 +248,27 @@ void AppDelegate::getHotBook() {
     if (auto appType = ConfigDefine::appType()) params["apptype"] = *appType;
     NetHTTPServer::requestWithURLString(
         "comicsfilterlist_v2", params, "POST", NetHTTPServer::kEncryptOptionSealed,
-        [](const platform::Value& result, const std::optional<std::string>&) {
-            if (!result.is_object() || result.empty()) return;
-            auto list = result.find("comicsList");
-            if (list == result.end() || !list->is_array()) return;
-            platform::Value ids = platform::Value::array();
-            for (const auto& comic : *list) {
-                if (!comic.is_object()) continue;
-                auto id = comic.find("bigbook_id");
-                if (id == comic.end()) continue;
-                // The server sends numbers; a decimal text is taken as it is, anything else skipped.
-                if (id->is_number_integer()) {
-                    ids.push_back(std::to_string(id->get<long long>()));
-                } else if (id->is_string() && ComicDetailOpener::isComicId(id->get<std::string>())) {
-                    ids.push_back(id->get<std::string>());
-                }
-            }
-            CacheManager::cacheObject(ids, kHotComicsTop20Key);
-        });
+        [](const platform::Value& result, const std::optional<std::string>&) { storeHotComics(result); });
+}
+
+bool AppDelegate::storeHotComics(const platform::Value& result) {
+    if (!result.is_object() || result.empty()) return false;
+    auto list = result.find("comicsList");
+    if (list == result.end() || !list->is_array()) return false;
+    platform::Value ids = platform::Value::array();
+    for (const auto& comic : *list) {
+        if (!comic.is_object()) continue;
+        auto id = comic.find("bigbook_id");
+        if (id == comic.end()) continue;
+        // The server sends numbers; a decimal text is taken as it is, anything else skipped.
+        if (id->is_number_integer()) {
+            ids.push_back(std::to_string(id->get<long long>()));
+        } else if (id->is_string() && ComicDetailOpener::isComicId(id->get<std::string>())) {
+            ids.push_back(id->get<std::string>());
+        }
+    }
+    CacheManager::cacheObject(ids, kHotComicsTop20Key);
+    return true;
 }
 
 void AppDelegate::startUpdateComicsInfo() {
