@@ -63,6 +63,9 @@ const char* ScreenRegistry::kindName(ScreenKind kind) {
         case ScreenKind::DiscussCircle: return "DiscussCircle";
         case ScreenKind::WallPaperDIYDetail: return "WallPaperDIYDetail";
         case ScreenKind::WallPaperOrDIYList: return "WallPaperOrDIYList";
+        case ScreenKind::PostBookComment: return "PostBookComment";
+        case ScreenKind::DetailDownload: return "DetailDownload";
+        case ScreenKind::Feedback: return "Feedback";
     }
     return "Unknown";
 }

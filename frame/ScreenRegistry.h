@@ -29,6 +29,11 @@ enum class ScreenKind {
     DiscussCircle,       // {"sectiontitle": text, "communityid": integer, "identifer": integer}
     WallPaperDIYDetail,  // {"idValue": text, "circleWallPaper": boolean}
     WallPaperOrDIYList,  // {"category": integer}
+    PostBookComment,     // {"bookItem": {"bookId", "coverurl", "name", "author", "bigbookview"}, "request":
+                         //  {"communityId", "communitysectionid", "goToDisscussVC"}}: the review composer
+    DetailDownload,      // {"bookPartList": [chapter dictionaries], "bigBookId": integer, "bookId": integer,
+                         //  "bookName", "sourceName", "partVersion", "updatePartName"}: the chapter chooser
+    Feedback,            // {}: the feedback form
 };
 
 class ScreenRegistry {

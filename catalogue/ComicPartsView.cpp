@@ -1,0 +1,504 @@
+#include "catalogue/ComicPartsView.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/BookDetailSubviewScrollDelegate.h"
+#include "catalogue/CatalogueIds.h"
+#include "catalogue/ComicDetailNetworkHelper.h"
+#include "catalogue/ComicIndexing.h"
+#include "catalogue/PushHelper.h"
+#include "catalogue/VDetailSourcesCell.h"
+#include "core/net/NetHTTPServer.h"
+#include "core/store/ComicCacheManager.h"
+#include "core/store/DBOperator_bigbook_info.h"
+#include "core/store/DBOperator_bigbook_readpart.h"
+#include "core/store/DBOperator_book_info.h"
+#include "core/store/DBOperator_part_download_table.h"
+#include "core/store/DBOperator_read_history.h"
+#include "core/util/M2DeviceHelper.h"
+#include "core/util/Tool.h"
+#include "core/util/UIControlBlock.h"
+#include "core/util/ValuePath.h"
+#include "frame/ScreenRegistry.h"
+#include "platform/device/Screen.h"
+#include "platform/graphics/Color.h"
+#include "platform/sdk/PushSDK.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace ui = platform::ui;
+using platform::Value;
+
+namespace {
+
+constexpr double kStripHeight = 30;
+
+platform::Image templateImage(const std::string& name) {
+    return platform::Image::named(name).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
+}
+
+long long bookIdOf(const Value& station) { return intValue(station, "book_id"); }
+
+}  // namespace
+
+std::shared_ptr<ComicPartsView> ComicPartsView::createWithXib() {
+    auto view = ui::make<ComicPartsView>();
+    view->build();
+    return view;
+}
+
+ComicPartsView::ComicPartsView() {
+    const auto screen = platform::Screen::bounds();
+    setFrame({0, 0, screen.width, screen.height});
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    collectionView_ = ui::make<ui::CollectionView>(ui::Rect{0, 0, screen.width, screen.height}, layout);
+    addSubview(collectionView_);
+    strip_ = ui::make<ui::View>(ui::Rect{0, 0, screen.width, kStripHeight});
+    sortButton_ = ui::make<ui::Button>(ui::Rect{screen.width - 150, 0, 70, kStripHeight});
+    sourceStationButton_ = ui::make<ui::Button>(ui::Rect{screen.width - 76, 0, 64, kStripHeight});
+    sourceStationButton_->setTitle("换源", ui::ControlStates::Normal);
+    strip_->addSubview(sortButton_);
+    strip_->addSubview(sourceStationButton_);
+    addSubview(strip_);
+}
+
+ComicPartsView::~ComicPartsView() {
+    collectionView_->setDataSource({});
+    collectionView_->setDelegate({});
+}
+
+void ComicPartsView::build() {
+    lastSourceStationIndex_ = -1;
+    setBackgroundColor(platform::Color::rgb(247, 245, 248));
+    sortButton_->setHidden(true);
+    sourceStationButton_->setHidden(true);
+
+    collectionView_->registerClassForCell<VDetailSourcesCell>(VDetailSourcesCell::kReuseIdentifier);
+    collectionView_->setAlwaysBounceVertical(true);
+    collectionView_->setScrollEnabled(true);
+    collectionView_->setBackgroundColor(platform::Color::rgb(247, 245, 248));
+    auto layout = std::static_pointer_cast<ui::CollectionViewFlowLayout>(collectionView_->collectionViewLayout());
+    const double width = platform::Screen::bounds().width;
+    const int columns = M2DeviceHelper::isIpadSeries() ? 3 : 2;
+    layout->itemSize = {(width - 24 - (columns - 1) * 10.0) / columns, 35};
+    layout->sectionInset = {0, 12, 0, 12};
+    layout->minimumLineSpacing = 8;
+    layout->minimumInteritemSpacing = 10;
+    auto self = std::static_pointer_cast<ComicPartsView>(shared_from_this());
+    collectionView_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
+    collectionView_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
+
+    std::weak_ptr<ComicPartsView> weak = self;
+    handleControlEvent(*sortButton_, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto s = weak.lock()) s->sortButtonTapped();
+    });
+    handleControlEvent(*sourceStationButton_, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto s = weak.lock()) s->sourceStationButtonTapped();
+    });
+    sourceStationButton_->setImage(templateImage("comicDetail_changeSource"), ui::ControlStates::Normal);
+    sortButton_->setImage(templateImage("comicDetail_sortList_up"), ui::ControlStates::Normal);
+    sortButton_->setTitle("逆序", ui::ControlStates::Normal);
+}
+
+void ComicPartsView::layoutSubviews() {
+    collectionView_->setFrame(bounds());
+    strip_->setFrame({0, stripTop_ - kStripHeight, bounds().size.width, kStripHeight});
+}
+
+long long ComicPartsView::bigBookIdValue() const { return catalogue::decimalIdOf(bigBookId_).value_or(0); }
+
+const Value* ComicPartsView::station(long long index) const {
+    if (index < 0 || index >= static_cast<long long>(sourceInfoArray_.size())) return nullptr;
+    return &sourceInfoArray_[static_cast<std::size_t>(index)];
+}
+
+// --- inputs ---
+
+void ComicPartsView::setBigBookId(const std::string& bigBookId) {
+    if (bigBookId.empty() || bigBookId == bigBookId_) return;
+    bigBookId_ = bigBookId;
+    // The stations' answer keeps the panel alive until it has run.
+    auto self = std::static_pointer_cast<ComicPartsView>(shared_from_this());
+    const std::string requested = bigBookId;
+    ComicDetailNetworkHelper::getSourceStationInfoWithBigBookId(
+        bigBookId, [self, requested](const Value& stations, const ComicDetailNetworkHelper::ErrorText&) {
+            if (self->bigBookId_ != requested) return;
+            self->stationsArrived(stations);
+        });
+}
+
+void ComicPartsView::stationsArrived(const Value& stations) {
+    if (!stations.is_array() || stations.empty()) return;
+    sourceInfoArray_ = stations;
+    currentSourceStationIndex_ = chooseSourceStation();
+    readCurrentStationHistory();
+    loadChaptersIfReady();
+    if (sourceInfoArray_.size() > 1) sourceStationButton_->setHidden(false);
+}
+
+void ComicPartsView::setBigBookInfo(const std::shared_ptr<BigBook>& bigBookInfo) {
+    if (bigBookInfo == bigBookInfo_) return;
+    bigBookInfo_ = bigBookInfo;
+    if (bigBookInfo_) lastReadBookId_ = bigBookInfo_->read_bookid;
+    loadChaptersIfReady();
+}
+
+void ComicPartsView::setIsSuperVCDidAppear(bool appeared) {
+    superVCDidAppear_ = appeared;
+    loadChaptersIfReady();
+}
+
+long long ComicPartsView::chooseSourceStation() {
+    const long long readBookId =
+        bigBookInfo_ ? bigBookInfo_->read_bookid : DBOperator_bigbook_info::queryReadBookIdWithBigBookId(bigBookIdValue());
+    if (readBookId != 0) {
+        for (std::size_t i = 0; i < sourceInfoArray_.size(); ++i) {
+            if (bookIdOf(sourceInfoArray_[i]) == readBookId) return static_cast<long long>(i);
+        }
+    }
+    const long long first = bookIdOf(sourceInfoArray_[0]);
+    if (bigBookInfo_) bigBookInfo_->read_bookid = first;
+    DBOperator_bigbook_info::tryUpdateBigBookReadBookId(first, bigBookIdValue());
+    return 0;
+}
+
+void ComicPartsView::readCurrentStationHistory() {
+    const Value* current = station(currentSourceStationIndex_);
+    const long long bookId = current ? bookIdOf(*current) : 0;
+    readBook_ = DBOperator_read_history::isReadHistoryExistWithBookId(bookId);
+    if (readBook_) {
+        const Value row = DBOperator_read_history::getRecentReadHistoryWithBookID(bookId).value_or(Value::object());
+        pageNumber_ = intValue(row, "page_number");
+        partNumber_ = intValue(row, "part_number");
+    } else {
+        pageNumber_ = -1;
+        partNumber_ = -1;
+    }
+}
+
+void ComicPartsView::loadChaptersIfReady() {
+    if (!superVCDidAppear_ || sourceInfoArray_.empty() || !bigBookInfo_ || !finalArray_.empty()) return;
+    const Value* current = station(currentSourceStationIndex_);
+    if (!current) return;
+    const std::string bookId = std::to_string(bookIdOf(*current));
+    allDownloadPartArray_ = DBOperator_part_download_table::queryDownloadPartIDsByBookID(bookIdOf(*current))
+                                .value_or(std::vector<std::string>{});
+    std::weak_ptr<ComicPartsView> weak = std::static_pointer_cast<ComicPartsView>(shared_from_this());
+    ComicDetailNetworkHelper::getSmallBookPartsListWithSmallBookId(
+        bookId, [weak, bookId](const Value& list, const ComicDetailNetworkHelper::ErrorText&) {
+            auto self = weak.lock();
+            if (!self) return;
+            // An answer for a station that is no longer shown is dropped.
+            const Value* shown = self->station(self->currentSourceStationIndex_);
+            if (!shown || std::to_string(bookIdOf(*shown)) != bookId) return;
+            if (!list.is_object()) return;
+            self->partVersion_ = strValue(list, "partVersion", "");
+            self->finalArray_ = BookPart::bookPartArrayWithArray(list.value("bookPartList", Value()));
+            // A new list comes in the server's order.
+            self->setSeriationOrder(false);
+            self->collectionView_->reloadData();
+            if (self->sortButton_->isHidden()) self->sortButton_->setHidden(false);
+        });
+}
+
+void ComicPartsView::refreshCellReadRecord() {
+    if (finalArray_.empty()) return;
+    readCurrentStationHistory();
+    collectionView_->reloadData();
+}
+
+// --- order and stations ---
+
+void ComicPartsView::setSeriationOrder(bool reversed) {
+    seriationOrder_ = reversed;
+    sortButton_->setImage(templateImage(reversed ? "comicDetail_sortList_down" : "comicDetail_sortList_up"),
+                          ui::ControlStates::Normal);
+    sortButton_->setTitle(reversed ? "顺序" : "逆序", ui::ControlStates::Normal);
+}
+
+void ComicPartsView::sortButtonTapped() {
+    std::reverse(finalArray_.begin(), finalArray_.end());
+    collectionView_->reloadData();
+    setSeriationOrder(!seriationOrder_);
+}
+
+void ComicPartsView::sourceStationButtonTapped() {
+    auto picker = SourceStationView::create();
+    picker->delegate = std::static_pointer_cast<SourceStationViewDelegate>(
+        std::static_pointer_cast<ComicPartsView>(shared_from_this()));
+    picker->createSourceStationViewWithSourceStationArr(sourceInfoArray_, currentSourceStationIndex_);
+    if (auto window = ui::Application::shared().keyWindow()) window->addSubview(picker);
+}
+
+void ComicPartsView::SourceStationView_changeToIndex(SourceStationView&, long long changeToIndex) {
+    const Value* chosen = station(changeToIndex);
+    if (!chosen) return;
+    lastSourceStationIndex_ = currentSourceStationIndex_;
+    currentSourceStationIndex_ = changeToIndex;
+    if (changeToIndex == lastSourceStationIndex_) return;
+    const long long bookId = bookIdOf(*chosen);
+    if (bigBookInfo_) bigBookInfo_->read_bookid = bookId;
+    DBOperator_bigbook_info::tryUpdateBigBookReadBookId(bookId, bigBookIdValue());
+    readCurrentStationHistory();
+    finalArray_.clear();
+    collectionView_->reloadData();
+    loadChaptersIfReady();
+}
+
+// --- grid ---
+
+int ComicPartsView::collectionViewNumberOfItemsInSection(ui::CollectionView&, int) {
+    return static_cast<int>(finalArray_.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> ComicPartsView::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
+                                                                                              ui::IndexPath path) {
+    auto cell = std::static_pointer_cast<VDetailSourcesCell>(
+        view.dequeueReusableCellWithReuseIdentifier(VDetailSourcesCell::kReuseIdentifier, path));
+    if (path.row < 0 || path.row >= static_cast<int>(finalArray_.size())) return cell;
+    const BookPart& part = finalArray_[static_cast<std::size_t>(path.row)];
+    const std::string partId = part.part_id.value_or("");
+    const bool downloaded =
+        std::find(allDownloadPartArray_.begin(), allDownloadPartArray_.end(), partId) != allDownloadPartArray_.end();
+    cell->setupCellWithTitle(part.partName.value_or(""),
+                             downloaded ? VDetailSourcesCell::kStatusDownloadRow : VDetailSourcesCell::kStatusNoDownloadRow,
+                             part.partnumber == partNumber_);
+    return cell;
+}
+
+void ComicPartsView::collectionViewDidSelectItemAtIndexPath(ui::CollectionView& view, ui::IndexPath path) {
+    view.deselectItemAtIndexPath(path, false);
+    tapItemAtIndex(path.row);
+}
+
+void ComicPartsView::tapItemAtIndex(long long index) {
+    if (!firstInReadVC_) return;
+    if (index < 0 || index >= static_cast<long long>(finalArray_.size())) return;
+    firstInReadVC_ = false;
+    const BookPart& part = finalArray_[static_cast<std::size_t>(index)];
+    const std::string partId = part.part_id.value_or("");
+    const bool downloaded =
+        std::find(allDownloadPartArray_.begin(), allDownloadPartArray_.end(), partId) != allDownloadPartArray_.end();
+    if (Tool::isWifiOnly() && NetHTTPServer::isWWAN() && !downloaded) {
+        std::weak_ptr<ComicPartsView> weak = std::static_pointer_cast<ComicPartsView>(shared_from_this());
+        auto alert = ui::AlertView::create(kWifiAlertTitle, kWifiAlertMessage, {}, std::nullopt);
+        alert->addButtonWithTitle("取消", [weak] {
+            if (auto s = weak.lock()) s->firstInReadVC_ = true;
+        });
+        alert->addButtonWithTitle("确定", [weak, index] {
+            if (auto s = weak.lock()) s->openChapterAtIndex(index);
+        });
+        alert->show();
+        return;
+    }
+    openChapterAtIndex(index);
+}
+
+void ComicPartsView::switchPushTopic(long long bookId) {
+    if (bookId == lastReadBookId_) return;
+    platform::PushSDK::unsubscribe(std::to_string(lastReadBookId_));
+    platform::PushSDK::subscribe(std::to_string(bookId));
+    lastReadBookId_ = bookId;
+}
+
+void ComicPartsView::recordHistory(const Value& current, long long bookId, const BookPart& part) {
+    // The history row is written from the comic as stored now, so that a collect or a station change
+    // made on another screen since this page loaded stands.
+    if (bigBookInfo_) bigBookInfo_->ishistory = true;
+    std::shared_ptr<BigBook> stored;
+    if (auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(bigBookIdValue())) stored = BigBook::bookWithDictionary(*row);
+    if (!stored && bigBookInfo_) stored = std::make_shared<BigBook>(*bigBookInfo_);
+    if (stored) {
+        stored->ishistory = true;
+        DBOperator_bigbook_info::updateHistoryBigBookInfo(*stored, strValue(current, "updatemessage"), bookId, true);
+    }
+    DBOperator_bigbook_info::tryUpdateHistoryWithBigBookId(bigBookIdValue());
+    DBOperator_read_history::updateReadHistoryWithBookID(bookId, part, pageNumber_);
+}
+
+void ComicPartsView::indexInSpotlight() {
+    if (!bigBookInfo_) return;
+    platform::Image cover;
+    if (auto view = coverImageView.lock()) cover = view->image();
+    catalogue::addComicInSpotlight(bigBookId_, bigBookInfo_->bigbook_name.value_or(""), bigBookInfo_->bigbook_brief,
+                                   cover);
+}
+
+void ComicPartsView::openChapterAtIndex(long long index) {
+    if (index < 0 || index >= static_cast<long long>(finalArray_.size())) return;
+    const Value* current = station(currentSourceStationIndex_);
+    if (!current || !bigBookInfo_) return;
+    const BookPart part = finalArray_[static_cast<std::size_t>(index)];
+    const Value currentStation = *current;
+    const long long bookId = bookIdOf(currentStation);
+    switchPushTopic(bookId);
+    const bool local = DBOperator_part_download_table::isPartFinishByBookID(
+        bookId, leadingInteger(part.part_id.value_or("")));
+    readCurrentStationHistory();
+    recordHistory(currentStation, bookId, part);
+    const long long page = partNumber_ == part.partnumber ? pageNumber_ : 1;
+    PushHelper::push2BookReaderWithNav(homeVC.lock(), bigBookId_, std::to_string(bookId), bigBookInfo_->bigbook_name,
+                                       part, page, local, true, partVersion_, part.partUrl,
+                                       strValue(currentStation, "updatemessage"));
+    indexInSpotlight();
+}
+
+// --- read and download buttons ---
+
+void ComicPartsView::readComicHaveReadHistory(bool haveReadHistory, CompleteBlock completeBlock) {
+    if (haveReadHistory) {
+        continueReading();
+    } else {
+        startReading();
+    }
+    if (completeBlock) completeBlock(true);
+}
+
+void ComicPartsView::startReading() {
+    if (sourceInfoArray_.empty()) {
+        auto alert = ui::AlertView::create("Pellivar", kNoStationMessage, {}, std::string("返回"));
+        alert->show();
+        return;
+    }
+    // Before the chapter list has arrived there is no chapter to open.
+    if (finalArray_.empty() || !bigBookInfo_) return;
+    const BookPart part = seriationOrder_ ? finalArray_.front() : finalArray_.back();
+    const Value* chosen = station(chooseSourceStation());
+    if (!chosen) return;
+    const Value chosenStation = *chosen;
+    const long long bookId = bookIdOf(chosenStation);
+    switchPushTopic(bookId);
+    const bool local = DBOperator_part_download_table::isPartFinishByBookID(
+        bookId, leadingInteger(part.part_id.value_or("")));
+    recordHistory(chosenStation, bookId, part);
+    PushHelper::push2BookReaderWithNav(homeVC.lock(), bigBookId_, std::to_string(bookId), bigBookInfo_->bigbook_name,
+                                       part, 1, local, true, partVersion_, part.partUrl,
+                                       strValue(chosenStation, "updatemessage"));
+    indexInSpotlight();
+}
+
+void ComicPartsView::continueReading() {
+    const auto row = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(bigBookIdValue());
+    if (!row) return;
+    const long long bookId = intValue(*row, "book_id");
+    const BookPart part = BookPart::initWithDictionay(*row);
+    const std::string version = DBOperator_book_info::getPartVersionFromBookID(bookId).value_or("1");
+    long long page = 1, historyPart = -1;
+    if (DBOperator_read_history::isReadHistoryExistWithBookId(bookId)) {
+        const Value history = DBOperator_read_history::getRecentReadHistoryWithBookID(bookId).value_or(Value::object());
+        page = intValue(history, "page_number");
+        historyPart = intValue(history, "part_number");
+    }
+    const bool local = DBOperator_part_download_table::isPartFinishByBookID(bookId, intValue(*row, "part_id"));
+    std::optional<std::string> name;
+    for (const auto& s : sourceInfoArray_) {
+        if (bookIdOf(s) != bookId) continue;
+        name = std::string(intValue(s, "progresstype") != 0 ? "最近更新" : "已完结") + "：" +
+               strValue(s, "updatemessage", "");
+        break;
+    }
+    const std::optional<std::string> comicName = bigBookInfo_ ? bigBookInfo_->bigbook_name : std::nullopt;
+    const long long openPage = part.partnumber == historyPart ? page : 1;
+    // The alert's answer keeps the panel alive until it has run.
+    auto self = std::static_pointer_cast<ComicPartsView>(shared_from_this());
+    auto open = [self, bookId, comicName, part, openPage, local, version, name] {
+        PushHelper::push2BookReaderWithNav(self->homeVC.lock(), self->bigBookId_, std::to_string(bookId), comicName, part,
+                                           openPage, local, false, version, std::nullopt, name);
+    };
+    if (Tool::isWifiOnly() && NetHTTPServer::isWWAN()) {
+        auto alert = ui::AlertView::create(kWifiAlertTitle, kWifiAlertMessage, {}, std::nullopt);
+        alert->addButtonWithTitle("取消");
+        alert->addButtonWithTitle("确定", open);
+        alert->show();
+        return;
+    }
+    open();
+}
+
+void ComicPartsView::downloadComicBook(CompleteBlock completeBlock) {
+    if (sourceInfoArray_.empty()) {
+        if (completeBlock) completeBlock(true);
+        return;
+    }
+    const Value* chosen = station(chooseSourceStation());
+    const Value chosenStation = chosen ? *chosen : Value::object();
+    const std::string bookId = std::to_string(bookIdOf(chosenStation));
+    const auto info = ComicCacheManager::cachedBookPartsListInfoWithBookId(bookId);
+    if (!info || !info->is_object()) {
+        // Without the station's stored chapter list there is nothing to choose from.
+        if (completeBlock) completeBlock(false);
+        return;
+    }
+    Value parts = Value::array();
+    const std::vector<BookPart> list = BookPart::bookPartArrayWithArray(info->value("bookPartList", Value()));
+    const std::optional<std::string> listVersion = strValue(*info, "partVersion");
+    const bool noUrls = !list.empty() && list.front().partUrl.value_or("").empty();
+    for (BookPart part : list) {
+        part.partVersion = listVersion;
+        if (noUrls) part.partUrl = "null";
+        parts.push_back(PushHelper::bookPartDictionary(part));
+    }
+    std::weak_ptr<ComicPartsView> weak = std::static_pointer_cast<ComicPartsView>(shared_from_this());
+    ComicDetailNetworkHelper::getSmallBookInfoWithSmallBookId(
+        bookId, [weak, parts, chosenStation, completeBlock](const std::optional<std::string>& status,
+                                                             const ComicDetailNetworkHelper::ErrorText&) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (!status) {
+                if (completeBlock) completeBlock(false);
+                return;
+            }
+            Value params = Value::object();
+            params["bookPartList"] = parts;
+            params["bigBookId"] = self->bigBookIdValue();
+            params["bookId"] = self->bigBookInfo_ ? self->bigBookInfo_->read_bookid : 0;
+            params["bookName"] = self->bigBookInfo_ ? self->bigBookInfo_->bigbook_name.value_or("") : "";
+            params["sourceName"] = SourceStationView::displayName(strValue(chosenStation, "source_name", ""));
+            params["partVersion"] = self->partVersion_;
+            params["updatePartName"] = strValue(chosenStation, "updatemessage", "");
+            if (auto home = self->homeVC.lock()) {
+                if (auto nav = home->navigationController()) {
+                    nav->pushViewController(ScreenRegistry::makeScreen(ScreenKind::DetailDownload, params), true);
+                }
+            }
+            if (completeBlock) completeBlock(true);
+        });
+}
+
+// --- scrolling ---
+
+void ComicPartsView::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    stripTop_ = -scrollView.contentOffset().y;
+    strip_->setY(stripTop_ - kStripHeight);
+    if (auto d = directionDelegate.lock()) d->subScrollViewDidScroll(scrollView);
+}
+
+void ComicPartsView::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
+    beginDraggingOffsetY_ = scrollView.contentOffset().y;
+}
+
+void ComicPartsView::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
+    if (auto d = directionDelegate.lock()) d->scrollView(*this, scrollView.contentOffset().y > beginDraggingOffsetY_);
+}
+
+void ComicPartsView::resetScrollViewTopInsetHeight(double height) {
+    const double oldTop = collectionView_->contentInset().top;
+    const ui::Point old = collectionView_->contentOffset();
+    collectionView_->setContentInset({height, 0, 0, 0});
+    collectionView_->setContentOffset({old.x, old.y - (height - oldTop)});
+    stripTop_ = -collectionView_->contentOffset().y;
+    strip_->setY(stripTop_ - kStripHeight);
+}
+
+void ComicPartsView::resetScrollViewOffsetY(double offsetY) {
+    collectionView_->setContentOffset({0, offsetY});
+}
