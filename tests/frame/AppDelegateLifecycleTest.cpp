@@ -1,0 +1,122 @@
+// The lifecycle: the three-day reminder and the badge, the push topics by the shelf, the widget's
+// data, push and background-transfer events.
+#include "core/net/AdvertiseItem.h"
+#include "core/store/ComicCacheManager.h"
+#include "core/store/DB.h"
+#include "frame/StartupServices.h"
+#include "frame/WidgetData.h"
+#include "platform/sdk/SharedGroupDefaults.h"
+#include "tests/frame/FrameTestFixture.h"
+
+namespace {
+
+namespace ui = platform::ui;
+using frametest::FrameTest;
+
+class AppDelegateLifecycleTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        StartupServices::resetForTesting();
+    }
+    void TearDown() override {
+        StartupServices::resetForTesting();
+        FrameTest::TearDown();
+    }
+    static std::vector<ui::LocalNotification> reminders() {
+        std::vector<ui::LocalNotification> out;
+        for (const auto& n : ui::LocalNotificationCenter::scheduledLocalNotifications())
+            if (n.userInfo.value("localNotification", 0LL) == AppDelegate::kReminderId) out.push_back(n);
+        return out;
+    }
+    static void toBackground() {
+        ui::Application::shared().resignActive();
+        ui::Application::shared().enterBackground();
+    }
+    static void toForeground() {
+        ui::Application::shared().enterForeground();
+        ui::Application::shared().becomeActive();
+    }
+};
+
+TEST_F(AppDelegateLifecycleTest, OneReminderWhileInTheBackgroundAndNoneInTheForeground) {
+    appDelegate->firstLoadApp = true;
+    toBackground();
+    EXPECT_FALSE(appDelegate->firstLoadApp);
+    auto scheduled = reminders();
+    ASSERT_EQ(scheduled.size(), 1u);
+    EXPECT_EQ(scheduled[0].applicationIconBadgeNumber, 1);
+    EXPECT_EQ(scheduled[0].alertBody, AppDelegate::kReminderText);
+    EXPECT_EQ(scheduled[0].soundName, "default");
+    const auto inThreeDays = std::chrono::duration_cast<std::chrono::seconds>(scheduled[0].fireDate - platform::Clock::now());
+    EXPECT_EQ(inThreeDays.count(), 259200);
+
+    ui::Application::shared().setApplicationIconBadgeNumber(1);
+    toForeground();
+    EXPECT_TRUE(reminders().empty());
+    EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
+
+    toBackground();
+    toBackground();  // leaving twice still leaves one reminder
+    EXPECT_EQ(reminders().size(), 1u);
+}
+
+TEST_F(AppDelegateLifecycleTest, OtherScheduledNotificationsCountIntoTheBadgeAndStay) {
+    ui::LocalNotification other;
+    other.userInfo = {{"localNotification", 7}};
+    ui::LocalNotificationCenter::scheduleLocalNotification(other);
+    toBackground();
+    ASSERT_EQ(reminders().size(), 1u);
+    EXPECT_EQ(reminders()[0].applicationIconBadgeNumber, 2);
+    toForeground();
+    EXPECT_EQ(ui::LocalNotificationCenter::scheduledLocalNotifications().size(), 1u);
+}
+
+TEST_F(AppDelegateLifecycleTest, AnEmptyShelfSubscribesToTheGeneralTopics) {
+    DB::instance();
+    toBackground();
+    auto topics = platform::PushSDK::subscribedTopics();
+    EXPECT_NE(std::find(topics.begin(), topics.end(), "systemNotice"), topics.end());
+    EXPECT_NE(std::find(topics.begin(), topics.end(), "pgcpanrfqx144"), topics.end());
+}
+
+TEST_F(AppDelegateLifecycleTest, ResigningHandsQueuedDownloadsOverAndTheHandOffKeepsTheCallback) {
+    auto downloads = std::make_shared<RecordingStartupDownloads>();
+    StartupServices::setDownloads(downloads);
+    ui::Application::shared().resignActive();
+    EXPECT_EQ(downloads->backgroundCalls, 2);
+    bool called = false;
+    ui::ApplicationEvents::handleEventsForBackgroundURLSession("session", [&] { called = true; });
+    EXPECT_EQ(downloads->reconnectCalls, 1);
+    auto handler = appDelegate->takeBackgroundURLSessionCompletionHander();
+    ASSERT_TRUE(handler);
+    handler();
+    EXPECT_TRUE(called);
+}
+
+TEST_F(AppDelegateLifecycleTest, PushEventsGoToThePushSDK) {
+    ui::ApplicationEvents::receiveRemoteNotification(platform::Value::object());
+    auto calls = platform::PushSDK::recordedCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().argument, "receiveRemoteNotification");
+}
+
+TEST_F(AppDelegateLifecycleTest, TheWidgetGetsTheCachedRecommendations) {
+    EXPECT_FALSE(WidgetData::writeWidgetData());  // nothing cached: nothing written
+    AdvertiseItem a;
+    a.name = "甲";
+    a.imageurl = "http://x/a.png";
+    a.targetargument = "101";
+    AdvertiseItem b;
+    b.name = "乙";
+    b.targetargument = "102";
+    ComicCacheManager::cachedBookCityRecommendDataInfo(platform::Value{a.encodeWithCoder(), b.encodeWithCoder()});
+    ASSERT_TRUE(WidgetData::writeWidgetData());
+    platform::SharedGroupDefaults widget(WidgetData::kGroup);
+    auto stored = widget.objectForKey(WidgetData::kKey);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, (platform::Value{{{"bigbook_name", "甲"}, {"coverurl", "http://x/a.png"}, {"bigbook_id", "101"}},
+                                        {{"bigbook_name", "乙"}, {"coverurl", ""}, {"bigbook_id", "102"}}}));
+}
+
+}  // namespace
