@@ -215,6 +215,23 @@ TEST_F(ComicDetailHomeVCTest, ExpandingTheBriefGrowsItOnlyWhenItNeedsMoreThanThe
     EXPECT_DOUBLE_EQ(page->headerViewHeight(), strip->bottom());
 }
 
+TEST_F(ComicDetailHomeVCTest, ATapOnTheListLevelWithTheBriefTogglesIt) {
+    auto page = open(kUnknownComic);
+    // Before the brief shows, a tap does nothing.
+    page->pagerTapped({20, 300});
+    EXPECT_FALSE(page->isShowWholeBrief());
+    page->setBigBookInfo(comic("", "一段简介", false));
+    auto brief = page->comicBriefLabel.lock();
+    const platform::Point inside = brief->convertPointToView({W() - 30, 5}, page->view().get());
+    const platform::Point below = brief->convertPointToView({10, brief->height() + 5}, page->view().get());
+    page->pagerTapped(below);
+    EXPECT_FALSE(page->isShowWholeBrief());
+    page->pagerTapped(inside);
+    EXPECT_TRUE(page->isShowWholeBrief());
+    page->pagerTapped(inside);
+    EXPECT_FALSE(page->isShowWholeBrief());
+}
+
 TEST_F(ComicDetailHomeVCTest, TheBottomBarSlidesAwayWhileReadingOnAndBackWhenScrollingBack) {
     auto page = open(kUnknownComic);
     EXPECT_EQ(page->footerView->frame(), (ui::Rect{0, H() - 40, W(), 40}));

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "tests/catalogue/DetailPageFixture.h"
+#include "tools/apiserver/DeliveryActions.h"
 
 namespace cataloguetest {
 namespace {
@@ -100,6 +101,15 @@ TEST_F(DeliveryListTest, TheStyleButtonOpensTheExplanation) {
     ASSERT_TRUE(box);
     EXPECT_DOUBLE_EQ(box->layer().borderWidth(), 1);
     EXPECT_TRUE(box->clipsToBounds());
+}
+
+TEST_F(DeliveryListTest, TheStandInServersSampleDeliveries) {
+    apiserver::installDeliveryActions(server);
+    auto list = open("10001");  // 10001 mod 4 + 1 = 2 deliveries
+    ASSERT_TRUE(runUntil([&] { return list->dataArr().size() == 2; }, 10));
+    EXPECT_EQ(list->dataArr()[0].name, "读者1");
+    EXPECT_EQ(list->dataArr()[0].dateText(), "2026-02-28");
+    EXPECT_EQ(list->dataArr()[1].partname, "第1话");
 }
 
 TEST_F(DeliveryListTest, ANonDecimalIdSendsNoRequest) {
