@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/ApiConnection.h"
+#include "app/CatalogueWiring.h"
 #include "app/ScriptRunner.h"
 #include "app/Screenshot.h"
 #include "core/util/ConfigDefine.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     api.bringUpSealedChannel();
 
     // The application: launch screen first, then the frame.
+    wireCatalogue();
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.

@@ -84,6 +84,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
     static std::once_flag marginOnce;
     std::call_once(marginOnce, [] { installNavigationItemMargin(); });
 
+    ui::NavigationBar::appearanceTitleTextAttributes() = {platform::Font::fontWithName("Heiti SC", 21),
+                                                          platform::Color::black()};
     platform::ShareSDK::registerApp(ServiceKeys::text(ServiceKeys::kShareSDK,
                                                       M2DeviceHelper::isIpadSeries() ? "appKeyIPad" : "appKeyIPhone"));
     initializePlat();
@@ -274,8 +276,8 @@ bool AppDelegate::storeHotComics(const platform::Value& result) {
 void AppDelegate::startUpdateComicsInfo() {
     if (Tool::getNetWorkType() == 0) return;
     auto check = StartupServices::updateCheck();
-    auto books = check->queryNeedUpdateBooks();
-    if (!books.empty()) check->updateComicInfoWithBooks(books);
+    const platform::Value books = check->queryNeedUpdateBooks();
+    if (books.is_array() && !books.empty()) check->updateComicInfoWithBooks(books);
 }
 
 // ---- alerts, toast and gestures ----

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class BigBook;
+#include "platform/foundation/Value.h"
 
 class StartupDownloads {
 public:
@@ -27,8 +27,9 @@ public:
 class StartupUpdateCheck {
 public:
     virtual ~StartupUpdateCheck() = default;
-    virtual std::vector<std::shared_ptr<BigBook>> queryNeedUpdateBooks() = 0;
-    virtual void updateComicInfoWithBooks(const std::vector<std::shared_ptr<BigBook>>& books) = 0;
+    // The request entries of the collected comics' station books (an array).
+    virtual platform::Value queryNeedUpdateBooks() = 0;
+    virtual void updateComicInfoWithBooks(const platform::Value& books) = 0;
 };
 
 class StartupGuestLogin {
@@ -57,16 +58,14 @@ public:
 
 class RecordingStartupUpdateCheck : public StartupUpdateCheck {
 public:
-    std::vector<std::shared_ptr<BigBook>> books;
+    platform::Value books = platform::Value::array();
     int queryCalls = 0;
-    std::vector<std::size_t> updateCalls;  // the size of each list passed on
-    std::vector<std::shared_ptr<BigBook>> queryNeedUpdateBooks() override {
+    std::vector<platform::Value> updateCalls;  // each list passed on
+    platform::Value queryNeedUpdateBooks() override {
         ++queryCalls;
         return books;
     }
-    void updateComicInfoWithBooks(const std::vector<std::shared_ptr<BigBook>>& list) override {
-        updateCalls.push_back(list.size());
-    }
+    void updateComicInfoWithBooks(const platform::Value& list) override { updateCalls.push_back(list); }
 };
 
 class RecordingStartupGuestLogin : public StartupGuestLogin {

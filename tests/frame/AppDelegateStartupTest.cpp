@@ -283,7 +283,7 @@ TEST_F(AppDelegateStartupTest, TheUpdateCheckRunsOnlyWithANetworkAndBooks) {
     appDelegate->startUpdateComicsInfo();
     EXPECT_EQ(check->queryCalls, 1);
     EXPECT_TRUE(check->updateCalls.empty());
-    check->books.push_back(nullptr);
+    check->books.push_back(platform::Value{{"bookid", 1}, {"updatetime", "2026-03-01 00:00:00"}});
     appDelegate->startUpdateComicsInfo();
     ASSERT_EQ(check->updateCalls.size(), 1u);
 }

@@ -1,0 +1,22 @@
+#include "app/CatalogueWiring.h"
+
+#include <memory>
+
+#include "catalogue/ComicDetailHomeVC.h"
+#include "catalogue/VUpdateComicInfoHelper.h"
+#include "frame/StartupServices.h"
+
+namespace {
+class CatalogueUpdateCheck : public StartupUpdateCheck {
+public:
+    platform::Value queryNeedUpdateBooks() override { return VUpdateComicInfoHelper::queryNeedUpdateBooks(); }
+    void updateComicInfoWithBooks(const platform::Value& books) override {
+        VUpdateComicInfoHelper::updateComicInfoWithBooks(books);
+    }
+};
+}  // namespace
+
+void wireCatalogue() {
+    registerCatalogueScreens();
+    StartupServices::setUpdateCheck(std::make_shared<CatalogueUpdateCheck>());
+}
