@@ -376,5 +376,21 @@ TEST_F(ComicDetailHomeVCTest, ATileTapIsTakenOncePerAppearance) {
     EXPECT_TRUE(topPlaceholder(ScreenKind::BookReader));
 }
 
+TEST_F(ComicDetailHomeVCTest, ATouchOnATileBelowTheHeaderOpensItsChapter) {
+    seed(kOneStationComic);
+    auto page = open(kOneStationComic);
+    auto grid = page->partsView->collectionView();
+    grid->layoutIfNeeded();
+    auto cell = grid->cellForItemAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    const platform::Point centre = cell->convertPointToView({cell->width() / 2, cell->height() / 2}, window.get());
+    EXPECT_GT(centre.y, page->headerView->bottom());
+    window->tap(centre);
+    advance(1.0);
+    auto reader = topPlaceholder(ScreenKind::BookReader);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->params()["bookPart"]["part_id"], *page->partsView->finalArray()[0].part_id);
+}
+
 }  // namespace
 }  // namespace cataloguetest
