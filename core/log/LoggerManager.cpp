@@ -9,7 +9,7 @@
 #include "core/log/LogJSON.h"
 #include "core/log/LogServiceHosts.h"
 #include "core/log/TokenRedaction.h"
-#include "core/net/URLEscaping.h"
+#include "core/util/URLEscaping.h"
 #include "core/store/CacheManager.h"
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/PListUtils.h"

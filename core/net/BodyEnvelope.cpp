@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 
-#include "core/net/URLEscaping.h"
+#include "core/util/URLEscaping.h"
 #include "platform/crypto/Aes128Cbc.h"
 #include "platform/crypto/Base64.h"
 #include "platform/foundation/Value.h"

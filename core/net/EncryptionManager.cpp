@@ -8,7 +8,7 @@
 #include "core/net/MD5String.h"
 #include "core/net/NetHTTPServer.h"
 #include "core/net/NetServiceHosts.h"
-#include "core/net/URLEscaping.h"
+#include "core/util/URLEscaping.h"
 #include "core/store/CacheManager.h"
 #include "core/util/ConfigDefine.h"
 #include "core/util/PListUtils.h"

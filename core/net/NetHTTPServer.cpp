@@ -10,7 +10,7 @@
 #include "core/net/APITest.h"
 #include "core/net/BodyEnvelope.h"
 #include "core/net/EncryptionManager.h"
-#include "core/net/URLEscaping.h"
+#include "core/util/URLEscaping.h"
 #include "core/util/PListUtils.h"
 #include "core/util/ValuePath.h"
 #include "platform/net/HttpClient.h"

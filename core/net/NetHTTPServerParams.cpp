@@ -3,7 +3,7 @@
 
 #include "core/net/NetHTTPServer.h"
 #include "core/net/NetServiceHosts.h"
-#include "core/net/URLEscaping.h"
+#include "core/util/URLEscaping.h"
 #include "core/util/ConfigDefine.h"
 #include "core/util/PListUtils.h"
 #include "core/util/ValuePath.h"

@@ -1,4 +1,4 @@
-#include "core/net/URLEscaping.h"
+#include "core/util/URLEscaping.h"
 
 #include <cctype>
 #include <cstring>
