@@ -24,7 +24,9 @@ class LinkParseTest : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(LinkParseTest, OwnLinksAreKnownByTheirMarkerAndSplitIntoPairs) {
     auto pairs = AppDelegate::ownLinkPairs(GetParam().url);
     ASSERT_EQ(pairs.has_value(), GetParam().own);
-    if (pairs) EXPECT_EQ(*pairs, GetParam().pairs);
+    if (pairs) {
+        EXPECT_EQ(*pairs, GetParam().pairs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
