@@ -16,6 +16,7 @@
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/RsaPublicKey.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/HomeFolder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
 
@@ -60,6 +61,66 @@ std::optional<std::string> cachedText(const char* key) {
     auto value = CacheManager::cachedObjectForKey(key);
     if (!value || !value->is_string() || value->get<std::string>().empty()) return std::nullopt;
     return value->get<std::string>();
+}
+
+// The key, initialisation vector and token as last read from the object cache, kept in memory so
+// that a sealed call does not wait for the cache's queue three times. Any change of one of the
+// three entries through CacheManager (or a cleared cache, or another home folder) makes the next
+// read load all three again.
+struct ExchangeValues {
+    std::optional<std::string> key;
+    std::optional<std::string> iv;
+    std::optional<std::string> token;
+};
+
+struct StoredValues {
+    std::mutex lock;
+    bool loaded = false;
+    // Bumped on every change of the entries; a load that saw a change while it ran is not kept.
+    unsigned long long changes = 0;
+    unsigned homeGeneration = 0;
+    ExchangeValues current;
+};
+
+bool isExchangeEntry(const std::string& cacheKey) {
+    return cacheKey.empty() || cacheKey == EncryptionManager::kAESKeyCacheKey ||
+           cacheKey == EncryptionManager::kAESIVCacheKey || cacheKey == EncryptionManager::kTokenCacheKey;
+}
+
+StoredValues& storedValues() {
+    static StoredValues values;
+    static const bool listening = [] {
+        CacheManager::addChangeListener([](const std::string& cacheKey) {
+            if (!isExchangeEntry(cacheKey)) return;
+            std::lock_guard guard(values.lock);
+            values.loaded = false;
+            ++values.changes;
+        });
+        return true;
+    }();
+    (void)listening;
+    return values;
+}
+
+// One of the three values, read from the cache when memory has none that is current.
+std::optional<std::string> storedValue(std::optional<std::string> ExchangeValues::*member) {
+    auto& values = storedValues();
+    unsigned long long changes;
+    const unsigned homeGeneration = platform::HomeFolder::generation();
+    {
+        std::lock_guard guard(values.lock);
+        if (values.loaded && values.homeGeneration == homeGeneration) return values.current.*member;
+        changes = values.changes;
+    }
+    ExchangeValues read{cachedText(EncryptionManager::kAESKeyCacheKey), cachedText(EncryptionManager::kAESIVCacheKey),
+                        cachedText(EncryptionManager::kTokenCacheKey)};
+    std::lock_guard guard(values.lock);
+    if (values.changes == changes) {
+        values.current = read;
+        values.homeGeneration = homeGeneration;
+        values.loaded = true;
+    }
+    return read.*member;
 }
 
 // The text cut into its first `count` UTF-8 characters and the rest; nothing when it is not UTF-8.
@@ -219,9 +280,9 @@ void drain(bool keyQueue, bool result) {
 
 }  // namespace
 
-std::optional<std::string> EncryptionManager::aesKey() { return cachedText(kAESKeyCacheKey); }
-std::optional<std::string> EncryptionManager::aesIv() { return cachedText(kAESIVCacheKey); }
-std::optional<std::string> EncryptionManager::token() { return cachedText(kTokenCacheKey); }
+std::optional<std::string> EncryptionManager::aesKey() { return storedValue(&ExchangeValues::key); }
+std::optional<std::string> EncryptionManager::aesIv() { return storedValue(&ExchangeValues::iv); }
+std::optional<std::string> EncryptionManager::token() { return storedValue(&ExchangeValues::token); }
 
 void EncryptionManager::clearCachedAesInfo() {
     CacheManager::deleteObjectForKey(kAESKeyCacheKey);

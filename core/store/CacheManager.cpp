@@ -1,6 +1,8 @@
 #include "core/store/CacheManager.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
@@ -16,6 +18,29 @@ struct StoreSlot {
 StoreSlot& slot() {
     static StoreSlot instance;
     return instance;
+}
+
+struct Listeners {
+    std::mutex mutex;
+    std::size_t nextIdentifier = 1;
+    std::vector<std::pair<std::size_t, CacheManager::ChangeListener>> entries;
+};
+
+Listeners& listeners() {
+    static Listeners instance;
+    return instance;
+}
+
+// Tells the listeners about a change, outside the lock so that they may read the cache.
+void notifyChanged(const std::string& key) {
+    std::vector<CacheManager::ChangeListener> copies;
+    {
+        auto& l = listeners();
+        std::lock_guard lock(l.mutex);
+        copies.reserve(l.entries.size());
+        for (const auto& entry : l.entries) copies.push_back(entry.second);
+    }
+    for (const auto& listener : copies) listener(key);
 }
 
 }  // namespace
@@ -48,6 +73,7 @@ void CacheManager::cacheObject(const platform::Value& value, const std::string& 
         if (bytes.empty()) return;
         sharedStore()->putDataObject(std::string(bytes.begin(), bytes.end()), key, kTableName);
     });
+    notifyChanged(key);
 }
 
 std::optional<platform::Value> CacheManager::cachedObjectForKey(const std::string& key) {
@@ -68,8 +94,24 @@ std::optional<platform::Value> CacheManager::cachedObjectForKey(const std::strin
 
 void CacheManager::deleteObjectForKey(const std::string& key) {
     searalQueue().sync([&] { sharedStore()->deleteObjectById(key, kTableName); });
+    notifyChanged(key);
 }
 
 void CacheManager::deleteAllCache() {
     searalQueue().sync([&] { sharedStore()->clearTable(kTableName); });
+    notifyChanged("");
+}
+
+std::size_t CacheManager::addChangeListener(ChangeListener listener) {
+    auto& l = listeners();
+    std::lock_guard lock(l.mutex);
+    const std::size_t identifier = l.nextIdentifier++;
+    l.entries.emplace_back(identifier, std::move(listener));
+    return identifier;
+}
+
+void CacheManager::removeChangeListener(std::size_t identifier) {
+    auto& l = listeners();
+    std::lock_guard lock(l.mutex);
+    std::erase_if(l.entries, [identifier](const auto& entry) { return entry.first == identifier; });
 }

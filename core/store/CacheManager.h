@@ -9,6 +9,8 @@
 //     CacheManager::cacheObject(item->encodeWithCoder(), "launchDicKey");
 //     if (auto v = CacheManager::cachedObjectForKey("launchDicKey")) item = AdvertiseItem::initWithCoder(*v);
 //     CacheManager::cacheObject(archiveModels(items), key);   // unarchiveModels<AdvertiseItem>(*v)
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,4 +38,12 @@ public:
     static void deleteObjectForKey(const std::string& key);
     // Deletes every key, the key exchange's and the remote logger's included.
     static void deleteAllCache();
+
+    // Called after every change made through the calls above, on the thread that made it, with
+    // the key stored or deleted, or the empty key after deleteAllCache. Lets callers that keep a
+    // cached value in memory drop it. Listeners must not add or remove listeners.
+    using ChangeListener = std::function<void(const std::string& key)>;
+    // Returns an identifier for removeChangeListener.
+    static std::size_t addChangeListener(ChangeListener listener);
+    static void removeChangeListener(std::size_t identifier);
 };

@@ -1,69 +1,100 @@
 #include "core/util/URLEscaping.h"
 
-#include <cctype>
-#include <cstring>
+#include <array>
+#include <cstdint>
+#include <string_view>
 
 namespace {
 
-void appendEscaped(std::string& out, unsigned char c) {
-    static const char* digits = "0123456789ABCDEF";
-    out += '%';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-}
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-bool isUnreserved(unsigned char c) {
+constexpr bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_';
 }
 
-std::string escapeAllButUnreserved(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if (isUnreserved(c))
-            out += static_cast<char>(c);
-        else
-            appendEscaped(out, c);
-    }
-    return out;
+constexpr bool isHexDigit(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+// Output bytes per input byte for a body value: 1 kept, 3 percent-escaped, 6 for a backslash or a
+// double quote (a backslash in front, then both escaped).
+constexpr std::array<std::uint8_t, 256> makeParameterWidths() {
+    std::array<std::uint8_t, 256> widths{};
+    for (int c = 0; c < 256; ++c) widths[c] = isUnreserved(static_cast<unsigned char>(c)) ? 1 : 3;
+    widths['\\'] = 6;
+    widths['"'] = 6;
+    return widths;
+}
+constexpr auto kParameterWidths = makeParameterWidths();
+
+// Bytes a whole address escapes: every non-ASCII byte and ` # % ^ { } [ ] | " < > and space.
+constexpr std::array<bool, 256> makeWholeEscapes() {
+    std::array<bool, 256> escapes{};
+    for (int c = 0x80; c < 256; ++c) escapes[c] = true;
+    for (unsigned char c : std::string_view("`#%^{}[]|\"<> ")) escapes[c] = true;
+    return escapes;
+}
+constexpr auto kWholeEscapes = makeWholeEscapes();
+
+inline char* writeEscaped(char* out, unsigned char c) {
+    out[0] = '%';
+    out[1] = kHexDigits[c >> 4];
+    out[2] = kHexDigits[c & 15];
+    return out + 3;
+}
+
+// Escapes every byte but the unreserved ones; with `backslashes`, a backslash or double quote gets
+// an escaped backslash in front of its own escape.
+std::string escapeAllButUnreserved(const std::string& text, bool backslashes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t width = kParameterWidths[in[i]];
+        length += backslashes || width != 6 ? width : 3;
+    }
+    std::string result(length, '\0');
+    char* out = result.data();
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = in[i];
+        switch (kParameterWidths[c]) {
+            case 1:
+                *out++ = static_cast<char>(c);
+                break;
+            case 6:
+                if (backslashes) out = writeEscaped(out, '\\');
+                out = writeEscaped(out, c);
+                break;
+            default:
+                out = writeEscaped(out, c);
+                break;
+        }
+    }
+    return result;
+}
 
 }  // namespace
 
-std::string URLParameterEncodedString(const std::string& text) {
-    std::string withBackslashes;
-    withBackslashes.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\') withBackslashes += '\\';
-        withBackslashes += c;
-    }
-    std::string quoted;
-    quoted.reserve(withBackslashes.size());
-    for (char c : withBackslashes) {
-        if (c == '"') quoted += '\\';
-        quoted += c;
-    }
-    return escapeAllButUnreserved(quoted);
-}
+std::string URLParameterEncodedString(const std::string& text) { return escapeAllButUnreserved(text, true); }
 
-std::string URLQueryValueEncodedString(const std::string& text) { return escapeAllButUnreserved(text); }
+std::string URLQueryValueEncodedString(const std::string& text) { return escapeAllButUnreserved(text, false); }
 
 std::string URLWholeEncodedString(const std::string& text) {
-    static const char* escaped = "`#%^{}[]|\"<> ";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2])) {
-            out += '%';
-        } else if (c >= 0x80 || (c != 0 && std::strchr(escaped, c) != nullptr)) {
-            appendEscaped(out, c);
-        } else {
-            out += static_cast<char>(c);
-        }
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    // A "%" that starts an escape already stays as it is.
+    auto keptPercent = [&](std::size_t i) {
+        return in[i] == '%' && i + 2 < size && isHexDigit(in[i + 1]) && isHexDigit(in[i + 2]);
+    };
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < size; ++i) length += kWholeEscapes[in[i]] && !keptPercent(i) ? 3 : 1;
+    std::string result(length, '\0');
+    char* out = result.data();
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = in[i];
+        if (kWholeEscapes[c] && !keptPercent(i)) out = writeEscaped(out, c);
+        else *out++ = static_cast<char>(c);
     }
-    return out;
+    return result;
 }

@@ -7,15 +7,25 @@
 namespace platform::crypto {
 namespace {
 
+using Cipher = std::unique_ptr<EVP_CIPHER, OpenSslDeleter<EVP_CIPHER, EVP_CIPHER_free>>;
+
+// The cipher, fetched from the provider once: an implicit fetch on every call costs a lookup
+// under the library's lock.
+const EVP_CIPHER* aes128Cbc() {
+    static const Cipher cipher(EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr));
+    return cipher.get();
+}
+
 std::optional<std::string> run(bool encrypting, const std::string& input, const std::string& key,
                                const std::string& iv) {
     if (key.size() != Aes128Cbc::kKeySize || iv.size() != Aes128Cbc::kBlockSize) return std::nullopt;
     if (input.size() > static_cast<std::size_t>(INT_MAX) - Aes128Cbc::kBlockSize) return std::nullopt;
+    const EVP_CIPHER* cipher = aes128Cbc();
     CipherContext ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) return std::nullopt;
+    if (!cipher || !ctx) return std::nullopt;
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, k, v, encrypting ? 1 : 0) != 1)
+    if (EVP_CipherInit_ex2(ctx.get(), cipher, k, v, encrypting ? 1 : 0, nullptr) != 1)
         return std::nullopt;
     EVP_CIPHER_CTX_set_padding(ctx.get(), 1);
     std::string out(input.size() + Aes128Cbc::kBlockSize, '\0');
