@@ -1,6 +1,8 @@
 #include "core/net/BodyEnvelope.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "core/util/URLEscaping.h"
@@ -34,12 +36,77 @@ std::string randomCapitals() {
 std::optional<std::string> open(const std::string& text, const std::string& key, const std::string& iv) {
     std::string envelope = Base64::decode(text);
     if (envelope.size() < kHeaderSize) return std::nullopt;
-    return Aes128Cbc::decrypt(envelope.substr(kHeaderSize), sixteenBytes(key), sixteenBytes(iv));
+    return Aes128Cbc::decrypt(std::string_view(envelope).substr(kHeaderSize), sixteenBytes(key), sixteenBytes(iv));
+}
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Two base64 characters (12 bits) as a body value escapes them: "+" and "/" become "%2B" and
+// "%2F", the other characters of the alphabet stay. Copied 8 bytes at a time.
+struct EscapedPair {
+    char text[7];
+    std::uint8_t length;
+};
+
+constexpr std::array<EscapedPair, 4096> makeEscapedPairs() {
+    std::array<EscapedPair, 4096> pairs{};
+    for (int bits = 0; bits < 4096; ++bits) {
+        EscapedPair& pair = pairs[bits];
+        std::uint8_t n = 0;
+        for (int sextet : {bits >> 6, bits & 63}) {
+            const char c = kBase64Alphabet[sextet];
+            if (c == '+' || c == '/') {
+                pair.text[n++] = '%';
+                pair.text[n++] = '2';
+                pair.text[n++] = c == '+' ? 'B' : 'F';
+            } else {
+                pair.text[n++] = c;
+            }
+        }
+        pair.length = n;
+    }
+    return pairs;
+}
+constexpr auto kEscapedPairs = makeEscapedPairs();
+
+// URLParameterEncodedString(Base64::encode(bytes)) in one pass over the bytes: the body of a
+// sealed request, which is mostly base64 text.
+std::string escapedBase64(const std::string& bytes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t whole = bytes.size() / 3 * 3;
+    auto group = [in](std::size_t i) { return std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2]; };
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < whole; i += 3) {
+        const std::uint32_t n = group(i);
+        length += kEscapedPairs[n >> 12].length + kEscapedPairs[n & 0xFFF].length;
+    }
+    // The last one or two bytes, with their "=" padding, through the general escapes.
+    const std::string tail = URLParameterEncodedString(Base64::encode(bytes.substr(whole)));
+    std::string result(length + tail.size() + sizeof(EscapedPair), '\0');
+    char* out = result.data();
+    for (std::size_t i = 0; i < whole; i += 3) {
+        const std::uint32_t n = group(i);
+        const EscapedPair& high = kEscapedPairs[n >> 12];
+        std::memcpy(out, &high, sizeof(EscapedPair));
+        out += high.length;
+        const EscapedPair& low = kEscapedPairs[n & 0xFFF];
+        std::memcpy(out, &low, sizeof(EscapedPair));
+        out += low.length;
+    }
+    std::memcpy(out, tail.data(), tail.size());
+    result.resize(length + tail.size());
+    return result;
 }
 
 bool isUtf8(const std::string& bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
+        // Runs of ASCII, eight bytes at a time.
+        std::uint64_t word;
+        while (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+        }
+        if (i >= bytes.size()) break;
         auto c = static_cast<unsigned char>(bytes[i]);
         std::size_t extra;
         uint32_t code;
@@ -76,13 +143,12 @@ bool isUtf8(const std::string& bytes) {
 }  // namespace
 
 std::string aesEncrypt(const std::string& plain, const std::string& key, const std::string& iv) {
-    auto cipher = Aes128Cbc::encrypt(plain, sixteenBytes(key), sixteenBytes(iv));
-    if (!cipher) return {};
     const auto length = static_cast<uint32_t>(plain.size());
     std::string envelope = randomCapitals();
+    envelope.reserve(kHeaderSize + plain.size() + Aes128Cbc::kBlockSize);
     for (int shift = 0; shift < 32; shift += 8) envelope += static_cast<char>(length >> shift & 0xFF);
-    envelope += *cipher;
-    return URLParameterEncodedString(Base64::encode(envelope));
+    if (!Aes128Cbc::encryptAppending(plain, sixteenBytes(key), sixteenBytes(iv), envelope)) return {};
+    return escapedBase64(envelope);
 }
 
 std::optional<platform::Value> aesDecrypt(const std::string& text, const std::string& key, const std::string& iv) {

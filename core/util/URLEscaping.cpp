@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -44,41 +45,62 @@ inline char* writeEscaped(char* out, unsigned char c) {
     return out + 3;
 }
 
-// Escapes every byte but the unreserved ones; with `backslashes`, a backslash or double quote gets
-// an escaped backslash in front of its own escape.
-std::string escapeAllButUnreserved(const std::string& text, bool backslashes) {
+// What one byte becomes, up to 6 characters, with its length: copied whole (8 bytes) and the
+// output advanced by the length, so that the loop has no branch per byte.
+struct Piece {
+    char text[8];
+    std::uint8_t length;
+};
+
+constexpr std::array<Piece, 256> makePieces(bool backslashes) {
+    std::array<Piece, 256> pieces{};
+    for (int c = 0; c < 256; ++c) {
+        Piece& p = pieces[c];
+        const auto byte = static_cast<unsigned char>(c);
+        std::uint8_t n = 0;
+        if (kParameterWidths[c] == 1) {
+            p.text[n++] = static_cast<char>(byte);
+        } else {
+            if (backslashes && kParameterWidths[c] == 6) {
+                p.text[n++] = '%';
+                p.text[n++] = '5';
+                p.text[n++] = 'C';
+            }
+            p.text[n++] = '%';
+            p.text[n++] = kHexDigits[byte >> 4];
+            p.text[n++] = kHexDigits[byte & 15];
+        }
+        p.length = n;
+    }
+    return pieces;
+}
+constexpr auto kParameterPieces = makePieces(true);
+constexpr auto kQueryPieces = makePieces(false);
+
+// Escapes every byte but the unreserved ones; with the parameter pieces, a backslash or double
+// quote gets an escaped backslash in front of its own escape.
+std::string escapeAllButUnreserved(const std::string& text, const std::array<Piece, 256>& pieces) {
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     std::size_t length = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint8_t width = kParameterWidths[in[i]];
-        length += backslashes || width != 6 ? width : 3;
-    }
-    std::string result(length, '\0');
+    for (std::size_t i = 0; i < size; ++i) length += pieces[in[i]].length;
+    // Room for the last piece's full 8 bytes.
+    std::string result(length + sizeof(Piece::text), '\0');
     char* out = result.data();
     for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char c = in[i];
-        switch (kParameterWidths[c]) {
-            case 1:
-                *out++ = static_cast<char>(c);
-                break;
-            case 6:
-                if (backslashes) out = writeEscaped(out, '\\');
-                out = writeEscaped(out, c);
-                break;
-            default:
-                out = writeEscaped(out, c);
-                break;
-        }
+        const Piece& piece = pieces[in[i]];
+        std::memcpy(out, piece.text, sizeof(piece.text));
+        out += piece.length;
     }
+    result.resize(length);
     return result;
 }
 
 }  // namespace
 
-std::string URLParameterEncodedString(const std::string& text) { return escapeAllButUnreserved(text, true); }
+std::string URLParameterEncodedString(const std::string& text) { return escapeAllButUnreserved(text, kParameterPieces); }
 
-std::string URLQueryValueEncodedString(const std::string& text) { return escapeAllButUnreserved(text, false); }
+std::string URLQueryValueEncodedString(const std::string& text) { return escapeAllButUnreserved(text, kQueryPieces); }
 
 std::string URLWholeEncodedString(const std::string& text) {
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());

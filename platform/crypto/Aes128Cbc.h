@@ -2,6 +2,7 @@
 // AES-128 in CBC mode with PKCS#7 padding.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::crypto {
 
@@ -12,12 +13,14 @@ public:
 
     // The cipher text: the plain length rounded up to the next multiple of 16 (a full block of
     // padding when it already is one). Nothing when the key or IV is not exactly 16 bytes.
-    static std::optional<std::string> encrypt(const std::string& plain, const std::string& key,
-                                              const std::string& iv);
+    static std::optional<std::string> encrypt(std::string_view plain, const std::string& key, const std::string& iv);
+    // The same cipher text appended to `out` (which keeps its bytes before it); false, with `out`
+    // unchanged, where encrypt gives nothing.
+    static bool encryptAppending(std::string_view plain, const std::string& key, const std::string& iv,
+                                 std::string& out);
     // The plain bytes. Nothing when the key or IV is not 16 bytes, the cipher text is empty or not
     // a multiple of 16 bytes, or the padding is wrong.
-    static std::optional<std::string> decrypt(const std::string& cipher, const std::string& key,
-                                              const std::string& iv);
+    static std::optional<std::string> decrypt(std::string_view cipher, const std::string& key, const std::string& iv);
 };
 
 }  // namespace platform::crypto
