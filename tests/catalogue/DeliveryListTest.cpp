@@ -104,7 +104,6 @@ TEST_F(DeliveryListTest, TheStyleButtonOpensTheExplanation) {
 }
 
 TEST_F(DeliveryListTest, TheStandInServersSampleDeliveries) {
-    apiserver::installDeliveryActions(server);
     auto list = open("10001");  // 10001 mod 4 + 1 = 2 deliveries
     ASSERT_TRUE(runUntil([&] { return list->dataArr().size() == 2; }, 10));
     EXPECT_EQ(list->dataArr()[0].name, "读者1");

@@ -5,6 +5,7 @@
 #include "tools/apiserver/ActionArgs.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/ComicDetailActions.h"
+#include "tools/apiserver/DeliveryActions.h"
 
 namespace apiserver {
 namespace {
@@ -22,6 +23,7 @@ std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, Catal
     installCommunityActions(server, state);
     installDanmakuAndStickerActions(server, state);
     installComicDetailActions(server, state);
+    installDeliveryActions(server);
     return state;
 }
 
