@@ -8,7 +8,6 @@
 #include "catalogue/CatalogueIds.h"
 #include "catalogue/ComicDetailManager.h"
 #include "catalogue/ComicDetailNetworkHelper.h"
-#include "catalogue/ComicIndexing.h"
 #include "catalogue/ComicPartsView.h"
 #include "catalogue/DetailDeliveryVC.h"
 #include "core/store/DBOperator_bigbook_info.h"
@@ -17,6 +16,8 @@
 #include "core/util/RoundCornerImageView.h"
 #include "core/util/UIControlBlock.h"
 #include "core/util/UINavigationItemMargin.h"
+#include "frame/Comic3DTouchHelper.h"
+#include "frame/ComicSpotlightHelper.h"
 #include "frame/ScreenRegistry.h"
 #include "frame/ShareSDKHelper.h"
 #include "platform/device/Screen.h"
@@ -637,8 +638,8 @@ void ComicDetailHomeVC::collectButtonTapped() {
     showMessage(ok ? kCollected : kCollectFailed);
     platform::Image cover;
     if (auto c = coverImageView.lock()) cover = c->image();
-    catalogue::addComicInSpotlight(bigBookId_, bigBookInfo_->bigbook_name.value_or(""), bigBookInfo_->bigbook_brief, cover);
-    catalogue::addComicShortcutItem(bigBookId_, bigBookInfo_->bigbook_name.value_or(""),
+    ComicSpotlightHelper::addComicInSpotlightWithBigbookId(bigBookId_, bigBookInfo_->bigbook_name.value_or(""), bigBookInfo_->bigbook_brief, cover);
+    Comic3DTouchHelper::addShortcutItemWithBigbookId(bigBookId_, bigBookInfo_->bigbook_name.value_or(""),
                                     bigBookInfo_->bigbook_author.value_or(""));
 }
 

@@ -7,7 +7,6 @@
 #include "catalogue/BookDetailSubviewScrollDelegate.h"
 #include "catalogue/CatalogueIds.h"
 #include "catalogue/ComicDetailNetworkHelper.h"
-#include "catalogue/ComicIndexing.h"
 #include "catalogue/PushHelper.h"
 #include "catalogue/VDetailSourcesCell.h"
 #include "core/net/NetHTTPServer.h"
@@ -21,6 +20,7 @@
 #include "core/util/Tool.h"
 #include "core/util/UIControlBlock.h"
 #include "core/util/ValuePath.h"
+#include "frame/ComicSpotlightHelper.h"
 #include "frame/ScreenRegistry.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/Color.h"
@@ -329,7 +329,7 @@ void ComicPartsView::indexInSpotlight() {
     if (!bigBookInfo_) return;
     platform::Image cover;
     if (auto view = coverImageView.lock()) cover = view->image();
-    catalogue::addComicInSpotlight(bigBookId_, bigBookInfo_->bigbook_name.value_or(""), bigBookInfo_->bigbook_brief,
+    ComicSpotlightHelper::addComicInSpotlightWithBigbookId(bigBookId_, bigBookInfo_->bigbook_name.value_or(""), bigBookInfo_->bigbook_brief,
                                    cover);
 }
 
