@@ -49,6 +49,7 @@ std::shared_ptr<AppDelegate> launchApplication() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    AppDelegate::startPerformanceAgent();
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--home") platform::HomeFolder::setRoot(argv[i + 1]);
     }

@@ -78,6 +78,13 @@ public:
     // The keys written on the first launch of each build version, with their values, in order.
     static const std::vector<std::pair<const char*, bool>>& defaultSettings();
 
+    // The program entry's first step, before the application runs: starts the performance-monitoring
+    // agent with the deployment's key (ServiceKeys.plist, "performanceAgent" / "appKey"). Starting
+    // again later changes nothing.
+    static void startPerformanceAgent();
+    // The key of the window's layer under which the launch screen's fade to the frame is added.
+    static constexpr const char* kFadeTransitionKey = "FadeTransition";
+
     bool applicationDidFinishLaunchingWithOptions(platform::ui::Application&, const platform::Value& launchOptions) override;
     void initializePlat();
     void setUMengSDK();

@@ -32,6 +32,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/sdk/AnalyticsSDK.h"
+#include "platform/sdk/PerformanceAgent.h"
 #include "platform/sdk/PushSDK.h"
 #include "platform/sdk/ShareSDK.h"
 #include "platform/ui/Label.h"
@@ -79,6 +80,10 @@ const std::vector<std::pair<const char*, bool>>& AppDelegate::defaultSettings() 
 }
 
 // ---- launch ----
+
+void AppDelegate::startPerformanceAgent() {
+    platform::PerformanceAgent::startWithAppID(ServiceKeys::text(ServiceKeys::kPerformanceAgent, "appKey"));
+}
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, const platform::Value&) {
     static std::once_flag marginOnce;
@@ -188,7 +193,11 @@ void AppDelegate::initControllersWithAdItem(const std::shared_ptr<AdvertiseItem>
         ComicDetailOpener::push2DetailVCWithNav(nav, id);
     }
 
-    if (window_) window_->setRootViewController(nav);
+    if (window_) {
+        // The launch screen gives way to the frame with a half-second fade.
+        window_->layer().addTransition({"fade", 0.0, 1.0, 0.5}, kFadeTransitionKey);
+        window_->setRootViewController(nav);
+    }
     launchImageVC.reset();
 }
 
@@ -225,6 +234,10 @@ void AppDelegate::runApplicationDidFinishedLaunch() {
         });
 
     GlobalUserInfo::sharedInstance();
+    // Every bar without its hairline: a clear shadow picture one point high across the screen.
+    ui::NavigationBar::appearanceShadowImage() =
+        platform::Image::filled(platform::Color::clear(), {platform::Screen::bounds().width, 1});
+    ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::Portrait, false);
     ui::Application::shared().setStatusBarHidden(false);
     ui::Application::shared().setStatusBarStyle(ui::Application::StatusBarStyle::Default);
     SystemInfo::sharedInstance();

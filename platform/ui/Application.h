@@ -57,6 +57,7 @@ public:
     StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
     void setStatusBarStyle(StatusBarStyle s) { statusBarStyle_ = s; }
     InterfaceOrientation statusBarOrientation() const { return orientation_; }
+    void setStatusBarOrientation(InterfaceOrientation o, bool animated = false) { (void)animated; orientation_ = o; }
     // The device turned: when the key window's root controller agrees (it should autorotate and
     // supports the orientation), the interface turns and the controllers hear of it. Answers whether
     // the interface turned.

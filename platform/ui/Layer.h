@@ -1,5 +1,7 @@
 #pragma once
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/BezierPath.h"
@@ -54,6 +56,21 @@ public:
     // Stops every running animation of the owning view; their completions learn they did not finish.
     void removeAllAnimations();
 
+    // A transition added to the layer (the platform's transition animation): the headless layer
+    // keeps it under its key, a later one with the same key replacing it.
+    struct Transition {
+        std::string type;  // "fade", "push", ...
+        double startProgress = 0;
+        double endProgress = 1;
+        double duration = 0;
+    };
+    void addTransition(const Transition& transition, const std::string& key) { transitions_[key] = transition; }
+    // The transition under the key, or none.
+    const Transition* transitionForKey(const std::string& key) const {
+        auto it = transitions_.find(key);
+        return it == transitions_.end() ? nullptr : &it->second;
+    }
+
 private:
     friend class View;
     double cornerRadius_ = 0;
@@ -70,6 +87,7 @@ private:
     std::vector<std::shared_ptr<Layer>> sublayers_;
     Layer* superlayer_ = nullptr;
     View* view_ = nullptr;
+    std::map<std::string, Transition> transitions_;
 };
 
 // A layer that fills and strokes a path.

@@ -22,4 +22,9 @@ Color& NavigationBar::appearanceBarTintColor() {
     return tint;
 }
 
+Image& NavigationBar::appearanceShadowImage() {
+    static Image image;
+    return image;
+}
+
 }  // namespace platform::ui

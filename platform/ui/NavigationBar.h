@@ -39,6 +39,7 @@ public:
     // The process-wide look every new bar starts with (the platform's appearance proxy).
     static TitleTextAttributes& appearanceTitleTextAttributes();
     static Color& appearanceBarTintColor();
+    static Image& appearanceShadowImage();
 
     std::string className() const override { return "NavigationBar"; }
 
@@ -46,7 +47,7 @@ private:
     Color barTint_ = appearanceBarTintColor();
     bool translucent_ = true;
     std::map<Metrics, Image> backgrounds_;
-    Image shadow_;
+    Image shadow_ = appearanceShadowImage();
     TitleTextAttributes titleAttributes_ = appearanceTitleTextAttributes();
     std::vector<NavigationItem*> items_;
 };

@@ -3,6 +3,7 @@
 #include "core/net/AdvertiseItem.h"
 #include "core/store/ComicCacheManager.h"
 #include "core/store/DB.h"
+#include "core/store/DBOperator_bigbook_info.h"
 #include "frame/StartupServices.h"
 #include "frame/WidgetData.h"
 #include "platform/sdk/SharedGroupDefaults.h"
@@ -75,6 +76,39 @@ TEST_F(AppDelegateLifecycleTest, OtherScheduledNotificationsCountIntoTheBadgeAnd
 TEST_F(AppDelegateLifecycleTest, AnEmptyShelfSubscribesToTheGeneralTopics) {
     DB::instance();
     toBackground();
+    auto topics = platform::PushSDK::subscribedTopics();
+    EXPECT_NE(std::find(topics.begin(), topics.end(), "systemNotice"), topics.end());
+    EXPECT_NE(std::find(topics.begin(), topics.end(), "pgcpanrfqx144"), topics.end());
+}
+
+TEST_F(AppDelegateLifecycleTest, ACollectedComicUnsubscribesFromTheGeneralTopicsUntilTheShelfIsEmptyAgain) {
+    DB::instance();
+    ui::Application::shared().resignActive();
+    ui::Application::shared().enterBackground();  // empty shelf: subscribed
+    BigBook book;
+    book.bigbook_id = 42;
+    book.bigbook_name = "漫画";
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(book));
+    ASSERT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(42));
+    // Only read history does not count as collected.
+    ASSERT_TRUE(DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(42));
+
+    auto calls = [] {
+        std::vector<std::string> out;
+        for (const auto& c : platform::PushSDK::recordedCalls())
+            if (c.selector.find("ubscribe") != std::string::npos) out.push_back(c.selector + " " + c.argument);
+        return out;
+    };
+    const auto before = calls().size();
+    ui::Application::shared().terminate();
+    auto after = calls();
+    ASSERT_EQ(after.size(), before + 2);
+    EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<long>(before), after.end()),
+              (std::vector<std::string>{"unsubscribe systemNotice", "unsubscribe pgcpanrfqx144"}));
+    EXPECT_TRUE(platform::PushSDK::subscribedTopics().empty());
+
+    ASSERT_TRUE(DBOperator_bigbook_info::deleteCollectWithBigBookId(42));
+    appDelegate->mipushSubscribeOrUnSubscribe();
     auto topics = platform::PushSDK::subscribedTopics();
     EXPECT_NE(std::find(topics.begin(), topics.end(), "systemNotice"), topics.end());
     EXPECT_NE(std::find(topics.begin(), topics.end(), "pgcpanrfqx144"), topics.end());

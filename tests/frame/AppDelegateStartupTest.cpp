@@ -9,12 +9,15 @@
 #include "frame/AppHelper.h"
 #include "frame/LaunchImageVC.h"
 #include "frame/M2HelpView.h"
+#include "frame/ServiceKeys.h"
 #include "frame/StartupServices.h"
 #include "frame/TabBarVC.h"
 #include "frame/TabButton.h"
 #include "frame/TabScreens.h"
 #include "platform/device/StatusBar.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/sdk/PerformanceAgent.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "tests/frame/FrameTestFixture.h"
 #include "tools/apiserver/LaunchActions.h"
@@ -86,6 +89,57 @@ TEST_F(AppDelegateStartupTest, TheLaunchScreenEndsByItsTimerAfterTheFadeAndTheWa
     EXPECT_FALSE(appDelegate->launchImageVC);
     EXPECT_EQ(guest->calls, 1);
     EXPECT_EQ(downloads->createCalls, 1);
+}
+
+TEST_F(AppDelegateStartupTest, TheFrameFadesInOverTheLaunchScreenWithClearBarShadowsAndAPortraitStatusBar) {
+    ui::NavigationBar::appearanceShadowImage() = platform::Image();
+    ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeLeft);
+    ui::Application::shared().setStatusBarHidden(true);
+    platform::Screen::setBounds(375, 667);
+    markEarlierLaunchOfThisBuild();
+    launch();
+    EXPECT_EQ(window->layer().transitionForKey(AppDelegate::kFadeTransitionKey), nullptr);
+    advance(LaunchImageVC::kFadeInSeconds + LaunchImageVC::kWaitSeconds + 0.01);
+    ASSERT_TRUE(framed());
+
+    const auto* fade = window->layer().transitionForKey("FadeTransition");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->type, "fade");
+    EXPECT_DOUBLE_EQ(fade->startProgress, 0.0);
+    EXPECT_DOUBLE_EQ(fade->endProgress, 1.0);
+    EXPECT_DOUBLE_EQ(fade->duration, 0.5);
+
+    // Every bar made from now on, the frame's own included, has the clear hairline.
+    const platform::Image& shadow = ui::NavigationBar::appearanceShadowImage();
+    ASSERT_FALSE(shadow.isNull());
+    EXPECT_DOUBLE_EQ(shadow.size().width, 375);
+    EXPECT_DOUBLE_EQ(shadow.size().height, 1);
+    EXPECT_TRUE(shadow.colorAt(0, 0).isClear());
+    EXPECT_EQ(appDelegate->nav->navigationBar().shadowImage().size().width, 375);
+    EXPECT_EQ(ui::NavigationBar(ui::Rect{0, 0, 375, 44}).shadowImage().size().height, 1);
+
+    EXPECT_EQ(ui::Application::shared().statusBarOrientation(), ui::InterfaceOrientation::Portrait);
+    EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::Application::StatusBarStyle::Default);
+    ui::NavigationBar::appearanceShadowImage() = platform::Image();
+}
+
+TEST_F(AppDelegateStartupTest, ThePerformanceAgentStartsOnceWithTheConfiguredKey) {
+    platform::PerformanceAgent::resetForTesting();
+    AppDelegate::startPerformanceAgent();
+    const std::string key = ServiceKeys::text(ServiceKeys::kPerformanceAgent, "appKey");
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_TRUE(platform::PerformanceAgent::isStarted());
+    EXPECT_EQ(platform::PerformanceAgent::appKey(), key);
+
+    // A second start (a relaunch of the program entry's application) keeps the first one.
+    platform::PerformanceAgent::startWithAppID("another");
+    AppDelegate::startPerformanceAgent();
+    EXPECT_EQ(platform::PerformanceAgent::appKey(), key);
+    EXPECT_EQ(platform::PerformanceAgent::startRequests(), 3);
+    platform::PerformanceAgent::resetForTesting();
+    EXPECT_FALSE(platform::PerformanceAgent::isStarted());
 }
 
 TEST_F(AppDelegateStartupTest, SkipThenTimerBuildsTheFrameOnce) {
