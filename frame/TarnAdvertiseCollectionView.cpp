@@ -41,6 +41,7 @@ TarnAdvertiseCollectionView::TarnAdvertiseCollectionView(const platform::Rect& f
     titleBgView_->addSubview(slideTitleLabel_);
     // The page indicator shows the thumbs "bookcity_ad_sel" (current) and "bookcity_ad_nor", 6 apart.
     pageControl_ = ui::make<ui::PageControl>(ui::Rect{0, kTitleStripHeight - 22, 0, 18});
+    pageControl_->setThumbImages("bookcity_ad_sel", "bookcity_ad_nor", 6);
     pageControl_->setCurrentPage(0);
     titleBgView_->addSubview(pageControl_);
     titleBgView_->setHidden(hiddenTitleView_);

@@ -96,6 +96,10 @@ TEST_F(CarouselTest, TitleStripFollowsTheBannerAndTheIndicatorSitsAtTheRightEdge
     EXPECT_DOUBLE_EQ(pc.origin.y, 8);
     EXPECT_DOUBLE_EQ(carousel->slideTitleLabel()->width(), 320 - 55 - 20);
     EXPECT_FALSE(carousel->pageControl()->isHidden());
+    EXPECT_TRUE(carousel->pageControl()->usesThumbImages());
+    EXPECT_EQ(carousel->pageControl()->currentThumbImageName(), "bookcity_ad_sel");
+    EXPECT_EQ(carousel->pageControl()->thumbImageName(), "bookcity_ad_nor");
+    EXPECT_DOUBLE_EQ(carousel->pageControl()->thumbSpacing(), 6);
     advance(5.4);
     carousel->collectionView()->layoutIfNeeded();
     EXPECT_EQ(carousel->slideTitleLabel()->text(), "banner 1");
