@@ -23,7 +23,7 @@ public:
 
     // Shows the picture, rounded when the radius is above 0 (at once from the cache, else once the
     // view's queue has drawn it); none or a radius of 0 shows it as it is.
-    void setImage(platform::Image image);
+    void setImage(platform::Image image) override;
 
     std::int64_t imageSetTimes() const { return imageSetTimes_; }
     // Empties the shared cache (the application does so on a memory warning).

@@ -15,7 +15,7 @@ public:
     explicit ImageView(const Image& image);
 
     const Image& image() const { return image_; }
-    void setImage(Image image);
+    virtual void setImage(Image image);
     const Image& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(Image image) { highlightedImage_ = std::move(image); }
     bool isHighlighted() const { return highlighted_; }
