@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/IndexPathUpdate.h"
 #include "platform/ui/Nib.h"
 
 namespace platform::ui {
@@ -169,64 +170,33 @@ void TableView::remapCells(const std::function<std::optional<IndexPath>(IndexPat
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, RowAnimation) {
     ensureData();
-    if (!checkCounts(counts_)) return;
-    std::set<IndexPath> reload(paths.begin(), paths.end());
-    remapCells([&](IndexPath p) -> std::optional<IndexPath> {
-        if (reload.count(p)) return std::nullopt;
-        return p;
-    });
+    auto update = IndexPathUpdate::reloadingItems(counts_, paths);
+    if (!checkCounts(update.expectedCounts)) return;
+    remapCells(update.map);
 }
 
 void TableView::reloadSections(const std::set<int>& sections, RowAnimation) {
     ensureData();
-    std::vector<int> expected = counts_;
-    auto ds = dataSource();
-    for (int s : sections)
-        if (ds && s >= 0 && s < static_cast<int>(expected.size()))
-            expected[s] = std::max(0, ds->tableViewNumberOfRowsInSection(*this, s));
-    if (!checkCounts(expected)) return;
-    remapCells([&](IndexPath p) -> std::optional<IndexPath> {
-        if (sections.count(p.section)) return std::nullopt;
-        return p;
+    auto update = IndexPathUpdate::reloadingSections(counts_, sections, [this](int s) {
+        auto ds = dataSource();
+        return ds ? std::optional<int>(ds->tableViewNumberOfRowsInSection(*this, s)) : std::nullopt;
     });
+    if (!checkCounts(update.expectedCounts)) return;
+    remapCells(update.map);
 }
 
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, RowAnimation) {
     ensureData();
-    std::vector<int> expected = counts_;
-    std::map<int, std::vector<int>> added;
-    for (auto& p : paths) {
-        if (p.section < 0 || p.section >= static_cast<int>(expected.size())) continue;
-        ++expected[p.section];
-        added[p.section].push_back(p.row);
-    }
-    if (!checkCounts(expected)) return;
-    for (auto& [s, rows] : added) std::sort(rows.begin(), rows.end());
-    remapCells([&](IndexPath p) -> std::optional<IndexPath> {
-        int row = p.row;
-        for (int r : added[p.section])
-            if (r <= row) ++row;
-        return IndexPath{p.section, row};
-    });
+    auto update = IndexPathUpdate::insertingItems(counts_, paths);
+    if (!checkCounts(update.expectedCounts)) return;
+    remapCells(update.map);
 }
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, RowAnimation) {
     ensureData();
-    std::vector<int> expected = counts_;
-    std::set<IndexPath> gone;
-    for (auto& p : paths) {
-        if (p.section < 0 || p.section >= static_cast<int>(expected.size()) || gone.count(p)) continue;
-        --expected[p.section];
-        gone.insert(p);
-    }
-    if (!checkCounts(expected)) return;
-    remapCells([&](IndexPath p) -> std::optional<IndexPath> {
-        if (gone.count(p)) return std::nullopt;
-        int before = 0;
-        for (auto& g : gone)
-            if (g.section == p.section && g.row < p.row) ++before;
-        return IndexPath{p.section, p.row - before};
-    });
+    auto update = IndexPathUpdate::deletingItems(counts_, paths);
+    if (!checkCounts(update.expectedCounts)) return;
+    remapCells(update.map);
 }
 
 void TableView::insertSections(const std::set<int>& sections, RowAnimation) {
