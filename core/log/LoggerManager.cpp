@@ -16,6 +16,7 @@
 #include "core/util/ValuePath.h"
 #include "platform/device/Device.h"
 #include "platform/device/DeviceIdentifiers.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
@@ -241,7 +242,7 @@ bool LoggerManager::uploadUserLogWithLog(const Log& log) {
     // A failed upload stays in the store for a later pass; it adds no record of its own, or a
     // failing service would double the store on every pass.
     sendRequestWithHttpType(
-        1, url, body.dump(2, ' ', false, Value::error_handler_t::replace),
+        1, url, platform::jsonText(body, 2),
         [&arrived](bool success, const Value&) { arrived = success; }, false);
     return arrived;
 }
@@ -297,7 +298,7 @@ platform::Clock::WallTime LoggerManager::getBeijingTime() { return Log::getBeiji
 
 std::string LoggerManager::changeJsonStringWithModel(const Log& log) {
     auto dict = LogJSON::dictionaryWithModel(&log);
-    return dict ? dict->dump(2, ' ', false, Value::error_handler_t::replace) : std::string();
+    return dict ? platform::jsonText(*dict, 2) : std::string();
 }
 
 std::vector<std::shared_ptr<Log>> LoggerManager::storedLogs() { return readStore(); }

@@ -17,6 +17,7 @@
 #include "platform/crypto/RsaPublicKey.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
 
@@ -198,7 +199,7 @@ void runTokenRequest(int keyRenewals) {
                         "POST");
     request.timeoutSeconds = EncryptionManager::kExchangeTimeout;
     request.setHeader("User-Agent", NetHTTPServer::userAgent());
-    request.body = aesEncrypt(body.dump(2), *key, *iv);
+    request.body = aesEncrypt(platform::jsonText(body, 2), *key, *iv);
 
     HttpClient::shared().start(
         std::move(request),

@@ -13,6 +13,7 @@
 #include "core/util/URLEscaping.h"
 #include "core/util/PListUtils.h"
 #include "core/util/ValuePath.h"
+#include "platform/foundation/JsonText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
 
@@ -170,7 +171,7 @@ NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMet
     request.timeoutSeconds = NetHTTPServer::requestTimeout();
     request.setHeader("User-Agent", NetHTTPServer::userAgent());
     if (method == "POST" && !call.parameters.is_null()) {
-        const std::string json = call.parameters.dump(2, ' ', false, Value::error_handler_t::replace);
+        const std::string json = platform::jsonText(call.parameters, 2);
         request.body = plain ? json : aesEncrypt(json, sealing.key.value_or(""), sealing.iv.value_or(""));
     }
 
