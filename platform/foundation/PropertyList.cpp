@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <plist/plist.h>
+#include <unordered_map>
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
@@ -129,16 +131,58 @@ std::optional<Value> PropertyList::parse(const std::string& bytes) {
     return fromNode(root);
 }
 
+namespace {
+
+// The last parse of each file, with the bytes it was made from. Configuration lists are read again
+// on every lookup; a file whose bytes have not changed then costs a read and a comparison, not a
+// parse. Bounded: a full memo starts again empty.
+class ParseMemo {
+public:
+    std::optional<Value> find(const std::string& path, const std::string& bytes) {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(path);
+        if (it == entries_.end() || it->second.bytes != bytes) return std::nullopt;
+        return it->second.value;
+    }
+
+    void keep(const std::string& path, std::string bytes, const Value& value) {
+        std::lock_guard lock(mutex_);
+        if (entries_.size() >= kMaxEntries && !entries_.count(path)) entries_.clear();
+        entries_[path] = Entry{std::move(bytes), value};
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 64;
+    struct Entry {
+        std::string bytes;
+        Value value;
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+ParseMemo& parseMemo() {
+    static ParseMemo memo;
+    return memo;
+}
+
+}  // namespace
+
 std::optional<Value> PropertyList::readFile(const std::filesystem::path& path) {
     std::string bytes;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return std::nullopt;
     if (!platform::readFile(path, bytes)) {
-        Log::line("property list unreadable: " + path.filename().string());
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) Log::line("property list unreadable: " + path.filename().string());
         return std::nullopt;
     }
+    const std::string key = path.string();
+    if (auto known = parseMemo().find(key, bytes)) return known;
     auto value = parse(bytes);
-    if (!value) Log::line("property list malformed: " + path.filename().string());
+    if (!value) {
+        Log::line("property list malformed: " + path.filename().string());
+        return value;
+    }
+    parseMemo().keep(key, std::move(bytes), *value);
     return value;
 }
 

@@ -67,6 +67,45 @@ TEST_F(PropertyListTest, MalformedFileGivesNothingAndALogLine) {
     }
 }
 
+TEST_F(PropertyListTest, EveryReadSeesTheFileAsItIsNow) {
+    // Each step rewrites the same path; a read must follow the bytes on disk, also when the size
+    // and the second of the change stay the same.
+    auto path = home() / "changing.plist";
+    auto write = [&](const std::string& body) { std::ofstream(path, std::ios::trunc) << body; };
+    auto xml = [](const std::string& value) {
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>" + value +
+               "</string></dict></plist>";
+    };
+    ASSERT_TRUE(PropertyList::writeFile(path, Value::object({{"k", "one"}})));
+    ASSERT_TRUE(PropertyList::readFile(path));
+    EXPECT_EQ((*PropertyList::readFile(path))["k"], "one");
+
+    write(xml("aaaa"));
+    EXPECT_EQ((*PropertyList::readFile(path))["k"], "aaaa");
+    write(xml("bbbb"));  // same length
+    EXPECT_EQ((*PropertyList::readFile(path))["k"], "bbbb");
+    write("not a property list at all");
+    EXPECT_FALSE(PropertyList::readFile(path));
+    write(xml("bbbb"));
+    EXPECT_EQ((*PropertyList::readFile(path))["k"], "bbbb");
+    std::filesystem::remove(path);
+    EXPECT_FALSE(PropertyList::readFile(path));
+}
+
+TEST_F(PropertyListTest, AValueReadIsTheCallersOwn) {
+    auto path = home() / "shared.plist";
+    ASSERT_TRUE(PropertyList::writeFile(path, Value::object({{"k", "v"}})));
+    auto first = PropertyList::readFile(path);
+    ASSERT_TRUE(first);
+    (*first)["k"] = "changed";
+    EXPECT_EQ((*PropertyList::readFile(path))["k"], "v");
+}
+
+TEST_F(PropertyListTest, ADirectoryIsNotAPropertyList) {
+    std::filesystem::create_directories(home() / "folder.plist");
+    EXPECT_FALSE(PropertyList::readFile(home() / "folder.plist"));
+}
+
 TEST_F(PropertyListTest, EmptyFileIsMalformed) {
     auto path = home() / "empty.plist";
     std::ofstream{path};
