@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -194,18 +195,31 @@ BENCHMARK(BM_RawAesEncryptAndDecrypt100KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SealAndOpen100KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SealAndOpenAsJson100KB)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's mean real time per iteration, to print the ratios at the end.
+// Keeps each benchmark's time per iteration, to print the ratios at the end: the median of the
+// repetitions when there are several (the default), else the single run's.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.error_occurred) continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians[name] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                singles[name] = run.GetAdjustedRealTime();
             }
         }
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> times() const {
+        std::map<std::string, double> out = singles;
+        for (const auto& [name, time] : medians) out[name] = time;
+        return out;
+    }
+
+private:
+    std::map<std::string, double> singles;
+    std::map<std::string, double> medians;
 };
 
 // The stand-in server with the key exchange, the client pointed at it and the channel up.
@@ -252,12 +266,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
+    // Loopback timings swing with whatever else the machine runs: by default each benchmark runs
+    // in several repetitions, interleaved in random order, and the ratios compare medians.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=7";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    bool chosen = false;
+    for (int i = 1; i < argc; ++i) chosen = chosen || std::string(argv[i]).starts_with("--benchmark_repetitions");
+    if (!chosen) args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), aggregates.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    auto& t = reporter.times;
+    auto t = reporter.times();
     if (t.count("BM_SealedPostNetHTTPServer") && t.count("BM_SealedPostPlainCurl")) {
         std::printf("ratio sealed POST through NetHTTPServer / plain libcurl POST: %.2f (target <= 1.30)\n",
                     t["BM_SealedPostNetHTTPServer"] / t["BM_SealedPostPlainCurl"]);

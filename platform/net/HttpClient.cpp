@@ -21,7 +21,9 @@ HttpClient::~HttpClient() = default;
 
 std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, Completion completion, Failure failure) {
     auto task = std::make_shared<HttpTask>(engine_->nextIdentifier(), std::move(request), engine_);
-    auto deliver = [completion = std::move(completion), failure = std::move(failure)](HttpResult result) mutable {
+    // The main loop is told a reply is on its way until the transfer has been handed back.
+    auto deliver = [completion = std::move(completion), failure = std::move(failure),
+                    expected = std::make_shared<MainLoop::ExpectedPost>()](HttpResult result) mutable {
         // The callbacks move into the main-loop task, so they are also destroyed on the main loop.
         MainLoop::instance().post([completion = std::move(completion), failure = std::move(failure),
                                    result = std::move(result)]() {

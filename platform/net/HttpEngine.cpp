@@ -1,5 +1,7 @@
 #include "platform/net/HttpEngine.h"
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -9,9 +11,18 @@
 #include "platform/net/CurlTransfer.h"
 
 namespace platform::net {
+namespace {
+
+// How long after a transfer starts or ends the worker keeps polling without sleeping: a reply from
+// a nearby server often comes within it, and waking a sleeping thread costs tens of microseconds.
+constexpr auto kPollWindow = std::chrono::milliseconds(1);
+
+}  // namespace
 
 struct HttpEngine::Impl {
     std::mutex mutex;
+    // Set with every change below, so the worker sees new work without taking the lock.
+    std::atomic<bool> hasWork{false};
     std::deque<std::unique_ptr<CurlTransfer>> incoming;
     std::vector<std::uint64_t> cancelled;
     bool stopping = false;
@@ -66,7 +77,9 @@ struct HttpEngine::Impl {
         return result;
     }
 
-    void collectFinished() {
+    // True when a transfer ended.
+    bool collectFinished() {
+        bool any = false;
         int waiting = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &waiting)) {
             if (message->msg != CURLMSG_DONE) continue;
@@ -81,14 +94,18 @@ struct HttpEngine::Impl {
             curl_multi_remove_handle(multi, transfer->handle());
             HttpResult result = transfer->finish(code);
             deliver(*transfer, std::move(result));
+            any = true;
         }
+        return any;
     }
 
     void loop() {
+        using Steady = std::chrono::steady_clock;
+        auto lastBusy = Steady::now();
         while (true) {
             std::deque<std::unique_ptr<CurlTransfer>> arrived;
             std::vector<std::uint64_t> toCancel;
-            {
+            if (hasWork.exchange(false, std::memory_order_acq_rel)) {
                 std::lock_guard lock(mutex);
                 if (stopping) break;
                 arrived.swap(incoming);
@@ -102,8 +119,14 @@ struct HttpEngine::Impl {
             for (std::uint64_t id : toCancel) stop(id);
             int active = 0;
             curl_multi_perform(multi, &active);
-            collectFinished();
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            if (collectFinished() || !arrived.empty()) lastBusy = Steady::now();
+            if (Steady::now() - lastBusy < kPollWindow) {
+                int ready = 0;
+                curl_multi_poll(multi, nullptr, 0, 0, &ready);
+                if (ready == 0 && !hasWork.load(std::memory_order_acquire)) std::this_thread::yield();
+            } else {
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            }
         }
         shutDown();
     }
@@ -137,6 +160,7 @@ HttpEngine::~HttpEngine() {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
+        impl_->hasWork.store(true, std::memory_order_release);
     }
     impl_->wake();
     if (impl_->worker.joinable()) impl_->worker.join();
@@ -157,6 +181,7 @@ void HttpEngine::submit(std::shared_ptr<HttpTask> task, std::string userAgent, b
             return;
         }
         impl_->incoming.push_back(std::move(transfer));
+        impl_->hasWork.store(true, std::memory_order_release);
     }
     impl_->wake();
 }
@@ -165,6 +190,7 @@ void HttpEngine::cancel(std::uint64_t identifier) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->cancelled.push_back(identifier);
+        impl_->hasWork.store(true, std::memory_order_release);
     }
     impl_->wake();
 }
@@ -174,6 +200,7 @@ void HttpEngine::setMaxConnectionsPerHost(long count) {
         std::lock_guard lock(impl_->mutex);
         impl_->maxPerHost = count;
         impl_->maxPerHostChanged = true;
+        impl_->hasWork.store(true, std::memory_order_release);
     }
     impl_->wake();
 }

@@ -1,5 +1,7 @@
 #include "platform/runtime/MainLoop.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -10,6 +12,27 @@
 #include "platform/runtime/Clock.h"
 
 namespace platform {
+namespace {
+
+using SteadyTime = std::chrono::steady_clock;
+
+// How long after its last work the loop keeps checking for an expected post instead of sleeping.
+constexpr auto kPollWindow = std::chrono::milliseconds(1);
+
+// Process-wide and never destroyed, so an expectation may end during exit in any order.
+std::atomic<int> expectedPosts{0};
+std::atomic<SteadyTime::rep> lastBusy{0};
+
+void markBusy() { lastBusy.store(SteadyTime::now().time_since_epoch().count(), std::memory_order_relaxed); }
+
+}  // namespace
+
+MainLoop::ExpectedPost::ExpectedPost() {
+    expectedPosts.fetch_add(1, std::memory_order_relaxed);
+    markBusy();
+}
+
+MainLoop::ExpectedPost::~ExpectedPost() { expectedPosts.fetch_sub(1, std::memory_order_relaxed); }
 
 struct MainLoop::Impl {
     mutable std::mutex mutex;
@@ -21,6 +44,23 @@ struct MainLoop::Impl {
     TimerId nextId = 1;
     std::thread::id owner = std::this_thread::get_id();
     bool quitting = false;
+    // Counts posts, so that a waiting loop can see one without taking the lock.
+    std::atomic<std::uint64_t> posts{0};
+
+    // While a post is expected and the loop was busy a moment ago, checks for a post until `until`
+    // or the end of the window. True when a post came or `until` was reached.
+    bool pollForPost(std::uint64_t seen, SteadyTime::time_point until) {
+        if (expectedPosts.load(std::memory_order_relaxed) <= 0) return false;
+        const auto windowEnd = SteadyTime::time_point(SteadyTime::duration(lastBusy.load(std::memory_order_relaxed))) +
+                               kPollWindow;
+        const auto end = std::min(until, windowEnd);
+        while (SteadyTime::now() < end) {
+            if (posts.load(std::memory_order_acquire) != seen) return true;
+            if (expectedPosts.load(std::memory_order_relaxed) <= 0) return false;
+            std::this_thread::yield();
+        }
+        return end == until;
+    }
 
     bool popReady(Task& out, long long now) {
         std::lock_guard lock(mutex);
@@ -52,6 +92,7 @@ void MainLoop::post(Task task) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->tasks.push_back(std::move(task));
+        impl_->posts.fetch_add(1, std::memory_order_release);
     }
     impl_->wake.notify_all();
 }
@@ -100,7 +141,8 @@ bool MainLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds
     using namespace std::chrono;
     auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeoutSeconds));
     while (true) {
-        runPending();
+        const std::uint64_t seen = impl_->posts.load(std::memory_order_acquire);
+        if (runPending() > 0) markBusy();
         if (done()) return true;
         if (steady_clock::now() >= deadline) return done();
         std::unique_lock lock(impl_->mutex);
@@ -113,6 +155,9 @@ bool MainLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds
         // Wake at least every 10 ms so that predicates on other threads' state are seen.
         auto cap = steady_clock::now() + milliseconds(10);
         if (cap < until) until = cap;
+        lock.unlock();
+        if (impl_->pollForPost(seen, until)) continue;
+        lock.lock();
         impl_->wake.wait_until(lock, until, [&] { return !impl_->tasks.empty(); });
     }
 }

@@ -44,6 +44,18 @@ public:
     // Drops every queued task and timer (tests, between cases).
     void reset();
 
+    // Held while another thread is expected to post soon (a network reply on its way). While one is
+    // held and the loop was busy within the last millisecond, the loop keeps checking for posts for
+    // the rest of that millisecond before it sleeps: waking a sleeping thread costs tens of
+    // microseconds, a large share of a fast exchange with a nearby server.
+    class ExpectedPost {
+    public:
+        ExpectedPost();
+        ~ExpectedPost();
+        ExpectedPost(const ExpectedPost&) = delete;
+        ExpectedPost& operator=(const ExpectedPost&) = delete;
+    };
+
     // Number of delayed tasks waiting.
     std::size_t pendingTimers() const;
 

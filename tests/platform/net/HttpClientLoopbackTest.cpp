@@ -1,6 +1,7 @@
 // The HTTP client against the stand-in API server on loopback.
 #include <chrono>
 #include <random>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,14 @@ std::string randomBytes(std::size_t count) {
     std::string bytes(count, '\0');
     for (char& c : bytes) c = static_cast<char>(engine() & 0xFF);
     return bytes;
+}
+
+// Processor time the whole process has used, user and system.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 class HttpClientLoopbackTest : public testsupport::PlatformTest {
@@ -171,6 +180,23 @@ TEST_F(HttpClientLoopbackTest, SlowReplyTimesOut) {
     EXPECT_EQ(outcome.error->kind, HttpErrorKind::TimedOut);
     EXPECT_EQ(outcome.error->description, "请求超时。");
     EXPECT_LT(elapsed, 3.0);
+}
+
+TEST_F(HttpClientLoopbackTest, WaitingForASlowReplyLeavesTheProcessIdle) {
+    // The loop and the transfer worker poll for a moment around each transfer, then sleep: polling
+    // for the whole wait would cost about twice the wait in processor time.
+    ServerReply slow = ServerReply::text("late");
+    slow.delaySeconds = 0.5;
+    server.script().setReply("/comic/slow", slow);
+    const double cpuBefore = processCpuSeconds();
+    const auto started = std::chrono::steady_clock::now();
+    Outcome outcome = run(HttpRequest(url("comic/slow")));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double cpu = processCpuSeconds() - cpuBefore;
+    ASSERT_TRUE(outcome.response.has_value());
+    EXPECT_EQ(outcome.response->body, "late");
+    EXPECT_GE(elapsed, 0.45);
+    EXPECT_LT(cpu, 0.2);
 }
 
 TEST_F(HttpClientLoopbackTest, RedirectsFollowOnlyToHttp) {

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <thread>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -90,6 +92,42 @@ TEST_F(MainLoopTest, PostsFromOtherThreadsArriveOnTheLoopThread) {
     for (auto& t : threads) t.join();
     EXPECT_TRUE(runUntil([&] { return count == 400; }));
     EXPECT_TRUE(allOnLoop);
+}
+
+namespace {
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+}  // namespace
+
+TEST_F(MainLoopTest, AnExpectedPostRunsOnTheLoopWhenItComes) {
+    MainLoop::ExpectedPost expected;
+    std::atomic<bool> ran{false};
+    bool onLoop = false;
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        MainLoop::instance().post([&] {
+            onLoop = MainLoop::instance().isMainThread();
+            ran = true;
+        });
+    });
+    EXPECT_TRUE(runUntil([&] { return ran.load(); }, 5));
+    poster.join();
+    EXPECT_TRUE(onLoop);
+}
+
+TEST_F(MainLoopTest, AnExpectedPostThatDoesNotComeLetsTheLoopSleep) {
+    // The loop checks for the post for a moment, then sleeps until the time-out like any wait.
+    MainLoop::ExpectedPost expected;
+    MainLoop::instance().post([] {});
+    const double cpuBefore = threadCpuSeconds();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runUntil([] { return false; }, 0.3));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(elapsed, 0.29);
+    EXPECT_LT(threadCpuSeconds() - cpuBefore, 0.1);
 }
 
 TEST_F(MainLoopTest, WallClockMovesWithTheManualClock) {
