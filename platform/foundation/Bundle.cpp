@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <sys/stat.h>
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
@@ -35,10 +36,13 @@ void Bundle::setResourcesDir(const fs::path& dir) {
 std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type) {
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return std::nullopt;
     std::string file = type.empty() ? name : name + "." + type;
-    std::error_code ec;
+    // Looked up on every configuration read: the candidates are plain texts until one is found.
     for (const auto& dir : {HomeFolder::resourceOverlay(), resourcesDir()}) {
-        fs::path candidate = dir / file;
-        if (fs::is_regular_file(candidate, ec)) return candidate;
+        std::string candidate = dir.native();
+        if (!candidate.empty() && candidate.back() != '/') candidate += '/';
+        candidate += file;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return fs::path(std::move(candidate));
     }
     return std::nullopt;
 }
