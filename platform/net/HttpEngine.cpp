@@ -35,8 +35,13 @@ struct HttpEngine::Impl {
     std::map<std::uint64_t, std::unique_ptr<CurlTransfer>> running;
     std::thread worker;
 
+    // True while the worker polls without sleeping; it then sees `hasWork` by itself.
+    std::atomic<bool> polling{false};
+
+    // Called after setting `hasWork`. Either this sees the worker about to sleep and wakes it, or
+    // the worker sees `hasWork` before it sleeps (both sides use sequentially consistent order).
     void wake() {
-        if (multi) curl_multi_wakeup(multi);
+        if (multi && !polling.load()) curl_multi_wakeup(multi);
     }
 
     static void deliver(CurlTransfer& transfer, HttpResult result) {
@@ -102,10 +107,11 @@ struct HttpEngine::Impl {
     void loop() {
         using Steady = std::chrono::steady_clock;
         auto lastBusy = Steady::now();
+        bool performNow = true;
         while (true) {
             std::deque<std::unique_ptr<CurlTransfer>> arrived;
             std::vector<std::uint64_t> toCancel;
-            if (hasWork.exchange(false, std::memory_order_acq_rel)) {
+            if (hasWork.exchange(false)) {
                 std::lock_guard lock(mutex);
                 if (stopping) break;
                 arrived.swap(incoming);
@@ -114,18 +120,30 @@ struct HttpEngine::Impl {
                     curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, maxPerHost);
                     maxPerHostChanged = false;
                 }
+                performNow = true;
             }
             for (auto& transfer : arrived) start(std::move(transfer));
             for (std::uint64_t id : toCancel) stop(id);
-            int active = 0;
-            curl_multi_perform(multi, &active);
-            if (collectFinished() || !arrived.empty()) lastBusy = Steady::now();
+            if (performNow) {
+                int active = 0;
+                curl_multi_perform(multi, &active);
+                if (collectFinished() || !arrived.empty()) lastBusy = Steady::now();
+            }
             if (Steady::now() - lastBusy < kPollWindow) {
+                // Polling without sleeping: libcurl is driven only when a socket is ready or one of
+                // its timers is due.
+                polling.store(true);
                 int ready = 0;
                 curl_multi_poll(multi, nullptr, 0, 0, &ready);
-                if (ready == 0 && !hasWork.load(std::memory_order_acquire)) std::this_thread::yield();
+                long dueInMs = -1;
+                curl_multi_timeout(multi, &dueInMs);
+                performNow = ready > 0 || dueInMs == 0;
+                if (!performNow && !hasWork.load()) std::this_thread::yield();
             } else {
+                polling.store(false);
+                if (hasWork.load()) continue;
                 curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+                performNow = true;
             }
         }
         shutDown();
@@ -160,7 +178,7 @@ HttpEngine::~HttpEngine() {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
-        impl_->hasWork.store(true, std::memory_order_release);
+        impl_->hasWork.store(true);
     }
     impl_->wake();
     if (impl_->worker.joinable()) impl_->worker.join();
@@ -181,7 +199,7 @@ void HttpEngine::submit(std::shared_ptr<HttpTask> task, std::string userAgent, b
             return;
         }
         impl_->incoming.push_back(std::move(transfer));
-        impl_->hasWork.store(true, std::memory_order_release);
+        impl_->hasWork.store(true);
     }
     impl_->wake();
 }
@@ -190,7 +208,7 @@ void HttpEngine::cancel(std::uint64_t identifier) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->cancelled.push_back(identifier);
-        impl_->hasWork.store(true, std::memory_order_release);
+        impl_->hasWork.store(true);
     }
     impl_->wake();
 }
@@ -200,7 +218,7 @@ void HttpEngine::setMaxConnectionsPerHost(long count) {
         std::lock_guard lock(impl_->mutex);
         impl_->maxPerHost = count;
         impl_->maxPerHostChanged = true;
-        impl_->hasWork.store(true, std::memory_order_release);
+        impl_->hasWork.store(true);
     }
     impl_->wake();
 }

@@ -1,6 +1,9 @@
 // The HTTP client against the stand-in API server on loopback.
 #include <chrono>
+#include <atomic>
 #include <random>
+#include <thread>
+#include <vector>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -349,3 +352,35 @@ TEST_F(HttpClientLoopbackTest, ManyRequestsAtOnceAllComeBack) {
 }
 
 }  // namespace
+
+TEST_F(HttpClientLoopbackTest, RequestsMadeAsTheWorkerGoesToSleepAreNotLeftWaiting) {
+    // Requests from several threads with pauses around the worker's polling window, so that some are
+    // made just as it stops polling and sleeps: each must be taken up at once, not at the worker's
+    // next periodic wake-up a second later.
+    server.script().setReply("/comic/ping", ServerReply::text("pong"));
+    constexpr int kThreads = 3;
+    constexpr int kEach = 25;
+    std::atomic<int> failures{0};
+    std::atomic<long long> slowestMicros{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 engine(static_cast<unsigned>(t + 1));
+            std::uniform_int_distribution<int> pause(600, 1600);
+            for (int i = 0; i < kEach; ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(pause(engine)));
+                const auto started = std::chrono::steady_clock::now();
+                auto result = client->sendSynchronously(HttpRequest(url("comic/ping")));
+                const auto micros =
+                    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+                if (!result.succeeded() || result.response.body != "pong") ++failures;
+                long long seen = slowestMicros.load();
+                while (micros > seen && !slowestMicros.compare_exchange_weak(seen, micros)) {
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_LT(slowestMicros.load(), 500000);
+}
