@@ -12,7 +12,7 @@ std::optional<platform::Value> PListUtils::valueByPListName(const std::string& n
         platform::Log::line("configuration list " + name + ".plist not found");
         return std::nullopt;
     }
-    auto dict = platform::PropertyList::readFile(*path);
+    auto dict = platform::PropertyList::readFileShared(*path);
     if (!dict) return std::nullopt;  // the reader logged the malformed file
     if (!dict->is_object()) {
         platform::Log::line("configuration list " + name + ".plist holds no dictionary");

@@ -6,7 +6,6 @@
 #include <thread>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/foundation/Log.h"
@@ -95,9 +94,8 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ow
 bool readFile(const fs::path& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    // Read in steps; most files read here (settings, configuration lists) fit in the first one.
     std::string out;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) out.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[16384];
     bool ok = true;
     while (true) {

@@ -138,24 +138,24 @@ namespace {
 // parse. Bounded: a full memo starts again empty.
 class ParseMemo {
 public:
-    std::optional<Value> find(const std::string& path, const std::string& bytes) {
+    std::shared_ptr<const Value> find(const std::string& path, const std::string& bytes) {
         std::lock_guard lock(mutex_);
         auto it = entries_.find(path);
-        if (it == entries_.end() || it->second.bytes != bytes) return std::nullopt;
+        if (it == entries_.end() || it->second.bytes != bytes) return nullptr;
         return it->second.value;
     }
 
-    void keep(const std::string& path, std::string bytes, const Value& value) {
+    void keep(const std::string& path, std::string bytes, std::shared_ptr<const Value> value) {
         std::lock_guard lock(mutex_);
         if (entries_.size() >= kMaxEntries && !entries_.count(path)) entries_.clear();
-        entries_[path] = Entry{std::move(bytes), value};
+        entries_[path] = Entry{std::move(bytes), std::move(value)};
     }
 
 private:
     static constexpr std::size_t kMaxEntries = 64;
     struct Entry {
         std::string bytes;
-        Value value;
+        std::shared_ptr<const Value> value;
     };
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
@@ -168,22 +168,29 @@ ParseMemo& parseMemo() {
 
 }  // namespace
 
-std::optional<Value> PropertyList::readFile(const std::filesystem::path& path) {
+std::shared_ptr<const Value> PropertyList::readFileShared(const std::filesystem::path& path) {
     std::string bytes;
     if (!platform::readFile(path, bytes)) {
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) Log::line("property list unreadable: " + path.filename().string());
-        return std::nullopt;
+        return nullptr;
     }
     const std::string key = path.string();
     if (auto known = parseMemo().find(key, bytes)) return known;
     auto value = parse(bytes);
     if (!value) {
         Log::line("property list malformed: " + path.filename().string());
-        return value;
+        return nullptr;
     }
-    parseMemo().keep(key, std::move(bytes), *value);
-    return value;
+    auto shared = std::make_shared<const Value>(std::move(*value));
+    parseMemo().keep(key, std::move(bytes), shared);
+    return shared;
+}
+
+std::optional<Value> PropertyList::readFile(const std::filesystem::path& path) {
+    auto shared = readFileShared(path);
+    if (!shared) return std::nullopt;
+    return *shared;
 }
 
 std::string PropertyList::toXML(const Value& value) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "platform/foundation/Value.h"
@@ -13,6 +14,8 @@ class PropertyList {
 public:
     // Nothing when the file is missing or not a property list (with a log line for the latter).
     static std::optional<Value> readFile(const std::filesystem::path& path);
+    // The same, shared and read-only: no copy of the contents (lookups of one entry).
+    static std::shared_ptr<const Value> readFileShared(const std::filesystem::path& path);
     static std::optional<Value> parse(const std::string& bytes);
     // Writes XML atomically; owner-only when asked.
     static bool writeFile(const std::filesystem::path& path, const Value& value, bool ownerOnly = true);

@@ -82,8 +82,12 @@ TEST_F(PropertyListTest, EveryReadSeesTheFileAsItIsNow) {
 
     write(xml("aaaa"));
     EXPECT_EQ((*PropertyList::readFile(path))["k"], "aaaa");
+    auto held = PropertyList::readFileShared(path);
     write(xml("bbbb"));  // same length
     EXPECT_EQ((*PropertyList::readFile(path))["k"], "bbbb");
+    EXPECT_EQ((*PropertyList::readFileShared(path))["k"], "bbbb");
+    ASSERT_TRUE(held);
+    EXPECT_EQ((*held)["k"], "aaaa");  // a value already handed out stays as it was read
     write("not a property list at all");
     EXPECT_FALSE(PropertyList::readFile(path));
     write(xml("bbbb"));
