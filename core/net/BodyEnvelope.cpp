@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "core/util/URLEscaping.h"
@@ -74,18 +75,15 @@ constexpr auto kEscapedPairs = makeEscapedPairs();
 std::string escapedBase64(const std::string& bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t whole = bytes.size() / 3 * 3;
-    auto group = [in](std::size_t i) { return std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2]; };
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < whole; i += 3) {
-        const std::uint32_t n = group(i);
-        length += kEscapedPairs[n >> 12].length + kEscapedPairs[n & 0xFFF].length;
-    }
     // The last one or two bytes, with their "=" padding, through the general escapes.
     const std::string tail = URLParameterEncodedString(Base64::encode(bytes.substr(whole)));
-    std::string result(length + tail.size() + sizeof(EscapedPair), '\0');
-    char* out = result.data();
+    // Written in one pass into room for the longest possible text (every character escaped), with
+    // the slack each 8-byte copy needs; then copied out at its real length.
+    const std::size_t room = whole / 3 * 12 + tail.size() + sizeof(EscapedPair);
+    auto buffer = std::make_unique_for_overwrite<char[]>(room);
+    char* out = buffer.get();
     for (std::size_t i = 0; i < whole; i += 3) {
-        const std::uint32_t n = group(i);
+        const std::uint32_t n = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
         const EscapedPair& high = kEscapedPairs[n >> 12];
         std::memcpy(out, &high, sizeof(EscapedPair));
         out += high.length;
@@ -94,8 +92,8 @@ std::string escapedBase64(const std::string& bytes) {
         out += low.length;
     }
     std::memcpy(out, tail.data(), tail.size());
-    result.resize(length + tail.size());
-    return result;
+    out += tail.size();
+    return std::string(buffer.get(), out);
 }
 
 bool isUtf8(const std::string& bytes) {
