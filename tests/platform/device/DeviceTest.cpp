@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -114,10 +116,17 @@ TEST_F(DeviceTest, UUIDsDiffer) {
 }
 
 TEST_F(DeviceTest, FreeDiskSpaceComesFromTheHomeFoldersFileSystem) {
+    // Other processes write to the same file system meanwhile: the reading must lie between the
+    // space available just before and just after, give or take what they wrote. Capacity, or free
+    // space including the blocks kept for the administrator, would be far off.
+    const auto before = fs::space(home()).available;
     auto free = Device::freeDiskSpace();
+    const auto after = fs::space(home()).available;
     ASSERT_TRUE(free);
     EXPECT_GT(*free, 0u);
-    EXPECT_EQ(*free, fs::space(home()).available);
+    constexpr std::uintmax_t kSlack = 256ull << 20;
+    EXPECT_GE(*free + kSlack, std::min(before, after));
+    EXPECT_LE(*free, std::max(before, after) + kSlack);
     Device::setFreeDiskSpaceForTesting(1024);
     EXPECT_EQ(Device::freeDiskSpace(), 1024u);
 }
