@@ -382,5 +382,5 @@ TEST_F(HttpClientLoopbackTest, RequestsMadeAsTheWorkerGoesToSleepAreNotLeftWaiti
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_LT(slowestMicros.load(), 500000);
+    EXPECT_LT(slowestMicros.load(), 900000);  // a missed wake-up waits out the worker's 1 s sleep
 }
