@@ -1,11 +1,4 @@
 #!/usr/bin/env bash
-# Builds the database benchmark (optimised, without tests) in build/bench and runs it.
-# Extra arguments go to the benchmark program (e.g. --benchmark_filter=WritePosition).
-set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-  -DCOMIC_BUILD_BENCHMARKS=ON -DCOMIC_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build/bench" -j "${COMIC_BUILD_JOBS:-$(nproc)}" --target bench_store
-"$root/build/bench/benchmarks/store/bench_store" "$@"
+# Builds the database benchmark and runs it: writing a reading position against a raw SQLite
+# transaction. Extra arguments go to the benchmark program (e.g. --benchmark_filter=WritePosition).
+exec "$(dirname "$0")/bench.sh" store "$@"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds one benchmark program (optimised, without tests) in build/bench and runs it:
+#   scripts/bench.sh NAME [benchmark arguments...]   runs benchmarks/NAME/bench_NAME
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+name="$1"
+shift
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+  -DCOMIC_BUILD_BENCHMARKS=ON -DCOMIC_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build/bench" -j "${COMIC_BUILD_JOBS:-$(nproc)}" --target "bench_$name"
+"$root/build/bench/benchmarks/$name/bench_$name" "$@"
