@@ -1,15 +1,9 @@
 #include "catalogue/CatalogueIds.h"
 
+#include "platform/foundation/DecimalText.h"
+
 namespace catalogue {
 
-std::optional<long long> decimalIdOf(const std::string& text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
+std::optional<long long> decimalIdOf(const std::string& text) { return platform::decimalValue(text); }
 
 }  // namespace catalogue

@@ -6,7 +6,7 @@
 
 namespace catalogue {
 
-// The id of a text of 1 to 18 decimal digits; nothing for anything else (signs, blanks, letters).
+// The id of a text of 1 to 18 decimal digits; nothing for anything else (see platform::decimalValue).
 std::optional<long long> decimalIdOf(const std::string& text);
 
 }  // namespace catalogue

@@ -1,15 +1,11 @@
 #include "frame/ComicDetailOpener.h"
 
 #include "frame/ScreenRegistry.h"
+#include "platform/foundation/DecimalText.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 
-bool ComicDetailOpener::isComicId(const std::string& bookId) {
-    if (bookId.empty() || bookId.size() > 18) return false;
-    for (char c : bookId)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
+bool ComicDetailOpener::isComicId(const std::string& bookId) { return platform::decimalValue(bookId).has_value(); }
 
 bool ComicDetailOpener::push2DetailVCWithNav(const std::shared_ptr<platform::ui::NavigationController>& nav,
                                              const std::string& bookId) {

@@ -1,5 +1,7 @@
 #include "tools/apiserver/ActionArgs.h"
 
+#include "platform/foundation/DecimalText.h"
+
 namespace apiserver::args {
 
 std::optional<std::string> text(const ApiRequest& request, const std::string& key) {
@@ -17,15 +19,7 @@ std::optional<std::string> text(const ApiRequest& request, const std::string& ke
     return it->second;
 }
 
-std::optional<long long> parseDecimal(const std::string& text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
+std::optional<long long> parseDecimal(const std::string& text) { return platform::decimalValue(text); }
 
 std::optional<long long> decimal(const ApiRequest& request, const std::string& key) {
     auto value = text(request, key);
