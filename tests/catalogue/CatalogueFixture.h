@@ -23,6 +23,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/sdk/PushSDK.h"
 #include "platform/ui/AlertView.h"
+#include "tests/support/Received.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueActions.h"
@@ -41,21 +42,7 @@ constexpr long long kThreeStationComic = 10002;
 constexpr long long kLongListComic = 10008;
 constexpr long long kUnknownComic = 99999;
 
-// What a callback received, and how often.
-template <class Result>
-struct Received {
-    int calls = 0;
-    Result result{};
-    std::optional<std::string> error;
-
-    auto block() {
-        return [this](const Result& r, const std::optional<std::string>& e) {
-            ++calls;
-            result = r;
-            error = e;
-        };
-    }
-};
+using testsupport::Received;
 
 class CatalogueFixture : public testsupport::PlatformTest {
 protected:

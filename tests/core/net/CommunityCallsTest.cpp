@@ -17,12 +17,6 @@ constexpr long long kTopic = SampleCatalogue::kFirstTopicId;  // the general cir
 
 class CommunityCallsTest : public NetworkServiceFixture {
 protected:
-    template <class R>
-    void await(Received<R>& got) {
-        ASSERT_TRUE(runUntil([&] { return got.calls > 0; }, 10.0));
-        runUntil([] { return false; }, 0.05);
-        EXPECT_EQ(got.calls, 1);
-    }
     Received<Topics> topicsOf(const Value& params) {
         Received<Topics> got;
         NetworkService::getDiscusslistWithParams(params, got.block());

@@ -12,12 +12,6 @@ constexpr long long kReader = SampleCatalogue::kFirstUserId + 7;
 
 class DanmakuCallsTest : public NetworkServiceFixture {
 protected:
-    template <class R>
-    void await(Received<R>& got) {
-        ASSERT_TRUE(runUntil([&] { return got.calls > 0; }, 10.0));
-        runUntil([] { return false; }, 0.05);
-        EXPECT_EQ(got.calls, 1);
-    }
     static std::shared_ptr<PageDanMaKuModel> comment(std::optional<std::string> pageid, const std::string& text) {
         auto model = std::make_shared<PageDanMaKuModel>();
         model->pageid = std::move(pageid);

@@ -14,6 +14,7 @@
 #include "core/store/CacheManager.h"
 #include "core/store/GlobalUserInfo.h"
 #include "platform/foundation/Value.h"
+#include "tests/support/Received.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueActions.h"
@@ -30,6 +31,8 @@ struct SentCase {
     std::string method;  // "GET" or "POST"
     Value params;        // a GET's query without the common parameters, or a POST's (opened) body
 };
+
+using testsupport::Received;
 
 class NetworkServiceFixture : public testsupport::PlatformTest {
 protected:
@@ -69,6 +72,14 @@ protected:
         CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey);
         CacheManager::cacheObject(Value(kToken), EncryptionManager::kTokenCacheKey);
         server.sessions().put(apiserver::DeviceSession{"device-1", kKey, kIv, kToken});
+    }
+
+    // Waits for the completion, then a moment more, in which a second answer would land.
+    template <class R>
+    void await(Received<R>& got) {
+        ASSERT_TRUE(runUntil([&] { return got.calls > 0; }, 10.0));
+        runUntil([] { return false; }, 0.05);
+        EXPECT_EQ(got.calls, 1);
     }
 
     // Runs `call` and waits until the server has received one more request on `path`.
@@ -114,20 +125,5 @@ protected:
     std::shared_ptr<apiserver::CatalogueState> state;
 };
 
-// What a completion received, and how often.
-template <class Result>
-struct Received {
-    int calls = 0;
-    Result result{};
-    std::optional<std::string> error;
-
-    auto block() {
-        return [this](const Result& r, const std::optional<std::string>& e) {
-            ++calls;
-            result = r;
-            error = e;
-        };
-    }
-};
 
 }  // namespace nettest
