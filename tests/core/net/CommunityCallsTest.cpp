@@ -105,28 +105,15 @@ TEST_F(CommunityCallsTest, SignedOutCallsSendAnEmptyUserAndModerationAnEmptyToke
 }
 
 TEST_F(CommunityCallsTest, TopicListsAreModelListsOrNothing) {
-    struct Case {
-        std::string name;
-        Value envelope;
-        std::optional<std::size_t> count;
-        std::optional<std::string> error;
-    };
-    const std::vector<Case> cases = {
-        {"an empty array", ok(Value::array()), 0, std::nullopt},
-        {"a dictionary", ok(Value{{"id", 1}}), std::nullopt, std::nullopt},
-        {"a failure", Value{{"code", 500}, {"code_msg", "列表维护中"}}, std::nullopt, "列表维护中"},
-        {"two topics", ok(Value::parse(R"([{"id": 4294967299, "title": "a"}, {"id": 2}])")), 2, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        scriptReply("/comic/getdiscusslist_v2", c.envelope);
-        auto got = topicsOf(Value{{"pageno", "1"}});
-        ASSERT_EQ(got.result.has_value(), c.count.has_value());
-        if (c.count) {
-            EXPECT_EQ(got.result->size(), *c.count);
-        }
-        EXPECT_EQ(got.error, c.error);
-    }
+    checkListShapes<Topics>(
+        "/comic/getdiscusslist_v2",
+        {
+            {"an empty array", ok(Value::array()), 0, std::nullopt},
+            {"a dictionary", ok(Value{{"id", 1}}), std::nullopt, std::nullopt},
+            {"a failure", Value{{"code", 500}, {"code_msg", "列表维护中"}}, std::nullopt, "列表维护中"},
+            {"two topics", ok(Value::parse(R"([{"id": 4294967299, "title": "a"}, {"id": 2}])")), 2, std::nullopt},
+        },
+        [&] { return topicsOf(Value{{"pageno", "1"}}); });
     auto got = topicsOf(Value{{"pageno", "1"}});
     ASSERT_TRUE(got.result && got.result->size() == 2);
     EXPECT_EQ((*got.result)[0]->identifer, 4294967299LL);

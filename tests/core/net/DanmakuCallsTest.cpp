@@ -135,29 +135,18 @@ TEST_F(DanmakuCallsTest, StickerPacksAreBuiltFromTheirFourKeys) {
     EXPECT_FALSE(packs[5]->mainTitle.empty());
     EXPECT_FALSE(packs[5]->downloadUrl.empty());
 
-    struct Case {
-        std::string name;
-        Value envelope;
-        std::optional<std::size_t> count;
-        std::optional<std::string> error;
-    };
-    const std::vector<Case> cases = {
-        {"an empty list", ok(Value::array()), 0, std::nullopt},
-        {"a dictionary", ok(Value{{"name", "x"}}), std::nullopt, std::nullopt},
-        {"a failure", Value{{"code", 503}, {"code_msg", "稍后再试"}}, std::nullopt, "稍后再试"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        scriptReply("/comic/getpicpackagelist", c.envelope);
-        Received<Packs> shaped;
-        NetworkService::getStampIconsCompleteBlock(shaped.block());
-        await(shaped);
-        ASSERT_EQ(shaped.result.has_value(), c.count.has_value());
-        if (c.count) {
-            EXPECT_EQ(shaped.result->size(), *c.count);
-        }
-        EXPECT_EQ(shaped.error, c.error);
-    }
+    checkListShapes<Packs>("/comic/getpicpackagelist",
+                           {
+                               {"an empty list", ok(Value::array()), 0, std::nullopt},
+                               {"a dictionary", ok(Value{{"name", "x"}}), std::nullopt, std::nullopt},
+                               {"a failure", Value{{"code", 503}, {"code_msg", "稍后再试"}}, std::nullopt, "稍后再试"},
+                           },
+                           [&] {
+                               Received<Packs> shaped;
+                               NetworkService::getStampIconsCompleteBlock(shaped.block());
+                               await(shaped);
+                               return shaped;
+                           });
 }
 
 }  // namespace

@@ -34,6 +34,15 @@ struct SentCase {
 
 using testsupport::Received;
 
+// How a list call answers a scripted reply envelope: a list of `count` items or nothing, and the
+// error text.
+struct ListShapeCase {
+    std::string name;
+    Value envelope;
+    std::optional<std::size_t> count;
+    std::optional<std::string> error;
+};
+
 class NetworkServiceFixture : public testsupport::PlatformTest {
 protected:
     static constexpr const char* kKey = "K1234567890abcde";
@@ -80,6 +89,22 @@ protected:
         ASSERT_TRUE(runUntil([&] { return got.calls > 0; }, 10.0));
         runUntil([] { return false; }, 0.05);
         EXPECT_EQ(got.calls, 1);
+    }
+
+    // Scripts each case's envelope on `path` and checks what `fetch` (one call, awaited) received.
+    template <class List>
+    void checkListShapes(const std::string& path, const std::vector<ListShapeCase>& cases,
+                         const std::function<Received<List>()>& fetch) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            scriptReply(path, c.envelope);
+            auto got = fetch();
+            ASSERT_EQ(got.result.has_value(), c.count.has_value());
+            if (c.count) {
+                EXPECT_EQ(got.result->size(), *c.count);
+            }
+            EXPECT_EQ(got.error, c.error);
+        }
     }
 
     // Runs `call` and waits until the server has received one more request on `path`.
