@@ -17,6 +17,9 @@ namespace {
 // a nearby server often comes within it, and waking a sleeping thread costs tens of microseconds.
 constexpr auto kPollWindow = std::chrono::milliseconds(1);
 
+// How long the idle worker sleeps before looking again on its own; new work wakes it at once.
+std::atomic<int> idleSleepMs{1000};
+
 }  // namespace
 
 struct HttpEngine::Impl {
@@ -142,7 +145,7 @@ struct HttpEngine::Impl {
             } else {
                 polling.store(false);
                 if (hasWork.load()) continue;
-                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+                curl_multi_poll(multi, nullptr, 0, idleSleepMs.load(), nullptr);
                 performNow = true;
             }
         }
@@ -167,6 +170,8 @@ struct HttpEngine::Impl {
         }
     }
 };
+
+void HttpEngine::setIdleSleepMilliseconds(int milliseconds) { idleSleepMs.store(milliseconds); }
 
 HttpEngine::HttpEngine() : impl_(std::make_unique<Impl>()) {
     ensureCurlInitialized();

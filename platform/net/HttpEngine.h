@@ -27,6 +27,10 @@ public:
     void cancel(std::uint64_t identifier);
     void setMaxConnectionsPerHost(long count);
 
+    // The idle worker's own wake-up period (1 s by default). Tests lengthen it, so that a request
+    // whose wake-up was missed waits visibly long instead of just under a second.
+    static void setIdleSleepMilliseconds(int milliseconds);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

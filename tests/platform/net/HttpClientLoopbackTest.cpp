@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/HttpEngine.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/SerialQueue.h"
 #include "tests/support/TestEnvironment.h"
@@ -17,6 +18,7 @@
 namespace {
 using apiserver::ServerReply;
 using platform::net::HttpClient;
+using platform::net::HttpEngine;
 using platform::net::HttpError;
 using platform::net::HttpErrorKind;
 using platform::net::HttpRequest;
@@ -356,7 +358,12 @@ TEST_F(HttpClientLoopbackTest, ManyRequestsAtOnceAllComeBack) {
 TEST_F(HttpClientLoopbackTest, RequestsMadeAsTheWorkerGoesToSleepAreNotLeftWaiting) {
     // Requests from several threads with pauses around the worker's polling window, so that some are
     // made just as it stops polling and sleeps: each must be taken up at once, not at the worker's
-    // next periodic wake-up a second later.
+    // next periodic wake-up. That wake-up is pushed out to a minute here, so a missed one stands out
+    // from any delay a loaded machine causes.
+    struct IdleSleep {
+        IdleSleep() { HttpEngine::setIdleSleepMilliseconds(60000); }
+        ~IdleSleep() { HttpEngine::setIdleSleepMilliseconds(1000); }
+    } idleSleep;
     server.script().setReply("/comic/ping", ServerReply::text("pong"));
     constexpr int kThreads = 3;
     constexpr int kEach = 25;
@@ -382,5 +389,5 @@ TEST_F(HttpClientLoopbackTest, RequestsMadeAsTheWorkerGoesToSleepAreNotLeftWaiti
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_LT(slowestMicros.load(), 900000);  // a missed wake-up waits out the worker's 1 s sleep
+    EXPECT_LT(slowestMicros.load(), 30000000);  // a missed wake-up waits out the worker's minute
 }
