@@ -16,6 +16,21 @@
 
 namespace ui = platform::ui;
 
+namespace {
+
+// The guide's picture: the bundle's "@2x.jpg" file, else the resource of that name in another form.
+platform::Image guidePicture(const std::string& name) {
+    if (auto path = platform::Bundle::pathForResource(name + "@2x", "jpg")) {
+        platform::ImageCodec::Options options;
+        options.scale = 2;
+        auto decoded = platform::ImageCodec::decodeFile(*path, options);
+        if (decoded.ok()) return decoded.image;
+    }
+    return platform::Image::named(name);
+}
+
+}  // namespace
+
 bool M2HelpView::hasShowHelp() {
     const std::string build =
         textOfValue(platform::Bundle::objectForInfoDictionaryKey("CFBundleVersion")).value_or("");
@@ -55,10 +70,9 @@ void M2HelpView::build(const std::vector<std::string>& names) {
     std::weak_ptr<M2HelpView> weak = std::static_pointer_cast<M2HelpView>(shared_from_this());
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto page = ui::make<ui::ImageView>(ui::Rect{w * static_cast<double>(i), 0, w, h});
-        if (auto path = platform::Bundle::pathForResource(names[i] + "@2x", "jpg")) {
-            auto decoded = platform::ImageCodec::decodeFile(*path, {});
-            if (decoded.ok()) page->setImage(decoded.image);
-        }
+        // A picture page is opaque: the guide covers the application even where a picture is missing.
+        page->setBackgroundColor(platform::Color::white());
+        page->setImage(guidePicture(names[i]));
         page->setUserInteractionEnabled(true);
         if (i + 1 == names.size()) {
             page->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {

@@ -162,6 +162,19 @@ void GraphicsContext::drawImage(const Image& image, const Rect& r) {
     cairo_restore(cr_);
 }
 
+void GraphicsContext::drawImageMask(const Image& image, const Rect& r, const Color& color) {
+    if (!cr_ || image.isNull() || r.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0) return;
+    cairo_save(cr_);
+    cairo_translate(cr_, r.x(), r.y());
+    cairo_scale(cr_, r.width() / image.pixelWidth(), r.height() / image.pixelHeight());
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, 0, 0, image.pixelWidth(), image.pixelHeight());
+    cairo_clip(cr_);
+    setSource(color);
+    cairo_mask_surface(cr_, image.cairoSurface(), 0, 0);
+    cairo_restore(cr_);
+}
+
 Size GraphicsContext::drawText(const std::string& text, const Font& font, const Color& color, const Rect& box,
                                const TextStyle& style) {
     if (!cr_) return {0, 0};

@@ -56,6 +56,9 @@ public:
 
     // The picture drawn scaled into the rectangle.
     void drawImage(const Image& image, const Rect& r);
+    // The picture's shape (its alpha) scaled into the rectangle and filled with the colour, as a
+    // template picture shows in a tint colour.
+    void drawImageMask(const Image& image, const Rect& r, const Color& color);
     // Text in the font and colour, laid out in the box by the style (see PangoText).
     Size drawText(const std::string& text, const Font& font, const Color& color, const Rect& box,
                   const TextStyle& style = {});

@@ -137,6 +137,8 @@ Rect Button::titleRectForContentRect(const Rect& c) const {
 }
 
 void Button::layoutSubviews() {
+    // A title without a colour of its own follows the tint, which the button takes from where it is.
+    if (titleLabel_) titleLabel_->setTextColor(currentTitleColor());
     Rect content = contentRectForBounds(bounds());
     if (!currentTitle().empty() || titleLabel_) titleLabel()->setFrame(titleRectForContentRect(content));
     if (!currentImage().isNull() || imageView_) imageView()->setFrame(imageRectForContentRect(content));

@@ -17,6 +17,8 @@ NavigationController::NavigationController()
 }
 
 NavigationController::~NavigationController() {
+    // The bar may outlive the screens whose items it shows.
+    bar_->setItems({});
     if (pendingTimer_) platform::MainLoop::instance().cancel(pendingTimer_);
 }
 
@@ -32,6 +34,9 @@ void NavigationController::loadView() {
     v->addSubview(bar_);
     bar_->setHidden(barHidden_);
     std::weak_ptr<ViewController> weak = weak_from_this();
+    bar_->setBackAction([weak] {
+        if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->backButtonTapped();
+    });
     popGesture_->addAction([weak](GestureRecognizer& g) {
         if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->interactivePop(g);
     });

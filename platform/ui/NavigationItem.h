@@ -18,9 +18,9 @@ public:
     using SingleItemSetter = std::function<void(NavigationItem&, std::shared_ptr<BarButtonItem>)>;
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string t) { title_ = std::move(t); }
+    void setTitle(std::string t);
     std::shared_ptr<View> titleView() const { return titleView_; }
-    void setTitleView(std::shared_ptr<View> v) { titleView_ = std::move(v); }
+    void setTitleView(std::shared_ptr<View> v);
 
     // The first item of the list, or none.
     std::shared_ptr<BarButtonItem> leftBarButtonItem() const { return left_.empty() ? nullptr : left_.front(); }
@@ -31,23 +31,30 @@ public:
     void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item, bool animated = false);
     const Items& leftBarButtonItems() const { return left_; }
     const Items& rightBarButtonItems() const { return right_; }
-    void setLeftBarButtonItems(Items items, bool animated = false) { (void)animated; left_ = std::move(items); }
-    void setRightBarButtonItems(Items items, bool animated = false) { (void)animated; right_ = std::move(items); }
+    void setLeftBarButtonItems(Items items, bool animated = false);
+    void setRightBarButtonItems(Items items, bool animated = false);
 
     std::shared_ptr<BarButtonItem> backBarButtonItem() const { return back_; }
-    void setBackBarButtonItem(std::shared_ptr<BarButtonItem> item) { back_ = std::move(item); }
+    void setBackBarButtonItem(std::shared_ptr<BarButtonItem> item);
     bool hidesBackButton() const { return hidesBack_; }
-    void setHidesBackButton(bool h) { hidesBack_ = h; }
+    void setHidesBackButton(bool h);
 
     // Replaces the single-item setters of every navigation item in the process (empty: the default).
     static void setSingleItemSetters(SingleItemSetter left, SingleItemSetter right);
 
+    // Told after every change of what the item shows (the bar showing the item redraws its views);
+    // an empty handler stops the telling.
+    void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+
 private:
+    void changed();
+
     std::string title_;
     std::shared_ptr<View> titleView_;
     Items left_, right_;
     std::shared_ptr<BarButtonItem> back_;
     bool hidesBack_ = false;
+    std::function<void()> changed_;
 };
 
 }  // namespace platform::ui

@@ -31,7 +31,9 @@ Rect View::frame() const {
 
 void View::setFrame(const Rect& f) {
     Size old = bounds_.size;
-    noteAnimatable();
+    Point centre{f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2};
+    noteAnimatable(ViewAnimation::Property::Center, !(centre == center_));
+    noteAnimatable(ViewAnimation::Property::Bounds, !(f.size == bounds_.size));
     center_ = {f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2};
     bounds_.size = f.size;
     if (!(old == f.size)) {
@@ -42,7 +44,7 @@ void View::setFrame(const Rect& f) {
 
 void View::setBounds(const Rect& b) {
     Size old = bounds_.size;
-    noteAnimatable();
+    noteAnimatable(ViewAnimation::Property::Bounds, !(b == bounds_));
     bounds_ = b;
     if (!(old == b.size)) {
         boundsSizeChanged(old);
@@ -51,12 +53,12 @@ void View::setBounds(const Rect& b) {
 }
 
 void View::setCenter(Point c) {
-    noteAnimatable();
+    noteAnimatable(ViewAnimation::Property::Center, !(c == center_));
     center_ = c;
 }
 
 void View::setTransform(const AffineTransform& t) {
-    noteAnimatable();
+    noteAnimatable(ViewAnimation::Property::Transform, !(t == transform_));
     transform_ = t;
 }
 
@@ -223,12 +225,13 @@ Window* View::window() const {
 void View::setHidden(bool h) { hidden_ = h; }
 
 void View::setAlpha(double a) {
-    noteAnimatable();
-    alpha_ = std::clamp(a, 0.0, 1.0);
+    a = std::clamp(a, 0.0, 1.0);
+    noteAnimatable(ViewAnimation::Property::Alpha, a != alpha_);
+    alpha_ = a;
 }
 
 void View::setBackgroundColor(const Color& c) {
-    noteAnimatable();
+    noteAnimatable(ViewAnimation::Property::BackgroundColor, !(c == backgroundColor_));
     backgroundColor_ = c;
 }
 
@@ -370,7 +373,9 @@ void View::removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>
 
 // --- animation ---
 
-void View::noteAnimatable() { ViewAnimation::noteChange(this); }
+void View::noteAnimatable(ViewAnimation::Property property, bool changes) {
+    ViewAnimation::noteChange(this, property, changes);
+}
 
 void View::animateWithDuration(double duration, std::function<void()> animations, std::function<void(bool)> completion) {
     ViewAnimation::animate(duration, 0, std::move(animations), std::move(completion));

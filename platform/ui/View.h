@@ -8,6 +8,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/UITypes.h"
+#include "platform/ui/ViewAnimation.h"
 
 namespace platform::ui {
 
@@ -197,7 +198,7 @@ private:
     void notifyMovedToWindow();
     Point toSuperview(Point p) const;
     Point fromSuperview(Point p) const;
-    void noteAnimatable();
+    void noteAnimatable(ViewAnimation::Property property, bool changes);
 
     Point center_;
     Rect bounds_;

@@ -1,12 +1,16 @@
 #include "platform/ui/ViewRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 #include "platform/device/Screen.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/PangoText.h"
+#include "platform/runtime/Clock.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
@@ -15,7 +19,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -151,38 +157,74 @@ void drawLayer(const Layer& layer, GraphicsContext& ctx) {
     ctx.restoreState();
 }
 
+// A picture as an image view shows it: a template picture in the view's tint colour.
+void drawPicture(const View& view, const Image& image, GraphicsContext& ctx, const Rect& r) {
+    if (image.renderingMode() == Image::RenderingMode::AlwaysTemplate) ctx.drawImageMask(image, r, view.tintColor());
+    else ctx.drawImage(image, r);
+}
+
+// Page dots centred in the bounds, 16 points apart: the current page's in its colour, the others in
+// theirs (or the thumb pictures).
+void drawPageControl(const PageControl& pages, GraphicsContext& ctx, const Rect& b) {
+    int n = pages.numberOfPages();
+    if (n <= 0 || !pages.showsIndicators()) return;
+    double step = pages.usesThumbImages() && pages.thumbSpacing() > 0 ? pages.thumbSpacing() : 16;
+    double x0 = b.midX() - step * n / 2;
+    for (int i = 0; i < n; ++i) {
+        bool current = i == pages.currentPage();
+        Point c{x0 + step * (i + 0.5), b.midY()};
+        const Image& thumb = current ? pages.currentThumbImage() : pages.thumbImage();
+        if (pages.usesThumbImages() && !thumb.isNull()) {
+            Size s = thumb.size();
+            ctx.drawImage(thumb, {c.x - s.width / 2, c.y - s.height / 2, s.width, s.height});
+            continue;
+        }
+        Color color = current ? pages.currentPageIndicatorTintColor() : pages.pageIndicatorTintColor();
+        ctx.fillPath(platform::BezierPath::roundedRect({c.x - 3.5, c.y - 3.5, 7, 7}, 3.5), color);
+    }
+}
+
 void drawTree(View& view, GraphicsContext& ctx, bool placeInSuperview) {
-    if (view.isHidden() || view.alpha() < 0.01) return;
+    // What the screen shows: the values of running animations at the clock's time.
+    const ViewAnimation::Presentation shown = ViewAnimation::presentationOf(view);
+    if (view.isHidden() || shown.alpha < 0.01) return;
     ctx.saveState();
-    Rect b = view.bounds();
+    // The view draws in its own bounds; while its size is animated, that drawing is stretched to the
+    // size on show.
+    const Rect model = view.bounds();
+    const Rect b{shown.bounds.origin, model.size};
     if (placeInSuperview) {
-        ctx.translate(view.center().x, view.center().y);
-        ctx.concat(view.transform());
+        ctx.translate(shown.center.x, shown.center.y);
+        ctx.concat(shown.transform);
+        if (!(shown.bounds.size == model.size) && model.width() > 0 && model.height() > 0)
+            ctx.scaleBy(shown.bounds.width() / model.width(), shown.bounds.height() / model.height());
         ctx.translate(-b.width() / 2 - b.x(), -b.height() / 2 - b.y());
     } else {
         ctx.translate(-b.x(), -b.y());
     }
-    bool faded = view.alpha() < 0.999;
-    if (faded) ctx.beginTransparencyLayer(view.alpha());
+    bool faded = shown.alpha < 0.999;
+    if (faded) ctx.beginTransparencyLayer(shown.alpha);
 
     const Layer& layer = view.layer();
     double radius = layer.cornerRadius();
-    Color background = view.backgroundColor().isClear() ? layer.backgroundColor() : view.backgroundColor();
+    Color background = shown.backgroundColor.isClear() ? layer.backgroundColor() : shown.backgroundColor;
     if (!background.isClear()) ctx.fillPath(platform::BezierPath::roundedRect(b, radius), background);
     if (!layer.contents().isNull()) ctx.drawImage(layer.contents(), b);
 
     ctx.saveState();
     if (view.clipsToBounds()) ctx.clipToRoundedRect(b, radius);
     if (auto* imageView = dynamic_cast<ImageView*>(&view)) {
-        ctx.drawImage(imageView->displayedImage(), imageView->imageRect());
+        drawPicture(*imageView, imageView->displayedImage(), ctx, imageView->imageRect());
     } else if (auto* label = dynamic_cast<Label*>(&view)) {
         drawLabel(*label, ctx, b);
     } else if (auto* button = dynamic_cast<Button*>(&view)) {
-        ctx.drawImage(button->currentBackgroundImage(), button->backgroundRectForBounds(b));
+        drawPicture(*button, button->currentBackgroundImage(), ctx, button->backgroundRectForBounds(b));
     } else if (auto* field = dynamic_cast<TextField*>(&view)) {
         drawTextField(*field, ctx, b);
     } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
         drawSpinner(*spinner, ctx, b);
+    } else if (auto* pages = dynamic_cast<PageControl*>(&view)) {
+        drawPageControl(*pages, ctx, b);
     }
     // A layer of a view sits in the view's bounds from their top-left corner.
     ctx.saveState();
@@ -232,6 +274,28 @@ void drawAlert(const AlertView& alert, GraphicsContext& ctx, Size screen) {
     }
 }
 
+// The status bar over the top 20 points: signal dots, the time in the middle and the battery, dark
+// or light by the application's status bar style.
+void drawStatusBar(GraphicsContext& ctx, double width) {
+    const auto& app = Application::shared();
+    if (app.isStatusBarHidden()) return;
+    Color ink = app.statusBarStyle() == Application::StatusBarStyle::LightContent ? Color::white() : Color::black();
+    for (int i = 0; i < 5; ++i)
+        ctx.fillPath(platform::BezierPath::roundedRect({6.0 + i * 6.5, 7, 5.5, 5.5}, 2.75), ink);
+    std::time_t now = std::chrono::system_clock::to_time_t(platform::Clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", local.tm_hour, local.tm_min);
+    TextStyle centred;
+    centred.alignment = TextStyle::Alignment::Center;
+    centred.numberOfLines = 1;
+    drawTextIn(ctx, time, Font::boldSystemFontOfSize(12), ink, {width / 2 - 40, 0, 80, 20}, centred);
+    ctx.strokeInsideRoundedRect({width - 32, 5.5, 23, 10}, 2.5, ink, 1);
+    ctx.fillPath(platform::BezierPath::roundedRect({width - 30, 7.5, 19, 6}, 1.2), ink);
+    ctx.fillRect({width - 8.5, 8.5, 1.5, 4}, ink);
+}
+
 }  // namespace
 
 void ViewRenderer::draw(View& view, GraphicsContext& context) {
@@ -255,6 +319,7 @@ Image ViewRenderer::renderScreen(double scale) {
         window->layoutIfNeeded();
         drawTree(*window, ctx, true);
     }
+    drawStatusBar(ctx, bounds.width);
     if (auto alert = AlertView::topAlert()) drawAlert(*alert, ctx, {bounds.width, bounds.height});
     return ctx.image();
 }

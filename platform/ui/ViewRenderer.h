@@ -13,18 +13,19 @@ class View;
 
 // Draws view trees with cairo, the way the phone composites them: each view at its centre with its
 // transform, its background and corner radius, its layer's picture and shape sublayers, the content
-// of image views (by content mode), labels, buttons and text fields in their fonts and colours, its
-// subviews clipped when it clips to its bounds, its border on top, and its alpha over the whole
-// subtree. Hidden views and views with alpha below 0.01 are left out. Main thread only (it lays out
-// the tree before drawing).
+// of image views (by content mode; template pictures in the tint colour), labels, buttons, text
+// fields and page dots in their fonts and colours, its subviews clipped when it clips to its bounds,
+// its border on top, and its alpha over the whole subtree. While an animation runs, a view is drawn
+// with the values it shows at the clock's time (see ViewAnimation). Hidden views and views with alpha
+// below 0.01 are left out. Main thread only (it lays out the tree before drawing).
 class ViewRenderer {
 public:
     // The view and its subviews as a picture of the view's bounds at `scale` pixels per point (0:
     // the main screen's scale); its own frame and transform do not matter. The null picture for an
     // empty view.
     static Image render(View& view, double scale = 0);
-    // What the screen shows: the visible windows from the back to the front over black, and the
-    // alerts on show above them, at the main screen's size.
+    // What the screen shows: the visible windows from the back to the front over black, the status
+    // bar unless it is hidden, and the alert on show above them, at the main screen's size.
     static Image renderScreen(double scale = 0);
     // Draws the view in the context's current coordinates, as its superview would.
     static void draw(View& view, GraphicsContext& context);

@@ -123,7 +123,8 @@ TEST_F(BaseVCTest, LoadingAndAppearingSetTheLook) {
     ASSERT_TRUE(back);
     auto button = std::dynamic_pointer_cast<ui::Button>(back->customView());
     ASSERT_TRUE(button);
-    EXPECT_EQ(button->frame(), (ui::Rect{0, 0, 34, 44}));
+    EXPECT_EQ(button->bounds().size, (platform::Size{34, 44}));
+    EXPECT_EQ(button->superview().get(), &stack->navigationBar());  // placed in the bar
     EXPECT_EQ(button->tintColor(), platform::Color::white());
     EXPECT_FALSE(root->navigationItem().rightBarButtonItem());
 }
