@@ -174,11 +174,11 @@ void drawTree(View& view, GraphicsContext& ctx, bool placeInSuperview) {
     ctx.saveState();
     if (view.clipsToBounds()) ctx.clipToRoundedRect(b, radius);
     if (auto* imageView = dynamic_cast<ImageView*>(&view)) {
-        ctx.drawImage(imageView->displayedImage(), imageView->imageRect());
+        ctx.drawImage(imageView->displayedImage(), imageView->imageRect(), imageView->tintColor());
     } else if (auto* label = dynamic_cast<Label*>(&view)) {
         drawLabel(*label, ctx, b);
     } else if (auto* button = dynamic_cast<Button*>(&view)) {
-        ctx.drawImage(button->currentBackgroundImage(), button->backgroundRectForBounds(b));
+        ctx.drawImage(button->currentBackgroundImage(), button->backgroundRectForBounds(b), button->tintColor());
     } else if (auto* field = dynamic_cast<TextField*>(&view)) {
         drawTextField(*field, ctx, b);
     } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
