@@ -147,32 +147,62 @@ void GraphicsContext::clipToRoundedRect(const Rect& r, double radius) {
     else clipToPath(BezierPath::roundedRect(r, radius));
 }
 
-void GraphicsContext::drawImage(const Image& image, const Rect& r) {
+void GraphicsContext::drawImage(const Image& image, const Rect& r, const Color& tint) {
     if (!cr_ || image.isNull() || r.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0) return;
-    cairo_save(cr_);
-    cairo_translate(cr_, r.x(), r.y());
-    cairo_scale(cr_, r.width() / image.pixelWidth(), r.height() / image.pixelHeight());
-    cairo_set_source_surface(cr_, image.cairoSurface(), 0, 0);
-    // Edges stay sharp instead of fading into the transparency around the picture.
-    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    cairo_new_path(cr_);
-    cairo_rectangle(cr_, 0, 0, image.pixelWidth(), image.pixelHeight());
-    cairo_clip(cr_);
-    cairo_paint_with_alpha(cr_, alpha_);
-    cairo_restore(cr_);
+    const bool templated = image.renderingMode() == Image::RenderingMode::AlwaysTemplate && !tint.isClear();
+    const Color* mask = templated ? &tint : nullptr;
+    const EdgeInsets& caps = image.capInsets();
+    const double pw = image.pixelWidth(), ph = image.pixelHeight();
+    if (caps == EdgeInsets{}) {
+        drawImagePart(image, {0, 0, pw, ph}, r, mask);
+        return;
+    }
+    // Nine parts: the corners keep their size, the edges stretch one way, the middle both ways. Caps
+    // wider than the rectangle shrink together.
+    auto edges = [](double capA, double capB, double pixels, double scale, double from, double length,
+                    double (&src)[4], double (&dst)[4]) {
+        const double a = std::clamp(std::round(capA * scale), 0.0, pixels);
+        const double b = std::clamp(std::round(capB * scale), 0.0, pixels - a);
+        src[0] = 0, src[1] = a, src[2] = pixels - b, src[3] = pixels;
+        const double caps = capA + capB;
+        const double k = caps > length ? length / caps : 1.0;
+        dst[0] = from, dst[1] = from + capA * k, dst[2] = from + length - capB * k, dst[3] = from + length;
+    };
+    double sx[4], sy[4], dx[4], dy[4];
+    edges(caps.left, caps.right, pw, image.scale(), r.x(), r.width(), sx, dx);
+    edges(caps.top, caps.bottom, ph, image.scale(), r.y(), r.height(), sy, dy);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const Rect source{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+            const Rect dest{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+            if (source.isEmpty() || dest.isEmpty()) continue;
+            drawImagePart(image, source, dest, mask);
+        }
+    }
 }
 
-void GraphicsContext::drawImageMask(const Image& image, const Rect& r, const Color& color) {
-    if (!cr_ || image.isNull() || r.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0) return;
+void GraphicsContext::drawImagePart(const Image& image, const Rect& source, const Rect& dest, const Color* tint) {
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(image.cairoSurface(), source.x(), source.y(), source.width(), source.height());
     cairo_save(cr_);
-    cairo_translate(cr_, r.x(), r.y());
-    cairo_scale(cr_, r.width() / image.pixelWidth(), r.height() / image.pixelHeight());
+    cairo_translate(cr_, dest.x(), dest.y());
+    cairo_scale(cr_, dest.width() / source.width(), dest.height() / source.height());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    // Edges stay sharp instead of fading into the transparency around the picture.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_new_path(cr_);
-    cairo_rectangle(cr_, 0, 0, image.pixelWidth(), image.pixelHeight());
+    cairo_rectangle(cr_, 0, 0, source.width(), source.height());
     cairo_clip(cr_);
-    setSource(color);
-    cairo_mask_surface(cr_, image.cairoSurface(), 0, 0);
+    if (tint) {
+        cairo_set_source_rgba(cr_, tint->red, tint->green, tint->blue, tint->alpha * alpha_);
+        cairo_mask(cr_, pattern);
+    } else {
+        cairo_set_source(cr_, pattern);
+        cairo_paint_with_alpha(cr_, alpha_);
+    }
+    cairo_pattern_destroy(pattern);
     cairo_restore(cr_);
+    cairo_surface_destroy(part);
 }
 
 Size GraphicsContext::drawText(const std::string& text, const Font& font, const Color& color, const Rect& box,

@@ -54,11 +54,10 @@ public:
     void clipToPath(const BezierPath& path);
     void clipToRoundedRect(const Rect& r, double radius);
 
-    // The picture drawn scaled into the rectangle.
-    void drawImage(const Image& image, const Rect& r);
-    // The picture's shape (its alpha) scaled into the rectangle and filled with the colour, as a
-    // template picture shows in a tint colour.
-    void drawImageMask(const Image& image, const Rect& r, const Color& color);
+    // The picture drawn scaled into the rectangle. A stretchable picture (cap insets) keeps its caps
+    // at their size in points and stretches only its middle; a template picture is drawn as a mask
+    // in `tint` (a clear tint draws the picture as it is).
+    void drawImage(const Image& image, const Rect& r, const Color& tint = Color::clear());
     // Text in the font and colour, laid out in the box by the style (see PangoText).
     Size drawText(const std::string& text, const Font& font, const Color& color, const Rect& box,
                   const TextStyle& style = {});
@@ -71,6 +70,8 @@ public:
 
 private:
     void addPath(const BezierPath& path);
+    // The pixels `source` (in the picture's pixels) drawn scaled into `dest` (in points).
+    void drawImagePart(const Image& image, const Rect& source, const Rect& dest, const Color* tint);
     void setSource(const Color& color);
 
     Size size_;

@@ -16,9 +16,10 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
-#include "platform/foundation/Bundle.h"
+#include "platform/graphics/ResourcePictureLoader.h"
 
 namespace platform {
 namespace {
@@ -396,28 +397,8 @@ Image ImageCodec::applyOrientation(const Image& image, int orientation) {
 }
 
 void ImageCodec::installNamedLoader() {
-    Image::setNamedLoader([](const std::string& name) -> Image {
-        std::filesystem::path asGiven(name);
-        std::vector<std::pair<std::optional<std::filesystem::path>, double>> candidates;
-        if (asGiven.has_extension()) {
-            std::string ext = asGiven.extension().string().substr(1);
-            std::string stem = asGiven.replace_extension().string();
-            candidates.push_back({Bundle::pathForResource(stem + "@2x", ext), 2.0});
-            candidates.push_back({Bundle::pathForResource(stem, ext), 1.0});
-        } else {
-            candidates.push_back({Bundle::pathForResource(name + "@2x", "png"), 2.0});
-            candidates.push_back({Bundle::pathForResource(name, "png"), 1.0});
-            candidates.push_back({Bundle::pathForResource(name, "jpg"), 1.0});
-        }
-        for (const auto& [path, scale] : candidates) {
-            if (!path) continue;
-            Options options;
-            options.scale = scale;
-            Result r = decodeFile(*path, options);
-            if (r.ok()) return r.image;
-        }
-        return {};
-    });
+    auto loader = std::make_shared<ResourcePictureLoader>();
+    Image::setNamedLoader([loader](const std::string& name) { return loader->load(name); });
 }
 
 }  // namespace platform

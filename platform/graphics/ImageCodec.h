@@ -46,8 +46,8 @@ public:
     // The picture turned and mirrored as an EXIF orientation (1 to 8) asks; others leave it as it is.
     static Image applyOrientation(const Image& image, int orientation);
 
-    // Installs the loader of `Image::named`: "name@2x.png", "name.png", "name.jpg" among the
-    // application's resources (a name with an extension is looked up as given).
+    // Installs the loader of `Image::named`: the application's resources through a fresh
+    // `ResourcePictureLoader` (which logs each missing name once).
     static void installNamedLoader();
 };
 

@@ -159,8 +159,7 @@ void drawLayer(const Layer& layer, GraphicsContext& ctx) {
 
 // A picture as an image view shows it: a template picture in the view's tint colour.
 void drawPicture(const View& view, const Image& image, GraphicsContext& ctx, const Rect& r) {
-    if (image.renderingMode() == Image::RenderingMode::AlwaysTemplate) ctx.drawImageMask(image, r, view.tintColor());
-    else ctx.drawImage(image, r);
+    ctx.drawImage(image, r, view.tintColor());
 }
 
 // Page dots centred in the bounds, 16 points apart: the current page's in its colour, the others in

@@ -1,7 +1,9 @@
-// Drawing on cairo: fills at a scale, rounded clips, scaled pictures, transforms and group opacity.
+// Drawing on cairo: fills at a scale, rounded clips, scaled, stretchable and template pictures,
+// transforms and group opacity.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/graphics/GraphicsContext.h"
 #include "tests/support/TestEnvironment.h"
@@ -111,6 +113,83 @@ TEST_F(GraphicsContextTest, AnOpaqueContextHasNoTransparency) {
     Image image = ctx.image();
     EXPECT_EQ(image.colorAt(3, 0).alpha, 1);
     EXPECT_TRUE(near(image.colorAt(0, 0), Color{0.5, 0.5, 0.5, 1}, 0.01));
+}
+
+// Three bands of `cap`, `middle` and `cap` points across, red, green and blue, at `scale`.
+Image threeBands(double cap, double middle, double scale) {
+    GraphicsContext ctx({2 * cap + middle, 4}, false, scale);
+    ctx.fillRect({0, 0, cap, 4}, Color::rgb(255, 0, 0));
+    ctx.fillRect({cap, 0, middle, 4}, Color::rgb(0, 255, 0));
+    ctx.fillRect({cap + middle, 0, cap, 4}, Color::rgb(0, 0, 255));
+    return ctx.image();
+}
+
+TEST_F(GraphicsContextTest, StretchablePicturesKeepTheirCapsAndStretchTheMiddle) {
+    const Color red = Color::rgb(255, 0, 0), green = Color::rgb(0, 255, 0), blue = Color::rgb(0, 0, 255);
+    struct Probe {
+        double x;
+        Color want;
+    };
+    struct Case {
+        const char* what;
+        double scale;      // of the picture
+        double width;      // of the rectangle it is drawn into, in points
+        std::vector<Probe> probes;
+    } cases[] = {
+        // Scaled as a whole, x = 10 of 100 would still be red; with 8-point caps it is the middle.
+        {"wide, @1x", 1, 100, {{4, red}, {7.5, red}, {8.5, green}, {10, green}, {50, green}, {91.5, green}, {92.5, blue}, {96, blue}}},
+        {"wide, @2x caps count in points", 2, 100, {{7.5, red}, {8.5, green}, {91.5, green}, {92.5, blue}}},
+        {"as wide as its caps: no middle", 1, 16, {{7.5, red}, {8.5, blue}}},
+        {"narrower than its caps: they shrink together", 1, 8, {{1, red}, {3.5, red}, {4.5, blue}, {7, blue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image tile = threeBands(8, 4, c.scale).resizableWithCapInsets({0, 8, 0, 8});
+        GraphicsContext ctx({c.width, 10}, false, 2.0);
+        ctx.drawImage(tile, {0, 0, c.width, 10});
+        Image drawn = ctx.image();
+        for (const Probe& p : c.probes) {
+            const int px = static_cast<int>(p.x * 2);
+            EXPECT_TRUE(near(drawn.colorAt(px, 10), p.want, 0.05)) << "at x = " << p.x;
+        }
+    }
+}
+
+TEST_F(GraphicsContextTest, TemplatePicturesTakeTheTintThroughTheirAlpha) {
+    GraphicsContext source({4, 4}, false, 1.0);
+    source.fillRect({0, 0, 2, 4}, Color::rgb(255, 0, 0));
+    source.fillRect({2, 0, 2, 4}, Color::rgb(255, 0, 0, 0.5));
+    const Image glyph = source.image();
+    const Color tint = Color::rgb(161, 199, 24);
+    struct Case {
+        const char* what;
+        Image image;
+        Color tint;
+        Color left, right;
+    } cases[] = {
+        {"template with a tint", glyph.withRenderingMode(Image::RenderingMode::AlwaysTemplate), tint, tint,
+         tint.withAlpha(0.5)},
+        {"template without a tint is drawn as it is", glyph.withRenderingMode(Image::RenderingMode::AlwaysTemplate),
+         Color::clear(), Color::rgb(255, 0, 0), Color::rgb(255, 0, 0, 0.5)},
+        {"an ordinary picture ignores the tint", glyph, tint, Color::rgb(255, 0, 0), Color::rgb(255, 0, 0, 0.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphicsContext ctx({8, 4}, false, 1.0);
+        ctx.drawImage(c.image, {0, 0, 4, 4}, c.tint);
+        Image drawn = ctx.image();
+        EXPECT_TRUE(near(drawn.colorAt(1, 2), c.left));
+        EXPECT_TRUE(near(drawn.colorAt(3, 2), c.right));
+        EXPECT_EQ(drawn.colorAt(6, 2).alpha, 0);
+    }
+}
+
+TEST_F(GraphicsContextTest, AStretchableTemplateIsTintedInEveryPart) {
+    Image tile = threeBands(8, 4, 1).resizableWithCapInsets({0, 8, 0, 8}).withRenderingMode(
+        Image::RenderingMode::AlwaysTemplate);
+    GraphicsContext ctx({60, 4}, false, 1.0);
+    ctx.drawImage(tile, {0, 0, 60, 4}, Color::rgb(0, 0, 0));
+    for (int x : {2, 30, 57}) EXPECT_TRUE(near(ctx.image().colorAt(x, 2), Color::black())) << x;
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Redraws the application's pictures (resources/*.png and the guide's resources/*.jpg) with the
+# generator in tools/imagegen and optimises them. Every picture in resources/ comes from it, so the
+# old ones are replaced. It needs the icon font (fonts-font-awesome) and optipng, which only this
+# script installs: the application and the tests read the committed files.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+missing=()
+for p in fonts-font-awesome optipng; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+"$root/scripts/build.sh" "$root/build/run" -DCOMIC_BUILD_TESTS=OFF
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+"$root/build/run/tools/imagegen/imagegen" "$out"
+optipng -quiet -o5 -strip all "$out"/*.png
+rm -f "$root"/resources/*.png "$root"/resources/*.jpg
+cp "$out"/*.png "$out"/*.jpg "$root/resources/"
+echo "pictures: $(ls "$out" | wc -l) files, $(du -ch "$out"/* | tail -n 1 | cut -f1) in resources/"

@@ -1,0 +1,112 @@
+// The picture names the screens compute: the tabs, the launch screen's strip and built-in picture,
+// the placeholder behind the guide and the guide's pages on every screen family, the grade stars
+// and the banner placeholder. Each has a picture that fits the place it is drawn into.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "catalogue/ComicDetailHomeVC.h"
+#include "frame/AppDelegate.h"
+#include "frame/LaunchImageVC.h"
+#include "frame/M2HelpView.h"
+#include "frame/TabBarVC.h"
+#include "frame/TarnAdvertiseCell.h"
+#include "platform/foundation/Bundle.h"
+#include "tests/resources/PictureTestFixture.h"
+
+namespace {
+using platform::Image;
+
+struct ScreenCase {
+    const char* what;
+    double width, height, scale;
+    const char* model;
+};
+
+// Every screen the launch screen and the guide know, at the scale such a device has.
+const ScreenCase kScreens[] = {
+    {"3.5-inch phone", 320, 480, 2, "iPhone"}, {"4-inch phone", 320, 568, 2, "iPhone"},
+    {"4.7-inch phone", 375, 667, 2, "iPhone"}, {"5.5-inch phone", 414, 736, 3, "iPhone"},
+    {"tablet", 768, 1024, 2, "iPad"},
+};
+
+bool sameAspect(platform::Size a, double width, double height) {
+    return std::abs(a.width / a.height - width / height) < 0.01 * (width / height);
+}
+
+class ComputedPictureNamesTest : public resourcestest::PictureTest {};
+
+TEST_F(ComputedPictureNamesTest, TheLaunchScreenHasItsStripAndPictureAtTheScreensSize) {
+    for (const ScreenCase& s : kScreens) {
+        SCOPED_TRACE(s.what);
+        useScreen(s.width, s.height, s.scale, s.model);
+        const double strip = LaunchImageVC::bottomHeightForScreen();
+        const Image bottom = Image::named(LaunchImageVC::bottomImageName());
+        const Image picture = Image::named(LaunchImageVC::dirureImageName());
+        ASSERT_FALSE(bottom.isNull()) << LaunchImageVC::bottomImageName();
+        ASSERT_FALSE(picture.isNull()) << LaunchImageVC::dirureImageName();
+        EXPECT_EQ(bottom.size(), (platform::Size{s.width, strip}));
+        EXPECT_EQ(picture.size(), (platform::Size{s.width, s.height - strip}));
+        EXPECT_EQ(bottom.scale(), s.scale);
+        EXPECT_EQ(picture.scale(), s.scale);
+    }
+}
+
+TEST_F(ComputedPictureNamesTest, TheGuideHasItsPlaceholderAndFourPagesOnEveryScreen) {
+    for (const ScreenCase& s : kScreens) {
+        SCOPED_TRACE(s.what);
+        useScreen(s.width, s.height, s.scale, s.model);
+        const auto placeholderName = AppDelegate::placeHolderImageName();
+        ASSERT_TRUE(placeholderName);
+        const Image placeholder = Image::named(*placeholderName);
+        ASSERT_FALSE(placeholder.isNull()) << *placeholderName;
+        EXPECT_TRUE(sameAspect(placeholder.size(), s.width, s.height)) << *placeholderName;
+        EXPECT_GE(placeholder.pixelWidth(), s.width * s.scale) << *placeholderName << " is sharp on the screen";
+
+        const auto pages = M2HelpView::imageNamesForDevice();
+        EXPECT_EQ(pages.size(), 4u);
+        for (const auto& page : pages) {
+            // The guide reads its pages as "<name>@2x.jpg" itself, not through the loader.
+            const auto path = platform::Bundle::pathForResource(page + "@2x", "jpg");
+            ASSERT_TRUE(path) << page;
+            const auto decoded = platform::ImageCodec::decodeFile(*path, {});
+            ASSERT_TRUE(decoded.ok()) << page << ": " << decoded.error;
+            EXPECT_TRUE(sameAspect(decoded.image.size(), s.width, s.height)) << page;
+            EXPECT_GE(decoded.image.pixelWidth(), s.width * 2) << page;
+        }
+    }
+}
+
+TEST_F(ComputedPictureNamesTest, EveryTabHasANormalAndASelectedIcon) {
+    for (int i = 0; i < 4; ++i) {
+        for (const auto& name : {TabBarVC::normalImageName(i), TabBarVC::selectedImageName(i)}) {
+            const Image icon = Image::named(name);
+            ASSERT_FALSE(icon.isNull()) << name;
+            // The tab button draws its icon in a 30 × 28 box.
+            EXPECT_EQ(icon.size(), (platform::Size{30, 28})) << name;
+        }
+    }
+}
+
+TEST_F(ComputedPictureNamesTest, EveryStarOfTheGradeHasAPicture) {
+    std::set<std::string> names;
+    for (double score : {0.0, 3.5, 5.0}) {
+        const auto stars = ComicDetailHomeVC::starImageNames(score);
+        names.insert(stars.begin(), stars.end());
+    }
+    EXPECT_EQ(names.size(), 3u) << "full, half and empty";
+    for (const auto& name : names) {
+        const Image star = Image::named(name);
+        ASSERT_FALSE(star.isNull()) << name;
+        // Five 16-point image views in the star view.
+        EXPECT_EQ(star.size(), (platform::Size{16, 16})) << name;
+    }
+}
+
+TEST_F(ComputedPictureNamesTest, TheBannerPlaceholderExists) {
+    EXPECT_FALSE(Image::named(TarnAdvertiseCell::kPlaceholderImage).isNull());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The pictures fit the places the screens draw them into, template pictures are opaque glyphs on
+// transparency (their colour comes from the tint), and stretchable tiles repeat cleanly.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/resources/PictureTestFixture.h"
+
+namespace {
+using platform::Color;
+using platform::Image;
+using platform::Size;
+
+enum class Kind { Plain, Template, Stretchable };
+
+struct Case {
+    const char* name;
+    Size size;  // the frame it is drawn in, in points
+    bool exact; // false: it only has to fit
+    Kind kind;
+};
+
+const Case kCases[] = {
+    {"nav_back", {34, 44}, false, Kind::Template},  // the back button
+    {"comicDetail_collectBt_nor", {70, 29}, true, Kind::Plain},
+    {"comicDetail_collectBt_hl", {70, 29}, true, Kind::Plain},
+    {"comicDetail_select_hl", {17, 17}, true, Kind::Plain},  // the station picker's check
+    {"comicDetail_select_nor", {17, 17}, true, Kind::Plain},
+    {"vdetail_brief_down", {11, 8}, true, Kind::Plain},  // the brief's arrow button
+    {"vdetail_brief_up", {11, 8}, true, Kind::Plain},
+    {"download_has_read", {14, 14}, true, Kind::Plain},  // the tile's read mark
+    {"comicDetail_sortList_up", {30, 30}, false, Kind::Template},  // beside a title in the 30-point strip
+    {"comicDetail_sortList_down", {30, 30}, false, Kind::Template},
+    {"comicDetail_changeSource", {30, 30}, false, Kind::Template},
+    {"circle_select_grade", {16, 16}, true, Kind::Template},
+    {"circle_half_grade", {16, 16}, true, Kind::Template},
+    {"circle_unselect_grade", {16, 16}, true, Kind::Template},
+    {"bookcity_ad_sel", {5, 5}, true, Kind::Plain},  // 11 points a page, 6 of them the gap
+    {"bookcity_ad_nor", {5, 5}, true, Kind::Plain},
+    {"launch_skip_bt", {20, 28}, false, Kind::Plain},  // beside "跳过" in the 56 × 28 skip button
+    {"vdetail_cellbg_orange", {17, 35}, false, Kind::Stretchable},
+    {"vdetail_cellbg_white", {17, 35}, false, Kind::Stretchable},
+    {"vdetail_cellbg_gray", {17, 35}, false, Kind::Stretchable},
+};
+
+bool hasAlpha(const Image& image, bool opaque) {
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            const double a = image.colorAt(x, y).alpha;
+            if (opaque ? a > 0.99 : a == 0) return true;
+        }
+    return false;
+}
+
+class PictureLookTest : public resourcestest::PictureTest {};
+
+TEST_F(PictureLookTest, PicturesFitTheirPlaces) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Image image = Image::named(c.name);
+        ASSERT_FALSE(image.isNull());
+        if (c.kind == Kind::Stretchable) {
+            // 8-point caps either side and a middle to stretch; as high as the tile.
+            EXPECT_GE(image.size().width, c.size.width);
+            EXPECT_EQ(image.size().height, c.size.height);
+        } else if (c.exact) {
+            EXPECT_EQ(image.size(), c.size);
+        } else {
+            EXPECT_LE(image.size().width, c.size.width);
+            EXPECT_LE(image.size().height, c.size.height);
+        }
+    }
+}
+
+TEST_F(PictureLookTest, TemplatesAreOpaqueGlyphsOnTransparency) {
+    for (const Case& c : kCases) {
+        if (c.kind != Kind::Template) continue;
+        const Image image = Image::named(c.name);
+        ASSERT_FALSE(image.isNull()) << c.name;
+        EXPECT_TRUE(hasAlpha(image, true)) << c.name << " has no opaque pixel: its tint would be faint";
+        EXPECT_TRUE(hasAlpha(image, false)) << c.name << " has no transparent pixel: its tint would fill a box";
+    }
+}
+
+TEST_F(PictureLookTest, StretchableTilesHaveAPlainMiddle) {
+    for (const Case& c : kCases) {
+        if (c.kind != Kind::Stretchable) continue;
+        const Image image = Image::named(c.name);
+        ASSERT_FALSE(image.isNull()) << c.name;
+        const int from = static_cast<int>(8 * image.scale());
+        const int to = image.pixelWidth() - from;
+        ASSERT_LT(from, to) << c.name;
+        for (int y = 0; y < image.pixelHeight(); ++y) {
+            const Color first = image.colorAt(from, y);
+            for (int x = from + 1; x < to; ++x)
+                ASSERT_EQ(image.colorAt(x, y), first) << c.name << " changes across its middle at " << x << "," << y;
+        }
+    }
+}
+
+}  // namespace

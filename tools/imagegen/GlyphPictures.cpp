@@ -1,0 +1,78 @@
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/PangoText.h"
+#include "tools/imagegen/Drawing.h"
+#include "tools/imagegen/IconGlyph.h"
+#include "tools/imagegen/Icons.h"
+#include "tools/imagegen/Palette.h"
+#include "tools/imagegen/PictureSets.h"
+
+namespace imagegen {
+namespace {
+
+using platform::Color;
+using platform::GraphicsContext;
+using platform::Rect;
+using platform::Size;
+
+// A picture that is one glyph in one colour, fitted into `box` (points) of a canvas of `size`.
+Picture glyph(const std::string& name, Size size, char32_t codepoint, Rect box, Color color) {
+    return {.name = name, .size = size,
+            .paint = [=](GraphicsContext& ctx) { IconGlyph::draw(ctx, codepoint, box, color); }};
+}
+
+// The tab icons sit in a 30 × 28 box whose lower part the tab's title overlaps: the glyph keeps to the
+// top 22 points.
+void addTab(std::vector<Picture>& out, int number, char32_t codepoint) {
+    const Size size{30, 28};
+    const Rect box{5, 2, 20, 19};
+    const std::string stem = "tab" + std::to_string(number);
+    out.push_back(glyph(stem + "_nor", size, codepoint, box, palette::iconGrey()));
+    out.push_back(glyph(stem + "_sel", size, codepoint, box, palette::tint()));
+}
+
+// The collect button of the navigation bar (70 × 29 on the green bar): a white outlined pill with a
+// heart and "收藏", or, once collected, a white pill with a green heart and "已收藏".
+Picture collectButton(const std::string& name, bool collected) {
+    return {.name = name, .size = {70, 29}, .paint = [collected](GraphicsContext& ctx) {
+                const Rect pill{1, 1, 68, 27};
+                const Color white = Color::white();
+                if (collected) ctx.fillPath(platform::BezierPath::roundedRect(pill, 13.5), white);
+                else ctx.strokeInsideRoundedRect(pill, 13.5, white, 1.2);
+                const Color ink = collected ? palette::tint() : white;
+                const std::string title = collected ? "已收藏" : "收藏";
+                const platform::Font font = platform::Font::systemFontOfSize(12);
+                const Size text = drawing::textSize(title, font);
+                const double heart = 12, gap = 4;
+                const double x = (70 - (heart + gap + text.width)) / 2;
+                IconGlyph::draw(ctx, collected ? icon::kHeart : icon::kHeartOutline, {x, 9, heart, 11}, ink);
+                drawing::centredText(ctx, title, font, ink, {x + heart + gap, 0, text.width + 1, 29});
+            }};
+}
+
+}  // namespace
+
+std::vector<Picture> glyphPictures() {
+    std::vector<Picture> out;
+    // Template pictures take their view's tint when drawn; they are drawn here in the colour they
+    // usually take.
+    out.push_back(glyph("nav_back", {13, 22}, icon::kAngleLeft, {1, 1, 11, 20}, Color::white()));
+    addTab(out, 1, icon::kBook);
+    addTab(out, 2, icon::kGrid);
+    addTab(out, 3, icon::kSearch);
+    addTab(out, 5, icon::kUser);
+    out.push_back(glyph("launch_skip_bt", {12, 12}, icon::kStepForward, {1, 1, 10, 10}, Color::white()));
+    out.push_back(glyph("vdetail_brief_down", {11, 8}, icon::kAngleDown, {0.5, 0.5, 10, 7}, palette::grey()));
+    out.push_back(glyph("vdetail_brief_up", {11, 8}, icon::kAngleUp, {0.5, 0.5, 10, 7}, palette::grey()));
+    out.push_back(glyph("comicDetail_select_hl", {17, 17}, icon::kCheckCircle, {0.5, 0.5, 16, 16}, palette::tint()));
+    out.push_back(glyph("comicDetail_select_nor", {17, 17}, icon::kCircleThin, {0.5, 0.5, 16, 16},
+                        Color::rgb(200, 200, 200)));
+    out.push_back(glyph("comicDetail_sortList_up", {14, 14}, icon::kSortAmountDesc, {0.5, 1, 13, 12}, palette::tint()));
+    out.push_back(glyph("comicDetail_sortList_down", {14, 14}, icon::kSortAmountAsc, {0.5, 1, 13, 12}, palette::tint()));
+    out.push_back(glyph("comicDetail_changeSource", {14, 14}, icon::kExchange, {0.5, 1, 13, 12}, palette::tint()));
+    out.push_back(glyph("download_has_read", {14, 14}, icon::kBookmark, {4, 0, 8, 12}, palette::tint()));
+    out.push_back(collectButton("comicDetail_collectBt_nor", false));
+    out.push_back(collectButton("comicDetail_collectBt_hl", true));
+    return out;
+}
+
+}  // namespace imagegen

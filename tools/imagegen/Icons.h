@@ -1,0 +1,25 @@
+#pragma once
+
+// Codepoints of the Font Awesome 4.7 glyphs the pictures use.
+namespace imagegen::icon {
+
+constexpr char32_t kAngleLeft = 0xf104;
+constexpr char32_t kAngleUp = 0xf106;
+constexpr char32_t kAngleDown = 0xf107;
+constexpr char32_t kBook = 0xf02d;
+constexpr char32_t kBookmark = 0xf02e;
+constexpr char32_t kGrid = 0xf009;  // th-large
+constexpr char32_t kSearch = 0xf002;
+constexpr char32_t kUser = 0xf007;
+constexpr char32_t kCheckCircle = 0xf058;
+constexpr char32_t kCircleThin = 0xf1db;
+constexpr char32_t kSortAmountAsc = 0xf160;
+constexpr char32_t kSortAmountDesc = 0xf161;
+constexpr char32_t kExchange = 0xf0ec;
+constexpr char32_t kHeart = 0xf004;
+constexpr char32_t kHeartOutline = 0xf08a;
+constexpr char32_t kStepForward = 0xf051;
+constexpr char32_t kPicture = 0xf03e;
+constexpr char32_t kDownload = 0xf019;
+
+}  // namespace imagegen::icon

@@ -1,0 +1,79 @@
+#include "platform/graphics/GraphicsContext.h"
+#include "tools/imagegen/Drawing.h"
+#include "tools/imagegen/IconGlyph.h"
+#include "tools/imagegen/Icons.h"
+#include "tools/imagegen/Palette.h"
+#include "tools/imagegen/PictureSets.h"
+
+namespace imagegen {
+namespace {
+
+using platform::BezierPath;
+using platform::Color;
+using platform::GraphicsContext;
+using platform::Rect;
+
+// The grade stars (16 × 16, drawn as templates in the page's tint): full, half (left half filled) and
+// empty (outline).
+enum class StarFill { Full, Half, Empty };
+
+Picture gradeStar(const std::string& name, StarFill fill) {
+    return {.name = name, .size = {16, 16}, .paint = [fill](GraphicsContext& ctx) {
+                const platform::Point centre{8, 8.6};
+                if (fill == StarFill::Full) {
+                    ctx.fillPath(drawing::star(centre, 7.8, 3.4), palette::tint());
+                    return;
+                }
+                const BezierPath outline = drawing::star(centre, 7.1, 3.0);
+                if (fill == StarFill::Half) {
+                    ctx.saveState();
+                    ctx.clipToRect({0, 0, 8, 16});
+                    ctx.fillPath(outline, palette::tint());
+                    ctx.restoreState();
+                }
+                ctx.strokePath(outline, palette::tint(), 1.2);
+            }};
+}
+
+// A chapter tile's background: 20 points wide with 8-point caps either side that stay as they are
+// while the middle stretches to the tile's width; 35 high like the tile.
+Picture tileBackground(const std::string& name, Color fill, Color border) {
+    return {.name = name, .size = {20, 35}, .paint = [fill, border](GraphicsContext& ctx) {
+                const Rect r{0, 0, 20, 35};
+                ctx.fillPath(BezierPath::roundedRect(r, 4), fill);
+                if (!border.isClear()) ctx.strokeInsideRoundedRect(r, 4, border, 0.75);
+            }};
+}
+
+// A page-control thumb: a dot of 5 points.
+Picture thumb(const std::string& name, Color color) {
+    return {.name = name, .size = {5, 5},
+            .paint = [color](GraphicsContext& ctx) { ctx.fillPath(BezierPath::oval({0, 0, 5, 5}), color); }};
+}
+
+// A picture shown while a remote one loads: light grey with a quiet glyph in the middle.
+Picture placeholder(const std::string& name, platform::Size size, char32_t codepoint, Rect glyphBox) {
+    return {.name = name, .size = size, .opaque = true, .paint = [=](GraphicsContext& ctx) {
+                ctx.fillRect({0, 0, size.width, size.height}, palette::placeholder());
+                IconGlyph::draw(ctx, codepoint, glyphBox, palette::placeholderGlyph());
+            }};
+}
+
+}  // namespace
+
+std::vector<Picture> shapePictures() {
+    std::vector<Picture> out;
+    out.push_back(gradeStar("circle_select_grade", StarFill::Full));
+    out.push_back(gradeStar("circle_half_grade", StarFill::Half));
+    out.push_back(gradeStar("circle_unselect_grade", StarFill::Empty));
+    out.push_back(tileBackground("vdetail_cellbg_orange", palette::orange(), Color::clear()));
+    out.push_back(tileBackground("vdetail_cellbg_white", Color::white(), palette::line()));
+    out.push_back(tileBackground("vdetail_cellbg_gray", Color::rgb(232, 232, 232), Color::rgb(208, 208, 208)));
+    out.push_back(thumb("bookcity_ad_sel", palette::tint()));
+    out.push_back(thumb("bookcity_ad_nor", Color::white().withAlpha(0.7)));
+    out.push_back(placeholder("place_hold_img_v", {105, 135}, icon::kBook, {32.5, 47.5, 40, 40}));
+    out.push_back(placeholder("circle_ad_placeholder", {200, 100}, icon::kPicture, {82, 32, 36, 36}));
+    return out;
+}
+
+}  // namespace imagegen
