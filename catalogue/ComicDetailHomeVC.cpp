@@ -49,6 +49,23 @@ constexpr double kBriefCollapsedHeight = 45;
 constexpr double kStripHeight = 47;
 constexpr double kFooterHeight = 40;
 
+const Color kTint = Color::rgb(161, 199, 24);
+const Color kPressedTint = Color::rgb(120, 150, 18);
+const Color kHairline = Color::rgb(225, 225, 225);
+const Color kCaptionGrey = Color::rgb(150, 150, 150);
+const Color kDownloadBackground = Color::rgb(166, 199, 30);
+const Color kReadBackground = Color::rgb(161, 199, 30);
+
+// The header's own layout, made for a screen 320 points wide; screens 667 and 736 points high and
+// the iPad replace parts of it (applyScreenLayout). The delivery and review buttons sit at the
+// right edge, below one another, clear of the subject and author values.
+constexpr double kCoverX = 12, kCoverY = 12, kCoverWidth = 105, kCoverHeight = 135;
+constexpr double kInfoX = kCoverX + kCoverWidth + 7;
+constexpr double kActionButtonWidth = 88, kActionButtonHeight = 31, kActionButtonGap = 7;
+constexpr double kCaptionWidth = 45, kValueWidth = 95, kRowHeight = 20;
+constexpr double kSmallButtonWidth = 40, kSmallButtonHeight = 24, kSmallButtonGap = 8;
+constexpr double kStarSize = 16, kStarPitch = 19;
+
 double screenWidth() { return platform::Screen::bounds().width; }
 double screenHeight() { return platform::Screen::bounds().height; }
 
@@ -57,6 +74,31 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text,
     l->setText(text);
     l->setFont(platform::Font::systemFontOfSize(fontSize));
     return l;
+}
+
+// A small header button: its title in the tint on white inside a thin tint outline.
+std::shared_ptr<ui::Button> outlinedButton(const ui::Rect& frame, const std::string& title) {
+    auto button = ui::make<ui::Button>(frame);
+    button->setTitle(title, ui::ControlStates::Normal);
+    button->setTitleColor(kTint, ui::ControlStates::Normal);
+    button->setTitleColor(kPressedTint, ui::ControlStates::Highlighted);
+    button->titleLabel()->setFont(platform::Font::systemFontOfSize(13));
+    button->setBackgroundColor(Color::white());
+    button->layer().setBorderColor(kTint);
+    button->layer().setBorderWidth(1);
+    button->layer().setCornerRadius(4);
+    return button;
+}
+
+// The download and read buttons: a white title on a filled background.
+std::shared_ptr<ui::Button> filledButton(const ui::Rect& frame, const std::string& title, const Color& background) {
+    auto button = ui::make<ui::Button>(frame);
+    button->setTitle(title, ui::ControlStates::Normal);
+    button->setTitleColor(Color::white(), ui::ControlStates::Normal);
+    button->setTitleColor(Color::rgb(90, 90, 90), ui::ControlStates::Disabled);
+    button->titleLabel()->setFont(platform::Font::systemFontOfSize(15));
+    button->setBackgroundColor(background);
+    return button;
 }
 
 }  // namespace
@@ -100,7 +142,7 @@ void ComicDetailHomeVC::setRightNavigationBarItem() {
 void ComicDetailHomeVC::viewDidLoad() {
     BaseVC::viewDidLoad();
     const double W = screenWidth(), H = screenHeight();
-    view()->setTintColor(Color::rgb(161, 199, 24));
+    view()->setTintColor(kTint);
 
     footerView = ui::make<ui::View>(ui::Rect{0, H - kFooterHeight, W, kFooterHeight});
     footerView->setBackgroundColor(Color::white());
@@ -108,8 +150,21 @@ void ComicDetailHomeVC::viewDidLoad() {
     share->setTitle("分享", ui::ControlStates::Normal);
     auto feedback = ui::make<ui::Button>(ui::Rect{W / 2, 0, W / 2, kFooterHeight});
     feedback->setTitle("反馈", ui::ControlStates::Normal);
+    for (const auto& button : {share, feedback}) {
+        button->setTitleColor(kTint, ui::ControlStates::Normal);
+        button->setTitleColor(kPressedTint, ui::ControlStates::Highlighted);
+        button->titleLabel()->setFont(platform::Font::systemFontOfSize(15));
+    }
+    // A hairline along the top edge and one between the halves set the bar off the list.
+    auto topLine = ui::make<ui::View>(ui::Rect{0, 0, W, 0.5});
+    topLine->setBackgroundColor(kHairline);
+    auto divider = ui::make<ui::View>(ui::Rect{W / 2, 10, 0.5, kFooterHeight - 20});
+    divider->setBackgroundColor(kHairline);
+    for (const auto& line : {topLine, divider}) line->setUserInteractionEnabled(false);  // taps go to the buttons
     footerView->addSubview(share);
     footerView->addSubview(feedback);
+    footerView->addSubview(topLine);
+    footerView->addSubview(divider);
     shareButton = share;
     feedbackButton = feedback;
 
@@ -160,36 +215,40 @@ void ComicDetailHomeVC::buildHeader() {
     headerView = ui::make<BookDetailHeaderView>(ui::Rect{0, 64, W, 159});
     headerView->setBackgroundColor(Color::white());
 
-    auto cover = ui::make<RoundCornerImageView>(ui::Rect{12, 12, 105, 135});
+    auto cover = ui::make<RoundCornerImageView>(ui::Rect{kCoverX, kCoverY, kCoverWidth, kCoverHeight});
     cover->setCornerRadius(10);
     headerView->addSubview(cover);
     coverImageView = cover;
 
-    const double x0 = 124;
-    auto stars = ui::make<ui::View>(ui::Rect{x0, 23, 93, 16});
+    // Five stars, tagged 100 to 500 from left to right, each a square picture fitted in its place.
+    auto stars = ui::make<ui::View>(ui::Rect{kInfoX, cover->y() + 11, 93, kStarSize});
     for (int k = 1; k <= 5; ++k) {
-        auto star = ui::make<ui::ImageView>(ui::Rect{(k - 1) * 19.0, 0, 16, 16});
+        auto star = ui::make<ui::ImageView>(ui::Rect{(k - 1) * kStarPitch, 0, kStarSize, kStarSize});
+        star->setContentMode(ui::ContentMode::ScaleAspectFit);
         star->setTag(100 * k);
         stars->addSubview(star);
     }
     headerView->addSubview(stars);
     starView = stars;
 
-    auto subject = label({x0, stars->bottom() + 18, 45, 20}, "题材：", 14);
-    auto subjectName = label({subject->right(), subject->y(), 150, 20}, "", 14);
-    auto download = ui::make<ui::Button>(ui::Rect{x0, cover->bottom() - 31, 115, 31});
-    download->setTitle("下载", ui::ControlStates::Normal);
-    download->setBackgroundColor(Color::rgb(166, 199, 30));
-    auto read = ui::make<ui::Button>(ui::Rect{x0 + 115 + 7, download->y(), 115, 31});
-    read->setTitle(kStartReading, ui::ControlStates::Normal);
-    read->setBackgroundColor(Color::rgb(161, 199, 30));
-    auto author = label({x0, download->y() - 18 - 20, 45, 20}, "作者：", 14);
-    auto authorName = label({author->right(), author->y(), 150, 20}, "", 14);
+    auto subject = label({kInfoX, stars->bottom() + 18, kCaptionWidth, kRowHeight}, "题材:", 14);
+    auto subjectName = label({subject->right(), subject->y(), kValueWidth, kRowHeight}, "", 14);
+    auto download = filledButton({kInfoX, cover->bottom() - kActionButtonHeight, kActionButtonWidth, kActionButtonHeight},
+                                 "下载", kDownloadBackground);
+    auto read = filledButton({kInfoX + kActionButtonWidth + kActionButtonGap, download->y(), kActionButtonWidth,
+                              kActionButtonHeight},
+                             kStartReading, kReadBackground);
+    auto author = label({kInfoX, download->y() - 18 - kRowHeight, kCaptionWidth, kRowHeight}, "作者:", 14);
+    auto authorName = label({author->right(), author->y(), kValueWidth, kRowHeight}, "", 14);
+    authorName->setTextColor(kTint);
     authorName->setUserInteractionEnabled(true);
-    auto post = ui::make<ui::Button>(ui::Rect{0, 0, 50, 24});
-    post->setTitle("投递", ui::ControlStates::Normal);
-    auto tucao = ui::make<ui::Button>(ui::Rect{W - 62, 50, 50, 24});
-    tucao->setTitle("吐槽", ui::ControlStates::Normal);
+    for (const auto& caption : {subject, author}) caption->setTextColor(kCaptionGrey);
+    subjectName->setTextColor(Color::rgb(53, 53, 53));
+    for (const auto& value : {subjectName, authorName}) value->setLineBreakMode(ui::LineBreakMode::TruncatingTail);
+    auto post = outlinedButton({0, 0, kSmallButtonWidth, kSmallButtonHeight}, "投递");
+    auto tucao = outlinedButton({W - kSmallButtonWidth - 12, 17 + kSmallButtonHeight + kSmallButtonGap,
+                                 kSmallButtonWidth, kSmallButtonHeight},
+                                "吐槽");
     for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{subject, subjectName, download, read, author,
                                                                           authorName, post, tucao}) {
         headerView->addSubview(v);
@@ -204,8 +263,11 @@ void ComicDetailHomeVC::buildHeader() {
     tucaoButton = tucao;
 
     auto selection = label({12, cover->bottom() + 12, W - 24, 20}, "", 13);
+    selection->setTextColor(Color::rgb(53, 53, 53));
+    selection->setLineBreakMode(ui::LineBreakMode::TruncatingTail);
     selection->setHidden(true);
     auto brief = label({12, cover->bottom() + 10, W - 24, kBriefCollapsedHeight}, "", 13);
+    brief->setTextColor(Color::rgb(100, 100, 100));
     brief->setNumberOfLines(0);
     brief->setHidden(true);
     brief->setUserInteractionEnabled(true);
@@ -223,8 +285,14 @@ void ComicDetailHomeVC::buildHeader() {
     auto updatedCaption = label({W - column, 28, column, 15}, "更新", 11);
     for (const auto& l : {ranking, readers, updated, rankingCaption, readersCaption, updatedCaption}) {
         l->setTextAlignment(ui::TextAlignment::Center);
+        l->setLineBreakMode(ui::LineBreakMode::TruncatingTail);
         strip->addSubview(l);
     }
+    for (const auto& value : {ranking, readers, updated}) value->setTextColor(kTint);
+    for (const auto& caption : {rankingCaption, readersCaption, updatedCaption}) caption->setTextColor(kCaptionGrey);
+    auto stripLine = ui::make<ui::View>(ui::Rect{12, 0, W - 24, 0.5});
+    stripLine->setBackgroundColor(kHairline);
+    strip->addSubview(stripLine);
     headerView->addSubview(selection);
     headerView->addSubview(brief);
     headerView->addSubview(arrow);

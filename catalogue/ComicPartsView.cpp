@@ -24,6 +24,7 @@
 #include "frame/ScreenRegistry.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
 #include "platform/sdk/PushSDK.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -40,7 +42,27 @@ using platform::Value;
 
 namespace {
 
+// The strip above the grid holding the sort and station buttons. It rides on the grid's content:
+// its top is where the grid's content begins (the top inset, 9 points below the detail page's
+// header), and the grid itself starts one strip lower, so its first row of tiles sits right under
+// the strip and nothing of the strip lies under the header.
 constexpr double kStripHeight = 30;
+constexpr double kStripButtonWidth = 64;
+constexpr double kStripButtonGap = 8;
+const platform::Color kTint = platform::Color::rgb(161, 199, 24);
+const platform::Color kPressedTint = platform::Color::rgb(120, 150, 18);
+
+std::shared_ptr<ui::Button> stripButton(double x, const std::string& title) {
+    auto button = ui::make<ui::Button>(ui::Rect{x, 0, kStripButtonWidth, kStripHeight});
+    button->setTitle(title, ui::ControlStates::Normal);
+    button->setTitleColor(kTint, ui::ControlStates::Normal);
+    button->setTitleColor(kPressedTint, ui::ControlStates::Highlighted);
+    button->titleLabel()->setFont(platform::Font::systemFontOfSize(13));
+    button->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
+    // A little room between the picture and the title.
+    button->setTitleEdgeInsets({0, 4, 0, 0});
+    return button;
+}
 
 platform::Image templateImage(const std::string& name) {
     return platform::Image::named(name).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
@@ -60,12 +82,13 @@ ComicPartsView::ComicPartsView() {
     const auto screen = platform::Screen::bounds();
     setFrame({0, 0, screen.width, screen.height});
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-    collectionView_ = ui::make<ui::CollectionView>(ui::Rect{0, 0, screen.width, screen.height}, layout);
+    collectionView_ = ui::make<ui::CollectionView>(
+        ui::Rect{0, kStripHeight, screen.width, screen.height - kStripHeight}, layout);
     addSubview(collectionView_);
     strip_ = ui::make<ui::View>(ui::Rect{0, 0, screen.width, kStripHeight});
-    sortButton_ = ui::make<ui::Button>(ui::Rect{screen.width - 150, 0, 70, kStripHeight});
-    sourceStationButton_ = ui::make<ui::Button>(ui::Rect{screen.width - 76, 0, 64, kStripHeight});
-    sourceStationButton_->setTitle("换源", ui::ControlStates::Normal);
+    const double stationX = screen.width - 12 - kStripButtonWidth;
+    sortButton_ = stripButton(stationX - kStripButtonGap - kStripButtonWidth, "逆序");
+    sourceStationButton_ = stripButton(stationX, "换源");
     strip_->addSubview(sortButton_);
     strip_->addSubview(sourceStationButton_);
     addSubview(strip_);
@@ -110,8 +133,12 @@ void ComicPartsView::build() {
 }
 
 void ComicPartsView::layoutSubviews() {
-    collectionView_->setFrame(bounds());
-    strip_->setFrame({0, stripTop_ - kStripHeight, bounds().size.width, kStripHeight});
+    const ui::Rect b = bounds();
+    collectionView_->setFrame({0, kStripHeight, b.size.width, std::max(0.0, b.size.height - kStripHeight)});
+    strip_->setFrame({0, stripTop_, b.size.width, kStripHeight});
+    const double stationX = b.size.width - 12 - kStripButtonWidth;
+    sourceStationButton_->setX(stationX);
+    sortButton_->setX(stationX - kStripButtonGap - kStripButtonWidth);
 }
 
 long long ComicPartsView::bigBookIdValue() const { return catalogue::decimalIdOf(bigBookId_).value_or(0); }
@@ -478,7 +505,7 @@ void ComicPartsView::downloadComicBook(CompleteBlock completeBlock) {
 
 void ComicPartsView::scrollViewDidScroll(ui::ScrollView& scrollView) {
     stripTop_ = -scrollView.contentOffset().y;
-    strip_->setY(stripTop_ - kStripHeight);
+    strip_->setY(stripTop_);
     if (auto d = directionDelegate.lock()) d->subScrollViewDidScroll(scrollView);
 }
 
@@ -496,7 +523,7 @@ void ComicPartsView::resetScrollViewTopInsetHeight(double height) {
     collectionView_->setContentInset({height, 0, 0, 0});
     collectionView_->setContentOffset({old.x, old.y - (height - oldTop)});
     stripTop_ = -collectionView_->contentOffset().y;
-    strip_->setY(stripTop_ - kStripHeight);
+    strip_->setY(stripTop_);
 }
 
 void ComicPartsView::resetScrollViewOffsetY(double offsetY) {

@@ -61,7 +61,10 @@ std::string SourceStationView::displayName(const std::string& sourceName) {
 void SourceStationView::createSourceStationViewWithSourceStationArr(const platform::Value& sourceStationArr,
                                                                     long long currentIndex) {
     const long long count = sourceStationArr.is_array() ? static_cast<long long>(sourceStationArr.size()) : 0;
-    panel_->setHeight(65.0 * static_cast<double>(count) + 35);
+    // The panel stands in the middle of the screen, or from the top when it is taller than that.
+    const double height = 65.0 * static_cast<double>(count) + 35;
+    const double screenHeight = platform::Screen::bounds().height;
+    panel_->setFrame({panel_->x(), std::max(20.0, (screenHeight - height) / 2), panel_->width(), height});
     const double w = platform::Screen::bounds().width - 30;
     const platform::Color text = platform::Color::rgb(53, 53, 53);
     for (long long i = 0; i < count; ++i) {
@@ -76,6 +79,7 @@ void SourceStationView::createSourceStationViewWithSourceStationArr(const platfo
         line->setBackgroundColor(platform::Color::rgb(230, 230, 230));
         row->addSubview(line);
         auto check = ui::make<ui::ImageView>(ui::Rect{15, 16, 17, 17});
+        check->setContentMode(ui::ContentMode::ScaleAspectFit);
         check->setImage(platform::Image::named(i == currentIndex ? "comicDetail_select_hl" : "comicDetail_select_nor"));
         check->setTag(1);
         row->addSubview(check);
