@@ -3,29 +3,43 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ServerProbe.h"
+#include "core/log/LogServiceHosts.h"
 #include "core/net/EncryptionManager.h"
 #include "core/net/NetServiceHosts.h"
+#include "platform/crypto/RsaPublicKey.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
 #include "tools/apiserver/ApiServer.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr const char* kServerFolder = "EmbeddedServer";
-constexpr const char* kPublicKeyFile = "public_key2.pem";
 
 void printLine(const std::string& name, const std::string& value) {
     std::printf("%s: %s\n", name.c_str(), value.c_str());
     std::fflush(stdout);
 }
 
-void printError(const std::string& text) { std::fprintf(stderr, "comicreader: %s\n", text.c_str()); }
+fs::path installedKeyPath() { return platform::HomeFolder::resourceOverlay() / EncryptionManager::kPublicKeyResource; }
+
+fs::path embeddedKeyPath() {
+    return platform::HomeFolder::root() / kServerFolder / apiserver::KeyExchangeService::kPublicKeyFile;
+}
+
+std::string fileText(const fs::path& path) {
+    std::string bytes;
+    return platform::readFile(path, bytes) ? bytes : std::string();
+}
 
 // Every service address of the client at `base`: the API, the key service, their test
-// counterparts and the probe page.
+// counterparts, the probe page and the log services.
 bool pointServicesAt(const std::string& base) {
+    LogServiceHosts::setOverride(LogServiceHosts::onOneHost(base));
     return NetServiceHosts::writeOverlay({
         {NetServiceHosts::kApiBase, base},
         {NetServiceHosts::kApiTestBase, base},
@@ -44,75 +58,87 @@ ApiConnection::~ApiConnection() {
     if (server_) server_->stop();
 }
 
-bool ApiConnection::open(int argc, char** argv) {
+bool ApiConnection::fail(std::string text) {
+    error_ = std::move(text);
+    return false;
+}
+
+std::string ApiConnection::withFinalSlash(const std::string& base) {
+    if (!NetServiceHosts::isHttpAddress(base) || base.back() == '/' || base.find_first_of("?#") != std::string::npos)
+        return base;
+    return base + "/";
+}
+
+bool ApiConnection::open(const Settings& settings) {
+    error_.clear();
     // Before the embedded server's threads start.
     platform::net::HttpClient::initializeLibrary();
-    std::string requested;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--api-base") {
-            if (i + 1 >= argc) {
-                printError("--api-base needs an address such as http://127.0.0.1:8080/");
-                return false;
-            }
-            requested = argv[i + 1];
-        }
+    // The server the client used last: a key and token it stored belong to that server.
+    const std::string previous = NetServiceHosts::setting(NetServiceHosts::kKeyServiceBase);
+    if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) return false;
+    // A new embedded server knows no device yet, and another server never knew this one.
+    if (isEmbedded() || previous != base_) {
+        EncryptionManager::clearCachedAesInfo();
+        EncryptionManager::clearCachedToken();
     }
-    if (requested.empty()) {
-        if (!startEmbeddedServer()) return false;
-    } else {
-        if (!NetServiceHosts::isUsableBase(requested)) {
-            printError("--api-base must be an http or https address ending in \"/\": " + requested);
-            return false;
-        }
-        base_ = requested;
-        if (!platform::Bundle::pathForResource("public_key2", "pem")) {
-            printError("no " + std::string(kPublicKeyFile) + " in " + platform::HomeFolder::resourceOverlay().string() +
-                       ": copy the server's public key there for the key exchange");
-        }
-    }
-    if (!pointServicesAt(base_)) {
-        printError("cannot write the service addresses into " + platform::HomeFolder::resourceOverlay().string());
-        return false;
-    }
+    if (!pointServicesAt(base_))
+        return fail("cannot write the service addresses into " + platform::HomeFolder::resourceOverlay().string());
     printLine("api server", base_ + (isEmbedded() ? " (embedded)" : ""));
+    return true;
+}
+
+bool ApiConnection::useOutsideServer(const Settings& settings) {
+    const std::string base = withFinalSlash(settings.apiBase);
+    if (!NetServiceHosts::isHttpAddress(base))
+        return fail("--api-base " + settings.apiBase + ": not an http or https address (such as http://127.0.0.1:8080/)");
+    if (!NetServiceHosts::isUsableBase(base))
+        return fail("--api-base " + settings.apiBase + ": the address must end in \"/\" (such as http://127.0.0.1:8080/)");
+    if (auto cause = ServerProbe::whyUnreachable(base, settings.probeTimeoutSeconds))
+        return fail("cannot reach the API server at " + base + ": " + *cause);
+    if (!settings.apiKeyFile.empty() && !installKeyFile(settings.apiKeyFile)) return false;
+    // The embedded server's key, left in the overlay by a default run, is not this server's.
+    const std::string installed = fileText(installedKeyPath());
+    if (installed.empty() || (settings.apiKeyFile.empty() && installed == fileText(embeddedKeyPath()))) {
+        return fail("the API server at " + base + " answered, but no public key of it is installed for the key exchange: "
+                    "give it with --api-key FILE (a separately started apiserver writes its key to "
+                    "DATA/public_key2.pem, DATA being its --data folder, and prints that path)");
+    }
+    base_ = base;
+    return true;
+}
+
+bool ApiConnection::installKeyFile(const std::string& file) {
+    std::string pem;
+    if (!platform::readFile(file, pem)) return fail("--api-key " + file + ": cannot read the file");
+    if (!platform::crypto::RsaPublicKey::fromPem(pem))
+        return fail("--api-key " + file + ": not an RSA public key in PEM form (\"-----BEGIN PUBLIC KEY-----\")");
+    if (!platform::writeFileAtomically(installedKeyPath(), pem, false))
+        return fail("cannot install the server's public key as " + installedKeyPath().string());
     return true;
 }
 
 bool ApiConnection::startEmbeddedServer() {
     const auto dataDir = platform::HomeFolder::root() / kServerFolder;
     auto keys = apiserver::KeyExchangeService::loadOrCreateKeyPair(dataDir);
-    if (!keys) {
-        printError("cannot read or create the embedded server's key pair in " + dataDir.string());
-        return false;
-    }
+    if (!keys) return fail("cannot read or create the embedded server's key pair in " + dataDir.string());
     auto proof = apiserver::KeyExchangeService::readProofConstant(platform::Bundle::resourcesDir() / "ServiceKeys.plist");
-    if (!proof) {
-        printError("no request-proof constant in ServiceKeys.plist");
-        return false;
-    }
+    if (!proof) return fail("no request-proof constant in " + (platform::Bundle::resourcesDir() / "ServiceKeys.plist").string());
     apiserver::ApiServer::Options options;
     options.dataDir = dataDir;
     options.keepAlive = true;
     auto server = std::make_unique<apiserver::ApiServer>(options);
     server->installKeyExchange(*keys, *proof);
-    if (!server->start(0)) {
-        printError("cannot start the embedded API server on a loopback port");
-        return false;
-    }
+    if (!server->start(0)) return fail("cannot start the embedded API server on a loopback port");
     // The installation ships the server's public key among its resources.
-    if (!platform::writeFileAtomically(platform::HomeFolder::resourceOverlay() / kPublicKeyFile, keys->publicPem(), false)) {
-        printError("cannot copy the server's public key into " + platform::HomeFolder::resourceOverlay().string());
-        return false;
-    }
+    if (!platform::writeFileAtomically(installedKeyPath(), keys->publicPem(), false))
+        return fail("cannot copy the server's public key into " + platform::HomeFolder::resourceOverlay().string());
     base_ = server->baseUrl();
     server_ = std::move(server);
-    // A new server knows no device yet: a key and token stored by an earlier run are stale.
-    EncryptionManager::clearCachedAesInfo();
-    EncryptionManager::clearCachedToken();
     return true;
 }
 
 bool ApiConnection::bringUpSealedChannel(double timeoutSeconds) {
+    error_.clear();
     const bool stored = EncryptionManager::aesKey() && EncryptionManager::aesIv() && EncryptionManager::token();
     bool answered = false;
     bool up = false;
@@ -122,7 +148,11 @@ bool ApiConnection::bringUpSealedChannel(double timeoutSeconds) {
         up = result == platform::Value(true) && !error;
         failure = error.value_or("");
     });
-    if (!platform::MainLoop::instance().runUntil([&] { return answered; }, timeoutSeconds)) failure = "no answer in time";
+    if (!platform::MainLoop::instance().runUntil([&] { return answered; }, timeoutSeconds))
+        failure = "no answer within " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s";
     printLine("sealed channel", up ? (stored ? "up (stored key and token)" : "up (key exchange done)") : "down (" + failure + ")");
-    return up;
+    if (up) return true;
+    if (isEmbedded()) return fail("the key exchange with the embedded server at " + base_ + " failed: " + failure);
+    return fail("the key exchange with the API server at " + base_ + " failed: " + failure + "; is " +
+                installedKeyPath().string() + " that server's public key? (give it with --api-key FILE)");
 }

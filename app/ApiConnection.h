@@ -1,8 +1,10 @@
 #pragma once
 // The program entry's connection to an API server: the embedded stand-in server by default (on a
 // free loopback port, its key pair in the home folder, its public key copied into the
-// installation's resources), or an outside server given with `--api-base URL`. Points the client's
-// service addresses at it and runs the key exchange, so that encrypted actions can be sent.
+// installation's resources), or an outside server given with `--api-base URL` (its public key given
+// with `--api-key FILE`, or installed earlier). Points every service the client calls (the API, the
+// key service, the probe page and the log services) at it and runs the key exchange, so that
+// encrypted actions can be sent.
 #include <memory>
 #include <string>
 
@@ -12,24 +14,38 @@ class ApiServer;
 
 class ApiConnection {
 public:
+    struct Settings {
+        std::string apiBase;               // empty: the embedded server
+        std::string apiKeyFile;            // the outside server's public key (PEM), or empty
+        double probeTimeoutSeconds = 5.0;  // how long an outside server may take to answer at all
+    };
+
     ApiConnection();
     ~ApiConnection();  // stops the embedded server
     ApiConnection(const ApiConnection&) = delete;
     ApiConnection& operator=(const ApiConnection&) = delete;
 
-    // Reads `--api-base URL` from the arguments, starts the embedded server when there is none and
-    // points the service addresses at the server; prints what it did. False (with a message on
-    // standard error) when the server can't be used.
-    bool open(int argc, char** argv);
+    // Starts the embedded server, or checks that the outside one answers and that its key is
+    // installed; then points the services at the server and prints which it is. False, with
+    // error() naming the address and the cause, when the server can't be used.
+    bool open(const Settings& settings);
     // Runs the key and token exchange on the main loop, waiting up to `timeoutSeconds`; prints
-    // whether the sealed channel is up.
+    // whether the sealed channel is up. False, with error() saying why, when it is not.
     bool bringUpSealedChannel(double timeoutSeconds = 20.0);
 
+    const std::string& error() const { return error_; }
     std::string baseUrl() const { return base_; }
     bool isEmbedded() const { return server_ != nullptr; }
 
+    // `base` with a final "/" added to an http or https address that lacks one.
+    static std::string withFinalSlash(const std::string& base);
+
 private:
+    bool fail(std::string text);
     bool startEmbeddedServer();
+    bool useOutsideServer(const Settings& settings);
+    bool installKeyFile(const std::string& file);
     std::unique_ptr<apiserver::ApiServer> server_;
     std::string base_;
+    std::string error_;
 };

@@ -1,7 +1,6 @@
 #include "app/Screenshot.h"
 
 #include <cstdio>
-#include <string>
 
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/PangoText.h"
@@ -12,16 +11,11 @@ void setUpGraphics() {
     platform::ImageCodec::installNamedLoader();
 }
 
-bool writeScreenshotIfAsked(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) != "--screenshot") continue;
-        const char* path = argv[i + 1];
-        if (!platform::ui::ViewRenderer::writeScreenPNG(path)) {
-            std::fprintf(stderr, "screenshot: could not write %s\n", path);
-            return false;
-        }
-        std::printf("screenshot: %s\n", path);
-        return true;
+bool writeScreenshot(const std::string& path) {
+    if (!platform::ui::ViewRenderer::writeScreenPNG(path)) {
+        std::fprintf(stderr, "comicreader: could not write the screenshot %s\n", path.c_str());
+        return false;
     }
+    std::printf("screenshot: %s\n", path.c_str());
     return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The entry's drawing set-up and its "--screenshot FILE" option.
+#include <string>
 
 // Text is measured with the real CJK face, and named pictures come from the resources.
 void setUpGraphics();
 
-// With "--screenshot FILE" on the command line, writes what the screen shows to FILE as a PNG and
-// says so; answers false only when the file could not be written.
-bool writeScreenshotIfAsked(int argc, char** argv);
+// Writes what the screen shows to `path` as a PNG and says so; false (with a message) when the file
+// could not be written.
+bool writeScreenshot(const std::string& path);

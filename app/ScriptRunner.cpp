@@ -1,26 +1,23 @@
 #include "app/ScriptRunner.h"
 
-#include <cstdio>
-#include <istream>
+#include <ostream>
 #include <sstream>
 
+#include "app/ScriptCommand.h"
 #include "app/ViewTree.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationEvents.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
 
 namespace ui = platform::ui;
+using Kind = ScriptCommand::Kind;
 
 namespace {
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 void runFor(double seconds) {
     platform::MainLoop::instance().runUntil([] { return false; }, seconds);
@@ -29,18 +26,59 @@ void runFor(double seconds) {
 std::shared_ptr<ui::NavigationController> findNavigation(const std::shared_ptr<ui::ViewController>& root) {
     return std::dynamic_pointer_cast<ui::NavigationController>(root);
 }
+
+// The first bar item of a side that is not a space (spaces set the bar's margins).
+std::shared_ptr<ui::BarButtonItem> barItem(ui::ViewController& screen, const std::string& side) {
+    const auto& items =
+        side == "left" ? screen.navigationItem().leftBarButtonItems() : screen.navigationItem().rightBarButtonItems();
+    for (const auto& item : items) {
+        const auto system = item->systemItem();
+        if (system != ui::BarButtonItem::SystemItem::FixedSpace && system != ui::BarButtonItem::SystemItem::FlexibleSpace)
+            return item;
+    }
+    return nullptr;
+}
+
+std::string describeItem(const ui::BarButtonItem& item) {
+    if (auto view = item.customView()) {
+        const std::string text = visibleTextOf(*view);
+        return view->className() + (text.empty() ? "" : " \"" + text + "\"");
+    }
+    return item.title().empty() ? "picture" : "\"" + item.title() + "\"";
+}
+
+// The top screen of the navigation stack as its bar shows it: title and items.
+std::string describeTopScreen(const ui::NavigationController& nav) {
+    auto top = nav.topViewController();
+    if (!top) return {};
+    std::string line = "screen " + std::to_string(nav.viewControllers().size()) + " of the navigation stack: \"" +
+                       top->navigationItem().title() + "\"";
+    for (const char* side : {"left", "right"}) {
+        if (auto item = barItem(*top, side)) line += std::string(", item ") + side + ": " + describeItem(*item);
+    }
+    return line + "\n";
+}
+
+std::string pointText(double x, double y) {
+    std::ostringstream text;
+    text << x << " " << y;
+    return text.str();
+}
+
 }  // namespace
 
-ScriptRunner::ScriptRunner(std::filesystem::path screenshots, std::function<void()> relaunch)
-    : screenshots_(std::move(screenshots)), relaunch_(std::move(relaunch)) {}
+ScriptRunner::ScriptRunner(std::filesystem::path screenshots, std::function<void()> relaunch, std::ostream& out)
+    : screenshots_(std::move(screenshots)), relaunch_(std::move(relaunch)), out_(out) {}
 
 const char* ScriptRunner::defaultScript() {
-    return R"(# The launch screen, then each tab, a link into a comic, and a second launch.
+    return R"(# The launch screen, the guide pages (only on the first launch in a home folder), each tab, a
+# comic opened by a link with its station picker, collecting and uncollecting it, one of its
+# chapters, and a second launch.
 wait 0.5
 shot 01-launch
 tree
 wait 5
-shot 02-guide
+shot 02-guide-or-frame
 swipe 300 300 60 300
 swipe 300 300 60 300
 swipe 300 300 60 300
@@ -61,137 +99,197 @@ tree
 background
 foreground
 wait 0.5
-link lumbrel://?bigBookId=10001&source=lumbrelWidget
-wait 1
+# Comic 10002 has three stations.
+link lumbrel://?bigBookId=10002&source=lumbrelWidget
+wait 1.5
 shot 06-comic-from-link
 tree
+tap 换源
+wait 0.5
+shot 07-station-picker
+tree
+tap 腾讯动漫
+wait 1
+shot 08-other-station
+# The collect button is the page's right navigation-bar item; each tap shows a message for a while.
+item right
+wait 0.3
+shot 09-collected
+wait 2.5
+item right
+wait 0.3
+shot 10-uncollected
+wait 2.5
+tap 第1话
+wait 1
+shot 11-chapter
+tree
+back
+wait 1
 back
 wait 1
 link lumbrel://objPlace=bookCity&source=qvlDesktop
 wait 0.5
-shot 07-book-city-from-link
+shot 12-book-city-from-link
 relaunch
 wait 0.5
-shot 08-second-launch-advertisement
+shot 13-second-launch-advertisement
 tree
 tap 跳过
 wait 1
-shot 09-second-launch-frame
+shot 14-second-launch-frame
 quit
 )";
 }
 
 void ScriptRunner::fail(const std::string& text) {
     failed_ = true;
-    std::printf("  ! %s\n", text.c_str());
+    out_ << "  ! " << text << "\n";
 }
 
-bool ScriptRunner::runCommand(const std::string& rawLine) {
-    const std::string line = trim(rawLine);
-    if (line.empty() || line[0] == '#') return true;
-    std::istringstream in(line);
-    std::string command;
-    in >> command;
-    std::string rest;
-    std::getline(in, rest);
-    rest = trim(rest);
+bool ScriptRunner::onScreen(double x, double y) {
     auto window = ui::Application::shared().keyWindow();
+    const ui::Rect b = window ? window->bounds() : ui::Rect{};
+    if (x >= b.origin.x && y >= b.origin.y && x < b.origin.x + b.size.width && y < b.origin.y + b.size.height) return true;
+    std::ostringstream size;
+    size << b.size.width << "x" << b.size.height;
+    fail("the point " + pointText(x, y) + " lies outside the screen (" + size.str() + ")");
+    return false;
+}
 
-    if (command == "quit" || command == "exit") return false;
-    if (command == "wait") {
-        try {
-            runFor(std::stod(rest));
-        } catch (const std::exception&) {
-            fail("wait needs a number of seconds");
-        }
-        return true;
-    }
-    if (command == "tap") {
-        if (!window) return fail("no window"), true;
-        double x = 0, y = 0;
-        std::istringstream point(rest);
-        std::shared_ptr<ui::View> target;
-        if (!rest.empty() && rest[0] == '#') {
-            target = findViewByTag(*window, std::atol(rest.c_str() + 1));
-        } else if ((point >> x >> y) && point.eof()) {
-            ui::Application::shared().tap({x, y});
-            runFor(0.05);
-            return true;
-        } else {
-            target = findViewByText(*window, rest);
-        }
-        if (!target) return fail("nothing on the screen shows \"" + rest + "\""), true;
-        const ui::Rect b = target->bounds();
-        const ui::Point centre = target->convertPointToView({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2},
-                                                           window.get());
-        ui::Application::shared().tap(centre);
+void ScriptRunner::tapAt(double x, double y) {
+    ui::Application::shared().tap({x, y});
+    runFor(0.05);
+}
+
+void ScriptRunner::tapView(const std::shared_ptr<ui::View>& view) {
+    auto window = ui::Application::shared().keyWindow();
+    const ui::Rect b = view->bounds();
+    const ui::Point centre =
+        view->convertPointToView({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, window.get());
+    tapAt(centre.x, centre.y);
+}
+
+void ScriptRunner::tapItem(const std::string& side) {
+    auto window = ui::Application::shared().keyWindow();
+    auto nav = window ? findNavigation(window->rootViewController()) : nullptr;
+    auto top = nav ? nav->topViewController() : nullptr;
+    if (!top) return fail("no screen with a navigation bar");
+    auto item = barItem(*top, side);
+    if (!item) return fail("the screen has no " + side + " navigation-bar item");
+    auto view = item->customView();
+    if (!view) {
+        item->tap();
         runFor(0.05);
-        return true;
+        return;
     }
-    if (command == "swipe") {
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        std::istringstream points(rest);
-        if (!(points >> x1 >> y1 >> x2 >> y2)) return fail("swipe needs X1 Y1 X2 Y2"), true;
-        ui::Application::shared().drag({x1, y1}, {x2, y2});
+    if (view->window() == window.get()) {
+        tapView(view);
+        return;
+    }
+    // An item's view that the navigation bar has not placed in the window can't be reached by a
+    // touch at a point; its control gets the events a tap on it sends.
+    auto control = std::dynamic_pointer_cast<ui::Control>(view);
+    if (!control) return fail("the " + side + " navigation-bar item shows a view that takes no taps");
+    if (!control->isEnabled()) return fail("the " + side + " navigation-bar item is disabled");
+    control->sendActionsForControlEvents(ui::ControlEvent::TouchDown | ui::ControlEvent::TouchUpInside);
+    runFor(0.05);
+}
+
+void ScriptRunner::run(const ScriptCommand& c) {
+    auto window = ui::Application::shared().keyWindow();
+    switch (c.kind) {
+    case Kind::None:
+    case Kind::Quit: return;
+    case Kind::Help: out_ << ScriptCommand::helpText(); return;
+    case Kind::Wait: runFor(c.numbers[0]); return;
+    case Kind::TapPoint:
+        if (onScreen(c.numbers[0], c.numbers[1])) tapAt(c.numbers[0], c.numbers[1]);
+        return;
+    case Kind::TapText:
+    case Kind::TapTag: {
+        if (!window) return fail("no window");
+        auto target = c.kind == Kind::TapTag ? findViewByTag(*window, c.tag) : findViewByText(*window, c.text);
+        if (!target) {
+            return fail(c.kind == Kind::TapTag ? "no visible view has the tag " + std::to_string(c.tag)
+                                               : "nothing on the screen shows \"" + c.text + "\"");
+        }
+        tapView(target);
+        return;
+    }
+    case Kind::Item: tapItem(c.text); return;
+    case Kind::Swipe:
+        if (!onScreen(c.numbers[0], c.numbers[1]) || !onScreen(c.numbers[2], c.numbers[3])) return;
+        ui::Application::shared().drag({c.numbers[0], c.numbers[1]}, {c.numbers[2], c.numbers[3]});
         runFor(0.8);
-        return true;
-    }
-    if (command == "back") {
+        return;
+    case Kind::Back: {
         auto nav = window ? findNavigation(window->rootViewController()) : nullptr;
-        if (!nav || nav->viewControllers().size() < 2) return fail("nothing to go back from"), true;
+        if (!nav || nav->viewControllers().size() < 2) return fail("nothing to go back from");
         nav->popViewControllerAnimated(true);
         runFor(0.5);
-        return true;
+        return;
     }
-    if (command == "background") {
+    case Kind::Background:
         ui::Application::shared().resignActive();
         ui::Application::shared().enterBackground();
         runFor(0.1);
-        return true;
-    }
-    if (command == "foreground") {
+        return;
+    case Kind::Foreground:
         ui::Application::shared().enterForeground();
         ui::Application::shared().becomeActive();
         runFor(0.1);
-        return true;
-    }
-    if (command == "link") {
-        if (rest.empty()) return fail("link needs an address"), true;
-        const bool handled = ui::ApplicationEvents::openURL(rest, "com.example.other");
-        std::printf("  link %s\n", handled ? "handled" : "not handled");
+        return;
+    case Kind::Link: {
+        // A link the application does not take is no fault of the script.
+        const bool handled = ui::ApplicationEvents::openURL(c.text, "com.example.other");
+        out_ << "  link " << (handled ? "handled" : "ignored") << "\n";
         runFor(0.1);
-        return true;
+        return;
     }
-    if (command == "shot") {
-        if (rest.empty() || rest.find('/') != std::string::npos || rest.find("..") != std::string::npos)
-            return fail("shot needs a plain name"), true;
+    case Kind::Shot: {
         std::error_code ec;
         std::filesystem::create_directories(screenshots_, ec);
-        const auto path = screenshots_ / (rest + ".png");
-        if (!ui::ViewRenderer::writeScreenPNG(path)) return fail("could not write " + path.string()), true;
-        std::printf("  screenshot %s\n", path.string().c_str());
-        return true;
+        const auto path = screenshots_ / (c.text + ".png");
+        if (!ui::ViewRenderer::writeScreenPNG(path)) return fail("could not write " + path.string());
+        out_ << "  screenshot " << path.string() << "\n";
+        return;
     }
-    if (command == "tree") {
-        if (!window) return fail("no window"), true;
-        std::printf("%s", describeViewTree(*window).c_str());
-        return true;
+    case Kind::Tree: {
+        if (!window) return fail("no window");
+        if (auto nav = findNavigation(window->rootViewController())) out_ << describeTopScreen(*nav);
+        out_ << describeViewTree(*window);
+        return;
     }
-    if (command == "relaunch") {
+    case Kind::Relaunch:
         if (relaunch_) relaunch_();
-        return true;
+        return;
     }
-    fail("unknown command: " + command);
-    return true;
+}
+
+bool ScriptRunner::runCommand(const std::string& line) {
+    std::string error;
+    auto command = ScriptCommand::parse(line, error);
+    if (!command) {
+        fail(error);
+    } else {
+        run(*command);
+    }
+    out_.flush();
+    return !command || command->kind != Kind::Quit;
 }
 
 bool ScriptRunner::runScript(std::istream& in, bool echo) {
     std::string line;
     while (std::getline(in, line)) {
-        if (echo && !trim(line).empty() && trim(line)[0] != '#') std::printf("> %s\n", trim(line).c_str());
-        std::fflush(stdout);
+        const auto first = line.find_first_not_of(" \t\r\n");
+        if (echo && first != std::string::npos && line[first] != '#') {
+            const auto last = line.find_last_not_of(" \t\r\n");
+            out_ << "> " << line.substr(first, last - first + 1) << "\n";
+        }
+        out_.flush();
         if (!runCommand(line)) break;
     }
-    std::fflush(stdout);
+    out_.flush();
     return !failed_;
 }

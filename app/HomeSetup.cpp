@@ -1,0 +1,65 @@
+#include "app/HomeSetup.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+#ifndef COMIC_DEFAULT_HOME
+#error "the build names the default home folder (COMIC_DEFAULT_HOME)"
+#endif
+
+fs::path HomeSetup::defaultHome() { return fs::path(COMIC_DEFAULT_HOME); }
+
+fs::path HomeSetup::choose(const std::string& requested, const fs::path& fallback) {
+    if (requested.empty()) return fallback;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(requested, ec);
+    return ec ? fs::path(requested) : absolute.lexically_normal();
+}
+
+const std::vector<std::string>& HomeSetup::ownEntries() {
+    // The standard folders, the resource overlay, the embedded server's data and the walk's
+    // screenshots.
+    static const std::vector<std::string> entries = {"Documents", "Library", "Resources", "EmbeddedServer",
+                                                     "screenshots", "tmp"};
+    return entries;
+}
+
+bool HomeSetup::prepare(const fs::path& home, bool fresh, std::string& error) {
+    std::error_code ec;
+    if (fs::exists(home, ec) && !fs::is_directory(home, ec)) {
+        error = home.string() + " is not a folder";
+        return false;
+    }
+    if (fresh && fs::exists(home, ec)) {
+        std::vector<fs::path> own;
+        for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const auto& known = ownEntries();
+            if (std::find(known.begin(), known.end(), name) == known.end()) {
+                error = "--fresh empties only a home folder of this program, and " + home.string() + " also holds " +
+                        name + ": not emptied";
+                return false;
+            }
+            own.push_back(it->path());
+        }
+        if (ec) {
+            error = "cannot read " + home.string() + ": " + ec.message();
+            return false;
+        }
+        for (const auto& entry : own) {
+            fs::remove_all(entry, ec);
+            if (ec) {
+                error = "cannot empty " + home.string() + ": " + entry.filename().string() + ": " + ec.message();
+                return false;
+            }
+        }
+    }
+    fs::create_directories(home, ec);
+    if (ec || !fs::is_directory(home, ec)) {
+        error = "cannot make the home folder " + home.string() + (ec ? ": " + ec.message() : "");
+        return false;
+    }
+    return true;
+}

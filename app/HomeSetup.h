@@ -1,0 +1,23 @@
+#pragma once
+// The program's home folder: the one given with --home, or a stable folder in the build tree that
+// later runs find again (the database, settings and downloads of earlier runs stay). --fresh starts
+// from an empty one.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class HomeSetup {
+public:
+    HomeSetup() = delete;
+
+    // build/home in the source tree.
+    static std::filesystem::path defaultHome();
+    // `requested` as an absolute path, or `fallback` when it is empty.
+    static std::filesystem::path choose(const std::string& requested, const std::filesystem::path& fallback);
+    // Creates the folder; with `fresh`, empties it first. Only what this program makes in a home
+    // folder is removed: a folder holding anything else is left alone and the answer is false, with
+    // `error` naming the folder and the entry. False with `error` also when it can't be made.
+    static bool prepare(const std::filesystem::path& home, bool fresh, std::string& error);
+    // The entries this program makes at the top of a home folder.
+    static const std::vector<std::string>& ownEntries();
+};

@@ -1,0 +1,132 @@
+#include "app/Program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/ApiConnection.h"
+#include "app/CatalogueWiring.h"
+#include "app/HomeSetup.h"
+#include "app/ScriptRunner.h"
+#include "app/Screenshot.h"
+#include "core/log/LoggerManager.h"
+#include "core/util/ConfigDefine.h"
+#include "core/util/SystemInfo.h"
+#include "core/util/ValuePath.h"
+#include "frame/AppDelegate.h"
+#include "frame/LaunchImageVC.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/runtime/SerialQueue.h"
+#include "platform/sdk/AnalyticsSDK.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ApplicationEvents.h"
+
+namespace {
+
+void print(const char* name, const std::string& value) {
+    std::printf("%s: %s\n", name, value.c_str());
+    std::fflush(stdout);
+}
+
+void printError(const std::string& text) { std::fprintf(stderr, "comicreader: %s\n", text.c_str()); }
+
+void printConfiguration() {
+    auto appType = ConfigDefine::appType();
+    print("online api host", platform::AnalyticsSDK::getConfigParams("kPXJKDomainName").value_or("(none)"));
+    print("channel", textOfValue(platform::Bundle::objectForInfoDictionaryKey("ChannelId")).value_or(""));
+    print("version", ConfigDefine::appVersionName());
+    print("build", textOfValue(platform::Bundle::objectForInfoDictionaryKey("CFBundleVersion")).value_or(""));
+    print("appType", appType ? textOfValue(*appType).value_or("") : "(none)");
+    print("device model", ConfigDefine::deviceModel());
+    print("device name", SystemInfo::sharedInstance().deviceName());
+    print("system version", ConfigDefine::systemVersion());
+}
+
+// Starts the application: the delegate's launch, then the first activation.
+std::shared_ptr<AppDelegate> launchApplication() {
+    auto delegate = std::make_shared<AppDelegate>();
+    platform::ui::Application::shared().setDelegate(delegate);
+    platform::ui::ApplicationEvents::launch();
+    platform::ui::Application::shared().becomeActive();
+    return delegate;
+}
+
+// Lets what the application started in the background finish, then takes it down.
+void shutDown(std::shared_ptr<AppDelegate>& delegate) {
+    LaunchImageVC::waitForDownloads();
+    LoggerManager::waitUntilIdle();
+    platform::GlobalQueue::drain();
+    delegate.reset();
+    platform::ui::Application::shared().resetForTesting();
+}
+
+}  // namespace
+
+int Program::run(const ProgramOptions& options) {
+    const auto home = HomeSetup::choose(options.home, HomeSetup::defaultHome());
+    std::string error;
+    if (!HomeSetup::prepare(home, options.fresh, error)) {
+        printError(error);
+        return 1;
+    }
+    platform::HomeFolder::setRoot(home);
+    // Once the home folder is set: the agent's key is read from the resources, overlay first.
+    AppDelegate::startPerformanceAgent();
+    setUpGraphics();
+    print("home", platform::HomeFolder::root().string() + (options.fresh ? " (emptied first)" : ""));
+    print("resources", platform::Bundle::resourcesDir().string());
+    printConfiguration();
+
+    ApiConnection api;
+    if (!api.open({options.apiBase, options.apiKey}) || !api.bringUpSealedChannel()) {
+        printError(api.error());
+        return 1;
+    }
+
+    // The application: launch screen first, then the frame.
+    wireCatalogue();
+    auto delegate = launchApplication();
+    auto relaunch = [&delegate] {
+        // What the first launch fetched for the next one is stored before starting again.
+        LaunchImageVC::waitForDownloads();
+        delegate.reset();
+        platform::ui::Application::shared().resetForTesting();
+        delegate = launchApplication();
+    };
+
+    const std::filesystem::path shots =
+        options.screenshots.empty() ? platform::HomeFolder::root() / "screenshots" : std::filesystem::path(options.screenshots);
+    ScriptRunner runner(shots, relaunch, std::cout);
+    bool ok = true;
+    if (options.console) {
+        // Commands that come through a pipe are shown, so that the output reads as a transcript.
+        const bool piped = !::isatty(STDIN_FILENO);
+        print("console", piped ? "reading commands from standard input" : "type a command; help lists them, quit stops");
+        ok = runner.runScript(std::cin, piped);
+    } else if (!options.script.empty()) {
+        std::ifstream in(options.script);
+        if (!in) {
+            printError("can't read the script " + options.script);
+            shutDown(delegate);
+            return 1;
+        }
+        print("script", options.script);
+        ok = runner.runScript(in, true);
+    } else if (options.screenshot.empty()) {
+        print("script", "(the default walk)");
+        print("screenshots", shots.string());
+        std::istringstream in(ScriptRunner::defaultScript());
+        ok = runner.runScript(in, true);
+        print("screenshots written to", shots.string());
+    }
+    if (!options.screenshot.empty() && !writeScreenshot(options.screenshot)) ok = false;
+
+    shutDown(delegate);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,81 @@
+#include "app/ProgramOptions.h"
+
+#include <map>
+
+namespace {
+
+// The options that take a value, and what the value is, for the message when it is missing.
+const std::map<std::string, std::pair<std::string ProgramOptions::*, const char*>>& valueOptions() {
+    static const std::map<std::string, std::pair<std::string ProgramOptions::*, const char*>> options = {
+        {"--home", {&ProgramOptions::home, "a folder"}},
+        {"--api-base", {&ProgramOptions::apiBase, "an address such as http://127.0.0.1:8080/"}},
+        {"--api-key", {&ProgramOptions::apiKey, "the server's public key file (PEM)"}},
+        {"--script", {&ProgramOptions::script, "a script file"}},
+        {"--screenshots", {&ProgramOptions::screenshots, "a folder"}},
+        {"--screenshot", {&ProgramOptions::screenshot, "a PNG file name"}},
+    };
+    return options;
+}
+
+const std::map<std::string, bool ProgramOptions::*>& flagOptions() {
+    static const std::map<std::string, bool ProgramOptions::*> options = {
+        {"--fresh", &ProgramOptions::fresh},
+        {"--console", &ProgramOptions::console},
+        {"--help", &ProgramOptions::help},
+        {"-h", &ProgramOptions::help},
+    };
+    return options;
+}
+
+}  // namespace
+
+std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::string>& args, std::string& error) {
+    ProgramOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (auto flag = flagOptions().find(arg); flag != flagOptions().end()) {
+            options.*(flag->second) = true;
+            continue;
+        }
+        auto valued = valueOptions().find(arg);
+        if (valued == valueOptions().end()) {
+            error = arg.rfind("-", 0) == 0 ? "unknown option " + arg : "unexpected argument " + arg;
+            return std::nullopt;
+        }
+        // A value that looks like the next option means the value was left out.
+        if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
+            error = arg + " needs " + valued->second.second;
+            return std::nullopt;
+        }
+        options.*(valued->second.first) = args[++i];
+    }
+    if (options.console && !options.script.empty()) {
+        error = "--console and --script both give the commands: choose one";
+        return std::nullopt;
+    }
+    if (!options.apiKey.empty() && options.apiBase.empty()) {
+        error = "--api-key goes with --api-base (the embedded server installs its own key)";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::optional<ProgramOptions> ProgramOptions::parse(int argc, char** argv, std::string& error) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parse(args, error);
+}
+
+const char* ProgramOptions::usage() {
+    return R"(usage: comicreader [options]
+  --home DIR          the home folder (default: build/home in the source tree, kept between runs)
+  --fresh             empty the home folder first
+  --api-base URL      use this API server instead of the embedded one
+  --api-key FILE      that server's public key (PEM), installed into the home folder
+  --script FILE       run a touch script instead of the default walk
+  --console           read commands from standard input ("help" lists them)
+  --screenshots DIR   where the walk writes its screenshots (default: HOME/screenshots)
+  --screenshot FILE   write the screen to a PNG at the end (alone: instead of the walk)
+  --help              this text
+)";
+}

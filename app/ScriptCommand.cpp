@@ -1,0 +1,216 @@
+#include "app/ScriptCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using Kind = ScriptCommand::Kind;
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// The whole word read as a number (NaN and infinities included, so that they can be refused by
+// name); nothing when any of it is not part of the number.
+std::optional<double> number(const std::string& word) {
+    double value = 0;
+    const char* end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+// All words as finite numbers; nothing, with `error`, when one is not a number or not finite.
+std::optional<std::vector<double>> finiteNumbers(const std::vector<std::string>& ws, const std::string& usage,
+                                                 std::string& error) {
+    std::vector<double> out;
+    for (const auto& w : ws) {
+        auto n = number(w);
+        if (!n || !std::isfinite(*n)) {
+            error = "not a number: " + w + " (" + usage + ")";
+            return std::nullopt;
+        }
+        out.push_back(*n);
+    }
+    return out;
+}
+
+struct Entry {
+    const char* name;
+    const char* syntax;
+    const char* description;
+    // Reads the arguments (the rest of the line, trimmed) into the command; false with `error`.
+    std::function<bool(const std::string& rest, ScriptCommand& command, std::string& error)> read;
+};
+
+// A command without arguments.
+Entry plain(const char* name, const char* description, Kind kind) {
+    return Entry{name, name, description, [name, kind](const std::string& rest, ScriptCommand& c, std::string& error) {
+                     if (!rest.empty()) {
+                         error = std::string(name) + " takes no arguments";
+                         return false;
+                     }
+                     c.kind = kind;
+                     return true;
+                 }};
+}
+
+bool readTap(const std::string& rest, ScriptCommand& c, std::string& error) {
+    const char* usage = "tap TEXT, tap #TAG or tap X Y";
+    if (rest.empty()) {
+        error = std::string("tap needs what to tap: ") + usage;
+        return false;
+    }
+    if (rest[0] == '#') {
+        long tag = 0;
+        const char* begin = rest.data() + 1;
+        const char* end = rest.data() + rest.size();
+        auto [ptr, ec] = std::from_chars(begin, end, tag);
+        if (begin == end || ec != std::errc() || ptr != end) {
+            error = "tap #TAG needs a whole number after #: " + rest;
+            return false;
+        }
+        c.kind = Kind::TapTag;
+        c.tag = tag;
+        return true;
+    }
+    const auto ws = words(rest);
+    bool allNumbers = true;
+    for (const auto& w : ws) allNumbers = allNumbers && number(w).has_value();
+    // One number is a text (a label may show "1"); two or more are meant as a point.
+    if (allNumbers && ws.size() >= 2) {
+        if (ws.size() != 2) {
+            error = "tap X Y takes two numbers, not " + std::to_string(ws.size());
+            return false;
+        }
+        auto point = finiteNumbers(ws, "tap X Y", error);
+        if (!point) return false;
+        c.kind = Kind::TapPoint;
+        c.numbers = *point;
+        return true;
+    }
+    c.kind = Kind::TapText;
+    c.text = rest;
+    return true;
+}
+
+bool readItem(const std::string& rest, ScriptCommand& c, std::string& error) {
+    if (rest != "left" && rest != "right") {
+        error = "item needs left or right";
+        return false;
+    }
+    c.kind = Kind::Item;
+    c.text = rest;
+    return true;
+}
+
+bool readSwipe(const std::string& rest, ScriptCommand& c, std::string& error) {
+    const auto ws = words(rest);
+    if (ws.size() != 4) {
+        error = "swipe needs four numbers: swipe X1 Y1 X2 Y2";
+        return false;
+    }
+    auto points = finiteNumbers(ws, "swipe X1 Y1 X2 Y2", error);
+    if (!points) return false;
+    c.kind = Kind::Swipe;
+    c.numbers = *points;
+    return true;
+}
+
+bool readWait(const std::string& rest, ScriptCommand& c, std::string& error) {
+    const auto ws = words(rest);
+    auto seconds = ws.size() == 1 ? number(ws[0]) : std::nullopt;
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > ScriptCommand::kLongestWait) {
+        error = "wait needs one number of seconds from 0 to 3600";
+        if (!ws.empty()) error += ", not \"" + rest + "\"";
+        return false;
+    }
+    c.kind = Kind::Wait;
+    c.numbers = {*seconds};
+    return true;
+}
+
+bool readLink(const std::string& rest, ScriptCommand& c, std::string& error) {
+    if (words(rest).size() != 1) {
+        error = "link needs one address (without spaces)";
+        return false;
+    }
+    c.kind = Kind::Link;
+    c.text = rest;
+    return true;
+}
+
+bool readShot(const std::string& rest, ScriptCommand& c, std::string& error) {
+    // A plain name, so that the picture lands in the screenshot folder and nowhere else.
+    if (words(rest).size() != 1 || rest.find('/') != std::string::npos || rest.find('\\') != std::string::npos ||
+        rest[0] == '.') {
+        error = "shot needs one plain name (no spaces, no /, not starting with .)";
+        return false;
+    }
+    c.kind = Kind::Shot;
+    c.text = rest;
+    return true;
+}
+
+const std::vector<Entry>& entries() {
+    static const std::vector<Entry> table = {
+        {"tap", "tap TEXT", "tap the front-most visible view showing TEXT (a button's title, a label)", readTap},
+        {"tap", "tap #TAG", "tap the front-most visible view with the tag", readTap},
+        {"tap", "tap X Y", "tap the point", readTap},
+        {"item", "item left|right", "tap the top screen's left or right navigation-bar item", readItem},
+        {"swipe", "swipe X1 Y1 X2 Y2", "drag a finger from one point to the other", readSwipe},
+        {"wait", "wait SECONDS", "run the application for that long (0 to 3600)", readWait},
+        plain("back", "pop the top screen of the navigation stack", Kind::Back),
+        plain("background", "send the application to the background", Kind::Background),
+        plain("foreground", "bring it back and make it active", Kind::Foreground),
+        {"link", "link URL", "open a link as another application would", readLink},
+        {"shot", "shot NAME", "write the screen to NAME.png in the screenshot folder", readShot},
+        plain("tree", "print the key window's view tree", Kind::Tree),
+        plain("relaunch", "start the application again (a second launch)", Kind::Relaunch),
+        plain("help", "list the commands", Kind::Help),
+        plain("quit", "stop", Kind::Quit),
+        plain("exit", "stop", Kind::Quit),
+    };
+    return table;
+}
+
+}  // namespace
+
+std::optional<ScriptCommand> ScriptCommand::parse(const std::string& rawLine, std::string& error) {
+    ScriptCommand command;
+    const std::string line = trim(rawLine);
+    if (line.empty() || line[0] == '#') return command;
+    const auto space = line.find_first_of(" \t");
+    const std::string name = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space));
+    for (const auto& entry : entries()) {
+        if (name != entry.name) continue;
+        if (!entry.read(rest, command, error)) return std::nullopt;
+        return command;
+    }
+    error = "unknown command: " + name + " (help lists the commands)";
+    return std::nullopt;
+}
+
+std::string ScriptCommand::helpText() {
+    std::string out = "commands (one a line; lines starting with # are skipped):\n";
+    for (const auto& entry : entries()) {
+        std::string syntax = entry.syntax;
+        if (syntax.size() < 20) syntax.resize(20, ' ');
+        out += "  " + syntax + entry.description + "\n";
+    }
+    return out;
+}

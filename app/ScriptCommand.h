@@ -1,0 +1,57 @@
+#pragma once
+// One line of a touch script or the console, read into a command with checked arguments. Reading
+// does not touch the application, so a wrong line is caught before anything happens.
+//
+//   tap TEXT            tap the front-most visible view showing TEXT (a button's title, a label)
+//   tap #TAG            tap the front-most visible view with the tag
+//   tap X Y             tap the point
+//   item left|right     tap the top screen's left or right navigation-bar item
+//   swipe X1 Y1 X2 Y2   drag a finger from one point to the other
+//   wait SECONDS        run the application for that long (0 to 3600)
+//   back                pop the top screen of the navigation stack
+//   background          send the application to the background
+//   foreground          bring it back and make it active
+//   link URL            open a link as another application would
+//   shot NAME           write the screen to NAME.png in the screenshot folder
+//   tree                print the key window's view tree
+//   relaunch            start the application again in this process (a second launch)
+//   help                list the commands
+//   quit                stop (also: exit)
+// Blank lines and lines starting with '#' are skipped.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScriptCommand {
+    enum class Kind {
+        None,  // a blank line or a comment
+        TapText,
+        TapTag,
+        TapPoint,
+        Item,
+        Swipe,
+        Wait,
+        Back,
+        Background,
+        Foreground,
+        Link,
+        Shot,
+        Tree,
+        Relaunch,
+        Help,
+        Quit,
+    };
+
+    Kind kind = Kind::None;
+    std::string text;             // TapText's text, Item's side, Link's address, Shot's name
+    long tag = 0;                 // TapTag
+    std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait (seconds)
+
+    static constexpr double kLongestWait = 3600;
+
+    // The command of one line; nothing, with `error` saying what is wrong and how the command is
+    // written, when the line names no command or its arguments don't fit.
+    static std::optional<ScriptCommand> parse(const std::string& line, std::string& error);
+    // Every command with its arguments and what it does, one a line.
+    static std::string helpText();
+};

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "app/ApiConnection.h"
+#include "core/log/LogServiceHosts.h"
+#include "core/log/LoggerManager.h"
+#include "core/net/EncryptionManager.h"
+#include "core/net/NetServiceHosts.h"
+#include "platform/crypto/RsaKeyPair.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/HomeFolder.h"
+#include "tests/support/TestEnvironment.h"
+#include "tools/apiserver/ApiServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::crypto::RsaKeyPair;
+
+// Key pairs made once per test program (2048 bits take a while): the server's and another one.
+const RsaKeyPair& serverKeys() {
+    static const RsaKeyPair keys = *RsaKeyPair::generate(2048);
+    return keys;
+}
+const RsaKeyPair& otherKeys() {
+    static const RsaKeyPair keys = *RsaKeyPair::generate(2048);
+    return keys;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ApiConnectionTest : public testsupport::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        EncryptionManager::resetForTesting();
+        LogServiceHosts::setOverride(std::nullopt);
+    }
+    void TearDown() override {
+        EncryptionManager::resetForTesting();
+        LoggerManager::waitUntilIdle();
+        LogServiceHosts::setOverride(std::nullopt);
+        server.stop();
+        PlatformTest::TearDown();
+    }
+
+    // The stand-in server as a separately started one: on its own port, with its key exchange.
+    std::string startServer() {
+        auto proof = apiserver::KeyExchangeService::readProofConstant(platform::Bundle::resourcesDir() / "ServiceKeys.plist");
+        EXPECT_TRUE(proof);
+        server.installKeyExchange(serverKeys(), proof.value_or(""));
+        EXPECT_TRUE(server.start(0));
+        return server.baseUrl();
+    }
+
+    fs::path keyFile(const RsaKeyPair& keys) {
+        const fs::path path = files.path() / "public_key2.pem";
+        EXPECT_TRUE(platform::writeFileAtomically(path, keys.publicPem(), false));
+        return path;
+    }
+
+    static std::string installedKey() {
+        std::string pem;
+        platform::readFile(platform::HomeFolder::resourceOverlay() / "public_key2.pem", pem);
+        return pem;
+    }
+
+    apiserver::ApiServer server;
+    testsupport::TempDir files;
+};
+
+// A port where nothing listens: one the server had, once it has stopped.
+std::string refusedBase() {
+    apiserver::ApiServer closed;
+    EXPECT_TRUE(closed.start(0));
+    const std::string base = closed.baseUrl();
+    closed.stop();
+    return base;
+}
+
+TEST_F(ApiConnectionTest, AnAddressThatCantBeUsedEndsWithItsCause) {
+    struct Case {
+        std::string base;
+        std::string address;  // as the message names it
+        std::string cause;
+    };
+    const std::string refused = refusedBase();
+    const std::vector<Case> cases = {
+        {refused, refused, "connection refused"},
+        {"http://comicreader.invalid/", "http://comicreader.invalid/", "host not found"},
+        {"ftp://127.0.0.1/", "ftp://127.0.0.1/", "not an http or https address"},
+        {"127.0.0.1:8080", "127.0.0.1:8080", "not an http or https address"},
+        {"http:///nohost/", "http:///nohost/", "not an http or https address"},
+    };
+    for (const auto& c : cases) {
+        ApiConnection api;
+        EXPECT_FALSE(api.open({c.base, "", 5.0})) << c.base;
+        EXPECT_TRUE(contains(api.error(), c.address)) << api.error();
+        EXPECT_TRUE(contains(api.error(), c.cause)) << api.error();
+        // The key is not the matter when the server is not there.
+        EXPECT_FALSE(contains(api.error(), "public key")) << api.error();
+        EXPECT_FALSE(api.isEmbedded());
+    }
+}
+
+TEST_F(ApiConnectionTest, AServerThatAnswersWithoutAnInstalledKeyIsNamed) {
+    const std::string base = startServer();
+    ApiConnection api;
+    EXPECT_FALSE(api.open({base, ""}));
+    EXPECT_TRUE(contains(api.error(), "the API server at " + base + " answered, but no public key")) << api.error();
+    EXPECT_TRUE(contains(api.error(), "--api-key FILE")) << api.error();
+}
+
+TEST_F(ApiConnectionTest, TheEmbeddedServersKeyIsNotAnOutsideServersKey) {
+    // What a default run leaves: the embedded server's key, also installed in the overlay.
+    ASSERT_TRUE(platform::writeFileAtomically(platform::HomeFolder::root() / "EmbeddedServer" / "public_key2.pem",
+                                              otherKeys().publicPem(), false));
+    ASSERT_TRUE(platform::writeFileAtomically(platform::HomeFolder::resourceOverlay() / "public_key2.pem",
+                                              otherKeys().publicPem(), false));
+    const std::string base = startServer();
+    ApiConnection api;
+    EXPECT_FALSE(api.open({base, ""}));
+    EXPECT_TRUE(contains(api.error(), "no public key")) << api.error();
+}
+
+TEST_F(ApiConnectionTest, AKeyFileThatIsNoPublicKeyIsRefused) {
+    const std::string base = startServer();
+    const fs::path notAKey = files.path() / "key.pem";
+    ASSERT_TRUE(platform::writeFileAtomically(notAKey, "-----BEGIN PUBLIC KEY-----\nnonsense\n-----END PUBLIC KEY-----\n"));
+    ApiConnection api;
+    EXPECT_FALSE(api.open({base, notAKey.string()}));
+    EXPECT_TRUE(contains(api.error(), "not an RSA public key")) << api.error();
+    EXPECT_FALSE(api.open({base, (files.path() / "missing.pem").string()}));
+    EXPECT_TRUE(contains(api.error(), "cannot read")) << api.error();
+    EXPECT_EQ(installedKey(), "");
+}
+
+TEST_F(ApiConnectionTest, AnOutsideServerWithItsKeyServesEveryService) {
+    const std::string base = startServer();
+    // Without the final "/", which the address gets.
+    ApiConnection api;
+    ASSERT_TRUE(api.open({base.substr(0, base.size() - 1), keyFile(serverKeys()).string()})) << api.error();
+    EXPECT_EQ(api.baseUrl(), base);
+    EXPECT_EQ(installedKey(), serverKeys().publicPem());
+    for (const char* key : {NetServiceHosts::kApiBase, NetServiceHosts::kKeyServiceBase, NetServiceHosts::kApiTestBase,
+                            NetServiceHosts::kCellularProbeURL})
+        EXPECT_EQ(NetServiceHosts::setting(key), base) << key;
+    const auto logHosts = LogServiceHosts::current();
+    const std::string host = base.substr(0, base.size() - 1);
+    EXPECT_EQ(logHosts.configHost, host);
+    EXPECT_EQ(logHosts.uploadHost, host);
+    EXPECT_EQ(logHosts.testUploadHost, host);
+    EXPECT_TRUE(api.bringUpSealedChannel(10)) << api.error();
+
+    // A later run finds the key installed.
+    EncryptionManager::resetForTesting();
+    ApiConnection again;
+    EXPECT_TRUE(again.open({base, ""})) << again.error();
+}
+
+TEST_F(ApiConnectionTest, AKeyOfAnotherServerFailsTheKeyExchangeByName) {
+    const std::string base = startServer();
+    ApiConnection api;
+    ASSERT_TRUE(api.open({base, keyFile(otherKeys()).string()})) << api.error();
+    EXPECT_FALSE(api.bringUpSealedChannel(10));
+    EXPECT_TRUE(contains(api.error(), "the key exchange with the API server at " + base + " failed")) << api.error();
+    EXPECT_TRUE(contains(api.error(), (platform::HomeFolder::resourceOverlay() / "public_key2.pem").string())) << api.error();
+}
+
+TEST_F(ApiConnectionTest, TheEmbeddedServerServesEveryServiceAndItsKeyIsInstalled) {
+    ApiConnection api;
+    ASSERT_TRUE(api.open({})) << api.error();
+    EXPECT_TRUE(api.isEmbedded());
+    const std::string base = api.baseUrl();
+    EXPECT_TRUE(base.starts_with("http://127.0.0.1:")) << base;
+    EXPECT_EQ(NetServiceHosts::setting(NetServiceHosts::kApiBase), base);
+    EXPECT_EQ(NetServiceHosts::setting(NetServiceHosts::kKeyServiceBase), base);
+    EXPECT_EQ(LogServiceHosts::current().configHost, base.substr(0, base.size() - 1));
+    EXPECT_EQ(LogServiceHosts::current().uploadHost, base.substr(0, base.size() - 1));
+    std::string embeddedKey;
+    ASSERT_TRUE(platform::readFile(platform::HomeFolder::root() / "EmbeddedServer" / "public_key2.pem", embeddedKey));
+    EXPECT_EQ(installedKey(), embeddedKey);
+    EXPECT_TRUE(api.bringUpSealedChannel(10)) << api.error();
+}
+
+}  // namespace
