@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ScriptRunner.h"
+#include "platform/device/Screen.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -21,6 +22,8 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         ui::Application::shared().resetForTesting();
+        // The screen the window fills: navigation bars take their width from it.
+        platform::Screen::setBounds(320, 568);
         window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 568});
         window->makeKeyAndVisible();
     }

@@ -24,6 +24,7 @@ const std::set<std::pair<std::string, std::string>> kComputedCalls = {
     {"frame/LaunchImageVC.cpp", "bottomImageName()"},
     {"frame/LaunchImageVC.cpp", "dirureImageName()"},
     {"frame/AppDelegateHelp.cpp", "*name"},
+    {"frame/M2HelpView.cpp", "names[i]"},
     {"frame/TarnAdvertiseCell.cpp", "kPlaceholderImage"},
     {"catalogue/ComicDetailHomeVC.cpp", "name"},
 };
