@@ -300,7 +300,10 @@ TEST_F(ComicPartsViewTest, OpeningAChapterKeepsACollectMadeElsewhere) {
 
 TEST_F(ComicPartsViewTest, StartReadingOpensTheOldestChapterAtPageOneInEitherOrder) {
     seed(kOneStationComic);
+    // The server lists the newest chapter first.
     const auto server = storedList(kOneStationBook);
+    ASSERT_GT(server.size(), 1u);
+    ASSERT_GT(server.front().partnumber, server.back().partnumber);
     for (bool reversed : {false, true}) {
         auto parts = loadedParts(kOneStationComic);
         if (reversed) parts->sortButtonTapped();
@@ -312,7 +315,9 @@ TEST_F(ComicPartsViewTest, StartReadingOpensTheOldestChapterAtPageOneInEitherOrd
         EXPECT_EQ(completions, 1);
         const Value& p = readerParams();
         ASSERT_FALSE(p.is_null()) << reversed;
-        EXPECT_EQ(p["bookPart"]["part_id"], *server.back().part_id) << reversed;
+        // The comic's first chapter, whichever way the grid shows the list.
+        EXPECT_EQ(p["bookPart"]["partnumber"], 1) << reversed;
+        EXPECT_EQ(p["bookPart"]["name"], "第1话") << reversed;
         EXPECT_EQ(p["pageNum"], 1);
         EXPECT_EQ(p["saveReadPart"], true);
         EXPECT_EQ(p["bookId"], std::to_string(kOneStationBook));
