@@ -46,7 +46,8 @@ platform::Image templateImage(const std::string& name) {
     return platform::Image::named(name).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
 }
 
-long long bookIdOf(const Value& station) { return intValue(station, "book_id"); }
+// Station book ids are 64-bit: read whole, never through a 32-bit reading.
+long long bookIdOf(const Value& station) { return longValue(station, "book_id"); }
 
 }  // namespace
 
@@ -389,7 +390,7 @@ void ComicPartsView::startReading() {
 void ComicPartsView::continueReading() {
     const auto row = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(bigBookIdValue());
     if (!row) return;
-    const long long bookId = intValue(*row, "book_id");
+    const long long bookId = longValue(*row, "book_id");
     const BookPart part = BookPart::initWithDictionay(*row);
     const std::string version = DBOperator_book_info::getPartVersionFromBookID(bookId).value_or("1");
     long long page = 1, historyPart = -1;
@@ -398,7 +399,7 @@ void ComicPartsView::continueReading() {
         page = intValue(history, "page_number");
         historyPart = intValue(history, "part_number");
     }
-    const bool local = DBOperator_part_download_table::isPartFinishByBookID(bookId, intValue(*row, "part_id"));
+    const bool local = DBOperator_part_download_table::isPartFinishByBookID(bookId, longValue(*row, "part_id"));
     std::optional<std::string> name;
     for (const auto& s : sourceInfoArray_) {
         if (bookIdOf(s) != bookId) continue;
