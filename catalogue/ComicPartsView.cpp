@@ -433,15 +433,12 @@ void ComicPartsView::downloadComicBook(CompleteBlock completeBlock) {
     const Value* chosen = station(chooseSourceStation());
     const Value chosenStation = chosen ? *chosen : Value::object();
     const std::string bookId = std::to_string(bookIdOf(chosenStation));
-    const auto info = ComicCacheManager::cachedBookPartsListInfoWithBookId(bookId);
-    if (!info || !info->is_object()) {
-        // Without the station's stored chapter list there is nothing to choose from.
-        if (completeBlock) completeBlock(false);
-        return;
-    }
+    // Without a stored chapter list the chooser opens with an empty one.
+    const Value info = ComicCacheManager::cachedBookPartsListInfoWithBookId(bookId).value_or(Value::object());
     Value parts = Value::array();
-    const std::vector<BookPart> list = BookPart::bookPartArrayWithArray(info->value("bookPartList", Value()));
-    const std::optional<std::string> listVersion = strValue(*info, "partVersion");
+    const std::vector<BookPart> list =
+        BookPart::bookPartArrayWithArray(info.is_object() ? info.value("bookPartList", Value()) : Value());
+    const std::optional<std::string> listVersion = strValue(info, "partVersion");
     const bool noUrls = !list.empty() && list.front().partUrl.value_or("").empty();
     for (BookPart part : list) {
         part.partVersion = listVersion;

@@ -353,13 +353,14 @@ TEST_F(ComicDetailHomeVCTest, TheReadButtonIsBusyThenRestoredAndOpensTheReader) 
     EXPECT_EQ(reader->params()["pageNum"], 1);
 }
 
-TEST_F(ComicDetailHomeVCTest, TheDownloadButtonReportsAMissingChapterList) {
+TEST_F(ComicDetailHomeVCTest, TheDownloadButtonReportsAStationBookItCannotHave) {
     seed(kOneStationComic);
     auto page = open(kOneStationComic);
-    CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook)));
+    // The station's book record is not stored, and the server fails to send it.
+    scriptFailure("/comic/comicsdetail");
     page->downloadButtonTapped();
+    ASSERT_TRUE(runUntil([&] { return showsText(page->view(), ComicDetailHomeVC::kDownloadFailed); }, 10));
     EXPECT_TRUE(page->downloadComicButton.lock()->isEnabled());
-    EXPECT_TRUE(showsText(page->view(), ComicDetailHomeVC::kDownloadFailed));
 }
 
 TEST_F(ComicDetailHomeVCTest, ATileTapIsTakenOncePerAppearance) {

@@ -458,16 +458,39 @@ TEST_F(ComicPartsViewTest, DownloadOpensTheChooserOrReportsWhatIsMissing) {
         EXPECT_EQ(stackSize(), 1u);
     }
     seed(kOneStationComic);
-    // Without the station's stored chapter list: failure, nothing opens.
+    // Without the station's stored chapter list: the station's book record is asked for, and the
+    // chooser opens with an empty list.
     {
         CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook)));
         auto parts = makeParts();
         parts->setBigBookId(std::to_string(kOneStationComic));
         parts->setBigBookInfo(storedComic(kOneStationComic));
+        const int asked = requests("/comic/comicsdetail");
         std::optional<bool> result;
         parts->downloadComicBook([&](bool ok) { result = ok; });
-        EXPECT_EQ(result, false);
+        ASSERT_TRUE(runUntil([&] { return result.has_value(); }, 10));
+        EXPECT_TRUE(*result);
+        EXPECT_EQ(requests("/comic/comicsdetail"), asked + 1);
+        auto chooser = topPlaceholder(ScreenKind::DetailDownload);
+        ASSERT_TRUE(chooser);
+        EXPECT_EQ(chooser->params()["bookPartList"], Value::array());
+        EXPECT_EQ(chooser->params()["bookId"], kOneStationBook);
+        nav->popToRootViewControllerAnimated(false);
+        advance(1.0);
+    }
+    // The station's book record is neither stored nor served: failure, nothing opens.
+    {
+        ASSERT_TRUE(DB::instance().executeUpdate("delete from book_info where book_id=?", {SqlValue(kOneStationBook)}));
+        scriptFailure("/comic/comicsdetail");
+        auto parts = makeParts();
+        parts->setBigBookId(std::to_string(kOneStationComic));
+        parts->setBigBookInfo(storedComic(kOneStationComic));
+        std::optional<bool> result;
+        parts->downloadComicBook([&](bool ok) { result = ok; });
+        ASSERT_TRUE(runUntil([&] { return result.has_value(); }, 10));
+        EXPECT_FALSE(*result);
         EXPECT_EQ(stackSize(), 1u);
+        server.script().clearReply("/comic/comicsdetail");
     }
     seed(kOneStationComic);
     auto parts = loadedParts(kOneStationComic);
