@@ -1,6 +1,8 @@
 #include "catalogue/ComicDetailHomeVC.h"
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -101,12 +103,24 @@ std::shared_ptr<ui::Button> filledButton(const ui::Rect& frame, const std::strin
     return button;
 }
 
+// The shortest decimal that reads back as the value in single precision, as a double.
+double decimalOfSingle(double value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    double decimal = value;
+    if (written.ec == std::errc()) std::from_chars(text, written.ptr, decimal);
+    return decimal;
+}
+
 }  // namespace
 
 std::array<std::string, 5> ComicDetailHomeVC::starImageNames(double gradescore) {
-    const double whole = std::trunc(gradescore);
-    const double fraction = gradescore - whole;
-    const long long n = static_cast<long long>(whole);
+    // Scores are read in single precision; the stars go by the decimal the server wrote (1.7, not
+    // 1.70000005), whose fraction is then compared in double precision.
+    const double score = decimalOfSingle(gradescore);
+    const double whole = std::trunc(score);
+    const double fraction = score - whole;
+    const long long n = whole >= 5 ? 5 : whole >= 1 ? static_cast<long long>(whole) : 0;
     std::array<std::string, 5> names;
     for (long long k = 1; k <= 5; ++k) {
         if (k <= n) {

@@ -42,8 +42,9 @@ public:
     static constexpr const char* kCollected = "添加书架成功请点击书架查看";
     static constexpr const char* kCollectFailed = "加入收藏失败，请重试";
 
-    // The image names of the five stars (left to right) for a score: full stars up to its integer
-    // part, a half star after them when the fraction lies in [0.3, 0.7], empty stars elsewhere.
+    // The image names of the five stars (left to right) for a score, taken at the decimal it was
+    // written with: full stars up to its integer part, a half star after them when the fraction
+    // lies in [0.3, 0.7], empty stars elsewhere.
     static std::array<std::string, 5> starImageNames(double gradescore);
 
     ComicDetailHomeVC();

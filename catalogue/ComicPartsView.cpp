@@ -68,7 +68,8 @@ platform::Image templateImage(const std::string& name) {
     return platform::Image::named(name).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
 }
 
-long long bookIdOf(const Value& station) { return intValue(station, "book_id"); }
+// Station book ids are 64-bit: read whole, never through a 32-bit reading.
+long long bookIdOf(const Value& station) { return longValue(station, "book_id"); }
 
 }  // namespace
 
@@ -416,7 +417,7 @@ void ComicPartsView::startReading() {
 void ComicPartsView::continueReading() {
     const auto row = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(bigBookIdValue());
     if (!row) return;
-    const long long bookId = intValue(*row, "book_id");
+    const long long bookId = longValue(*row, "book_id");
     const BookPart part = BookPart::initWithDictionay(*row);
     const std::string version = DBOperator_book_info::getPartVersionFromBookID(bookId).value_or("1");
     long long page = 1, historyPart = -1;
@@ -425,7 +426,7 @@ void ComicPartsView::continueReading() {
         page = intValue(history, "page_number");
         historyPart = intValue(history, "part_number");
     }
-    const bool local = DBOperator_part_download_table::isPartFinishByBookID(bookId, intValue(*row, "part_id"));
+    const bool local = DBOperator_part_download_table::isPartFinishByBookID(bookId, longValue(*row, "part_id"));
     std::optional<std::string> name;
     for (const auto& s : sourceInfoArray_) {
         if (bookIdOf(s) != bookId) continue;
@@ -459,15 +460,12 @@ void ComicPartsView::downloadComicBook(CompleteBlock completeBlock) {
     const Value* chosen = station(chooseSourceStation());
     const Value chosenStation = chosen ? *chosen : Value::object();
     const std::string bookId = std::to_string(bookIdOf(chosenStation));
-    const auto info = ComicCacheManager::cachedBookPartsListInfoWithBookId(bookId);
-    if (!info || !info->is_object()) {
-        // Without the station's stored chapter list there is nothing to choose from.
-        if (completeBlock) completeBlock(false);
-        return;
-    }
+    // Without a stored chapter list the chooser opens with an empty one.
+    const Value info = ComicCacheManager::cachedBookPartsListInfoWithBookId(bookId).value_or(Value::object());
     Value parts = Value::array();
-    const std::vector<BookPart> list = BookPart::bookPartArrayWithArray(info->value("bookPartList", Value()));
-    const std::optional<std::string> listVersion = strValue(*info, "partVersion");
+    const std::vector<BookPart> list =
+        BookPart::bookPartArrayWithArray(info.is_object() ? info.value("bookPartList", Value()) : Value());
+    const std::optional<std::string> listVersion = strValue(info, "partVersion");
     const bool noUrls = !list.empty() && list.front().partUrl.value_or("").empty();
     for (BookPart part : list) {
         part.partVersion = listVersion;

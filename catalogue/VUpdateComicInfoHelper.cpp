@@ -43,7 +43,7 @@ Value VUpdateComicInfoHelper::queryNeedUpdateBooksFromBigBook() {
     Value entries = Value::array();
     for (const auto& comic : queryNeedUpdateBigBooks()) {
         for (auto& entry : DBOperator_bigbook_source_info::queryBookIdsFromBigBookWithBigBookId(
-                 intValue(comic, "bigbook_id", 0), intValue(comic, "read_bookid", 0))) {
+                 longValue(comic, "bigbook_id", 0), longValue(comic, "read_bookid", 0))) {
             entries.push_back(std::move(entry));
         }
     }

@@ -7,6 +7,7 @@
 #include "core/util/NSStringAdditions.h"
 #include "core/util/ValuePath.h"
 #include "frame/AdvertiseForInnerSiteVC.h"
+#include "frame/ComicDetailOpener.h"
 #include "frame/ScreenRegistry.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
@@ -134,7 +135,10 @@ void AdvertisementJumpHelper::advertisementJumpWithItem(const std::shared_ptr<Ad
                                                     {{"specialId", target}, {"titleStr", item->title}, {"prePage", 2}}));
             break;
         case 4:
-            if (!target.empty()) push(homeVC, ScreenRegistry::makeScreen(ScreenKind::ComicDetail, {{"bigBookId", target}}));
+            // The comic opener refuses a target that is no decimal number, with a log line.
+            if (!target.empty()) {
+                ComicDetailOpener::push2DetailVCWithNav(homeVC ? homeVC->navigationController() : nullptr, target);
+            }
             break;
         case 5:
             if (!isWebAddress(target)) {

@@ -6,7 +6,8 @@
 // Jump codes and their target texts:
 //   1  web address: opened in the system browser with the advertising identifier appended
 //   2  subject id: the category filter          3  special id: a special's comic list
-//   4  comic id: the comic's detail page         5  web address: the in-app web page
+//   4  comic id: the comic's detail page (decimal ids only)
+//   5  web address: the in-app web page
 //   6  web address: opened in the system browser unchanged
 //   9  "id|kind": a special (kind 2) or a book list (kind 3), or their lists without an id
 //   12 "post|community|section": a wallpaper, DIY or community post, or the lists and circles

@@ -24,7 +24,14 @@ namespace ui = platform::ui;
 namespace {
 const platform::Color kGreen = platform::Color::rgb(161, 199, 24);
 const platform::Color kGrey = platform::Color::rgb(51, 51, 51);
+
+TabBarVC::CellularProbe& cellularProbe() {
+    static TabBarVC::CellularProbe probe;
+    return probe;
+}
 }  // namespace
+
+void TabBarVC::setCellularProbeForTesting(CellularProbe probe) { cellularProbe() = std::move(probe); }
 
 std::string TabBarVC::titleForIndex(int index) {
     switch (index) {
@@ -126,9 +133,14 @@ void TabBarVC::setNavigationView() {
 void TabBarVC::tabButtonPressed(ui::Control& button) {
     const int tag = static_cast<int>(button.tag());
     if (tag == 1 && NetHTTPServer::isWWAN()) {
-        NetHTTPServer::isTurnedOffCellularWithBlock([](bool turnedOff) {
-            if (turnedOff) ViewUtils::showToast("您对Pellivar关闭了蜂窝网络，请去设置开启");
-        });
+        auto answer = [](bool turnedOff) {
+            if (turnedOff) ViewUtils::showToast(kCellularOffMessage);
+        };
+        if (cellularProbe()) {
+            cellularProbe()(answer);
+        } else {
+            NetHTTPServer::isTurnedOffCellularWithBlock(answer);
+        }
     }
     if (tag == 3) platform::AnalyticsSDK::event("circle_related", "点击圈子");
     switchToIndex(tag);

@@ -19,6 +19,13 @@ public:
     using Block = std::function<void(int index)>;
 
     static constexpr double kBarHeight = 49;
+    static constexpr const char* kCellularOffMessage = "您对Pellivar关闭了蜂窝网络，请去设置开启";
+
+    // Asks whether mobile data is switched off for the application and answers true when it is.
+    using CellularProbe = std::function<void(std::function<void(bool turnedOff)>)>;
+    // Tests: the probe the book-city button asks on mobile data in place of the network's own
+    // (NetHTTPServer::isTurnedOffCellularWithBlock); an empty probe restores it.
+    static void setCellularProbeForTesting(CellularProbe probe);
 
     std::vector<std::shared_ptr<TabButton>> buttons;
 

@@ -14,6 +14,11 @@ std::shared_ptr<TarnAdvertiseCollectionView> TarnAdvertiseCollectionView::initWi
     return view;
 }
 
+std::shared_ptr<TarnAdvertiseCollectionView> TarnAdvertiseCollectionView::initWithCoder(
+    const platform::Rect& describedFrame) {
+    return initWithFrame(describedFrame);
+}
+
 TarnAdvertiseCollectionView::TarnAdvertiseCollectionView(const platform::Rect& frame) : ui::View(frame) {
     setBackgroundColor(platform::Color::white());
     double screenWidth = platform::Screen::bounds().width;

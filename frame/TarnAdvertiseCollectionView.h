@@ -36,8 +36,10 @@ public:
     static constexpr double kTitleStripHeight = 30;
     static constexpr const char* kCellIdentifier = "TarnAdvertiseCell";
 
-    // Builds the carousel and its views (use this, not the constructor).
+    // Build the carousel and its views (use these, not the constructor): at a frame given in code,
+    // or at the frame an interface description lays it out with. Both build the same views.
     static std::shared_ptr<TarnAdvertiseCollectionView> initWithFrame(const platform::Rect& frame);
+    static std::shared_ptr<TarnAdvertiseCollectionView> initWithCoder(const platform::Rect& describedFrame);
     explicit TarnAdvertiseCollectionView(const platform::Rect& frame);
     ~TarnAdvertiseCollectionView() override;
 

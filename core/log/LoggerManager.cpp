@@ -183,14 +183,20 @@ void LoggerManager::getUserLogConfig() {
             2, url, {},
             [](bool success, const Value& reply) {
                 if (!success) return;
-                const Value* info = valueAtPath(reply, "info");
-                if (!info || !info->is_array() || info->empty()) return;
-                std::vector<std::shared_ptr<LogConfig>> configs;
-                for (const auto& element : *info) configs.push_back(LogConfig::initWithJson(element));
+                const auto configs = parserGetLogConfigData(reply);
+                if (configs.empty()) return;
                 findLogsAndUploadWithLogConfigs(configs);
             },
             true);
     });
+}
+
+std::vector<std::shared_ptr<LogConfig>> LoggerManager::parserGetLogConfigData(const Value& reply) {
+    std::vector<std::shared_ptr<LogConfig>> configs;
+    const Value* info = valueAtPath(reply, "info");
+    if (!info || !info->is_array()) return configs;
+    for (const auto& element : *info) configs.push_back(LogConfig::initWithJson(element));
+    return configs;
 }
 
 void LoggerManager::findLogsAndUploadWithLogConfigs(const std::vector<std::shared_ptr<LogConfig>>& configs) {

@@ -56,6 +56,9 @@ public:
 
     // One upload pass, queued on the log queue; does nothing before logIntial.
     static void getUserLogConfig();
+    // The configuration reply read: one entry per element of the dictionary's "info" list; none
+    // for anything else.
+    static std::vector<std::shared_ptr<LogConfig>> parserGetLogConfigData(const Value& reply);
 
     // The shifted clock (now plus 8 hours), as records carry it.
     static platform::Clock::WallTime getBeijingTime();

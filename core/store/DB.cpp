@@ -125,8 +125,14 @@ void DB::open() {
         return;
     }
 
+    initTables();
+    updateCurrentTableField();
+}
+
+void DB::initTables() {
     Connection& c = *connection_;
-    for (const auto& create : DBSchema::createStatements()) c.exec(create);
+    // Each statement names its table; the name argument is not needed.
+    for (const auto& create : DBSchema::createStatements()) createTableWithSql(create, {});
 
     // The name column of part_download_table is added once; the flag records that it is there.
     auto& settings = platform::UserDefaults::standard();
@@ -136,8 +142,13 @@ void DB::open() {
                        c.exec(std::string("ALTER TABLE ") + name.table + " ADD COLUMN " + name.column + " " + name.type);
         if (present) settings.setBool(nameColumnFlagKey(), true);
     }
+}
 
+bool DB::createTableWithSql(const std::string& sql, const std::string&) { return connection_->exec(sql); }
+
+void DB::updateCurrentTableField() {
     // Columns that later versions introduced, added where missing.
+    Connection& c = *connection_;
     for (const auto& added : DBSchema::addedColumns()) {
         if (c.hasColumn(added.table, added.column)) continue;
         c.exec(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " + added.type + ";");

@@ -53,6 +53,12 @@ private:
     struct Connection;
     void ensureOpen();  // on the queue
     void open();        // on the queue
+    // The start-up steps of an open database, on the queue: the nine tables and the one-time name
+    // column of part_download_table; one creation statement (the name is not used); the columns
+    // later versions added.
+    void initTables();
+    bool createTableWithSql(const std::string& sql, const std::string& name);
+    void updateCurrentTableField();
     std::optional<ResultSet> run(const std::string& sql, const std::vector<SqlValue>& params, bool wantRows);
 
     std::unique_ptr<platform::SerialQueue> queue_;

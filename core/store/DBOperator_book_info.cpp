@@ -34,12 +34,14 @@ bool DBOperator_book_info::tryUpdateBookInfo(const Book& b) {
     return DB::instance().inTransaction([&] {
         auto n = dbop::count("select count(*) from book_info where book_id=?", {*id});
         if (n && *n != 0) {
+            // A record without a chapter-list version (a station book from a reply) keeps the
+            // stored one.
             return DB::instance().executeUpdate(
                 "update book_info set book_name=?,grade_score=?,author=?,part_max=?,book_states=?,coverurl=?,"
-                "update_time=?,partversion=? where book_id=?",
+                "update_time=?,partversion=coalesce(?, partversion) where book_id=?",
                 {textOrNullMarker(b.book_name), b.gradescore, textOrNullMarker(b.book_author), b.totalpart,
                  b.progresstype, textOrNullMarker(b.coverurl), textOrNullMarker(b.updatedate),
-                 textOrNullMarker(b.partVersion), *id});
+                 b.partVersion ? SqlValue(*b.partVersion) : SqlValue(SqlNull{}), *id});
         }
         return DB::instance().executeUpdate(
             "insert into book_info(book_id,book_name,grade_score,author,part_max,book_states,coverurl, update_time) "

@@ -10,7 +10,8 @@ class DBOperator_book_info {
 public:
     // The stored station book (NULL texts as empty texts), or nothing when there is no row.
     static std::shared_ptr<Book> bookInfoWithBookId(long long bookId);
-    // Whole-row insert or update; the chapter-list version is written by the update only.
+    // Whole-row insert or update; the chapter-list version is written by the update only, and
+    // only when the record has one (a record without keeps the stored version).
     // False when the model's book_id is not a decimal id.
     static bool tryUpdateBookInfo(const Book& book);
     // The title / chapter-list version; nothing when there is no row or the column is NULL.

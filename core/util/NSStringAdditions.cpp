@@ -31,7 +31,7 @@ std::size_t spaceBefore(const std::string& s, std::size_t end) {
 
 }  // namespace
 
-std::optional<platform::Clock::WallTime> dateOfString(const std::string& text) {
+std::optional<platform::Clock::WallTime> date(const std::string& text) {
     if (text.empty()) return platform::Clock::now();
     return platform::DateFormat::parse(text, "yyyy-MM-dd HH:mm:ss");
 }

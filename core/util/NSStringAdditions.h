@@ -7,7 +7,7 @@
 
 // The text as a local "yyyy-MM-dd HH:mm:ss" time; the empty text gives now; anything that does
 // not match gives nothing.
-std::optional<platform::Clock::WallTime> dateOfString(const std::string& text);
+std::optional<platform::Clock::WallTime> date(const std::string& text);
 // True when `part` occurs in `text`; the empty part never does.
 bool contains(const std::string& text, const std::string& part);
 // MD5 of the text's bytes up to the first zero byte, as 32 lower-case hexadecimal digits.

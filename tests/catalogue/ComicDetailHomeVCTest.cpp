@@ -75,6 +75,37 @@ TEST(ComicDetailStars, TheEdgeCasesOfTheScore) {
     for (const Case& c : cases) EXPECT_EQ(ComicDetailHomeVC::starImageNames(c.score), c.stars) << c.score;
 }
 
+TEST_F(ComicDetailHomeVCTest, AServedScoreShowsItsStarsFromTheServerAndFromStorage) {
+    const std::string full = "circle_select_grade", half = "circle_half_grade", empty = "circle_unselect_grade";
+    struct Case {
+        double served;
+        std::array<std::string, 5> stars;
+    };
+    const std::vector<Case> cases = {
+        {1.7, {full, half, empty, empty, empty}}, {0.7, {half, empty, empty, empty, empty}},
+        {0.3, {half, empty, empty, empty, empty}}, {3.7, {full, full, full, empty, empty}},
+        {3.3, {full, full, full, empty, empty}},  {8.6, {full, full, full, full, full}},
+        {2.5, {full, full, half, empty, empty}},
+    };
+    long long id = 90001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.served);
+        scriptInfo("/comic_v2/comicsdetail_v2",
+                   Value{{"comicsdetail", Value::array({Value{{"bigbook_id", id}, {"bigbook_name", "评分"},
+                                                              {"gradescore", c.served}}})}});
+        // The first opening is answered by the server, the second from the stored row.
+        for (const char* source : {"server", "storage"}) {
+            auto page = open(id);
+            ASSERT_TRUE(runUntil([&] { return page->bigBookInfo() != nullptr; }, 10)) << source;
+            EXPECT_EQ(page->shownStarImageNames(), c.stars) << source;
+            settle();  // the server's answer is stored
+            nav->popToRootViewControllerAnimated(false);
+            advance(0.5);
+        }
+        ++id;
+    }
+}
+
 TEST_F(ComicDetailHomeVCTest, TheHeaderFollowsTheListAndFadesWithTheNavigationBar) {
     auto page = open(kUnknownComic);
     const double T = page->subScrollViewTopInset();
@@ -353,13 +384,14 @@ TEST_F(ComicDetailHomeVCTest, TheReadButtonIsBusyThenRestoredAndOpensTheReader) 
     EXPECT_EQ(reader->params()["pageNum"], 1);
 }
 
-TEST_F(ComicDetailHomeVCTest, TheDownloadButtonReportsAMissingChapterList) {
+TEST_F(ComicDetailHomeVCTest, TheDownloadButtonReportsAStationBookItCannotHave) {
     seed(kOneStationComic);
     auto page = open(kOneStationComic);
-    CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook)));
+    // The station's book record is not stored, and the server fails to send it.
+    scriptFailure("/comic/comicsdetail");
     page->downloadButtonTapped();
+    ASSERT_TRUE(runUntil([&] { return showsText(page->view(), ComicDetailHomeVC::kDownloadFailed); }, 10));
     EXPECT_TRUE(page->downloadComicButton.lock()->isEnabled());
-    EXPECT_TRUE(showsText(page->view(), ComicDetailHomeVC::kDownloadFailed));
 }
 
 TEST_F(ComicDetailHomeVCTest, ATileTapIsTakenOncePerAppearance) {

@@ -300,7 +300,10 @@ TEST_F(ComicPartsViewTest, OpeningAChapterKeepsACollectMadeElsewhere) {
 
 TEST_F(ComicPartsViewTest, StartReadingOpensTheOldestChapterAtPageOneInEitherOrder) {
     seed(kOneStationComic);
+    // The server lists the newest chapter first.
     const auto server = storedList(kOneStationBook);
+    ASSERT_GT(server.size(), 1u);
+    ASSERT_GT(server.front().partnumber, server.back().partnumber);
     for (bool reversed : {false, true}) {
         auto parts = loadedParts(kOneStationComic);
         if (reversed) parts->sortButtonTapped();
@@ -312,7 +315,9 @@ TEST_F(ComicPartsViewTest, StartReadingOpensTheOldestChapterAtPageOneInEitherOrd
         EXPECT_EQ(completions, 1);
         const Value& p = readerParams();
         ASSERT_FALSE(p.is_null()) << reversed;
-        EXPECT_EQ(p["bookPart"]["part_id"], *server.back().part_id) << reversed;
+        // The comic's first chapter, whichever way the grid shows the list.
+        EXPECT_EQ(p["bookPart"]["partnumber"], 1) << reversed;
+        EXPECT_EQ(p["bookPart"]["name"], "第1话") << reversed;
         EXPECT_EQ(p["pageNum"], 1);
         EXPECT_EQ(p["saveReadPart"], true);
         EXPECT_EQ(p["bookId"], std::to_string(kOneStationBook));
@@ -453,16 +458,39 @@ TEST_F(ComicPartsViewTest, DownloadOpensTheChooserOrReportsWhatIsMissing) {
         EXPECT_EQ(stackSize(), 1u);
     }
     seed(kOneStationComic);
-    // Without the station's stored chapter list: failure, nothing opens.
+    // Without the station's stored chapter list: the station's book record is asked for, and the
+    // chooser opens with an empty list.
     {
         CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook)));
         auto parts = makeParts();
         parts->setBigBookId(std::to_string(kOneStationComic));
         parts->setBigBookInfo(storedComic(kOneStationComic));
+        const int asked = requests("/comic/comicsdetail");
         std::optional<bool> result;
         parts->downloadComicBook([&](bool ok) { result = ok; });
-        EXPECT_EQ(result, false);
+        ASSERT_TRUE(runUntil([&] { return result.has_value(); }, 10));
+        EXPECT_TRUE(*result);
+        EXPECT_EQ(requests("/comic/comicsdetail"), asked + 1);
+        auto chooser = topPlaceholder(ScreenKind::DetailDownload);
+        ASSERT_TRUE(chooser);
+        EXPECT_EQ(chooser->params()["bookPartList"], Value::array());
+        EXPECT_EQ(chooser->params()["bookId"], kOneStationBook);
+        nav->popToRootViewControllerAnimated(false);
+        advance(1.0);
+    }
+    // The station's book record is neither stored nor served: failure, nothing opens.
+    {
+        ASSERT_TRUE(DB::instance().executeUpdate("delete from book_info where book_id=?", {SqlValue(kOneStationBook)}));
+        scriptFailure("/comic/comicsdetail");
+        auto parts = makeParts();
+        parts->setBigBookId(std::to_string(kOneStationComic));
+        parts->setBigBookInfo(storedComic(kOneStationComic));
+        std::optional<bool> result;
+        parts->downloadComicBook([&](bool ok) { result = ok; });
+        ASSERT_TRUE(runUntil([&] { return result.has_value(); }, 10));
+        EXPECT_FALSE(*result);
         EXPECT_EQ(stackSize(), 1u);
+        server.script().clearReply("/comic/comicsdetail");
     }
     seed(kOneStationComic);
     auto parts = loadedParts(kOneStationComic);

@@ -34,9 +34,11 @@ TEST_F(StandInCatalogueTest, ALongChapterListArrivesWholeAndIsCached) {
     ASSERT_TRUE(runUntil([&] { return got.calls > 0; }, 20));
     const auto parts = BookPart::bookPartArrayWithArray(got.result["bookPartList"]);
     ASSERT_EQ(parts.size(), 1500u);
-    EXPECT_EQ(parts.back().partnumber, 1500);
-    EXPECT_EQ(parts.back().partName, "第1500话");
-    EXPECT_EQ(parts.back().part_id, std::to_string(bookId * 100000 + 1500));
+    // Newest first.
+    EXPECT_EQ(parts.front().partnumber, 1500);
+    EXPECT_EQ(parts.front().partName, "第1500话");
+    EXPECT_EQ(parts.front().part_id, std::to_string(bookId * 100000 + 1500));
+    EXPECT_EQ(parts.back().partnumber, 1);
     EXPECT_EQ(got.result["partVersion"], detail->stationNow(bookId)->partVersion);
     auto cached = ComicCacheManager::cachedBookPartsListInfoWithBookId(std::to_string(bookId));
     ASSERT_TRUE(cached);

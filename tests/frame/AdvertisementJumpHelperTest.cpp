@@ -143,6 +143,17 @@ TEST_F(FrameTest, RegisteredScreenIsPushedInsteadOfThePlaceholder) {
     EXPECT_EQ(received, (Value{{"bigBookId", "42"}}));
 }
 
+TEST_F(FrameTest, AComicTargetThatIsNoDecimalNumberIsRefusedWithALogLine) {
+    auto home = homeInNavigation();
+    for (const std::string target : {"12x", "-12", "+12", " 12", "12 or 1=1", "0x1F", "1.5", "١٢"}) {
+        platform::Log::clearCaptured();
+        AdvertisementJumpHelper::advertisementJumpWithItem(item(4, target), home);
+        advance(0.5);
+        EXPECT_EQ(nav->viewControllers().size(), 1u) << target;
+        EXPECT_FALSE(platform::Log::captured().empty()) << target;
+    }
+}
+
 TEST_F(FrameTest, HomeOutsideNavigationOpensOnlyTheBrowser) {
     auto home = std::make_shared<platform::ui::ViewController>();
     window->setRootViewController(home);

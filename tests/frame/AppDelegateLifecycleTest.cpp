@@ -4,8 +4,10 @@
 #include "core/store/ComicCacheManager.h"
 #include "core/store/DB.h"
 #include "core/store/DBOperator_bigbook_info.h"
+#include "core/util/RoundCornerImageView.h"
 #include "frame/StartupServices.h"
 #include "frame/WidgetData.h"
+#include "platform/net/ImageDownloader.h"
 #include "platform/sdk/SharedGroupDefaults.h"
 #include "tests/frame/FrameTestFixture.h"
 
@@ -151,6 +153,27 @@ TEST_F(AppDelegateLifecycleTest, TheWidgetGetsTheCachedRecommendations) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, (platform::Value{{{"bigbook_name", "甲"}, {"coverurl", "http://x/a.png"}, {"bigbook_id", "101"}},
                                         {{"bigbook_name", "乙"}, {"coverurl", ""}, {"bigbook_id", "102"}}}));
+}
+
+TEST_F(AppDelegateLifecycleTest, AMemoryWarningEmptiesThePictureCachesHeldInMemory) {
+    auto& cache = platform::net::ImageDownloader::shared().cache();
+    const std::string url = "http://127.0.0.1:1/covers/memory-warning.png";
+    const platform::Image picture = platform::Image::filled(platform::Color::rgb(255, 0, 0), {40, 40});
+    cache.storeInMemory(url, picture);
+    ASSERT_TRUE(cache.storeOnDisk(url, "picture bytes"));
+    RoundCornerImageView::clearMemoryCache();
+    auto rounded = ui::make<RoundCornerImageView>(ui::Rect{0, 0, 60, 60});
+    rounded->setCornerRadius(10);
+    rounded->setImage(picture);
+    ASSERT_TRUE(runUntil([] { return RoundCornerImageView::cachedImageCount() == 1; }, 10));
+    ASSERT_TRUE(cache.imageFromMemory(url));
+
+    ui::Application::shared().receiveMemoryWarning();
+    EXPECT_FALSE(cache.imageFromMemory(url));
+    EXPECT_EQ(RoundCornerImageView::cachedImageCount(), 0u);
+    // The disk layer stays.
+    EXPECT_TRUE(cache.isOnDisk(url));
+    cache.removeImage(url);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "core/net/AdvertiseItem.h"
+#include "core/net/EncryptionManager.h"
 #include "core/store/CacheManager.h"
 #include "core/store/GlobalUserInfo.h"
+#include "core/util/ConfigDefine.h"
 #include "core/util/Tool.h"
 #include "frame/AppHelper.h"
 #include "frame/LaunchImageVC.h"
@@ -15,12 +17,14 @@
 #include "frame/TabButton.h"
 #include "frame/TabScreens.h"
 #include "platform/device/StatusBar.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/sdk/PerformanceAgent.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "tests/frame/FrameTestFixture.h"
 #include "tools/apiserver/LaunchActions.h"
+#include "tools/apiserver/SampleCatalogue.h"
 
 namespace {
 
@@ -43,6 +47,7 @@ protected:
         TabScreens::resetForTesting();
         StartupServices::resetForTesting();
         platform::StatusBar::reset();
+        EncryptionManager::resetForTesting();
         FrameTest::TearDown();
     }
 
@@ -356,6 +361,80 @@ TEST_F(AppDelegateStartupTest, HotListRepliesStoreIdsOrKeepThePreviousEntry) {
     EXPECT_TRUE(AppDelegate::storeHotComics(platform::Value{{"comicsList", platform::Value::array()}}));
     EXPECT_EQ(*CacheManager::cachedObjectForKey(AppDelegate::kHotComicsTop20Key), platform::Value::array());
 }
+
+TEST_F(AppDelegateStartupTest, TheLaunchAsksForTheTwentyHottestComicsAndKeepsTheirIds) {
+    startServer();
+    // The sealed channel is open on both sides.
+    CacheManager::cacheObject(platform::Value("K1234567890abcde"), EncryptionManager::kAESKeyCacheKey);
+    CacheManager::cacheObject(platform::Value("I1234567890abcde"), EncryptionManager::kAESIVCacheKey);
+    CacheManager::cacheObject(platform::Value("frame-device-token"), EncryptionManager::kTokenCacheKey);
+    server.sessions().put(apiserver::DeviceSession{"device-1", "K1234567890abcde", "I1234567890abcde", "frame-device-token"});
+    markEarlierLaunchOfThisBuild();
+    launch();
+    appDelegate->launchImageVC->skipLaunchAdButtom.lock()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(framed());
+
+    ASSERT_TRUE(runUntil([] { return CacheManager::cachedObjectForKey(AppDelegate::kHotComicsTop20Key).has_value(); }, 10));
+    const std::string path = "/comic_v2/comicsfilterlist_v2";
+    EXPECT_EQ(server.script().requestCount(path), 1);
+    auto request = server.script().lastRequest(path);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, "POST");
+    EXPECT_TRUE(request->sealed);
+    EXPECT_EQ(request->body, (platform::Value{{"sort", "0"},
+                                              {"pageno", "1"},
+                                              {"pagesize", "20"},
+                                              {"channel", platform::Bundle::objectForInfoDictionaryKey("ChannelId")},
+                                              {"appversionno", ConfigDefine::appVersionName()},
+                                              {"apptype", *ConfigDefine::appType()}}));
+    platform::Value ids = platform::Value::array();
+    for (int i = 0; i < 20; ++i) ids.push_back(std::to_string(apiserver::SampleCatalogue::kFirstComicId + i));
+    EXPECT_EQ(*CacheManager::cachedObjectForKey(AppDelegate::kHotComicsTop20Key), ids);
+}
+
+struct SdkCase {
+    const char* model;
+    const char* shareKeyName;
+};
+
+class SdkRegistrationTest : public AppDelegateStartupTest, public ::testing::WithParamInterface<SdkCase> {};
+
+TEST_P(SdkRegistrationTest, TheLaunchRegistersSharingByDeviceFamilyItsPlatformsAndAnalyticsWithTheChannel) {
+    platform::Device::setModel(GetParam().model);
+    launch();
+    auto share = [](const char* key) { return ServiceKeys::text(ServiceKeys::kShareSDK, key); };
+    EXPECT_FALSE(share(GetParam().shareKeyName).empty());
+    EXPECT_EQ(platform::ShareSDK::registeredAppKey(), share(GetParam().shareKeyName));
+
+    using platform::ShareSDK;
+    const auto connections = ShareSDK::connections();
+    std::vector<int> types;
+    for (const auto& c : connections) types.push_back(c.platformType);
+    ASSERT_EQ(types, (std::vector<int>{ShareSDK::kTypeSinaWeibo, ShareSDK::kTypeQZone, ShareSDK::kTypeQQFriend,
+                                       ShareSDK::kTypeWeChatSession, ShareSDK::kTypeWeChatTimeline}));
+    EXPECT_EQ(connections[0].appKey, share("sinaWeiboAppKey"));
+    EXPECT_EQ(connections[0].appSecret, share("sinaWeiboAppSecret"));
+    EXPECT_EQ(connections[0].redirectUri, share("sinaWeiboRedirectUri"));
+    EXPECT_EQ(connections[1].appKey, share("qqAppKey"));
+    EXPECT_EQ(connections[1].appSecret, share("qqAppSecret"));
+    EXPECT_EQ(connections[2].appKey, share("qqAppKey"));
+    for (std::size_t i : {3u, 4u}) {
+        EXPECT_EQ(connections[i].appKey, share("weChatAppId"));
+        EXPECT_EQ(connections[i].appSecret, share("weChatAppSecret"));
+    }
+    EXPECT_TRUE(ShareSDK::isExchangeDataEnabled());
+
+    EXPECT_TRUE(platform::AnalyticsSDK::isStarted());
+    EXPECT_FALSE(ConfigDefine::umengKey().empty());
+    EXPECT_EQ(platform::AnalyticsSDK::appKey(), ConfigDefine::umengKey());
+    EXPECT_EQ(platform::AnalyticsSDK::reportPolicy(), 0);
+    EXPECT_EQ(platform::AnalyticsSDK::channelId(), platform::Bundle::objectForInfoDictionaryKey("ChannelId").get<std::string>());
+    EXPECT_EQ(platform::AnalyticsSDK::appVersion(),
+              platform::Bundle::objectForInfoDictionaryKey("CFBundleVersion").get<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, SdkRegistrationTest,
+                         ::testing::Values(SdkCase{"iPhone", "appKeyIPhone"}, SdkCase{"iPad", "appKeyIPad"}));
 
 TEST_F(AppDelegateStartupTest, TheBackSwipeBeginsOnlyAboveTheTabBar) {
     markEarlierLaunchOfThisBuild();

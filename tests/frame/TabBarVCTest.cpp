@@ -1,11 +1,16 @@
 // The frame's tab bar: selection by program before and after loading, the buttons' hit testing
 // through the pass-through strip, the navigation refresh and the presses' side effects.
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "frame/QVLToolView.h"
 #include "frame/TabBarVC.h"
 #include "frame/TabButton.h"
 #include "frame/TabScreens.h"
+#include "platform/device/StatusBar.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "tests/frame/FrameTestFixture.h"
 
@@ -118,6 +123,38 @@ TEST_F(TabBarVCTest, PressingMineTwiceSendsTwoEventsAndRefreshesTwice) {
     window->tap({300, 550});
     EXPECT_EQ(events("circle_related"), 2);
     EXPECT_EQ(refreshed, (std::vector<int>{3, 3}));
+}
+
+TEST_F(TabBarVCTest, TheBookCityOnMobileDataTellsWhenMobileDataIsOffForTheApplication) {
+    struct Case {
+        int network;                  // 3 mobile data, 5 Wi-Fi
+        std::optional<bool> turnedOff;  // the probe's answer; nothing when it must not be asked
+        bool message;
+    };
+    const std::vector<Case> cases = {{3, true, true}, {3, false, false}, {5, std::nullopt, false}};
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.network);
+        tabs->switchToIndex(0);
+        platform::StatusBar::setNetworkType(c.network);
+        std::vector<std::function<void(bool)>> asked;
+        TabBarVC::setCellularProbeForTesting([&](std::function<void(bool)> answer) { asked.push_back(std::move(answer)); });
+        window->tap({120, 550});  // "书城"
+        // The tab switches at once, before any answer.
+        EXPECT_EQ(tabs->selectedIndex(), 1);
+        ASSERT_EQ(asked.size(), c.turnedOff ? 1u : 0u);
+        if (c.turnedOff) asked[0](*c.turnedOff);
+        bool shown = false;
+        const std::vector<std::shared_ptr<ui::View>> onWindow = window->subviews();
+        for (const auto& sub : onWindow) {
+            auto label = std::dynamic_pointer_cast<ui::Label>(sub);
+            shown = shown || (label && label->text().find(TabBarVC::kCellularOffMessage) != std::string::npos);
+            if (label) label->removeFromSuperview();
+        }
+        EXPECT_EQ(shown, c.message);
+    }
+    TabBarVC::setCellularProbeForTesting({});
+    platform::StatusBar::reset();
 }
 
 TEST_F(TabBarVCTest, SelectingRestoresTheBarAndPaintsIt) {

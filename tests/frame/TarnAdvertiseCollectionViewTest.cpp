@@ -106,6 +106,21 @@ TEST_F(CarouselTest, TitleStripFollowsTheBannerAndTheIndicatorSitsAtTheRightEdge
     EXPECT_EQ(carousel->pageControl()->currentPage(), 1);
 }
 
+TEST_F(CarouselTest, ACarouselLaidOutByAnInterfaceDescriptionIsBuiltAndWired) {
+    auto described = TarnAdvertiseCollectionView::initWithCoder({0, 40, 320, 150});
+    root->view()->addSubview(described);
+    EXPECT_TRUE(described->isHiddenTitleView());
+    EXPECT_EQ(described->backgroundColor(), platform::Color::white());
+    EXPECT_DOUBLE_EQ(described->titleBgView()->y(), 120);
+    EXPECT_EQ(described->collectionView()->dataSource(),
+              std::static_pointer_cast<ui::CollectionViewDataSource>(described));
+    described->loadFocusImageWithData(banners(3), {320, 150});
+    EXPECT_EQ(described->collectionView()->numberOfSections(), TarnAdvertiseCollectionView::kSections);
+    EXPECT_EQ(described->collectionView()->numberOfItemsInSection(TarnAdvertiseCollectionView::kMiddleSection), 3);
+    EXPECT_TRUE(described->isTimerRunning());
+    described->removeTimer();
+}
+
 TEST_F(CarouselTest, HiddenTitleStripByDefault) {
     load(3);
     EXPECT_TRUE(carousel->isHiddenTitleView());

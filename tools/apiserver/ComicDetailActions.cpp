@@ -122,8 +122,12 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
         if (!id) return badRequest();
         auto now = detail->stationNow(*id);
         if (!now) return ApiReply::ok(json::object());
+        // Chapter lists go newest first.
+        const auto chapters = detail->chaptersNow(*id);
         json parts = json::array();
-        for (const auto& ch : detail->chaptersNow(*id)) parts.push_back(chapterEntry(ch, now->station.sourceIndex));
+        for (auto ch = chapters.rbegin(); ch != chapters.rend(); ++ch) {
+            parts.push_back(chapterEntry(*ch, now->station.sourceIndex));
+        }
         return ApiReply::ok(json{{"partVersion", now->partVersion}, {"bookPartList", std::move(parts)}});
     });
 

@@ -4,7 +4,8 @@
 //   "bigbooksource_v3"    (sealed)  {"bigbookid"} → {"comicssource": [station...]}, or an empty info
 //                                   for a comic the server does not know
 //   "comicsdetail"        (plain GET) bookid → {"comicsdetail": [station book]}
-//   "partlistbybook_v3"   (sealed)  {"bookid"} → {"partVersion", "bookPartList": [chapter...]}
+//   "partlistbybook_v3"   (sealed)  {"bookid"} → {"partVersion", "bookPartList": [chapter...]},
+//                                   newest chapter first
 //   "communitysectioncollect" (plain) {"userid", "communitysectionid", "type": "0" join / "1" leave}
 //   "comicsupdateinfo_sb" (plain)   body [{"bookid", "updatetime"}...] → {"books": [...]}
 // and the generated cover pictures at "/images/cover/<comic id>.png".

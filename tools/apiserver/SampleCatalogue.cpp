@@ -57,7 +57,7 @@ SampleCatalogue::SampleCatalogue(CatalogueShape shape) : shape_(shape) {
         c.bigbookview = 1000 + static_cast<long long>(sampleMix(c.bigbookid) % 990000);
         c.score = 6.0 + static_cast<double>(sampleMix(c.bigbookid + 7) % 40) / 10.0;
         c.progresstype = i % 4 == 3 ? 1 : 0;
-        for (int s = 0; s < stationCountOf(i); ++s) c.bookIds.push_back(kFirstBookId + i * 10LL + s);
+        for (int s = 0; s < stationCountOf(i); ++s) c.bookIds.push_back(shape_.firstBookId + i * 10LL + s);
         comics_.push_back(std::move(c));
     }
 
@@ -103,7 +103,7 @@ std::vector<SampleStation> SampleCatalogue::stationsOf(long long bigbookid) cons
 }
 
 std::optional<SampleStation> SampleCatalogue::station(long long bookid) const {
-    const long long offset = bookid - kFirstBookId;
+    const long long offset = bookid - shape_.firstBookId;
     if (offset < 0) return std::nullopt;
     const long long index = offset / 10;
     const int source = static_cast<int>(offset % 10);

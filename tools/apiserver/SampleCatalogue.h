@@ -4,7 +4,8 @@
 // groups, bullet comments and sticker packs. The same shape always gives the same catalogue.
 //
 // Ids are 64-bit and deliberately large where a 32-bit reading would break them: user ids lie
-// above 2^31, topic and reply ids above 2^32, chapter ids above 2^31.
+// above 2^31, topic and reply ids above 2^32, chapter ids above 2^31; station book ids do too in a
+// shape that asks for it (CatalogueShape::firstBookId).
 //
 // Addresses of pictures and archives are paths relative to the server ("images/cover/10001.png");
 // actions make them absolute with the address the client used (absoluteUrl).
@@ -36,6 +37,9 @@ struct CatalogueShape {
     int severalStations = 3;
     int longListEvery = 10;
     int longListChapters = 1500;
+    // Station book ids: comic i's station s is firstBookId + i × 10 + s. A first id above 2^31
+    // serves comics whose station ids a 32-bit reading would break.
+    long long firstBookId = 200001;
 };
 
 struct SampleComic {
@@ -95,7 +99,7 @@ public:
     // First ids of each kind.
     static constexpr long long kFirstComicId = 10001;
     static constexpr long long kFirstSectionId = 50001;
-    static constexpr long long kFirstBookId = 200001;
+    static constexpr long long kFirstBookId = 200001;  // of the default shape
     static constexpr long long kFirstUserId = 3000000001LL;
     static constexpr long long kFirstTopicId = 4294967297LL;
     static constexpr long long kFirstReplyId = 8589934593LL;

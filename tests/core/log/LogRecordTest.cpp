@@ -110,4 +110,26 @@ TEST_F(LogRecordTest, ConfigEntryReadsPartNameAndLevel) {
     EXPECT_EQ(empty->level, 0);
 }
 
+TEST_F(LogRecordTest, TheConfigurationReplyGivesOneEntryPerElementOfItsInfo) {
+    using Entries = std::vector<std::pair<std::string, long long>>;
+    struct Case {
+        Value reply;
+        Entries entries;
+    };
+    const std::vector<Case> cases = {
+        {Value{{"code", 200}, {"info", {{{"partname", "public"}, {"level", 1}}, {{"partname", "book"}, {"level", "2"}}}}},
+         Entries{{"public", 1}, {"book", 2}}},
+        {Value{{"code", 200}, {"info", {{{"partname", "public"}, {"level", 2}}, "not an entry"}}}, Entries{{"public", 2}, {"", 0}}},
+        {Value{{"code", 200}, {"info", Value::array()}}, Entries{}},
+        {Value{{"code", 200}}, Entries{}},
+        {Value{{"code", 200}, {"info", "public"}}, Entries{}},
+        {Value::array({Value{{"info", Value::array({Value{{"partname", "book"}}})}}}), Entries{}},
+    };
+    for (const Case& c : cases) {
+        Entries got;
+        for (const auto& config : LoggerManager::parserGetLogConfigData(c.reply)) got.emplace_back(config->partname, config->level);
+        EXPECT_EQ(got, c.entries) << c.reply.dump();
+    }
+}
+
 }  // namespace

@@ -42,6 +42,30 @@ TEST_F(DBOperatorBookInfoTest, FirstWriteLeavesVersionUnsetSecondStoresIt) {
     EXPECT_EQ(storetest::countRows("select count(*) from book_info"), 1);
 }
 
+TEST_F(DBOperatorBookInfoTest, AWriteWithoutAVersionKeepsTheStoredOne) {
+    auto withoutVersion = [](const std::string& id) {
+        Book b = station(id, "新名");
+        b.partVersion.reset();
+        return b;
+    };
+    // A stored version stays; the rest of the row is written.
+    ASSERT_TRUE(Op::tryUpdateBookInfo(station("501")));
+    ASSERT_TRUE(Op::tryUpdateBookInfo(station("501")));
+    ASSERT_EQ(Op::getPartVersionFromBookID(501), "v3");
+    ASSERT_TRUE(Op::tryUpdateBookInfo(withoutVersion("501")));
+    EXPECT_EQ(Op::getPartVersionFromBookID(501), "v3");
+    EXPECT_EQ(Op::getBookNameFromBookID(501), "新名");
+    // A book never given a version still has none.
+    ASSERT_TRUE(Op::tryUpdateBookInfo(withoutVersion("502")));
+    ASSERT_TRUE(Op::tryUpdateBookInfo(withoutVersion("502")));
+    EXPECT_EQ(Op::getPartVersionFromBookID(502), std::nullopt);
+    // A new version replaces the stored one.
+    Book newer = station("501");
+    newer.partVersion = "v4";
+    ASSERT_TRUE(Op::tryUpdateBookInfo(newer));
+    EXPECT_EQ(Op::getPartVersionFromBookID(501), "v4");
+}
+
 TEST_F(DBOperatorBookInfoTest, DownloadStateShowsAsProgressUntilTheNextWrite) {
     ASSERT_TRUE(Op::tryUpdateBookInfo(station("9000000001")));
     ASSERT_TRUE(Op::tryUpdateBookStatusForDownloaded(9000000001LL, 4));

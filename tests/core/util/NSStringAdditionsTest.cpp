@@ -4,13 +4,13 @@
 
 class NSStringAdditionsTest : public UtilTest {};
 
-TEST_F(NSStringAdditionsTest, DateOfStoredTimeTexts) {
-    EXPECT_EQ(dateOfString(""), platform::Clock::now());
-    EXPECT_EQ(dateOfString("2026-03-14 15:09:26"), testsupport::fixedTestTime());
-    EXPECT_FALSE(dateOfString("2026-13-01 00:00:00"));
-    EXPECT_FALSE(dateOfString("2026-03-14"));
-    EXPECT_FALSE(dateOfString("2026-03-14 15:09:26.000000"));
-    auto yesterday = dateOfString("2026-03-13 23:59:59");
+TEST_F(NSStringAdditionsTest, DateReadsStoredTimeTexts) {
+    EXPECT_EQ(date(""), platform::Clock::now());
+    EXPECT_EQ(date("2026-03-14 15:09:26"), testsupport::fixedTestTime());
+    EXPECT_FALSE(date("2026-13-01 00:00:00"));
+    EXPECT_FALSE(date("2026-03-14"));
+    EXPECT_FALSE(date("2026-03-14 15:09:26.000000"));
+    auto yesterday = date("2026-03-13 23:59:59");
     ASSERT_TRUE(yesterday);
     EXPECT_FALSE(platform::DateFormat::sameDay(*yesterday, platform::Clock::now()));
 }
