@@ -21,11 +21,14 @@
 #include "core/store/DBOperator_read_history.h"
 #include "core/util/RoundCornerImageView.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCodec.h"
+#include "core/util/Tool.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ViewRenderer.h"
 #include "tests/catalogue/DetailPageFixture.h"
@@ -425,16 +428,95 @@ TEST_F(ComicDetailLookTest, TheCollectButtonIsTheRightBarItemAndATapTogglesTheSh
     bool onBar = false;
     for (const auto& item : page->navigationItem().rightBarButtonItems()) onBar = onBar || item->customView() == button;
     EXPECT_TRUE(onBar);
-    EXPECT_EQ(button->frame(), (Rect{0, 0, 70, 29}));
+    EXPECT_EQ(button->frame().size, (platform::Size{70, 29}));
     EXPECT_EQ(button->imageForState(ui::ControlStates::Normal).name(), "comicDetail_collectBt_nor");
     EXPECT_EQ(button->imageForState(ui::ControlStates::Selected).name(), "comicDetail_collectBt_hl");
 
+    // The bar shows the button in the window, inside the bar's 44 points under the status bar, and a
+    // touch where it is drawn reaches it.
+    window->layoutIfNeeded();
+    ASSERT_EQ(button->window(), window.get());
+    const Rect onScreen = button->superview()->convertRectToView(button->frame(), window.get());
+    EXPECT_GE(onScreen.y(), 20);
+    EXPECT_LE(onScreen.y() + onScreen.height(), 64);
+    EXPECT_GE(onScreen.x(), 0);
+    EXPECT_LE(onScreen.x() + onScreen.width(), window->bounds().width());
     for (const bool collected : {true, false, true}) {
-        button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        window->tap(onScreen.center());
+        advance(0.1);
         EXPECT_EQ(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(kOneStationComic), collected);
         EXPECT_EQ(button->isSelected(), collected);
         EXPECT_EQ(button->currentImage().name(), collected ? "comicDetail_collectBt_hl" : "comicDetail_collectBt_nor");
     }
+}
+
+}  // namespace
+}  // namespace cataloguetest
+
+namespace cataloguetest {
+namespace {
+
+// Colours within a few steps of each other (drawing rounds).
+bool near(const Color& a, const Color& b) {
+    return std::abs(a.red - b.red) < 0.04 && std::abs(a.green - b.green) < 0.04 && std::abs(a.blue - b.blue) < 0.04 &&
+           std::abs(a.alpha - b.alpha) < 0.04;
+}
+
+TEST_F(ComicDetailLookTest, TheDrawnScreenShowsTheGreenBarAFullStarAndTheTilePicture) {
+    platform::ImageCodec::installNamedLoader();  // the pictures in resources/
+    // The bar's look as the tab frame gives it: a 1 × 1 picture in the tint.
+    nav->navigationBar().setBackgroundImage(Tool::imageWithColor(kTint, {1, 1}));
+    seed(kThreeStationComic);
+    auto page = open(kThreeStationComic);
+    advance(0.5);
+    window->layoutIfNeeded();
+    const double scale = 2;
+    const Image shot = ui::ViewRenderer::render(*window, scale);
+    ASSERT_FALSE(shot.isNull());
+    auto pixel = [&](double x, double y) { return shot.colorAt(static_cast<int>(x * scale), static_cast<int>(y * scale)); };
+
+    // The bar, under the status bar's texts and away from its items and title.
+    EXPECT_TRUE(near(pixel(4, 60), kTint));
+    EXPECT_TRUE(near(pixel(window->bounds().width() / 2, 22), kTint));
+
+    // A full star is drawn in the tint: a good part of its square takes that colour.
+    auto stars = page->starView.lock();
+    ASSERT_TRUE(stars);
+    std::shared_ptr<ui::ImageView> fullStar;
+    for (int k = 1; k <= 5 && !fullStar; ++k) {
+        auto star = std::dynamic_pointer_cast<ui::ImageView>(stars->viewWithTag(100 * k));
+        if (star && star->image().name() == "circle_select_grade") fullStar = star;
+    }
+    ASSERT_TRUE(fullStar) << "the sample comic's score fills at least one star";
+    const Rect starRect = fullStar->superview()->convertRectToView(fullStar->frame(), window.get());
+    int tinted = 0, all = 0;
+    for (double y = starRect.minY(); y < starRect.maxY(); y += 0.5) {
+        for (double x = starRect.minX(); x < starRect.maxX(); x += 0.5, ++all) tinted += near(pixel(x, y), kTint);
+    }
+    EXPECT_GT(tinted, all / 4) << tinted << " of " << all << " pixels in the tint";
+
+    // A tile shows its stretchable picture: the left cap is drawn pixel for pixel, so the row across
+    // the tile's middle matches the picture's middle row.
+    auto grid = page->partsView->collectionView();
+    ASSERT_FALSE(grid->visibleCells().empty());
+    auto tile = std::dynamic_pointer_cast<VDetailSourcesCell>(grid->visibleCells().front());
+    ASSERT_TRUE(tile);
+    auto background = tile->cellBgImageView.lock();
+    ASSERT_TRUE(background);
+    const Image picture = background->image();
+    ASSERT_EQ(picture.scale(), scale);
+    const Rect tileRect = background->superview()->convertRectToView(background->frame(), window.get());
+    const int row = picture.pixelHeight() / 2;
+    int edgeColumns = 0;
+    for (int i = 0; i < 16; ++i) {
+        const Color expected = picture.colorAt(i, row);
+        if (expected.alpha < 0.99 || near(expected, Color::white())) continue;  // blended or plain white
+        ++edgeColumns;
+        const Color drawn =
+            shot.colorAt(static_cast<int>(tileRect.minX() * scale) + i, static_cast<int>(tileRect.midY() * scale));
+        EXPECT_TRUE(near(drawn, expected)) << "column " << i;
+    }
+    EXPECT_GT(edgeColumns, 0) << "the tile picture has a visible edge";
 }
 
 }  // namespace

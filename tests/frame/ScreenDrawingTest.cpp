@@ -2,13 +2,17 @@
 // placeholder of an unbuilt screen, and the first-launch guide sliding in, drawn at two pixels per
 // point and touched where they are drawn.
 #include <cmath>
+#include <fstream>
 #include <ostream>
 #include <string>
 
 #include "frame/BaseVC.h"
 #include "frame/M2HelpView.h"
 #include "frame/PlaceholderScreen.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/HomeFolder.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -36,8 +40,6 @@ protected:
         // The pictures the screens name: a dark glyph for the back arrow, red guide pages.
         platform::Image::setNamedLoader([this](const std::string& name) -> platform::Image {
             if (name == "nav_back") return platform::Image::filled(Color::black(), {12, 21}, 2);
-            if (withGuidePictures && name.rfind("launch_iphone6p_", 0) == 0)
-                return platform::Image::filled(Color::rgb(255, 0, 0), {320, 568}, 2);
             return {};
         });
     }
@@ -66,7 +68,6 @@ protected:
         return {x0 / 2.0, y0 / 2.0, (x1 - x0 + 1) / 2.0, (y1 - y0 + 1) / 2.0};
     }
 
-    bool withGuidePictures = true;
 };
 
 TEST_F(ScreenDrawingTest, ThePushedBaseScreenShowsItsWhiteBackArrowOnTheGreenBarAndGoesBackWhenItIsTouched) {
@@ -162,7 +163,24 @@ void PrintTo(const GuideCase& c, std::ostream* os) { *os << c.name; }
 class GuideDrawingTest : public ScreenDrawingTest, public ::testing::WithParamInterface<GuideCase> {};
 
 TEST_P(GuideDrawingTest, TheGuideSlidesInFromTheRightAndCoversTheScreen) {
-    withGuidePictures = GetParam().pictures;
+    // The guide reads its pages as JPEG files among the resources: red pages in the home folder's
+    // overlay, or no resources at all.
+    const auto shipped = platform::Bundle::resourcesDir();
+    testsupport::TempDir empty;
+    if (GetParam().pictures) {
+        const auto overlay = platform::HomeFolder::resourceOverlay();
+        std::filesystem::create_directories(overlay);
+        const auto page = platform::ImageCodec::encodeJPEG(platform::Image::filled(GetParam().page, {320, 568}, 2), 0.9);
+        ASSERT_TRUE(page);
+        for (const auto& name : M2HelpView::imageNamesForDevice())
+            std::ofstream(overlay / (name + "@2x.jpg"), std::ios::binary) << *page;
+    } else {
+        platform::Bundle::setResourcesDir(empty.path());
+    }
+    struct Restore {
+        std::filesystem::path dir;
+        ~Restore() { platform::Bundle::setResourcesDir(dir); }
+    } restore{shipped};
     window->setBackgroundColor(Color::rgb(0, 0, 255));
     appDelegate->initHelpView();
     auto behind = at(shot(), 100, 300);
