@@ -17,6 +17,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/DeviceIdentifiers.h"
 #include "platform/foundation/JsonText.h"
+#include "platform/foundation/JsonParse.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
@@ -280,13 +281,14 @@ void LoggerManager::sendRequestWithHttpType(int type, const std::string& url, co
     if (type == 1) request.body = data;
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
     request.timeoutSeconds = kRequestTimeoutSeconds;
+    request.maxResponseBytes = kMaxReplyBytes;
 
     const auto result = platform::net::HttpClient::shared().sendSynchronously(std::move(request));
     if (!result.succeeded()) {
         platform::Log::line("LoggerManager: " + removeTokenParameters(address) + " failed: " + result.error->description);
         return;
     }
-    const Value reply = Value::parse(result.response.body, nullptr, false);
+    const Value reply = platform::parseJson(result.response.body);
     if (reply.is_discarded() || !reply.is_object() || reply.empty()) return;
 
     if (intValue(reply, "code") == 200) {

@@ -32,6 +32,8 @@ public:
     static constexpr const char* kUploadPath = "/api/LogApi/Put";
     static constexpr double kExpirySeconds = 172800.0;  // two days
     static constexpr double kRequestTimeoutSeconds = 20.0;
+    // The largest reply read from the log service, in bytes; a larger one counts as a failed transfer.
+    static constexpr std::size_t kMaxReplyBytes = 8u * 1024u * 1024u;
     // The stored array keeps at most this many records; the oldest go first.
     static constexpr std::size_t kMaxStoredLogs = 500;
     // How long the crash entry point may wait for the store before it gives up.

@@ -9,6 +9,7 @@
 #include "core/util/URLEscaping.h"
 #include "platform/crypto/Aes128Cbc.h"
 #include "platform/crypto/Base64.h"
+#include "platform/foundation/JsonParse.h"
 #include "platform/foundation/Value.h"
 
 using platform::crypto::Aes128Cbc;
@@ -153,7 +154,7 @@ std::optional<platform::Value> aesDecrypt(const std::string& text, const std::st
     if (text.empty()) return platform::Value("");
     auto plain = open(text, key, iv);
     if (!plain) return std::nullopt;
-    platform::Value value = platform::Value::parse(*plain, nullptr, false);
+    platform::Value value = platform::parseJson(*plain);
     if (value.is_discarded()) return platform::Value(nullptr);
     return value;
 }

@@ -17,6 +17,7 @@
 #include "platform/crypto/RsaPublicKey.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/JsonParse.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
@@ -27,9 +28,8 @@ using platform::Value;
 using platform::crypto::Base64;
 using platform::crypto::RsaPublicKey;
 using platform::net::HttpClient;
-using platform::net::HttpError;
 using platform::net::HttpRequest;
-using platform::net::HttpResponse;
+using platform::net::HttpResult;
 using KeyCallback = std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>;
 
 constexpr int kCodeSuccess = 200;
@@ -147,6 +147,20 @@ std::string keyServiceAddress() {
            EncryptionManager::getCommonParametersString();
 }
 
+// Starts an exchange request. Its reply is parsed off the main loop (a reply that is not a JSON
+// object reads as an empty dictionary); `onReply` gets it, or `onFailure` runs, on the main loop.
+void startExchangeRequest(HttpRequest request, std::function<void(const Value&)> onReply, std::function<void()> onFailure) {
+    request.maxResponseBytes = NetHTTPServer::kMaxReplyBytes;
+    HttpClient::shared().startReading(
+        std::move(request),
+        [onReply = std::move(onReply), onFailure = std::move(onFailure)](HttpResult result) -> std::function<void()> {
+            if (result.error) return onFailure;
+            Value reply = platform::parseJson(result.response.body);
+            if (!reply.is_object()) reply = Value::object();
+            return [onReply, reply = std::move(reply)] { onReply(reply); };
+        });
+}
+
 // Answers a key request's callback later on the main loop, as a reply would.
 void failKeyRequestLater(KeyCallback callback) {
     platform::MainLoop::instance().post([callback = std::move(callback)] { callback(std::nullopt, std::nullopt); });
@@ -201,12 +215,10 @@ void runTokenRequest(int keyRenewals) {
     request.setHeader("User-Agent", NetHTTPServer::userAgent());
     request.body = aesEncrypt(platform::jsonText(body, 2), *key, *iv);
 
-    HttpClient::shared().start(
+    startExchangeRequest(
         std::move(request),
-        [drainWith, keyRenewals, generation, key = *key, iv = *iv](const HttpResponse& response) {
+        [drainWith, keyRenewals, generation, key = *key, iv = *iv](const Value& reply) {
             if (generation != currentGeneration()) return;
-            Value reply = Value::parse(response.body, nullptr, false);
-            if (!reply.is_object()) reply = Value::object();
             const long long code = intValue(reply, "code");
             if (code == kCodeSuccess) {
                 std::optional<std::string> token;
@@ -224,7 +236,7 @@ void runTokenRequest(int keyRenewals) {
             }
             drainWith(false);
         },
-        [drainWith](const HttpError&) { drainWith(false); });
+        [drainWith] { drainWith(false); });
 }
 
 // Appends a call to one queue and starts its request unless one is running.
@@ -322,12 +334,11 @@ void EncryptionManager::getEncryptionAESKey(KeyCallback callback) {
     request.addFormField("key", MD5String(proofConstant->get<std::string>() + sealedIdentifier));
 
     auto shared = std::make_shared<KeyCallback>(std::move(callback));
-    HttpClient::shared().start(
+    startExchangeRequest(
         std::move(request),
-        [shared, publicKey = *publicKey](const HttpResponse& response) {
-            Value reply = Value::parse(response.body, nullptr, false);
-            const Value* info = reply.is_object() ? valueAtPath(reply, "info") : nullptr;
-            if (!reply.is_object() || intValue(reply, "code") != kCodeSuccess || !info || !info->is_string()) {
+        [shared, publicKey = *publicKey](const Value& reply) {
+            const Value* info = valueAtPath(reply, "info");
+            if (intValue(reply, "code") != kCodeSuccess || !info || !info->is_string()) {
                 (*shared)(std::nullopt, std::nullopt);
                 return;
             }
@@ -343,7 +354,7 @@ void EncryptionManager::getEncryptionAESKey(KeyCallback callback) {
             CacheManager::cacheObject(Value(iv), kAESIVCacheKey);
             (*shared)(key, iv);
         },
-        [shared](const HttpError&) { (*shared)(std::nullopt, std::nullopt); });
+        [shared] { (*shared)(std::nullopt, std::nullopt); });
 }
 
 void EncryptionManager::getNetworkToken() { runTokenRequest(0); }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <mutex>
+#include <string_view>
 
 #include "core/log/LoggerManager.h"
 #include "core/net/APITest.h"
@@ -13,6 +15,7 @@
 #include "core/util/URLEscaping.h"
 #include "core/util/PListUtils.h"
 #include "core/util/ValuePath.h"
+#include "platform/foundation/JsonParse.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
@@ -23,7 +26,7 @@ using platform::Value;
 using platform::net::HttpClient;
 using platform::net::HttpError;
 using platform::net::HttpRequest;
-using platform::net::HttpResponse;
+using platform::net::HttpResult;
 
 constexpr int kCodeSuccess = 200;
 constexpr int kCodeTokenExpired = 901;
@@ -89,14 +92,50 @@ void logFailedReply(const SentCall& sent, const std::string& codeText, const std
                                              " 返回错误信息：" + message));
 }
 
-void handleReply(const SentCall& sent, const std::string& body) {
-    Value envelope = Value::parse(body, nullptr, false);
-    if (!envelope.is_object()) envelope = Value::object();
-    const auto code = static_cast<std::int32_t>(static_cast<std::uint32_t>(intValue(envelope, "code")));
-    const std::string message = strValue(envelope, "code_msg", NetHTTPServer::kDefaultErrorText);
+// What a reply says, read off the main loop: the envelope's code and message and, for code 200, the
+// result ("info", opened when the call was sealed; nothing when a sealed "info" does not open).
+struct ReadReply {
+    std::int32_t code = 0;
+    std::string codeText;  // "code" in its text form, "(null)" when there is none
+    std::string message;
+    std::optional<Value> result;
+};
 
-    if (code == kCodeKeyExpired || code == kCodeTokenExpired) {
-        const bool keyExpired = code == kCodeKeyExpired;
+std::mutex replyReadHookMutex;
+std::function<void()> replyReadHook;
+
+// Parses the body (depth-limited: a reply nested too deeply reads as not JSON) and moves "info" out
+// of the envelope rather than copying it.
+ReadReply readReply(const SentCall& sent, std::string_view body) {
+    {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(replyReadHookMutex);
+            hook = replyReadHook;
+        }
+        if (hook) hook();
+    }
+    Value envelope = platform::parseJson(body);
+    if (!envelope.is_object()) envelope = Value::object();
+    ReadReply reply;
+    reply.code = static_cast<std::int32_t>(static_cast<std::uint32_t>(intValue(envelope, "code")));
+    reply.codeText = strValue(envelope, "code").value_or("(null)");
+    reply.message = strValue(envelope, "code_msg", NetHTTPServer::kDefaultErrorText);
+    if (reply.code != kCodeSuccess) return reply;
+
+    auto found = envelope.find("info");
+    Value info = found != envelope.end() ? std::move(*found) : Value();
+    if (sent.encryptOption == NetHTTPServer::kEncryptOptionPlain) reply.result = std::move(info);
+    else if (info.is_null()) reply.result = Value("");
+    else if (info.is_string()) reply.result = aesDecrypt(info.get_ref<const std::string&>(), sent.key, sent.iv);
+    return reply;
+}
+
+// Acts on a read reply: on the main loop for asynchronous calls, on the calling thread for
+// synchronous ones.
+void handleReply(const SentCall& sent, const ReadReply& reply) {
+    if (reply.code == kCodeKeyExpired || reply.code == kCodeTokenExpired) {
+        const bool keyExpired = reply.code == kCodeKeyExpired;
         NetQueuedCall call = sent.call;
         onMainLoop([call = std::move(call), keyExpired]() mutable {
             if (keyExpired) EncryptionManager::clearCachedAesInfo();
@@ -114,28 +153,19 @@ void handleReply(const SentCall& sent, const std::string& body) {
         return;
     }
 
-    if (code == kCodeSuccess) {
-        const Value* info = valueAtPath(envelope, "info");
-        if (sent.encryptOption == NetHTTPServer::kEncryptOptionPlain) {
-            answer(sent.call.block, info ? *info : Value(), std::nullopt);
-            return;
-        }
-        std::optional<Value> opened;
-        if (!info || info->is_null()) opened = Value("");
-        else if (info->is_string())
-            opened = aesDecrypt(info->get<std::string>(), sent.key, sent.iv);
-        if (!opened) {
+    if (reply.code == kCodeSuccess) {
+        if (!reply.result) {
             // A sealed "info" that does not open: one answer, as for any broken reply.
-            logFailedReply(sent, strValue(envelope, "code").value_or("(null)"), NetHTTPServer::kDefaultErrorText);
+            logFailedReply(sent, reply.codeText, NetHTTPServer::kDefaultErrorText);
             answer(sent.call.block, nullptr, std::string(NetHTTPServer::kDefaultErrorText));
             return;
         }
-        answer(sent.call.block, *opened, std::nullopt);
+        answer(sent.call.block, *reply.result, std::nullopt);
         return;
     }
 
-    logFailedReply(sent, strValue(envelope, "code").value_or("(null)"), message);
-    answer(sent.call.block, nullptr, message);
+    logFailedReply(sent, reply.codeText, reply.message);
+    answer(sent.call.block, nullptr, reply.message);
 }
 
 void handleFailure(const SentCall& sent, const HttpError& error) {
@@ -169,6 +199,7 @@ NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMet
     // The query is escaped value by value already; only the address before it is escaped whole.
     HttpRequest request(URLWholeEncodedString(address) + (queryText.empty() ? "" : "?" + queryText), httpMethod);
     request.timeoutSeconds = NetHTTPServer::requestTimeout();
+    request.maxResponseBytes = NetHTTPServer::kMaxReplyBytes;
     request.setHeader("User-Agent", NetHTTPServer::userAgent());
     if (method == "POST" && !call.parameters.is_null()) {
         const std::string json = platform::jsonText(call.parameters, 2);
@@ -180,13 +211,15 @@ NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMet
     if (runType == NetHTTPServer::kRunTypeSync) {
         auto result = HttpClient::shared().sendSynchronously(std::move(request));
         if (result.error) handleFailure(sent, *result.error);
-        else handleReply(sent, result.response.body);
+        else handleReply(sent, readReply(sent, result.response.body));
         return nullptr;
     }
     auto shared = std::make_shared<SentCall>(std::move(sent));
-    return HttpClient::shared().start(
-        std::move(request), [shared](const HttpResponse& response) { handleReply(*shared, response.body); },
-        [shared](const HttpError& error) { handleFailure(*shared, error); });
+    // The reply is parsed (and opened) off the main loop; the main loop only acts on it.
+    return HttpClient::shared().startReading(std::move(request), [shared](HttpResult result) -> std::function<void()> {
+        if (result.error) return [shared, error = std::move(*result.error)] { handleFailure(*shared, error); };
+        return [shared, reply = readReply(*shared, result.response.body)] { handleReply(*shared, reply); };
+    });
 }
 
 // The entry's checks: canned replies, then (encrypted calls) a missing key or token queues the call.
@@ -233,6 +266,11 @@ NetHTTPServer::RequestHandle NetHTTPServer::requestWithQueuedCall(NetQueuedCall 
 
 void NetHTTPServer::setRequestTimeoutForTesting(std::optional<double> seconds) {
     requestTimeoutOverride = seconds.value_or(-1.0);
+}
+
+void NetHTTPServer::setReplyReadHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(replyReadHookMutex);
+    replyReadHook = std::move(hook);
 }
 
 double NetHTTPServer::requestTimeout() {

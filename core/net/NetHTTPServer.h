@@ -10,6 +10,7 @@
 // the common parameters in its query. The reply envelope {"code", "code_msg", "info"} gives the
 // caller "info" on 200; 901 and 902 renew the token or the key and send the call again, at most
 // kMaxReplays times per call, after which the caller gets the exchange's failure text.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,10 @@ public:
     // How often one call is sent again after 901 or 902.
     static constexpr int kMaxReplays = 3;
     static constexpr const char* kDefaultErrorText = "网络错误";
+    // The largest reply body read, in bytes. The server's replies are lists and details of a few
+    // hundred KB at most; a larger body fails as a transfer failure (too large) rather than taking
+    // the memory and time of parsing it. Replies are parsed off the main loop.
+    static constexpr std::size_t kMaxReplyBytes = 8u * 1024u * 1024u;
 
     // Sends a call: answers from canned replies when the configuration list's "isAPITest" is on,
     // queues an encrypted call in the key exchange when the key, initialisation vector or token is
@@ -85,6 +90,9 @@ public:
     // "<name> <version> (<model>; <system name> <system version>; <locale>)".
     static std::string userAgent();
 
+    // Tests: runs `hook` on the thread that reads each reply, just before the reply is parsed
+    // (empty: none).
+    static void setReplyReadHookForTesting(std::function<void()> hook);
     // Tests: a shorter time-out for API requests (nothing: the normal one).
     static void setRequestTimeoutForTesting(std::optional<double> seconds);
     static double requestTimeout();

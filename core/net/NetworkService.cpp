@@ -4,6 +4,7 @@
 #include "core/net/NetHTTPServer.h"
 #include "core/net/NetworkServiceSupport.h"
 #include "core/util/ConfigDefine.h"
+#include "platform/foundation/JsonParse.h"
 
 using platform::Value;
 using namespace networkservice;
@@ -16,7 +17,7 @@ std::optional<NetworkService::ModelList<AdvertiseItem>> advertiseItemsOfInfo(con
     if (info.empty()) return NetworkService::ModelList<AdvertiseItem>{};
     Value entries = Value::array();
     auto text = info.find("adlistjson");
-    if (text != info.end() && text->is_string()) entries = Value::parse(text->get<std::string>(), nullptr, false);
+    if (text != info.end() && text->is_string()) entries = platform::parseJson(text->get_ref<const std::string&>());
     // Another kind than text leaves the empty list; text that is no JSON array gives nothing.
     if (!entries.is_array()) return std::nullopt;
     // The jump code of each entry becomes a number whatever its JSON kind (the record's field is one).

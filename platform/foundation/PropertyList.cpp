@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <plist/plist.h>
@@ -40,11 +41,11 @@ Value fromNode(plist_t node) {
             return Value(d);
         }
         case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            Value v = s ? std::string(s) : std::string();
-            free(s);
-            return v;
+            // A text ends at its first NUL byte, as the binary reader and the writer have it. The
+            // copying getter would abort the process on an XML text holding one.
+            uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            return s ? std::string(s, ::strnlen(s, static_cast<std::size_t>(length))) : std::string();
         }
         case PLIST_DATA: {
             char* d = nullptr;

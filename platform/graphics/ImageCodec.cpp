@@ -182,12 +182,36 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
 
 // --- PNG through libpng, errors through its longjmp ---
 
+// libpng's own limit for one chunk's data (and for what a compressed chunk opens into). Rows are far
+// smaller (at most 0x7FFF pixels of 8 bytes); the picture itself is cairo's, within the pixel budget.
+constexpr png_alloc_size_t kPngMaxChunkBytes = 8'000'000;
+
 struct PngSource {
     const unsigned char* data;
     std::size_t size;
     std::size_t position;
     char message[kMessageLength];
+    // Set when libpng asked for more than pngMaxAllocation (a chunk whose length field lies).
+    bool refusedAllocation;
 };
+
+// The most libpng may take in one piece: a chunk's data is never longer than the bytes given.
+png_alloc_size_t pngMaxAllocation(const PngSource& source) {
+    return std::max<png_alloc_size_t>(kPngMaxChunkBytes, source.size);
+}
+
+// libpng takes a chunk's length from its header and would allocate that much before reading the
+// data (a 99-byte file can claim 1.3 GB); such a request is refused, and the decoding fails.
+png_voidp pngMalloc(png_structp png, png_alloc_size_t size) {
+    auto* source = static_cast<PngSource*>(png_get_mem_ptr(png));
+    if (size > pngMaxAllocation(*source)) {
+        source->refusedAllocation = true;
+        return nullptr;
+    }
+    return std::malloc(size);
+}
+
+void pngFree(png_structp, png_voidp pointer) { std::free(pointer); }
 
 void pngRead(png_structp png, png_bytep target, png_size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
@@ -205,8 +229,9 @@ void pngError(png_structp png, png_const_charp text) {
 void pngWarning(png_structp, png_const_charp) {}
 
 void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, RawDecode& out) {
-    PngSource source{data, size, 0, {0}};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning);
+    PngSource source{data, size, 0, {0}, false};
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning, &source,
+                                               pngMalloc, pngFree);
     if (!png) {
         setMessage(out, "PNG: out of memory");
         return;
@@ -218,10 +243,15 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         std::free(rows);
         if (surface) cairo_surface_destroy(surface);
-        std::snprintf(out.message, sizeof out.message, "PNG: %s", source.message[0] ? source.message : "damaged data");
+        const char* reason = source.refusedAllocation ? "a chunk claims more memory than the decoder allows"
+                             : source.message[0]      ? source.message
+                                                      : "damaged data";
+        std::snprintf(out.message, sizeof out.message, "PNG: %s", reason);
         return;
     }
     png_set_read_fn(png, &source, pngRead);
+    png_set_chunk_malloc_max(png, pngMaxAllocation(source));
+    png_set_user_limits(png, 0x7FFF, 0x7FFF);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (overBudget(width, height, maxPixels)) {

@@ -5,6 +5,8 @@
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/HttpEngine.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/runtime/SerialQueue.h"
+#include "platform/runtime/WorkerPool.h"
 
 namespace platform::net {
 
@@ -15,7 +17,15 @@ HttpClient& HttpClient::shared() {
 
 void HttpClient::initializeLibrary() { ensureCurlInitialized(); }
 
-HttpClient::HttpClient() : engine_(std::make_shared<HttpEngine>()) {}
+namespace {
+// The worker pool behind the reply queue, made before the client so that it is destroyed after it.
+std::unique_ptr<SerialQueue> makeReplyQueue() {
+    WorkerPool::instance();
+    return std::make_unique<SerialQueue>(HttpClient::kReplyQueueName);
+}
+}  // namespace
+
+HttpClient::HttpClient() : replies_(makeReplyQueue()), engine_(std::make_shared<HttpEngine>()) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -32,6 +42,23 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, Completion comp
             } else if (completion) {
                 completion(result.response);
             }
+        });
+    };
+    engine_->submit(task, userAgent(), false, std::move(deliver));
+    return task;
+}
+
+std::shared_ptr<HttpTask> HttpClient::startReading(HttpRequest request, Reader read) {
+    auto task = std::make_shared<HttpTask>(engine_->nextIdentifier(), std::move(request), engine_);
+    // Runs on the engine's worker, which must not wait for the reading: it only queues it.
+    auto deliver = [read = std::move(read), queue = replies_.get(),
+                    expected = std::make_shared<MainLoop::ExpectedPost>()](HttpResult result) mutable {
+        queue->async([read = std::move(read), expected = std::move(expected), result = std::move(result)]() mutable {
+            std::function<void()> then = read ? read(std::move(result)) : nullptr;
+            // The reader moves into the main-loop task, so what it holds is also destroyed there.
+            MainLoop::instance().post([read = std::move(read), then = std::move(then)]() {
+                if (then) then();
+            });
         });
     };
     engine_->submit(task, userAgent(), false, std::move(deliver));

@@ -10,6 +10,10 @@
 #include "platform/net/HttpResult.h"
 #include "platform/net/HttpTask.h"
 
+namespace platform {
+class SerialQueue;
+}  // namespace platform
+
 namespace platform::net {
 
 class HttpEngine;
@@ -22,6 +26,9 @@ class HttpClient {
 public:
     using Completion = std::function<void(const HttpResponse&)>;
     using Failure = std::function<void(const HttpError&)>;
+    // Reads an outcome off the main loop and gives back what then runs on the main loop (may be
+    // empty: nothing runs).
+    using Reader = std::function<std::function<void()>(HttpResult)>;
 
     // The process's client.
     static HttpClient& shared();
@@ -38,6 +45,11 @@ public:
     // Starts a request; exactly one of the callbacks (either may be empty) runs later on the main
     // loop. The returned task can cancel the request.
     std::shared_ptr<HttpTask> start(HttpRequest request, Completion completion, Failure failure);
+    // Starts a request whose outcome is read off the main loop: `read` runs on the client's reply
+    // queue (one background serial queue, so outcomes are read one at a time in the order they
+    // arrive), and the task it gives back runs on the main loop. For replies that take a while to
+    // read (parsing a large body), so that the main loop goes on meanwhile.
+    std::shared_ptr<HttpTask> startReading(HttpRequest request, Reader read);
     // Runs a request and waits for its outcome on the calling thread; the main loop is not
     // involved. For work that already runs on a background queue, never on the main loop.
     HttpResult sendSynchronously(HttpRequest request);
@@ -48,7 +60,12 @@ public:
     // At most this many connections to one host at a time (4 at start); the rest wait.
     void setMaxConnectionsPerHost(long count);
 
+    // The name of the queue that reads outcomes for `startReading`.
+    static constexpr const char* kReplyQueueName = "HttpClient_reply_queue";
+
 private:
+    // Declared before the engine, so that it outlives the engine's worker that feeds it.
+    std::unique_ptr<SerialQueue> replies_;
     std::shared_ptr<HttpEngine> engine_;
     mutable std::mutex mutex_;
     std::string userAgent_;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/foundation/JsonParse.h"
 #include "tools/apiserver/SealedEnvelope.h"
 
 namespace apiserver {
@@ -9,7 +10,7 @@ namespace {
 
 nlohmann::json parsedOrNull(const std::string& text) {
     if (text.empty()) return nullptr;
-    auto value = nlohmann::json::parse(text, nullptr, false);
+    auto value = platform::parseJson(text);
     return value.is_discarded() ? nlohmann::json() : value;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Digest.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/JsonParse.h"
 #include "platform/foundation/PropertyList.h"
 #include "tools/apiserver/ApiReply.h"
 #include "tools/apiserver/PercentCoding.h"
@@ -103,7 +104,7 @@ ServerReply KeyExchangeService::handleGetToken(const ApiRequest& request) {
     if (!opened) return envelope(ApiReply::failure(kCodeKeyExpired, "AESKey已过期"));
     DeviceSession session = opened->first;
     if (session.keyExpired) return envelope(ApiReply::failure(kCodeKeyExpired, "AESKey已过期"));
-    auto body = nlohmann::json::parse(opened->second, nullptr, false);
+    auto body = platform::parseJson(opened->second);
     if (!body.is_object() || !body.contains("unicode") || body["unicode"] != session.deviceId) {
         return envelope(ApiReply::failure(400, "参数错误"));
     }

@@ -1,5 +1,7 @@
 #include "tools/apiserver/LogService.h"
 
+#include "platform/foundation/JsonParse.h"
+
 namespace apiserver {
 
 LogService::LogService()
@@ -56,7 +58,7 @@ ServerReply LogService::handleUpload(const ApiRequest& request) {
     }
     LogUpload upload{request.rawBody, request.body, nullptr};
     if (const auto& data = request.body["data"]; data.is_string()) {
-        upload.record = nlohmann::json::parse(data.get<std::string>(), nullptr, false);
+        upload.record = platform::parseJson(data.get_ref<const std::string&>());
         if (upload.record.is_discarded()) upload.record = nullptr;
     }
     uploads_.push_back(std::move(upload));

@@ -4,6 +4,7 @@
 #include "core/log/LogServiceHosts.h"
 #include "platform/device/DeviceIdentifiers.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/JsonParse.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/core/log/LoggerFixture.h"
@@ -205,6 +206,33 @@ TEST_F(LoggerUploadTest, UnreadableOrFailedRepliesChangeNothing) {
     LogServiceHosts::setOverride(LogServiceHosts::onOneHost(base));
     pass();
     EXPECT_EQ(storedMessages(), std::vector<std::string>{"A"});
+}
+
+TEST_F(LoggerUploadTest, AConfigurationNestedTooDeeplyIsNotRead) {
+    // A configuration taking every level-1 record, with an extra entry nested `levels` deep; the
+    // reply envelope, the list and the entry are three levels themselves.
+    auto reply = [](std::size_t levels) {
+        return apiserver::ServerReply::text(R"({"code":200,"info":[{"partname":"public","level":1,"x":)" +
+                                            std::string(levels, '[') + std::string(levels, ']') + "}]}");
+    };
+    struct Case {
+        const char* name;
+        std::size_t levels;
+        std::vector<std::string> uploaded;
+    } cases[] = {
+        {"at the bound", platform::kMaxJsonDepth - 3, {"A"}},
+        {"one past the bound", platform::kMaxJsonDepth - 2, {}},
+        {"ten thousand levels", 10000, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheManager::deleteObjectForKey(LoggerManager::kStoreKey);
+        server.logService().clearUploads();
+        store("A");
+        server.script().enqueueReply("/mereth/getlogconfig", reply(c.levels));
+        pass();
+        EXPECT_EQ(uploadedMessages(), c.uploaded);
+    }
 }
 
 TEST_F(LoggerUploadTest, PassBeforeStartUpDoesNothing) {

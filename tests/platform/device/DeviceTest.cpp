@@ -106,6 +106,22 @@ TEST_F(DeviceTest, AStoredValueThatIsNoUUIDIsReplacedAndTheOtherKept) {
     EXPECT_EQ(DeviceIdentifiers::identifierForVendor(), idfv);
 }
 
+TEST_F(DeviceTest, AStoredIdentifierWithANulByteIsReplacedAndTheOtherKept) {
+    auto idfv = DeviceIdentifiers::identifierForVendor();
+    auto idfa = DeviceIdentifiers::advertisingIdentifier();
+    std::string xml = platform::PropertyList::toXML(*platform::PropertyList::readFile(identifiersFile()));
+    // A NUL byte in the middle of the stored advertising identifier.
+    const auto at = xml.find(idfa);
+    ASSERT_NE(at, std::string::npos);
+    xml[at + 8] = '\0';
+    std::ofstream(identifiersFile(), std::ios::binary) << xml;
+    DeviceIdentifiers::forgetCached();
+    const auto renewed = DeviceIdentifiers::advertisingIdentifier();
+    EXPECT_TRUE(DeviceIdentifiers::isUUID(renewed)) << renewed;
+    EXPECT_NE(renewed, idfa);
+    EXPECT_EQ(DeviceIdentifiers::identifierForVendor(), idfv);
+}
+
 TEST_F(DeviceTest, UUIDsDiffer) {
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) seen.insert(DeviceIdentifiers::makeUUID());

@@ -67,6 +67,62 @@ TEST_F(PropertyListTest, MalformedFileGivesNothingAndALogLine) {
     }
 }
 
+// Property lists whose text under "name" holds a NUL byte ("ab", NUL, "cd"), beside "count" 7.
+std::string xmlWithNulInText() {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>name</key>\n\t<string>ab";
+    text.push_back('\0');
+    return text + "cd</string>\n\t<key>count</key>\n\t<integer>7</integer>\n</dict>\n</plist>\n";
+}
+
+std::string binaryWithNulInText() {
+    // Objects: 0 the dictionary, 1 "name", 2 "count", 3 the text, 4 the integer 7.
+    const std::string objects[] = {
+        std::string("\xD2\x01\x02\x03\x04", 5), std::string("\x54name", 5), std::string("\x55" "count", 6),
+        std::string("\x55" "ab\0cd", 6), std::string("\x10\x07", 2),
+    };
+    std::string out = "bplist00";
+    std::string offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(static_cast<char>(out.size()));
+        out += object;
+    }
+    const auto tableAt = static_cast<char>(out.size());
+    out += offsets;
+    // Trailer: 6 unused bytes, offset size 1, reference size 1, then 8-byte object count, top
+    // object and offset-table position.
+    out += std::string(6, '\0') + "\x01\x01";
+    out += std::string(7, '\0') + "\x05" + std::string(8, '\0') + std::string(7, '\0') + tableAt;
+    return out;
+}
+
+TEST_F(PropertyListTest, ATextWithANulByteIsReadAndTheRestOfTheListWithIt) {
+    struct Case {
+        const char* form;
+        std::string bytes;
+    } cases[] = {
+        {"XML", xmlWithNulInText()},
+        {"binary", binaryWithNulInText()},
+    };
+    for (const auto& c : cases) {
+        auto path = home() / (std::string(c.form) + ".plist");
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        auto read = PropertyList::readFile(path);
+        ASSERT_TRUE(read) << c.form;
+        // The text ends at its NUL byte.
+        EXPECT_EQ((*read)["name"], "ab") << c.form;
+        EXPECT_EQ((*read)["count"], 7) << c.form;
+
+        // Written back, it reads the same again.
+        ASSERT_TRUE(PropertyList::writeFile(path, *read)) << c.form;
+        auto again = PropertyList::readFile(path);
+        ASSERT_TRUE(again) << c.form;
+        EXPECT_EQ((*again)["name"], "ab") << c.form;
+        EXPECT_EQ((*again)["count"], 7) << c.form;
+    }
+}
+
 TEST_F(PropertyListTest, EveryReadSeesTheFileAsItIsNow) {
     // Each step rewrites the same path; a read must follow the bytes on disk, also when the size
     // and the second of the change stay the same.

@@ -59,6 +59,18 @@ TEST_F(UserDefaultsTest, TheFileIsOwnerOnly) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(UserDefaultsTest, AStoreWithANulByteInATextStillLoadsItsSettings) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>nickname</key>\n\t<string>a";
+    xml.push_back('\0');
+    xml += "b</string>\n\t<key>kept</key>\n\t<true/>\n</dict>\n</plist>\n";
+    std::ofstream(storeFile(), std::ios::binary) << xml;
+    platform::HomeFolder::setRoot(home());
+    EXPECT_TRUE(defaults().boolForKey("kept"));
+    EXPECT_EQ(defaults().stringForKey("nickname"), "a");
+}
+
 TEST_F(UserDefaultsTest, TolerantReadingsOfStoredValues) {
     struct Case { Value stored; bool asBool; long long asInteger; };
     const Case cases[] = {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -154,6 +155,43 @@ TEST_F(ImageCodecTest, AHugeDeclaredSizeIsRefusedBeforeDecoding) {
     auto r = ImageCodec::decode(jpeg);
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.find("pixel budget"), std::string::npos) << r.error;
+}
+
+std::string bigEndian32(std::uint32_t value) {
+    return bytes({static_cast<int>(value >> 24), static_cast<int>(value >> 16 & 0xFF),
+                  static_cast<int>(value >> 8 & 0xFF), static_cast<int>(value & 0xFF)});
+}
+
+// A whole PNG chunk: length, type, data and the CRC of type and data.
+std::string pngChunk(const std::string& type, const std::string& data) {
+    const std::string typed = type + data;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    return bigEndian32(static_cast<std::uint32_t>(data.size())) + typed + bigEndian32(static_cast<std::uint32_t>(crc));
+}
+
+TEST_F(ImageCodecTest, AChunkClaimingHugeLengthIsRefusedBeforeItsMemoryIsTaken) {
+    // The signature and the header chunk of a real picture (33 bytes), then a chunk whose length
+    // field claims 1.3 GB but which ends after 58 bytes: 99 bytes in all. These chunk types make
+    // the decoder allocate the claimed length before it reads the data.
+    const std::string head = ImageCodec::encodePNG(twoBands())->substr(0, 33);
+    for (const std::string type : {"tEXt", "zTXt", "iTXt", "eXIf", "sPLT"}) {
+        const std::string png = head + bigEndian32(1'300'000'000) + type + std::string(58, 'x');
+        ASSERT_EQ(png.size(), 99u);
+        auto r = ImageCodec::decode(png);
+        EXPECT_FALSE(r.ok()) << type;
+        EXPECT_NE(r.error.find("claims more memory than the decoder allows"), std::string::npos) << type << ": " << r.error;
+    }
+}
+
+TEST_F(ImageCodecTest, ATextChunkOfAnySizeLeavesThePictureReadable) {
+    const std::string png = *ImageCodec::encodePNG(twoBands());
+    for (std::size_t length : {std::size_t{1000}, std::size_t{9'000'000}}) {
+        const std::string text = std::string("Comment") + '\0' + std::string(length, 'x');
+        auto r = ImageCodec::decode(png.substr(0, 33) + pngChunk("tEXt", text) + png.substr(33));
+        ASSERT_TRUE(r.ok()) << length << ": " << r.error;
+        EXPECT_EQ(r.image.pixelWidth(), 40);
+        EXPECT_TRUE(near(r.image.colorAt(5, 15), kBlue)) << length;
+    }
 }
 
 TEST_F(ImageCodecTest, ExifOrientationIsAppliedSoThePhotoIsUpright) {
