@@ -126,6 +126,10 @@ void DB::open() {
     }
 
     Connection& c = *connection_;
+    // Write-ahead log with normal syncing: a killed process loses no committed change, and a commit
+    // costs no flush of the whole file. What a machine crash may lose is found by the page checks.
+    c.exec("PRAGMA journal_mode=WAL");
+    c.exec("PRAGMA synchronous=NORMAL");
     for (const auto& create : DBSchema::createStatements()) c.exec(create);
 
     // The name column of part_download_table is added once; the flag records that it is there.

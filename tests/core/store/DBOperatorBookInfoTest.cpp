@@ -42,12 +42,12 @@ TEST_F(DBOperatorBookInfoTest, FirstWriteLeavesVersionUnsetSecondStoresIt) {
     EXPECT_EQ(storetest::countRows("select count(*) from book_info"), 1);
 }
 
-TEST_F(DBOperatorBookInfoTest, DownloadStateShowsAsProgressUntilTheNextWrite) {
+TEST_F(DBOperatorBookInfoTest, DownloadStateGoesToTheDownloadRowNotTheProgress) {
     ASSERT_TRUE(Op::tryUpdateBookInfo(station("9000000001")));
+    ASSERT_TRUE(DB::instance().executeUpdate("insert into book_download_table(book_id) values (?)", {9000000001LL}));
     ASSERT_TRUE(Op::tryUpdateBookStatusForDownloaded(9000000001LL, 4));
-    EXPECT_EQ(Op::bookInfoWithBookId(9000000001LL)->progresstype, 4);
-    ASSERT_TRUE(Op::tryUpdateBookInfo(station("9000000001")));
     EXPECT_EQ(Op::bookInfoWithBookId(9000000001LL)->progresstype, 1);
+    EXPECT_EQ(storetest::countRows("select download_state from book_download_table"), 4);
 }
 
 TEST_F(DBOperatorBookInfoTest, NullTextsReadAsEmptyAndMissingRowsAsNothing) {
