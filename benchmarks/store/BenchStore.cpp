@@ -58,6 +58,8 @@ class RawConnection {
 public:
     explicit RawConnection(const std::string& path) {
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        exec("PRAGMA journal_mode=WAL");  // the same journal mode as the database the operators use
+        exec("PRAGMA synchronous=NORMAL");
         for (const auto& create : DBSchema::createStatements()) exec(create);
         for (const auto& added : DBSchema::addedColumns()) {
             exec(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " + added.type);

@@ -125,6 +125,10 @@ void DB::open() {
         return;
     }
 
+    // Write-ahead log with normal syncing: a killed process loses no committed change, and a commit
+    // costs no flush of the whole file. What a machine crash may lose is found by the page checks.
+    connection_->exec("PRAGMA journal_mode=WAL");
+    connection_->exec("PRAGMA synchronous=NORMAL");
     initTables();
     updateCurrentTableField();
 }

@@ -69,5 +69,7 @@ std::optional<std::string> DBOperator_book_info::getPartVersionFromBookID(long l
 }
 
 bool DBOperator_book_info::tryUpdateBookStatusForDownloaded(long long bookId, long long status) {
-    return DB::instance().executeUpdate("update book_info set book_states = ? where book_id=?", {status, bookId});
+    // The run state lives with the book's download row; book_states keeps the catalogue's meaning.
+    return DB::instance().executeUpdate("update book_download_table set download_state=? where book_id=?",
+                                        {status, bookId});
 }

@@ -17,6 +17,6 @@ public:
     // The title / chapter-list version; nothing when there is no row or the column is NULL.
     static std::optional<std::string> getBookNameFromBookID(long long bookId);
     static std::optional<std::string> getPartVersionFromBookID(long long bookId);
-    // The download management's own state of the book (3 started, 4 paused) in book_states.
+    // The download run state of the book (3 running, 4 paused), kept in its download row.
     static bool tryUpdateBookStatusForDownloaded(long long bookId, long long status);
 };

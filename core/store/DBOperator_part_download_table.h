@@ -1,10 +1,13 @@
 #pragma once
-// Table part_download_table: one row per chapter queued for download. Status codes: 0 queued,
-// 1 paused (page list), 2 page list failed, 3 pages running, 4 paused (pages), 5 ended with failed
-// pages, 6 finished.
+// Table part_download_table: one row per chapter queued for download, with the chapter's page
+// counters and its PartDownloadStatus (see DPartModel.h).
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/store/BookPart.h"
+#include "core/store/DPageModel.h"
+#include "core/store/DPartModel.h"
 
 class DBOperator_part_download_table {
 public:
@@ -15,4 +18,54 @@ public:
     static std::optional<std::vector<std::string>> queryDownloadPartIDsByBookID(long long bookId);
     // True when the chapter's row is finished; false for another state or no row.
     static bool isPartFinishByBookID(long long bookId, long long partID);
+
+    // The book's finished chapters, highest chapter number first: the reader's offline chapter list.
+    static std::vector<BookPart> getFinishedDownloadBookPartByBookID(long long bookId);
+    // Queues a chapter: an existing row goes back to 0; a new row takes the record's name,
+    // number, size, page count, address and version, with counters 0.
+    static bool tryUpdatePartUrlDownloadByBookID(long long bookId, const DPartModel& part);
+    static bool tryUpdatePartPageCountByBookID(long long bookId, long long partId, long long pageCount);
+    // Stores a chapter's page list in one transaction. Page rows already present are kept: stored
+    // pages stay stored, failed and pending pages become pending with the new address and referer,
+    // rows missing from the new list go. `total_page` becomes the list's length, the counters the
+    // counts of stored and failed pages, and the chapter goes to 6 when every page is stored, else
+    // to 3. An empty list is refused without any statement.
+    static bool onUrlsSuccessByBookID(long long bookId, long long partID, const std::vector<DPageModel>& pages);
+    static bool updatePartStatusByBookID(long long bookId, long long partID, int stautus);
+    // Retries the failed pages: chapter to 3 with `fail_page` 0, failed pages back to 0, in one
+    // transaction; then the chapter's pending pages in table order (empty when none or on failure).
+    static std::vector<DPageModel> onRetryFailPagesByBookID(long long bookId, long long partID);
+    // Deletes the chapter row and its page rows in one transaction.
+    static bool deleteDBTasksByBookID(long long bookId, long long partID);
+    // Chapter to 3; then its pending pages in table order (empty when none or on failure).
+    static std::vector<DPageModel> resumeDBTasksByBookID(long long bookId, long long partID);
+    // Chapters of every book at one status, oldest queued first (book, chapter, address, version).
+    static std::vector<DPartModel> queryPartsByStatus(int status);
+    // True when the book has chapter rows and every one is finished.
+    static bool checkIfDownloadFinishedWithBookId(long long bookId);
+    // Repair pass over the book's unfinished chapters: a chapter whose stored pages outnumber its
+    // `finish_page` takes that count, and goes to 6 when it covers a known page count.
+    static void updatePartdownloadtableFinishCountFromPageDownloadTableWithBookId(long long bookId);
+    // Chapters of every book at 0 or 2, oldest queued first (book, chapter, address, version).
+    static std::vector<DPartModel> queryPartsForDownloadingOrFailed();
+    // The book's chapters, oldest queued first, with every field but `selected`.
+    static std::vector<DPartModel> getPartIDArrayOfDownloadPartsByBookID(long long bookId);
+    // [all chapter rows, those finished, all − finished], from one query; empty when it fails.
+    static std::vector<long long> getDownloadCountsByBookID(long long bookId);
+    // isAll: every chapter, oldest queued first; else isFinish: finished chapters, highest chapter
+    // id first; else the unfinished ones, oldest queued first. Every field but `selected`.
+    static std::vector<DPartModel> queryDownloadPartsByBookID(long long bookId, bool isAll, bool isFinish);
+    static std::vector<DPartModel> queryDownloadPartsByBookID(long long bookId);
+    static std::vector<DPartModel> queryDownloadPartsByBookID(long long bookId, bool isFinish);
+
+    // Shared with the page table: sets the chapter's counters to the counts of its stored and
+    // failed pages and applies the status rules of a page ending. Runs inside the caller's
+    // transaction. Nothing when the chapter row is missing or a statement fails; otherwise the
+    // status set (6 or 5) or the status left as it was.
+    struct Derived {
+        int status = 0;
+        bool finished = false;
+        bool failed = false;
+    };
+    static std::optional<Derived> recountPartByBookID(long long bookId, long long partID);
 };

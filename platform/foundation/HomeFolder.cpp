@@ -16,6 +16,7 @@ namespace {
 std::mutex homeMutex;
 fs::path homeRoot;
 std::atomic<unsigned> homeGeneration{0};
+std::atomic<bool> diskFull{false};
 
 fs::path defaultRoot() {
     auto p = fs::temp_directory_path() / ("comicreader-home-" + std::to_string(::getpid()));
@@ -60,7 +61,9 @@ fs::path HomeFolder::preferences() { return root() / "Library" / "Preferences"; 
 fs::path HomeFolder::resourceOverlay() { return root() / "Resources"; }
 unsigned HomeFolder::generation() { return homeGeneration.load(); }
 
-bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ownerOnly) {
+void setDiskFullForTesting(bool full) { diskFull = full; }
+
+bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ownerOnly, WriteDurability durability) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     fs::path tmp = path;
@@ -72,7 +75,11 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ow
     }
     std::size_t done = 0;
     bool ok = true;
-    while (done < bytes.size()) {
+    if (diskFull.load()) {
+        ok = false;
+        errno = ENOSPC;
+    }
+    while (ok && done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -81,11 +88,18 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ow
         }
         done += static_cast<std::size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (ok && durability == WriteDurability::Flushed && ::fsync(fd) != 0) ok = false;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
-        Log::line("cannot write " + path.filename().string() + ": " + std::strerror(errno));
+        Log::line("cannot write " + path.filename().string() + ": " + std::strerror(error));
         ::unlink(tmp.c_str());
     }
     return ok;

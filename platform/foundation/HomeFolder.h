@@ -21,9 +21,19 @@ public:
     static unsigned generation();
 };
 
-// Writes a file atomically: the bytes go to a temporary file beside it, which is flushed and then
-// renamed over the target, so a reader sees the old or the new file, never half of one.
-bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true);
+// How a file written atomically reaches the disk.
+enum class WriteDurability {
+    Flushed,     // the temporary file is flushed to disk before the rename (settings, keys)
+    RenamedOnly  // renamed without a flush: survives a killed process, not a machine crash (page files)
+};
+
+// Writes a file atomically: the bytes go to a temporary file beside it, which is then renamed over
+// the target, so a reader sees the old or the new file, never half of one. On failure the
+// temporary file is removed and the target is left as it was.
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
+                         WriteDurability durability = WriteDurability::Flushed);
+// Test switch: while on, every file write of writeFileAtomically fails with ENOSPC (disk full).
+void setDiskFullForTesting(bool diskFull);
 // Reads a whole file; false when it can't be read.
 bool readFile(const std::filesystem::path& path, std::string& bytes);
 

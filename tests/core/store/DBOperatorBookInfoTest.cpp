@@ -66,12 +66,12 @@ TEST_F(DBOperatorBookInfoTest, AWriteWithoutAVersionKeepsTheStoredOne) {
     EXPECT_EQ(Op::getPartVersionFromBookID(501), "v4");
 }
 
-TEST_F(DBOperatorBookInfoTest, DownloadStateShowsAsProgressUntilTheNextWrite) {
+TEST_F(DBOperatorBookInfoTest, DownloadStateGoesToTheDownloadRowNotTheProgress) {
     ASSERT_TRUE(Op::tryUpdateBookInfo(station("9000000001")));
+    ASSERT_TRUE(DB::instance().executeUpdate("insert into book_download_table(book_id) values (?)", {9000000001LL}));
     ASSERT_TRUE(Op::tryUpdateBookStatusForDownloaded(9000000001LL, 4));
-    EXPECT_EQ(Op::bookInfoWithBookId(9000000001LL)->progresstype, 4);
-    ASSERT_TRUE(Op::tryUpdateBookInfo(station("9000000001")));
     EXPECT_EQ(Op::bookInfoWithBookId(9000000001LL)->progresstype, 1);
+    EXPECT_EQ(storetest::countRows("select download_state from book_download_table"), 4);
 }
 
 TEST_F(DBOperatorBookInfoTest, NullTextsReadAsEmptyAndMissingRowsAsNothing) {

@@ -1,0 +1,49 @@
+#include "core/store/DBOperator_book_download_table.h"
+
+#include "core/store/DB.h"
+#include "core/store/OperatorSupport.h"
+#include "core/util/Tool.h"
+
+bool DBOperator_book_download_table::tryUpdateBookDownload(long long bookId) {
+    auto& db = DB::instance();
+    const std::string now = Tool::timestampMiSecondString();
+    return db.inTransaction([&] {
+        auto present = dbop::count("select count(*) from book_download_table where book_id=?", {bookId});
+        if (!present) return false;
+        if (*present > 0) {
+            return db.executeUpdate("update book_download_table set create_timestamp=? where book_id=?", {now, bookId});
+        }
+        return db.executeUpdate("insert into book_download_table(book_id, create_timestamp) values (?,?)", {bookId, now});
+    });
+}
+
+bool DBOperator_book_download_table::queryBookIsDownloaded(long long bookId) {
+    auto n = dbop::count("select count(*) from book_download_table where book_id=?", {bookId});
+    return n && *n != 0;
+}
+
+bool DBOperator_book_download_table::deleteDownloadBookByBookID(long long bookId) {
+    return DB::instance().executeUpdate("delete from book_download_table where book_id=?", {bookId});
+}
+
+std::vector<DBookModel> DBOperator_book_download_table::queryDownloadingBooks() {
+    auto rs = DB::instance().executeQuery(
+        "select b.book_id, i.book_name, i.part_max, i.coverurl, b.download_state, "
+        "count(t.part_id) as all_parts, coalesce(sum(t.status=6), 0) as finished "
+        "from book_download_table b join book_info i on i.book_id=b.book_id "
+        "left join part_download_table t on t.book_id=b.book_id "
+        "group by b.book_id order by b.create_timestamp desc, b.rowid desc");
+    std::vector<DBookModel> books;
+    while (rs && rs->next()) {
+        DBookModel book;
+        book.bookID = static_cast<int>(rs->longForColumn("book_id"));
+        book.bookName = dbop::textOrEmpty(*rs, "book_name");
+        book.partMaxNumber = static_cast<int>(rs->longForColumn("part_max"));
+        book.coverUrl = dbop::textOrEmpty(*rs, "coverurl");
+        book.bookStatus = static_cast<int>(rs->longForColumn("download_state"));
+        book.downloadPartCount = static_cast<int>(rs->longForColumn("finished"));
+        book.allDownloadPartCount = static_cast<int>(rs->longForColumn("all_parts"));
+        books.push_back(std::move(book));
+    }
+    return books;
+}

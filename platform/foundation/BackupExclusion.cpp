@@ -1,0 +1,69 @@
+#include "platform/foundation/BackupExclusion.h"
+
+#include <algorithm>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/HomeFolder.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+namespace {
+std::mutex listMutex;
+
+// The item's path relative to the home folder; empty when it lies outside it.
+std::string relativeToHome(const fs::path& path) {
+    const fs::path root = HomeFolder::root().lexically_normal();
+    const fs::path item = fs::absolute(path).lexically_normal();
+    const fs::path rel = item.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") return {};
+    std::string text = rel.generic_string();
+    while (!text.empty() && text.back() == '/') text.pop_back();
+    if (text == "." || text.find('\n') != std::string::npos) return {};
+    return text;
+}
+
+std::vector<std::string> readList() {
+    std::vector<std::string> lines;
+    std::string bytes;
+    if (!readFile(BackupExclusion::listPath(), bytes)) return lines;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+}  // namespace
+
+fs::path BackupExclusion::listPath() { return HomeFolder::library() / "Preferences" / ".excluded-from-backup"; }
+
+bool BackupExclusion::setExcluded(const fs::path& path, bool excluded) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return false;
+    const std::string rel = relativeToHome(path);
+    if (rel.empty()) return false;
+    std::lock_guard lock(listMutex);
+    auto lines = readList();
+    const bool present = std::find(lines.begin(), lines.end(), rel) != lines.end();
+    if (present == excluded) return true;
+    if (excluded) {
+        lines.push_back(rel);
+    } else {
+        lines.erase(std::remove(lines.begin(), lines.end(), rel), lines.end());
+    }
+    std::string bytes;
+    for (const auto& line : lines) bytes += line + "\n";
+    return writeFileAtomically(listPath(), bytes);
+}
+
+bool BackupExclusion::isExcluded(const fs::path& path) {
+    const std::string rel = relativeToHome(path);
+    if (rel.empty()) return false;
+    std::lock_guard lock(listMutex);
+    auto lines = readList();
+    return std::find(lines.begin(), lines.end(), rel) != lines.end();
+}
+
+}  // namespace platform
