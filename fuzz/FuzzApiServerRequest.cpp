@@ -1,5 +1,7 @@
-// The stand-in server's handling of one request, in-process (no sockets), on a fresh server with the
-// sample catalogue, the key exchange and one device session (token "fuzztoken").
+// The stand-in server's handling of one request, in-process (no sockets), on a server with the
+// sample catalogue, the key exchange and one device session (token "fuzztoken"). Making a server
+// takes long, so one serves many inputs: its script and sessions are reset for each, and it is
+// made anew every kInputsPerServer inputs, so that what requests add to its state stays small.
 //
 // Input: the request line "METHOD TARGET" (TARGET is the path with its query), then a line break
 // and the body. A body that starts with "!seal\n" is sealed with the session's key first, as the
@@ -22,6 +24,7 @@
 
 namespace {
 
+constexpr int kInputsPerServer = 500;
 const apiserver::DeviceSession kSession{"fuzzdevice", "Kq3vT8wz1NcY6pLd", "r5Hx0BmE7jUa2sGf", "fuzztoken"};
 
 const platform::crypto::RsaKeyPair& serverKeys() {
@@ -66,10 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    apiserver::ApiServer server;
-    server.installKeyExchange(serverKeys(), "fuzzproof");
-    server.sessions().put(kSession);
-    const apiserver::ServerReply reply = server.answer(requestOf(input));
+    static std::unique_ptr<apiserver::ApiServer> server;
+    static int inputs = 0;
+    if (!server || ++inputs % kInputsPerServer == 0) {
+        server = std::make_unique<apiserver::ApiServer>();
+        server->installKeyExchange(serverKeys(), "fuzzproof");
+    }
+    server->script().clear();
+    server->sessions().clear();
+    server->sessions().put(kSession);
+    const apiserver::ServerReply reply = server->answer(requestOf(input));
 
     FUZZ_CHECK(reply.status >= 100 && reply.status <= 599);
     if (reply.contentType.starts_with("application/json"))

@@ -1,5 +1,6 @@
 // Replays a fuzz target's corpus as an ordinary test program: every regular file under the folders
-// given on the command line goes once through LLVMFuzzerTestOneInput, in name order. A target that
+// given on the command line (or a file given itself) goes once through LLVMFuzzerTestOneInput, in
+// name order. A target that
 // finds a fault aborts (sanitizer report or FuzzCheck), so the test fails with the file named.
 // A folder that is missing or holds no file fails too: a corpus that silently went away would
 // otherwise pass.
@@ -24,13 +25,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const fs::path folder = argv[i];
         std::error_code ec;
-        if (!fs::is_directory(folder, ec)) {
+        std::vector<fs::path> files;
+        if (fs::is_regular_file(folder, ec)) {
+            files.push_back(folder);
+        } else if (fs::is_directory(folder, ec)) {
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                if (entry.is_regular_file()) files.push_back(entry.path());
+        } else {
             std::fprintf(stderr, "no corpus folder: %s\n", folder.c_str());
             return 1;
         }
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (entry.is_regular_file()) files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         if (files.empty()) {
             std::fprintf(stderr, "empty corpus folder: %s\n", folder.c_str());
