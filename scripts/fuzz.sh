@@ -50,4 +50,4 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export COMIC_SOURCE_DIR="$root" TZ=Asia/Shanghai
 cd "$findings"
-exec "$build/fuzz_$target" -max_total_time="$seconds" -artifact_prefix="$findings/" "$@" "$work"
+exec "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -artifact_prefix="$findings/" "$@" "$work"
