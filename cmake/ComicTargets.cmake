@@ -32,3 +32,24 @@ function(comic_test target)
   set_tests_properties(${target} PROPERTIES TIMEOUT 900
     ENVIRONMENT "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai")
 endfunction()
+
+# comic_fuzz_target(<name> SOURCE <file.cpp> LIBS <targets...>)
+# One fuzz target. In test builds it becomes the test program replay_<name>, which feeds every file
+# of fuzz/corpus/<name>/ to the target once; with COMIC_FUZZ (clang) it becomes the libFuzzer
+# program fuzz_<name>.
+function(comic_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+  set(source "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE}")
+  if(COMIC_FUZZ)
+    add_executable(fuzz_${name} ${source})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+  if(COMIC_BUILD_TESTS)
+    add_executable(replay_${name} ${source} "${CMAKE_CURRENT_SOURCE_DIR}/ReplayMain.cpp")
+    target_link_libraries(replay_${name} PRIVATE ${ARG_LIBS})
+    add_test(NAME replay_${name} COMMAND replay_${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+    set_tests_properties(replay_${name} PROPERTIES TIMEOUT 900
+      ENVIRONMENT "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai")
+  endif()
+endfunction()

@@ -144,7 +144,10 @@ BaseObject::Date BaseObject::dateOfValue(const Value& value) {
     if (platform::isDateValue(value)) seconds = platform::dateValueSeconds(value);
     else if (value.is_number()) seconds = value.get<double>();
     else return std::nullopt;
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e11) return std::nullopt;
+    // Beyond what a wall time holds (its nanoseconds reach about the years 1678 to 2262): no date.
+    constexpr double kLimitSeconds =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::WallTime::duration::max()).count() - 1);
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kLimitSeconds) return std::nullopt;
     // Microseconds: what a seconds-as-real value carries faithfully for present-day dates.
     auto micros = std::chrono::microseconds(std::llround(seconds * 1e6));
     return platform::Clock::WallTime(std::chrono::duration_cast<platform::Clock::WallTime::duration>(micros));

@@ -267,3 +267,41 @@ TEST(BaseObjectTest, NetObjMakesAnEmptyRecordOfItsClass) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DateCase {
+    Value value;
+    std::optional<long long> micros;  // microseconds since 1970, or no date
+};
+
+}  // namespace
+
+// A date field takes a number or a tagged date only within what a wall time holds (its nanoseconds
+// end in 2262); a date beyond it, from a reply or an archive, is no date rather than a wrapped one.
+TEST(BaseObjectTest, DatesBeyondTheWallTimeRangeAreNoDate) {
+    const std::vector<DateCase> cases = {
+        {1773472166.5, 1773472166500000},
+        {platform::makeDateValue(-1.25), -1250000},
+        {9.2e9, 9200000000000000},
+        {-9.2e9, -9200000000000000},
+        {9.3e9, std::nullopt},
+        {platform::makeDateValue(-1e11), std::nullopt},
+        {1e11, std::nullopt},
+        {"1773472166", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        const auto date = BaseObject::dateOfValue(c.value);
+        ASSERT_EQ(date.has_value(), c.micros.has_value());
+        if (date) {
+            EXPECT_EQ(duration_cast<microseconds>(date->time_since_epoch()).count(), *c.micros);
+        }
+        Value archive = {{"$class", "TestChapter"}, {"$fields", {{"added", c.value}}}};
+        auto restored = Chapter::initWithCoder(archive);
+        ASSERT_TRUE(restored);
+        if (platform::isDateValue(c.value)) {
+            EXPECT_EQ(restored->added.has_value(), c.micros.has_value());
+        }
+    }
+}

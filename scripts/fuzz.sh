@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Fuzzes one target with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Usage: fuzz.sh TARGET SECONDS [libFuzzer options...]
+# TARGET is a folder name under fuzz/corpus (reply_envelope, base_object, property_list,
+# image_codec, deep_link, apiserver_request). The run works on a copy of the target's corpus in
+# build/fuzz/work/TARGET; inputs that crash are written to build/fuzz/findings/TARGET.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "$#" -lt 2 ]; then
+  echo "usage: $0 TARGET SECONDS [libFuzzer options...]" >&2
+  echo "targets: $(ls "$root/fuzz/corpus" | tr '\n' ' ')" >&2
+  exit 2
+fi
+target="$1"; seconds="$2"; shift 2
+if [ ! -d "$root/fuzz/corpus/$target" ]; then
+  echo "unknown target: $target (targets: $(ls "$root/fuzz/corpus" | tr '\n' ' '))" >&2
+  exit 2
+fi
+
+"$root/scripts/setup.sh"
+# clang and its libFuzzer runtime, when missing.
+missing=()
+for p in clang libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+build="$root/build/fuzz"
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCOMIC_SANITIZE=ON -DCOMIC_FUZZ=ON -DCOMIC_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${COMIC_BUILD_JOBS:-$(nproc)}" --target "fuzz_$target"
+
+work="$build/work/$target"
+findings="$build/findings/$target"
+mkdir -p "$work" "$findings"
+cp -n "$root/fuzz/corpus/$target/"* "$work/" 2>/dev/null || true
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export COMIC_SOURCE_DIR="$root" TZ=Asia/Shanghai
+cd "$findings"
+exec "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -artifact_prefix="$findings/" "$@" "$work"
