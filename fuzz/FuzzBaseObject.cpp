@@ -16,6 +16,7 @@
 #include "core/net/SearchBookItem.h"
 #include "core/util/BaseObject.h"
 #include "fuzz/FuzzCheck.h"
+#include "platform/foundation/JsonParse.h"
 #include "platform/foundation/JsonText.h"
 
 namespace {
@@ -99,7 +100,7 @@ void fillArchiveRestore(const Value& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Value value = Value::parse(data, data + size, nullptr, false);
+    const Value value = platform::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (value.is_discarded()) return 0;
 
     fillArchiveRestore<FuzzEveryField>(value);

@@ -10,6 +10,7 @@
 #include "core/net/BodyEnvelope.h"
 #include "core/util/ValuePath.h"
 #include "fuzz/FuzzCheck.h"
+#include "platform/foundation/JsonParse.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/Value.h"
 #include "tools/apiserver/SealedEnvelope.h"
@@ -31,7 +32,7 @@ bool isUtf8(const std::string& bytes) {
 }
 
 void readReply(const std::string& body) {
-    Value envelope = Value::parse(body, nullptr, false);
+    Value envelope = platform::parseJson(body);
     if (!envelope.is_object()) envelope = Value::object();
     (void)intValue(envelope, "code");
     (void)strValue(envelope, "code_msg", "网络错误");
@@ -53,7 +54,7 @@ void openSealed(const std::string& text) {
 }
 
 void sealBothWays(const std::string& plain) {
-    const Value parsed = Value::parse(plain, nullptr, false);
+    const Value parsed = platform::parseJson(plain);
     const Value expected = parsed.is_discarded() ? Value() : parsed;
 
     const std::string sealedReply = apiserver::SealedEnvelope::seal(plain, kKey, kIv);

@@ -211,8 +211,11 @@ TEST_F(CacheFirstFetchTest, AReplyWithoutStationsIsReportedOnlyWhenNoneAreStored
 TEST_F(CacheFirstFetchTest, TheServersEmptyStationReplyOfAnUnknownComicIsReported) {
     ComicDetailNetworkHelper::getSourceStationInfoWithBigBookId(std::to_string(kUnknownComic), nullptr);
     ASSERT_TRUE(waitForRequests("/comic/addfeedback", 1));
-    EXPECT_EQ(state->feedback().back()["content"], std::to_string(kUnknownComic));
-    EXPECT_EQ(state->feedback().back()["feedtype"], "3");
+    // The request is counted as it arrives; the report is kept once the server has handled it.
+    ASSERT_TRUE(runUntil([&] { return !state->feedback().empty(); }, 10));
+    const auto report = state->feedback().back();
+    EXPECT_EQ(report["content"], std::to_string(kUnknownComic));
+    EXPECT_EQ(report["feedtype"], "3");
 }
 
 TEST_F(CacheFirstFetchTest, IdsThatAreNotDecimalNameNoRequest) {
