@@ -23,7 +23,12 @@ public:
 
 // Writes a file atomically: the bytes go to a temporary file beside it, which is flushed and then
 // renamed over the target, so a reader sees the old or the new file, never half of one.
+// The temporary file is "<name>.tmp<pid>-<n>".
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true);
+// Removes what interrupted atomic writes of `path` left beside it: the temporary files
+// "<name>.tmp<pid>-<n>" of other processes (a temporary of this process is a write in progress).
+// Stores call it when they open their file. Returns how many were removed.
+int removeStaleWriteTemporaries(const std::filesystem::path& path);
 // Reads a whole file; false when it can't be read.
 bool readFile(const std::filesystem::path& path, std::string& bytes);
 
