@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "core/store/DBSchema.h"
+#include "core/store/DamagedDatabase.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -59,9 +60,15 @@ struct DB::Connection {
             db.exec(sql);
             return true;
         } catch (const std::exception& e) {
-            logError(e.what(), sql);
+            failed(e, sql);
             return false;
         }
+    }
+
+    // Logs a failed statement and notes when SQLite found the file damaged.
+    void failed(const std::exception& e, const std::string& sql) {
+        logError(e.what(), sql);
+        if (damage.empty() && DamagedDatabase::isDamage(e)) damage = e.what();
     }
 
     bool hasColumn(const std::string& table, const std::string& column) {
@@ -71,13 +78,15 @@ struct DB::Connection {
                 if (info.getColumn("name").getString() == column) return true;
             }
         } catch (const std::exception& e) {
-            logError(e.what(), "PRAGMA table_info(" + table + ")");
+            failed(e, "PRAGMA table_info(" + table + ")");
         }
         return false;
     }
 
     SQLite::Database db;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements;
+    // SQLite's message when a statement found the file damaged or not a database.
+    std::string damage;
 };
 
 DB::DB() : queue_(std::make_unique<platform::SerialQueue>(queueName())) {}
@@ -116,7 +125,11 @@ void DB::open() {
         fs::copy_file(platform::HomeFolder::caches() / "StoreDB.sqlite", path, ec);
     }
     makeOwnerOnlyFile(path);
+    connect(path);
+    recoverFromDamage();
+}
 
+void DB::connect(const fs::path& path) {
     try {
         connection_ = std::make_unique<Connection>(path.string());
     } catch (const std::exception& e) {
@@ -130,6 +143,7 @@ void DB::open() {
     connection_->exec("PRAGMA journal_mode=WAL");
     connection_->exec("PRAGMA synchronous=NORMAL");
     initTables();
+    if (!connection_->damage.empty()) return;
     updateCurrentTableField();
 }
 
@@ -137,6 +151,8 @@ void DB::initTables() {
     Connection& c = *connection_;
     // Each statement names its table; the name argument is not needed.
     for (const auto& create : DBSchema::createStatements()) createTableWithSql(create, {});
+    // A file that is not a database, or whose schema is damaged, fails here already.
+    if (!c.damage.empty()) return;
 
     // The name column of part_download_table is added once; the flag records that it is there.
     auto& settings = platform::UserDefaults::standard();
@@ -159,60 +175,84 @@ void DB::updateCurrentTableField() {
     }
 }
 
+bool DB::recoverFromDamage() {
+    if (!connection_ || connection_->damage.empty()) return false;
+    const std::string damage = connection_->damage;
+    connection_.reset();
+    const fs::path path = databasePath();
+    // When the file can't be moved aside the database stays closed: it is never written over.
+    if (!DamagedDatabase::keepAside(path, damage)) return false;
+    // The fresh file is a new install's: its one-time column is added again.
+    platform::UserDefaults::standard().removeObject(nameColumnFlagKey());
+    makeOwnerOnlyFile(path);
+    connect(path);
+    if (connection_ && !connection_->damage.empty()) connection_.reset();
+    return connection_ != nullptr;
+}
+
 std::optional<ResultSet> DB::run(const std::string& sql, const std::vector<SqlValue>& params, bool wantRows) {
     std::optional<ResultSet> result;
     queue_->sync([&] {
         ensureOpen();
-        if (!connection_) {
-            logError("the database is not open", sql);
-            return;
-        }
-        try {
-            SQLite::Statement& stmt = connection_->statement(sql);
-            stmt.tryReset();
-            stmt.clearBindings();
-            for (std::size_t i = 0; i < params.size(); ++i) {
-                const int index = static_cast<int>(i + 1);
-                const SqlValue& v = params[i];
-                if (auto n = std::get_if<long long>(&v)) {
-                    stmt.bind(index, static_cast<int64_t>(*n));
-                } else if (auto d = std::get_if<double>(&v)) {
-                    stmt.bind(index, *d);
-                } else if (auto s = std::get_if<std::string>(&v)) {
-                    stmt.bind(index, *s);
-                } else {
-                    stmt.bind(index);
-                }
-            }
-            std::vector<std::string> columns;
-            std::vector<std::vector<SqlValue>> rows;
-            if (wantRows) {
-                const int count = stmt.getColumnCount();
-                for (int i = 0; i < count; ++i) columns.emplace_back(stmt.getColumnName(i));
-            }
-            while (stmt.executeStep()) {
-                if (!wantRows) continue;
-                std::vector<SqlValue> row;
-                row.reserve(columns.size());
-                for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-                    SQLite::Column col = stmt.getColumn(i);
-                    switch (col.getType()) {
-                        case SQLITE_INTEGER: row.emplace_back(static_cast<long long>(col.getInt64())); break;
-                        case SQLITE_FLOAT: row.emplace_back(col.getDouble()); break;
-                        case SQLITE_NULL: row.emplace_back(SqlNull{}); break;
-                        default: row.emplace_back(col.getString()); break;
-                    }
-                }
-                rows.push_back(std::move(row));
-            }
-            stmt.tryReset();
-            result = ResultSet(std::move(columns), std::move(rows));
-        } catch (const std::exception& e) {
-            logError(e.what(), sql);
-            connection_->statements.erase(sql);
-            result.reset();
-        }
+        result = runOnQueue(sql, params, wantRows);
+        // A file found damaged is replaced at once, and the statement runs on the fresh one; inside
+        // a transaction that happens once the transaction has been rolled back.
+        if (transactionDepth_ == 0 && recoverFromDamage()) result = runOnQueue(sql, params, wantRows);
     });
+    return result;
+}
+
+std::optional<ResultSet> DB::runOnQueue(const std::string& sql, const std::vector<SqlValue>& params, bool wantRows) {
+    std::optional<ResultSet> result;
+    if (!connection_) {
+        logError("the database is not open", sql);
+        return result;
+    }
+    try {
+        SQLite::Statement& stmt = connection_->statement(sql);
+        stmt.tryReset();
+        stmt.clearBindings();
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int index = static_cast<int>(i + 1);
+            const SqlValue& v = params[i];
+            if (auto n = std::get_if<long long>(&v)) {
+                stmt.bind(index, static_cast<int64_t>(*n));
+            } else if (auto d = std::get_if<double>(&v)) {
+                stmt.bind(index, *d);
+            } else if (auto s = std::get_if<std::string>(&v)) {
+                stmt.bind(index, *s);
+            } else {
+                stmt.bind(index);
+            }
+        }
+        std::vector<std::string> columns;
+        std::vector<std::vector<SqlValue>> rows;
+        if (wantRows) {
+            const int count = stmt.getColumnCount();
+            for (int i = 0; i < count; ++i) columns.emplace_back(stmt.getColumnName(i));
+        }
+        while (stmt.executeStep()) {
+            if (!wantRows) continue;
+            std::vector<SqlValue> row;
+            row.reserve(columns.size());
+            for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+                SQLite::Column col = stmt.getColumn(i);
+                switch (col.getType()) {
+                    case SQLITE_INTEGER: row.emplace_back(static_cast<long long>(col.getInt64())); break;
+                    case SQLITE_FLOAT: row.emplace_back(col.getDouble()); break;
+                    case SQLITE_NULL: row.emplace_back(SqlNull{}); break;
+                    default: row.emplace_back(col.getString()); break;
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        stmt.tryReset();
+        result = ResultSet(std::move(columns), std::move(rows));
+    } catch (const std::exception& e) {
+        connection_->failed(e, sql);
+        connection_->statements.erase(sql);
+        result.reset();
+    }
     return result;
 }
 
@@ -255,6 +295,7 @@ bool DB::inTransaction(const std::function<bool()>& work) {
         --transactionDepth_;
         if (ok) ok = connection_->exec("COMMIT");
         if (!ok) connection_->exec("ROLLBACK");
+        recoverFromDamage();
     });
     return ok;
 }

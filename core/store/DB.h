@@ -3,6 +3,7 @@
 // serial queue "DEradazDBHelper_SerialQueue"; values reach SQL only as bound parameters; query
 // rows are read to the end inside the queue and handed back as a ResultSet.
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,7 +60,13 @@ private:
     void initTables();
     bool createTableWithSql(const std::string& sql, const std::string& name);
     void updateCurrentTableField();
+    // Opens the file and brings its schema up to date (on the queue).
+    void connect(const std::filesystem::path& path);
+    // When a statement found the file damaged or not a database: keeps it aside and opens a fresh
+    // one in its place (on the queue). True when a fresh database is open.
+    bool recoverFromDamage();
     std::optional<ResultSet> run(const std::string& sql, const std::vector<SqlValue>& params, bool wantRows);
+    std::optional<ResultSet> runOnQueue(const std::string& sql, const std::vector<SqlValue>& params, bool wantRows);
 
     std::unique_ptr<platform::SerialQueue> queue_;
     std::unique_ptr<Connection> connection_;

@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "core/store/DamagedDatabase.h"
 #include "platform/foundation/Log.h"
 #include "platform/runtime/Clock.h"
 
@@ -26,6 +27,14 @@ void prepareOwnerOnlyFile(const std::filesystem::path& path) {
 }  // namespace
 
 KeyValueStore::KeyValueStore(const std::filesystem::path& dbPath) : path_(dbPath) {
+    std::lock_guard lock(mutex_);
+    openLocked();
+    // SQLite reads the file only at the first statement: read its schema now, so that a file that
+    // is damaged or no database is replaced before anything is stored.
+    runLocked("reading the schema", [this] { db_->exec("SELECT count(*) FROM sqlite_master"); });
+}
+
+void KeyValueStore::openLocked() {
     prepareOwnerOnlyFile(path_);
     try {
         // The wrapper closes the handle when the open fails.
@@ -35,6 +44,44 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& dbPath) : path_(dbPath
         logFailure("opening " + path_.filename().string(), e);
         db_.reset();
     }
+}
+
+bool KeyValueStore::runLocked(const std::string& what, const std::function<void()>& work) {
+    if (!db_) return false;
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        logFailure(what, e);
+        if (!DamagedDatabase::isDamage(e)) return false;
+        // The file fails every statement on every start: keep it aside and go on with a fresh one
+        // that has the tables made so far.
+        db_.reset();
+        if (!DamagedDatabase::keepAside(path_, e.what())) return false;
+        openLocked();
+        if (!db_) return false;
+        for (const auto& table : tables_) {
+            try {
+                db_->exec(createStatement(table));
+            } catch (const std::exception& again) {
+                logFailure("creating table " + table, again);
+                return false;
+            }
+        }
+    }
+    // Once more on the fresh file.
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        logFailure(what, e);
+        return false;
+    }
+}
+
+std::string KeyValueStore::createStatement(const std::string& tableName) {
+    return "CREATE TABLE IF NOT EXISTS " + tableName +
+           " ( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT NOT NULL, PRIMARY KEY(id)) ";
 }
 
 KeyValueStore::~KeyValueStore() = default;
@@ -55,14 +102,8 @@ bool KeyValueStore::createTableWithName(const std::string& tableName) {
     if (!isValidTableName(tableName)) return false;
     std::lock_guard lock(mutex_);
     if (!db_) return false;
-    try {
-        db_->exec("CREATE TABLE IF NOT EXISTS " + tableName +
-                  " ( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT NOT NULL, PRIMARY KEY(id)) ");
-        return true;
-    } catch (const std::exception& e) {
-        logFailure("creating table " + tableName, e);
-        return false;
-    }
+    tables_.insert(tableName);
+    return runLocked("creating table " + tableName, [&] { db_->exec(createStatement(tableName)); });
 }
 
 bool KeyValueStore::putDataObject(const std::string& bytes, const std::string& objectId, const std::string& tableName) {
@@ -73,19 +114,14 @@ bool KeyValueStore::putDataObject(const std::string& bytes, const std::string& o
         return false;
     }
     const std::string sql = "REPLACE INTO " + tableName + " (id, json, createdTime) values (?, ?, ?)";
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            SQLite::Statement statement(*db_, sql);
-            statement.bind(1, objectId);
-            statement.bind(2, bytes.data(), static_cast<int>(bytes.size()));
-            statement.bind(3, platform::Clock::nowSeconds());
-            statement.exec();
-            return true;
-        } catch (const std::exception& e) {
-            logFailure(attempt == 0 ? "writing a row" : "writing a row again", e);
-        }
-    }
-    return false;
+    auto write = [&] {
+        SQLite::Statement statement(*db_, sql);
+        statement.bind(1, objectId);
+        statement.bind(2, bytes.data(), static_cast<int>(bytes.size()));
+        statement.bind(3, platform::Clock::nowSeconds());
+        statement.exec();
+    };
+    return runLocked("writing a row", write) || runLocked("writing a row again", write);
 }
 
 std::optional<KeyValueStore::DataItem> KeyValueStore::getDataItemById(const std::string& objectId,
@@ -96,21 +132,20 @@ std::optional<KeyValueStore::DataItem> KeyValueStore::getDataItemById(const std:
         platform::Log::line("key-value store: not open, nothing read");
         return std::nullopt;
     }
-    try {
+    std::optional<DataItem> item;
+    runLocked("reading a row", [&] {
+        item.reset();
         SQLite::Statement statement(*db_, "SELECT json, createdTime from " + tableName + " where id = ? Limit 1");
         statement.bind(1, objectId);
-        if (!statement.executeStep()) return std::nullopt;
+        if (!statement.executeStep()) return;
         SQLite::Column json = statement.getColumn(0);
-        if (json.isNull()) return std::nullopt;
-        DataItem item;
-        item.itemId = objectId;
-        item.bytes.assign(static_cast<const char*>(json.getBlob()), static_cast<std::size_t>(json.getBytes()));
-        item.createdTime = statement.getColumn(1).getDouble();
-        return item;
-    } catch (const std::exception& e) {
-        logFailure("reading a row", e);
-        return std::nullopt;
-    }
+        if (json.isNull()) return;
+        item.emplace();
+        item->itemId = objectId;
+        item->bytes.assign(static_cast<const char*>(json.getBlob()), static_cast<std::size_t>(json.getBytes()));
+        item->createdTime = statement.getColumn(1).getDouble();
+    });
+    return item;
 }
 
 std::optional<std::string> KeyValueStore::getDataObjectById(const std::string& objectId, const std::string& tableName) {
@@ -123,26 +158,16 @@ bool KeyValueStore::deleteObjectById(const std::string& objectId, const std::str
     if (!isValidTableName(tableName)) return false;
     std::lock_guard lock(mutex_);
     if (!db_) return false;
-    try {
+    return runLocked("deleting a row", [&] {
         SQLite::Statement statement(*db_, "DELETE from " + tableName + " where id = ?");
         statement.bind(1, objectId);
         statement.exec();
-        return true;
-    } catch (const std::exception& e) {
-        logFailure("deleting a row", e);
-        return false;
-    }
+    });
 }
 
 bool KeyValueStore::clearTable(const std::string& tableName) {
     if (!isValidTableName(tableName)) return false;
     std::lock_guard lock(mutex_);
     if (!db_) return false;
-    try {
-        db_->exec("DELETE from " + tableName);
-        return true;
-    } catch (const std::exception& e) {
-        logFailure("clearing table " + tableName, e);
-        return false;
-    }
+    return runLocked("clearing table " + tableName, [&] { db_->exec("DELETE from " + tableName); });
 }

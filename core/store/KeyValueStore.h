@@ -1,12 +1,15 @@
 #pragma once
 // A key-value store over one SQLite file: tables of (id, json, createdTime) rows, where json holds
 // raw bytes. Statements never overlap (the store's own lock stands for its database queue). A file
-// that can't be opened or is not a database leaves the store failing every operation with a log
-// line; nothing is thrown.
+// that SQLite finds damaged or not a database is moved aside (kept, with a log line) and a fresh
+// one takes its place; a file that can't be opened leaves the store failing every operation with
+// a log line. Nothing is thrown.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace SQLite {
@@ -44,7 +47,14 @@ public:
     static bool isValidTableName(const std::string& tableName);
 
 private:
+    void openLocked();
+    // Runs `work` (statements on db_); when SQLite finds the file damaged, replaces it with a fresh
+    // one and runs `work` once more. False (logged) when it failed.
+    bool runLocked(const std::string& what, const std::function<void()>& work);
+    static std::string createStatement(const std::string& tableName);
+
     std::filesystem::path path_;
     mutable std::mutex mutex_;
     std::unique_ptr<SQLite::Database> db_;
+    std::set<std::string> tables_;  // made through createTableWithName, made again on a fresh file
 };

@@ -39,6 +39,7 @@ void loadLocked(IdentifierState& s) {
     if (s.generation == HomeFolder::generation() && !s.advertising.empty()) return;
     s.generation = HomeFolder::generation();
     Value stored = Value::object();
+    removeStaleWriteTemporaries(path);
     if (auto file = PropertyList::readFile(path)) {
         if (file->is_object()) stored = std::move(*file);
         else Log::line("device identifiers file holds no dictionary; making new identifiers");

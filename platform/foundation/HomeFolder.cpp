@@ -6,8 +6,11 @@
 #include <thread>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <vector>
 #include <unistd.h>
 
+#include "platform/foundation/DecimalText.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -103,6 +106,40 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ow
         ::unlink(tmp.c_str());
     }
     return ok;
+}
+
+namespace {
+
+// The pid of a temporary file name "<name>.tmp<pid>-<n>" of `name`, or nothing for any other name.
+std::optional<long long> temporaryOwner(const std::string& candidate, const std::string& name) {
+    const std::string prefix = name + ".tmp";
+    if (candidate.size() <= prefix.size() || candidate.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    const std::string rest = candidate.substr(prefix.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string::npos) return std::nullopt;
+    auto owner = decimalValue(rest.substr(0, dash));
+    if (!owner || !decimalValue(rest.substr(dash + 1))) return std::nullopt;
+    return owner;
+}
+
+}  // namespace
+
+int removeStaleWriteTemporaries(const fs::path& path) {
+    const std::string name = path.filename().string();
+    const long long self = ::getpid();
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        auto owner = temporaryOwner(it->path().filename().string(), name);
+        std::error_code kind;
+        if (owner && *owner != self && it->is_regular_file(kind)) stale.push_back(it->path());
+    }
+    int removed = 0;
+    for (const auto& file : stale) {
+        if (fs::remove(file, ec)) ++removed;
+    }
+    if (removed > 0) Log::line("removed " + std::to_string(removed) + " unfinished write(s) of " + name);
+    return removed;
 }
 
 bool readFile(const fs::path& path, std::string& bytes) {

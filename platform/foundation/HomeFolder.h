@@ -29,11 +29,16 @@ enum class WriteDurability {
 
 // Writes a file atomically: the bytes go to a temporary file beside it, which is then renamed over
 // the target, so a reader sees the old or the new file, never half of one. On failure the
-// temporary file is removed and the target is left as it was.
+// temporary file is removed and the target is left as it was. The temporary file is
+// "<name>.tmp<pid>-<n>".
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
                          WriteDurability durability = WriteDurability::Flushed);
 // Test switch: while on, every file write of writeFileAtomically fails with ENOSPC (disk full).
 void setDiskFullForTesting(bool diskFull);
+// Removes what interrupted atomic writes of `path` left beside it: the temporary files
+// "<name>.tmp<pid>-<n>" of other processes (a temporary of this process is a write in progress).
+// Stores call it when they open their file. Returns how many were removed.
+int removeStaleWriteTemporaries(const std::filesystem::path& path);
 // Reads a whole file; false when it can't be read.
 bool readFile(const std::filesystem::path& path, std::string& bytes);
 

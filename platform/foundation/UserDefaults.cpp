@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -20,12 +21,17 @@ void UserDefaults::loadIfNeeded() {
     loadedGeneration_ = HomeFolder::generation();
     dirty_ = false;
     values_ = Value::object();
+    removeStaleWriteTemporaries(path);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
     auto value = PropertyList::readFile(path);
     if (value && value->is_object()) {
         values_ = std::move(*value);
-    } else if (value) {
-        Log::line("settings file holds no dictionary; starting empty");
+        return;
     }
+    // A damaged file is kept beside the store before any write replaces it: the keys that can
+    // still be read out of it are not lost.
+    DamagedFile::keepAside(path, value ? "it holds no dictionary" : "it is no readable property list");
 }
 
 bool UserDefaults::writeLocked() {

@@ -31,6 +31,7 @@ SharedGroupDefaults::SharedGroupDefaults(const std::string& suiteName) : suite_(
         return;
     }
     valid_ = true;
+    removeStaleWriteTemporaries(*file);
     if (auto stored = PropertyList::readFile(*file); stored && stored->is_object()) values_ = std::move(*stored);
 }
 

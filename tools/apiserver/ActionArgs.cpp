@@ -1,5 +1,7 @@
 #include "tools/apiserver/ActionArgs.h"
 
+#include <algorithm>
+
 #include "platform/foundation/DecimalText.h"
 
 namespace apiserver::args {
@@ -28,6 +30,24 @@ std::optional<long long> decimal(const ApiRequest& request, const std::string& k
 
 long long number(const ApiRequest& request, const std::string& key, long long fallback) {
     return decimal(request, key).value_or(fallback);
+}
+
+std::optional<Page> page(const ApiRequest& request, const PagingRule& rule) {
+    Page out;
+    out.number = rule.firstNumber;
+    out.size = rule.defaultSize;
+    if (auto number = text(request, rule.numberKey)) {
+        auto value = parseDecimal(*number);
+        if (!value || *value < rule.firstNumber || *value - rule.firstNumber >= kMaxPages) return std::nullopt;
+        out.number = *value;
+    }
+    if (auto size = text(request, rule.sizeKey)) {
+        auto value = parseDecimal(*size);
+        if (!value || *value < 1) return std::nullopt;
+        out.size = std::min(*value, rule.maxSize);
+    }
+    out.firstIndex = static_cast<std::size_t>(out.number - rule.firstNumber) * static_cast<std::size_t>(out.size);
+    return out;
 }
 
 std::string host(const ApiRequest& request) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reading an action's parameters: a POST carries them in its JSON body (opened when sealed), a GET
 // in its query. Ids are taken only as decimal numbers.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -19,5 +20,31 @@ std::string host(const ApiRequest& request);
 
 // A decimal number of digits only (at most 18), or nothing.
 std::optional<long long> parseDecimal(const std::string& text);
+
+// How an action pages its list: the parameter names, the number of its first page, and the size of
+// a page when none is asked and at most.
+struct PagingRule {
+    const char* numberKey = "pageno";
+    const char* sizeKey = "pagesize";
+    long long firstNumber = 1;
+    long long defaultSize = 20;
+    long long maxSize = 100;
+};
+
+// The page a request asks for.
+struct Page {
+    long long number = 1;  // as the action counts its pages
+    long long size = 20;   // 1 to the rule's maximum
+    std::size_t firstIndex = 0;  // of the page's first item in the whole list
+};
+
+// Page numbers go up to this many pages past the first; no list the server holds is that long.
+constexpr long long kMaxPages = 1'000'000'000;
+
+// The page asked for: an absent number is the first page, an absent size the rule's default, and
+// a larger size is cut to the rule's maximum. Nothing (the action answers "参数错误") when a number
+// or size is there but is no decimal number, the number is below the first or too far past it, or
+// the size is 0.
+std::optional<Page> page(const ApiRequest& request, const PagingRule& rule);
 
 }  // namespace apiserver::args

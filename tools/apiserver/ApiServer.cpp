@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -100,6 +101,17 @@ bool ApiServer::start(int port) {
     // The library takes ownership of the queue it is handed.
     server->new_task_queue = [threads] { return std::make_unique<httplib::ThreadPool>(threads).release(); };
     if (!impl_->options.keepAlive) server->set_keep_alive_max_count(1);
+    // A silent or trickling client gives its thread back soon; the library's defaults hold it 5 s.
+    server->set_keep_alive_timeout(kReadTimeoutSeconds);
+    server->set_read_timeout(kReadTimeoutSeconds, 0);
+    server->set_write_timeout(5, 0);
+    server->set_payload_max_length(kMaxBodyBytes);
+    // A client that announces a larger body and waits for "100 Continue" hears 413 at once.
+    server->set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value<uint64_t>("Content-Length") <= kMaxBodyBytes) return 100;
+        res.status = 413;  // the library answers with the response's status
+        return res.status;
+    });
     // Replies are written as headers and body in two writes: without this the body waits for the
     // client's delayed acknowledgement of the headers (tens of milliseconds per request).
     server->set_tcp_nodelay(true);

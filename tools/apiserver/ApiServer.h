@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,9 +18,16 @@ class ApiServer {
 public:
     struct Options {
         std::filesystem::path dataDir;  // the sample catalogue's folder
-        int threads = 16;               // connections served at once
+        // Connections served at once. A connection holds its thread while it idles or trickles its
+        // request (up to the read time-out at a time), so there are many more than busy clients need.
+        int threads = 64;
         bool keepAlive = false;         // keep connections open between requests
     };
+
+    // A request body larger than this is refused with 413 before it is read.
+    static constexpr std::size_t kMaxBodyBytes = 4 * 1024 * 1024;
+    // Seconds a connection may stay silent: before its next request, and between the bytes of one.
+    static constexpr int kReadTimeoutSeconds = 2;
 
     ApiServer();
     explicit ApiServer(Options options);

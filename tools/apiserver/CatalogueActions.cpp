@@ -75,9 +75,9 @@ void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<Ca
     server.registerPlainAction("pagediscusslist", [state](const ApiRequest& request) {
         auto pageid = args::text(request, "pageid");
         if (!pageid || pageid->empty()) return ApiReply::ok(json::array());
-        const int pageno = static_cast<int>(args::number(request, "pageno", 1));
-        const int pagesize = static_cast<int>(std::min<long long>(args::number(request, "pagesize", 200), 500));
-        return ApiReply::ok(state->bulletComments(*pageid, pageno, pagesize));
+        auto page = args::page(request, {.defaultSize = 200, .maxSize = 500});
+        if (!page) return badRequest();
+        return ApiReply::ok(state->bulletComments(*pageid, static_cast<int>(page->number), static_cast<int>(page->size)));
     });
 
     // One bullet comment posted on a page.
@@ -96,15 +96,13 @@ void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<Ca
 
     // The sticker packs to download.
     server.registerPlainAction("getpicpackagelist", [state](const ApiRequest& request) {
-        const long long pageno = args::number(request, "pageno", 1);
-        const long long pagesize = args::number(request, "pagesize", 20);
+        auto page = args::page(request, {});
+        if (!page) return badRequest();
         const std::string host = args::host(request);
         const auto& packs = state->catalogue().stickerPacks();
         json list = json::array();
-        for (long long i = (pageno - 1) * pagesize; pageno >= 1 && i >= 0 && i < pageno * pagesize &&
-                                                    i < static_cast<long long>(packs.size());
-             ++i) {
-            const auto& pack = packs[static_cast<std::size_t>(i)];
+        for (std::size_t i = page->firstIndex; i < packs.size() && list.size() < static_cast<std::size_t>(page->size); ++i) {
+            const auto& pack = packs[i];
             json entry{{"smallpicurl", SampleCatalogue::absoluteUrl(host, pack.iconPath)},
                        {"name", pack.name},
                        {"downloadurl", SampleCatalogue::absoluteUrl(host, pack.archivePath)}};

@@ -39,9 +39,6 @@ json listForHost(json list, const std::string& host) {
     return list;
 }
 
-int pageSize(const ApiRequest& request, const char* key, long long fallback) {
-    return static_cast<int>(std::clamp<long long>(args::number(request, key, fallback), 1, 100));
-}
 
 }  // namespace
 
@@ -57,8 +54,10 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
         query.isgood = static_cast<int>(args::number(request, "isgood", 2));
         query.type = static_cast<int>(args::number(request, "type", 0));
         query.sort = static_cast<int>(args::number(request, "sort", 1));
-        query.pageno = static_cast<int>(args::number(request, "pageno", 1));
-        query.pagesize = pageSize(request, "pagesize", 20);
+        auto page = args::page(request, {});
+        if (!page) return badRequest();
+        query.pageno = static_cast<int>(page->number);
+        query.pagesize = static_cast<int>(page->size);
         query.viewer = args::number(request, "userid", 0);
         query.authorId = query.viewer;
         return ApiReply::ok(listForHost(state->topicList(query), args::host(request)));
@@ -75,18 +74,18 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
 
     server.registerPlainAction("getreplylist", [state](const ApiRequest& request) {
         auto id = args::decimal(request, "discussid");
-        if (!id) return badRequest();
-        auto replies = state->replies(*id, static_cast<int>(args::number(request, "pageno", 1)),
-                                      pageSize(request, "pagesize", 20));
+        auto page = args::page(request, {});
+        if (!id || !page) return badRequest();
+        auto replies = state->replies(*id, static_cast<int>(page->number), static_cast<int>(page->size));
         if (!replies) return noTopic();
         return ApiReply::ok(listForHost(std::move(*replies), args::host(request)));
     });
 
     server.registerPlainAction("praiseinfolist", [state](const ApiRequest& request) {
         auto id = args::decimal(request, "discussid");
-        if (!id) return badRequest();
-        auto users = state->praisers(*id, static_cast<int>(args::number(request, "pageno", 1)),
-                                     pageSize(request, "pagesize", 20));
+        auto page = args::page(request, {});
+        if (!id || !page) return badRequest();
+        auto users = state->praisers(*id, static_cast<int>(page->number), static_cast<int>(page->size));
         if (!users) return noTopic();
         return ApiReply::ok(listForHost(std::move(*users), args::host(request)));
     });
@@ -162,16 +161,16 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
     // Comics whose name or author contains "name", "psize" a page from page "pindex" 0.
     server.registerPlainAction("searchbookauthor_v2", [state](const ApiRequest& request) {
         const std::string keyword = args::text(request, "name").value_or("");
-        const long long pindex = args::number(request, "pindex", 0);
-        const long long psize = std::clamp<long long>(args::number(request, "psize", 10), 1, 100);
+        auto page = args::page(request, {.numberKey = "pindex", .sizeKey = "psize", .firstNumber = 0, .defaultSize = 10});
+        if (!page) return badRequest();
         const std::string host = args::host(request);
         std::vector<const SampleComic*> found;
         for (const auto& comic : state->catalogue().comics())
             if (comic.name.find(keyword) != std::string::npos || comic.author.find(keyword) != std::string::npos)
                 found.push_back(&comic);
         json items = json::array();
-        for (long long i = pindex * psize; i >= 0 && i < (pindex + 1) * psize && i < static_cast<long long>(found.size()); ++i) {
-            const SampleComic& comic = *found[static_cast<std::size_t>(i)];
+        for (std::size_t i = page->firstIndex; i < found.size() && items.size() < static_cast<std::size_t>(page->size); ++i) {
+            const SampleComic& comic = *found[i];
             items.push_back(json{{"id", comic.bigbookid},
                                  {"name", comic.name},
                                  {"author", comic.author},

@@ -8,6 +8,7 @@
 
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Digest.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/JsonParse.h"
 #include "platform/foundation/PropertyList.h"
@@ -128,10 +129,18 @@ std::optional<platform::crypto::RsaKeyPair> KeyExchangeService::loadOrCreateKeyP
     const fs::path privatePath = dir / kPrivateKeyFile;
     const fs::path publicPath = dir / kPublicKeyFile;
     std::error_code ec;
-    if (fs::exists(privatePath, ec)) {
-        auto keys = platform::crypto::RsaKeyPair::fromPrivatePemFile(privatePath);
-        if (keys && !fs::exists(publicPath, ec)) platform::writeFileAtomically(publicPath, keys->publicPem(), false);
-        return keys;
+    if (fs::exists(fs::symlink_status(privatePath, ec))) {
+        if (auto keys = platform::crypto::RsaKeyPair::fromPrivatePemFile(privatePath)) {
+            // The public half is derived from the private key: written again when missing or not its.
+            std::string stored;
+            if (!platform::readFile(publicPath, stored) || stored != keys->publicPem()) {
+                platform::writeFileAtomically(publicPath, keys->publicPem(), false);
+            }
+            return keys;
+        }
+        // A damaged key would stop the server on every start: keep it aside and make a new pair
+        // (clients then need the new public key).
+        if (!platform::DamagedFile::keepAside(privatePath, "no readable RSA private key")) return std::nullopt;
     }
     fs::create_directories(dir, ec);
     auto keys = platform::crypto::RsaKeyPair::generate(2048);

@@ -45,8 +45,10 @@ public:
     static std::optional<std::string> readProofConstant(const std::filesystem::path& serviceKeysPlist);
 
     // The server's RSA key pair kept in `dir`: read from "private_key.pem" (owner-only), or made on
-    // first start (2048 bits) and written there, with the public half as "public_key2.pem" beside it.
-    // Nothing when the folder can't be written or the private key file can't be read.
+    // first start (2048 bits) and written there, with the public half as "public_key2.pem" beside it
+    // (written again when it is missing or not the key's). A private key file that holds no readable
+    // key is kept aside as "private_key.pem.damaged-<time>" and a new pair is made. Nothing when the
+    // folder can't be written.
     static std::optional<platform::crypto::RsaKeyPair> loadOrCreateKeyPair(const std::filesystem::path& dir);
     static constexpr const char* kPrivateKeyFile = "private_key.pem";
     static constexpr const char* kPublicKeyFile = "public_key2.pem";

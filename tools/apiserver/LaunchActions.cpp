@@ -38,13 +38,12 @@ std::string generatedAdvertisementPng(long long seed, int width, int height) {
 void installLaunchActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state) {
     // The hot list: comics in catalogue order, one page of "pagesize" (20 by default).
     server.registerSealedAction("comicsfilterlist_v2", [state](const ApiRequest& request) {
-        const long long pageSize = std::clamp<long long>(args::number(request, "pagesize", 20), 1, 100);
-        const long long pageNo = std::max<long long>(args::number(request, "pageno", 1), 1);
+        auto page = args::page(request, {});
+        if (!page) return ApiReply::failure(400, "参数错误");
         const std::string host = args::host(request);
         const auto& comics = state->catalogue().comics();
         json list = json::array();
-        for (std::size_t i = static_cast<std::size_t>((pageNo - 1) * pageSize);
-             i < comics.size() && list.size() < static_cast<std::size_t>(pageSize); ++i) {
+        for (std::size_t i = page->firstIndex; i < comics.size() && list.size() < static_cast<std::size_t>(page->size); ++i) {
             const auto& c = comics[i];
             list.push_back(json{{"bigbook_id", c.bigbookid},
                                 {"bigbook_name", c.name},

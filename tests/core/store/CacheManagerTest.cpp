@@ -150,16 +150,6 @@ TEST_F(CacheManagerTest, UnreadableBytesReadAsAbsentWithALogLine) {
     EXPECT_FALSE(CacheManager::cachedObjectForKey("empty"));
 }
 
-TEST_F(CacheManagerTest, AFileThatIsNoDatabaseFailsCleanly) {
-    ASSERT_TRUE(platform::writeFileAtomically(cacheFile(), std::string(4096, 'x')));
-    platform::HomeFolder::setRoot(home());  // reopen, as at a new launch
-    platform::Log::clearCaptured();
-    CacheManager::cacheObject("v", "k");
-    EXPECT_FALSE(CacheManager::cachedObjectForKey("k"));
-    CacheManager::deleteAllCache();
-    EXPECT_FALSE(platform::Log::captured().empty());
-}
-
 TEST_F(CacheManagerTest, TheFileIsOwnerOnly) {
     CacheManager::cacheObject("token", "EncryptionToken");
     struct stat st {};

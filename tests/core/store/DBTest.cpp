@@ -238,19 +238,6 @@ TEST_F(DBTest, StatementsFromManyThreadsRunOneAtATime) {
     EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 200);
 }
 
-TEST_F(DBTest, FileThatIsNotADatabaseFailsSoftly) {
-    {
-        std::ofstream out(path(), std::ios::binary);
-        out << std::string(4096, 'J') << "this is not a database";
-    }
-    DB& db = DB::instance();
-    EXPECT_FALSE(db.executeQuery("select count(*) from bigbook_info"));
-    EXPECT_FALSE(db.executeUpdate("delete from search_history"));
-    EXPECT_FALSE(db.inTransaction([] { return true; }));
-    EXPECT_FALSE(platform::Log::captured().empty());
-    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(DB::nameColumnFlagKey()));
-}
-
 TEST_F(DBTest, ReadOnlyDatabaseReadsButRefusesWrites) {
     DB::instance().executeUpdate("insert into search_history(keyword, key_type, create_time) values ('a', 2, 't')");
     DB::instance().closeDatabase();

@@ -1,0 +1,71 @@
+#include "platform/foundation/DamagedFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/foundation/Log.h"
+
+namespace platform {
+namespace fs = std::filesystem;
+namespace {
+
+std::string utcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts{};
+    ::gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+fs::path withSuffix(const fs::path& path, const std::string& suffix) {
+    fs::path out = path;
+    out += suffix;
+    return out;
+}
+
+// True when neither the kept name nor any of its companions' names is taken.
+bool isFree(const fs::path& kept, const std::vector<std::string>& suffixes) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(kept, ec))) return false;
+    for (const auto& suffix : suffixes) {
+        if (fs::exists(fs::symlink_status(withSuffix(kept, suffix), ec))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<fs::path> DamagedFile::keepAside(const fs::path& path, const std::string& reason,
+                                               const std::vector<std::string>& companionSuffixes) {
+    const std::string name = path.filename().string();
+    const fs::path base = withSuffix(path, kMarker + utcStamp());
+    fs::path kept = base;
+    for (int n = 2; !isFree(kept, companionSuffixes); ++n) {
+        if (n > 1000) {
+            Log::line(name + " is damaged (" + reason + ") and no free name was found to keep it aside");
+            return std::nullopt;
+        }
+        kept = withSuffix(base, "-" + std::to_string(n));
+    }
+    if (::rename(path.c_str(), kept.c_str()) != 0) {
+        Log::line(name + " is damaged (" + reason + ") and could not be moved aside: " + std::strerror(errno));
+        return std::nullopt;
+    }
+    for (const auto& suffix : companionSuffixes) {
+        const fs::path companion = withSuffix(path, suffix);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(companion, ec))) continue;
+        if (::rename(companion.c_str(), withSuffix(kept, suffix).c_str()) != 0) {
+            Log::line(companion.filename().string() + " could not be moved beside the kept " + name + ": " +
+                      std::strerror(errno));
+        }
+    }
+    Log::line(name + " is damaged (" + reason + "); kept as " + kept.filename().string() + ", starting a fresh one");
+    return kept;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A store's file that can't be read as what it should be. Instead of starting over on top of it,
+// the store moves it aside, so that a fresh file can take its place while the damaged one stays
+// for whoever wants to recover what is left in it. Kept files are never deleted here.
+class DamagedFile {
+public:
+    // Renames `path` to "<name>.damaged-<UTC yyyyMMdd-HHmmss>" in the same folder ("-2", "-3", …
+    // are added when that name is taken), and each existing companion "<name><suffix>" (such as a
+    // database's "-wal") to the kept name followed by the same suffix. Logs what it did, with
+    // `reason`. The kept path, or nothing (logged) when the file could not be moved.
+    static std::optional<std::filesystem::path> keepAside(const std::filesystem::path& path, const std::string& reason,
+                                                          const std::vector<std::string>& companionSuffixes = {});
+    // The marker between a file's name and its time stamp in a kept name: ".damaged-".
+    static constexpr const char* kMarker = ".damaged-";
+};
+
+}  // namespace platform

@@ -1,0 +1,224 @@
+// What a hostile client may send the stand-in server: page numbers past any list, bodies larger
+// than any request needs, connections that idle or trickle. The server answers each and goes on
+// serving everybody else.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "tests/tools/ServerFixture.h"
+#include "tools/apiserver/SampleCatalogue.h"
+#include "tools/apiserver/SealedEnvelope.h"
+
+namespace {
+using apiserver::ApiReply;
+using apiserver::ApiRequest;
+using apiserver::DeviceSession;
+using apiserver::SealedEnvelope;
+using Json = nlohmann::json;
+using toolstest::ServerFixture;
+
+const std::string kKey = "0123456789abcdef";
+const std::string kIv = "fedcba9876543210";
+const std::string kHuge = "999999999999999999";
+
+// A plain TCP connection to the server, for what an HTTP client would never send.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval wait{10, 0};  // reads give up after this: a test never hangs on a silent server
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send(const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // The first line of what the server answers, or empty when it closes or says nothing.
+    std::string statusLine() {
+        std::string received;
+        char buffer[512];
+        while (received.find("\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        return received.substr(0, received.find("\r\n"));
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+class HostileRequestTest : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        server.sessions().put(DeviceSession{"device-1", kKey, kIv, "tok-1"});
+    }
+
+    struct Outcome {
+        int code = 0;
+        std::string message;
+        long long items = -1;  // the number of listed items of a success
+    };
+
+    // Sends a request and reads the reply's code and, for a success, how many items it lists.
+    Outcome call(const std::string& path, const std::string& method, const std::string& body, bool sealed) {
+        auto result = send(path, method, sealed ? SealedEnvelope::seal(body, kKey, kIv) : body);
+        if (!result.succeeded()) return {};
+        auto reply = json(result);
+        Outcome out;
+        out.code = reply.value("code", 0);
+        out.message = reply.value("code_msg", "");
+        if (out.code != 200) return out;
+        Json info = reply["info"];
+        if (sealed) info = Json::parse(SealedEnvelope::open(info.get<std::string>(), kKey, kIv).value_or("null"));
+        if (info.is_object() && info.contains("comicsList")) info = info["comicsList"];
+        if (info.is_object() && info.contains("data")) info = info["data"]["items"];
+        if (info.is_array()) out.items = static_cast<long long>(info.size());
+        return out;
+    }
+};
+
+TEST_F(HostileRequestTest, PagingArgumentsOutOfEveryRangeAnswerAnArgumentErrorAndServingGoesOn) {
+    const apiserver::SampleCatalogue catalogue;
+    const auto packs = static_cast<long long>(catalogue.stickerPacks().size());
+    const auto comics = static_cast<long long>(catalogue.comics().size());
+    ASSERT_GE(packs, 2);
+    ASSERT_GE(comics, 31);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string method;
+        std::string body;
+        bool sealed;
+        int code;
+        long long items;  // -1: not checked
+    };
+    const std::string huge = "pageno=" + kHuge + "&pagesize=" + kHuge;
+    const Case cases[] = {
+        {"sticker packs, page and size past any list", "comic/getpicpackagelist?" + huge, "GET", "", false, 400, -1},
+        {"sticker packs, huge size is cut to the most", "comic/getpicpackagelist?pageno=1&pagesize=" + kHuge, "GET", "",
+         false, 200, std::min(packs, 100LL)},
+        {"sticker packs, second page of one", "comic/getpicpackagelist?pageno=2&pagesize=1", "GET", "", false, 200, 1},
+        {"sticker packs, last page number taken", "comic/getpicpackagelist?pageno=1000000000&pagesize=100", "GET", "",
+         false, 200, 0},
+        {"sticker packs, one page number further", "comic/getpicpackagelist?pageno=1000000001", "GET", "", false, 400, -1},
+        {"sticker packs, page zero", "comic/getpicpackagelist?pageno=0", "GET", "", false, 400, -1},
+        {"sticker packs, negative page", "comic/getpicpackagelist?pageno=-1", "GET", "", false, 400, -1},
+        {"sticker packs, page that is no number", "comic/getpicpackagelist?pageno=1e3", "GET", "", false, 400, -1},
+        {"sticker packs, 19 digits", "comic/getpicpackagelist?pageno=1000000000000000000", "GET", "", false, 400, -1},
+        {"sticker packs, size zero", "comic/getpicpackagelist?pagesize=0", "GET", "", false, 400, -1},
+        {"sticker packs, negative size", "comic/getpicpackagelist?pagesize=-5", "GET", "", false, 400, -1},
+        {"author search, index and size past any list", "comic/searchbookauthor_v2?pindex=" + kHuge + "&psize=" + kHuge,
+         "GET", "", false, 400, -1},
+        {"author search, huge size is cut", "comic/searchbookauthor_v2?pindex=0&psize=" + kHuge, "GET", "", false, 200,
+         std::min(comics, 100LL)},
+        {"author search, second page", "comic/searchbookauthor_v2?pindex=1&psize=30", "GET", "", false, 200,
+         std::min(comics - 30, 30LL)},
+        {"author search, negative index", "comic/searchbookauthor_v2?pindex=-1", "GET", "", false, 400, -1},
+        {"hot list, page and size past any list", "comic_v2/comicsfilterlist_v2?token=tok-1", "POST",
+         Json{{"pageno", kHuge}, {"pagesize", kHuge}}.dump(), true, 400, -1},
+        {"hot list, numbers as JSON numbers", "comic_v2/comicsfilterlist_v2?token=tok-1", "POST",
+         Json{{"pageno", 999999999999999999LL}, {"pagesize", 20}}.dump(), true, 400, -1},
+        {"hot list, huge size is cut", "comic_v2/comicsfilterlist_v2?token=tok-1", "POST",
+         Json{{"pageno", "1"}, {"pagesize", kHuge}}.dump(), true, 200, std::min(comics, 100LL)},
+        {"topics", "comic/getdiscusslist_v2", "POST", Json{{"pageno", kHuge}, {"pagesize", kHuge}}.dump(), false, 400, -1},
+        {"replies", "comic/getreplylist?discussid=4294967297&" + huge, "GET", "", false, 400, -1},
+        {"praisers", "comic/praiseinfolist?discussid=4294967297&" + huge, "GET", "", false, 400, -1},
+        {"bullet comments", "comic/pagediscusslist?pageid=p-1&" + huge, "GET", "", false, 400, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome out = call(c.path, c.method, c.body, c.sealed);
+        EXPECT_EQ(out.code, c.code);
+        if (c.items >= 0) {
+            EXPECT_EQ(out.items, c.items);
+        }
+        if (c.code == 400) {
+            EXPECT_EQ(out.message, "参数错误");
+        }
+    }
+    EXPECT_TRUE(server.isRunning());
+    EXPECT_EQ(call("comic/getpicpackagelist", "GET", "", false).items, std::min(packs, 20LL));
+}
+
+TEST_F(HostileRequestTest, BodiesOverTheLimitAreRefusedAndSmallerOnesServed) {
+    std::size_t received = 0;
+    server.registerPlainAction("echolength", [&](const ApiRequest& request) {
+        received = request.rawBody.size();
+        return ApiReply::ok(static_cast<long long>(request.rawBody.size()));
+    });
+    // Just under the limit: read and answered.
+    const std::string under(apiserver::ApiServer::kMaxBodyBytes - 1024, 'a');
+    platform::net::HttpRequest request(server.baseUrl() + "comic/echolength", "POST");
+    request.setHeader("Content-Type", "application/octet-stream");
+    request.body = under;
+    request.timeoutSeconds = 30;
+    auto result = client->sendSynchronously(request);
+    ASSERT_TRUE(result.succeeded());
+    ASSERT_EQ(result.response.status, 200);
+    EXPECT_EQ(json(result)["info"], under.size());
+
+    // A body that announces 5 MB gets 413 without the server waiting for all of it.
+    const std::string fiveMegabytes = std::to_string(5 * 1024 * 1024);
+    {
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.connected());
+        connection.send("POST /comic/echolength HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + fiveMegabytes +
+                        "\r\n\r\n" + std::string(64 * 1024, 'b'));
+        EXPECT_EQ(connection.statusLine().substr(0, 12), "HTTP/1.1 413");
+    }
+    // One that asks before sending hears 413 at once.
+    {
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.connected());
+        connection.send("POST /comic/echolength HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + fiveMegabytes +
+                        "\r\nExpect: 100-continue\r\n\r\n");
+        EXPECT_EQ(connection.statusLine().substr(0, 12), "HTTP/1.1 413");
+    }
+    // The handler never saw the large bodies, and the server goes on serving.
+    EXPECT_EQ(received, under.size());
+    auto after = send("comic/echolength", "POST", "xyz");
+    ASSERT_TRUE(after.succeeded());
+    EXPECT_EQ(json(after)["info"], 3);
+}
+
+TEST_F(HostileRequestTest, IdleAndTricklingConnectionsDoNotStopOthersBeingServed) {
+    // Half the connections say nothing; the other half start a request and stop.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server.port()));
+        ASSERT_TRUE(slow.back()->connected()) << i;
+        if (i % 2 == 1) slow.back()->send("GET /comic/getpicpackagelist?pageno=1 HTTP/1.1\r\nHo");
+    }
+    platform::net::HttpRequest request(server.baseUrl() + "comic/getpicpackagelist", "GET");
+    request.timeoutSeconds = 5;  // a generous bound for one loopback request
+    auto result = client->sendSynchronously(request);
+    ASSERT_TRUE(result.succeeded()) << result.error->underlying;
+    EXPECT_EQ(result.response.status, 200);
+    EXPECT_EQ(json(result)["code"], 200);
+}
+
+}  // namespace
