@@ -150,9 +150,11 @@ void DB::connect(const fs::path& path) {
 void DB::initTables() {
     Connection& c = *connection_;
     // Each statement names its table; the name argument is not needed.
-    for (const auto& create : DBSchema::createStatements()) createTableWithSql(create, {});
-    // A file that is not a database, or whose schema is damaged, fails here already.
-    if (!c.damage.empty()) return;
+    for (const auto& create : DBSchema::createStatements()) {
+        createTableWithSql(create, {});
+        // A file that is not a database, or whose schema is damaged, fails here already.
+        if (!c.damage.empty()) return;
+    }
 
     // The name column of part_download_table is added once; the flag records that it is there.
     auto& settings = platform::UserDefaults::standard();

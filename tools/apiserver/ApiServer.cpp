@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 
 #include "tools/apiserver/CatalogueActions.h"
+#include "tools/apiserver/ConnectionPool.h"
 #include "tools/apiserver/LaunchActions.h"
 #include "tools/apiserver/Dispatcher.h"
 #include "tools/apiserver/PercentCoding.h"
@@ -97,9 +98,9 @@ ApiServer::~ApiServer() { stop(); }
 bool ApiServer::start(int port) {
     if (impl_->server) return false;
     auto server = std::make_unique<httplib::Server>();
-    const int threads = std::max(1, impl_->options.threads);
+    const auto threads = static_cast<std::size_t>(std::max(1, impl_->options.threads));
     // The library takes ownership of the queue it is handed.
-    server->new_task_queue = [threads] { return std::make_unique<httplib::ThreadPool>(threads).release(); };
+    server->new_task_queue = [threads] { return std::make_unique<ConnectionPool>(threads).release(); };
     if (!impl_->options.keepAlive) server->set_keep_alive_max_count(1);
     // A silent or trickling client gives its thread back soon; the library's defaults hold it 5 s.
     server->set_keep_alive_timeout(kReadTimeoutSeconds);

@@ -19,7 +19,8 @@ public:
     struct Options {
         std::filesystem::path dataDir;  // the sample catalogue's folder
         // Connections served at once. A connection holds its thread while it idles or trickles its
-        // request (up to the read time-out at a time), so there are many more than busy clients need.
+        // request (up to the read time-out at a time), so there may be many more than busy clients
+        // need; threads are started only as connections wait for one.
         int threads = 64;
         bool keepAlive = false;         // keep connections open between requests
     };
