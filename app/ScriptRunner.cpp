@@ -120,7 +120,7 @@ item right
 wait 0.3
 shot 10-uncollected
 wait 2.5
-tap 第1话
+tap 开始阅读
 wait 1
 shot 11-chapter
 tree
