@@ -5,18 +5,7 @@
 # script installs: the application and the tests read the committed files.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh"
-missing=()
-for p in fonts-font-awesome optipng; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/setup.sh" fonts-font-awesome optipng
 "$root/scripts/build.sh" "$root/build/run" -DCOMIC_BUILD_TESTS=OFF
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

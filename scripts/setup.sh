@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the application need, when any is missing.
+# Further packages named as arguments (a script's own tools) are installed the same way.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git openssl
@@ -7,6 +8,7 @@ packages=(
   libminizip-dev zlib1g-dev libplist-dev libplist++-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libturbojpeg0-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

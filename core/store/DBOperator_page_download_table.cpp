@@ -6,22 +6,6 @@
 
 namespace {
 
-std::vector<DPageModel> pagesOf(const std::string& sql, const std::vector<SqlValue>& params = {}) {
-    auto rs = DB::instance().executeQuery(sql, params);
-    std::vector<DPageModel> pages;
-    while (rs && rs->next()) {
-        DPageModel page;
-        page.bookID = rs->longForColumn("book_id");
-        page.partID = rs->longForColumn("part_id");
-        page.pageID = dbop::textOrEmpty(*rs, "page_id");
-        page.pageNumber = rs->longForColumn("page_number");
-        page.url = dbop::textOrEmpty(*rs, "url");
-        page.referUrl = rs->stringForColumn("referer");
-        pages.push_back(std::move(page));
-    }
-    return pages;
-}
-
 constexpr const char* kPageSelect =
     "select p.book_id, p.part_id, p.page_id, p.page_number, p.url, p.referer from page_download_table p "
     "join part_download_table t on p.book_id=t.book_id and p.part_id=t.part_id ";
@@ -29,12 +13,12 @@ constexpr const char* kPageSelect =
 }  // namespace
 
 std::vector<DPageModel> DBOperator_page_download_table::queryAllDownloadingPages() {
-    return pagesOf(std::string(kPageSelect) +
+    return dbop::pagesOf(std::string(kPageSelect) +
                    "where p.status=0 and t.status=3 order by t.create_timestamp asc, t.rowid asc, p.rowid asc");
 }
 
 std::vector<DPageModel> DBOperator_page_download_table::queryAllForDownloadingOrFailedPages() {
-    return pagesOf(std::string(kPageSelect) +
+    return dbop::pagesOf(std::string(kPageSelect) +
                    "where (p.status=0 and t.status=3) or (p.status=1 and t.status=5) "
                    "order by t.create_timestamp asc, t.rowid asc, p.rowid asc");
 }

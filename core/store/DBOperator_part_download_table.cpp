@@ -51,22 +51,10 @@ std::vector<DPartModel> fullParts(const std::string& sql, const std::vector<SqlV
 
 // The chapter's pending pages in table order, with their stored referer.
 std::vector<DPageModel> pendingPages(long long bookId, long long partID) {
-    auto rs = DB::instance().executeQuery(
+    return dbop::pagesOf(
         "select book_id, part_id, page_id, page_number, url, referer from page_download_table "
         "where book_id=? and part_id=? and status=0 order by rowid asc",
         {bookId, partID});
-    std::vector<DPageModel> pages;
-    while (rs && rs->next()) {
-        DPageModel page;
-        page.bookID = rs->longForColumn("book_id");
-        page.partID = rs->longForColumn("part_id");
-        page.pageID = dbop::textOrEmpty(*rs, "page_id");
-        page.pageNumber = rs->longForColumn("page_number");
-        page.url = dbop::textOrEmpty(*rs, "url");
-        page.referUrl = rs->stringForColumn("referer");
-        pages.push_back(std::move(page));
-    }
-    return pages;
 }
 
 // The chapter size as stored: a real when the text is a number, else the text itself.

@@ -22,4 +22,20 @@ std::string textOrEmpty(const ResultSet& rs, const std::string& column) {
 
 double singlePrecision(double value) { return static_cast<double>(static_cast<float>(value)); }
 
+std::vector<DPageModel> pagesOf(const std::string& sql, const std::vector<SqlValue>& params) {
+    auto rs = DB::instance().executeQuery(sql, params);
+    std::vector<DPageModel> pages;
+    while (rs && rs->next()) {
+        DPageModel page;
+        page.bookID = rs->longForColumn("book_id");
+        page.partID = rs->longForColumn("part_id");
+        page.pageID = textOrEmpty(*rs, "page_id");
+        page.pageNumber = rs->longForColumn("page_number");
+        page.url = textOrEmpty(*rs, "url");
+        page.referUrl = rs->stringForColumn("referer");
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
 }  // namespace dbop

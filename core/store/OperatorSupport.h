@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/store/DB.h"
+#include "core/store/DPageModel.h"
 
 namespace dbop {
 
@@ -16,5 +17,7 @@ std::optional<long long> count(const std::string& sql, const std::vector<SqlValu
 std::string textOrEmpty(const ResultSet& rs, const std::string& column);
 // A real stored from a single-precision value, read back in single precision.
 double singlePrecision(double value);
+// The page download rows a query reads (book_id, part_id, page_id, page_number, url, referer).
+std::vector<DPageModel> pagesOf(const std::string& sql, const std::vector<SqlValue>& params = {});
 
 }  // namespace dbop

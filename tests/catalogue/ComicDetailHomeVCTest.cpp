@@ -26,14 +26,6 @@ namespace ui = platform::ui;
 
 class ComicDetailHomeVCTest : public DetailPageFixture {
 protected:
-    std::shared_ptr<ComicDetailHomeVC> open(long long id) {
-        auto page = std::make_shared<ComicDetailHomeVC>();
-        page->setBigBookId(std::to_string(id));
-        nav->pushViewController(page, false);
-        advance(0.5);
-        window->layoutIfNeeded();
-        return page;
-    }
     static std::shared_ptr<BigBook> comic(const std::string& bestdiscuss, const std::string& brief, bool stats) {
         auto book = std::make_shared<BigBook>();
         book->bigbook_id = kUnknownComic;

@@ -97,14 +97,6 @@ protected:
         platform::Screen::reset();
     }
 
-    std::shared_ptr<ComicDetailHomeVC> open(long long id) {
-        auto page = std::make_shared<ComicDetailHomeVC>();
-        page->setBigBookId(std::to_string(id));
-        nav->pushViewController(page, false);
-        advance(0.5);
-        window->layoutIfNeeded();
-        return page;
-    }
     // A view's frame in the page's own coordinates.
     static Rect inPage(const std::shared_ptr<ComicDetailHomeVC>& page, const std::shared_ptr<ui::View>& view) {
         return view->superview()->convertRectToView(view->frame(), page->view().get());
@@ -297,14 +289,6 @@ protected:
     void TearDown() override {
         DetailPageFixture::TearDown();
         Image::setNamedLoader({});
-    }
-    std::shared_ptr<ComicDetailHomeVC> open(long long id) {
-        auto page = std::make_shared<ComicDetailHomeVC>();
-        page->setBigBookId(std::to_string(id));
-        nav->pushViewController(page, false);
-        advance(0.5);
-        window->layoutIfNeeded();
-        return page;
     }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/ComicDetailHomeVC.h"
 #include "catalogue/ComicPartsView.h"
 #include "core/store/DBOperator_bigbook_source_info.h"
 #include "core/util/SettingsKeys.h"
@@ -50,6 +51,16 @@ protected:
     }
 
     static void advance(double seconds) { platform::MainLoop::instance().advance(seconds); }
+
+    // The comic's detail page, pushed on the stack and laid out.
+    std::shared_ptr<ComicDetailHomeVC> open(long long id) {
+        auto page = std::make_shared<ComicDetailHomeVC>();
+        page->setBigBookId(std::to_string(id));
+        nav->pushViewController(page, false);
+        advance(0.5);
+        window->layoutIfNeeded();
+        return page;
+    }
 
     // The Wi-Fi-only setting and the status bar's network type (1 to 3 mobile data, 5 Wi-Fi).
     static void setNetwork(bool wifiOnly, int type) {
