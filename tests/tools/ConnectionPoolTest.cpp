@@ -36,12 +36,13 @@ bool eventually(const std::function<bool()>& done) {
 TEST(ConnectionPoolTest, StartsThreadsOnlyForJobsThatWaitUpToItsMost) {
     ConnectionPool pool(3);
     EXPECT_EQ(pool.threadCount(), 0u);
-    // One job at a time needs one thread.
+    // One job at a time needs one thread: each job is queued once the thread is free again.
     for (int i = 0; i < 5; ++i) {
         std::promise<void> done;
         pool.enqueue([&] { done.set_value(); });
         done.get_future().wait();
-        ASSERT_TRUE(eventually([&] { return pool.threadCount() == 1; }));
+        ASSERT_TRUE(eventually([&] { return pool.idleThreadCount() == 1; }));
+        EXPECT_EQ(pool.threadCount(), 1u);
     }
     // Jobs held at once get a thread each, up to the most; the rest wait their turn.
     Gate gate;

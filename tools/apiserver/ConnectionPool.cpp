@@ -36,6 +36,11 @@ std::size_t ConnectionPool::threadCount() {
     return threads_.size();
 }
 
+std::size_t ConnectionPool::idleThreadCount() {
+    std::lock_guard lock(mutex_);
+    return idle_;
+}
+
 void ConnectionPool::work() {
     for (;;) {
         std::function<void()> job;

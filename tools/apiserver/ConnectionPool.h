@@ -26,8 +26,9 @@ public:
     // Runs the jobs already queued, then ends every thread.
     void shutdown() override;
 
-    // Threads started so far (tests).
+    // Threads started so far, and those of them waiting for a job (tests).
     std::size_t threadCount();
+    std::size_t idleThreadCount();
 
 private:
     void work();
