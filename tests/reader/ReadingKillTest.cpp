@@ -1,5 +1,5 @@
-// Kill test of the reading position: a child process reads through a comic page by page (each page
-// change queues a history write) and is killed with SIGKILL after a random number of reports.
+// Kill test of the reading position: a child process reads through a comic's pages, turning to
+// another chapter at every step (each page change queues a history write), and is killed with SIGKILL after a random number of reports.
 // After every kill, in the same home folder, the detail page's continue reading must open a
 // position the child reached, no older than the last one it reported written, and never one
 // write's chapter with another write's page. The child never reads page 1 of a chapter, the page a
@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kReportFd = 100;
 constexpr std::size_t kChapters = 5;
-constexpr long long kPages = 12;             // pages per chapter; page 1 is never read
+constexpr long long kPages = 20;             // pages per chapter; page 1 is never read
 constexpr long long kStepsPerChapter = kPages - 1;
 constexpr long long kSteps = static_cast<long long>(kChapters) * kStepsPerChapter;
 
@@ -40,10 +40,11 @@ std::vector<BookPart> oldestFirst() {
     return parts;
 }
 
-// Step i of the walk: (chapter id, page).
+// Step i of the walk: (chapter id, page). Every step turns to another chapter, so that any two
+// consecutive writes differ in their chapter, and the pages grow from round to round.
 std::pair<std::string, long long> stepPosition(const std::vector<BookPart>& parts, long long step) {
-    const auto& part = parts.at(static_cast<std::size_t>(step / kStepsPerChapter));
-    return {part.part_id.value_or(""), 2 + step % kStepsPerChapter};
+    const auto& part = parts.at(static_cast<std::size_t>(step % static_cast<long long>(kChapters)));
+    return {part.part_id.value_or(""), 2 + step / static_cast<long long>(kChapters)};
 }
 
 void report(const std::string& line) {
@@ -70,7 +71,7 @@ TEST(ReadingKillChild, DISABLED_Run) {
     auto& info = m.bookInfo();
     info.bigBookId = cataloguetest::kOneStationComic;
     info.currentBookId = std::to_string(cataloguetest::kOneStationBook);
-    info.currentBookPart = std::make_shared<BookPart>(parts[static_cast<std::size_t>(start / kStepsPerChapter)]);
+    info.currentBookPart = std::make_shared<BookPart>(parts[static_cast<std::size_t>(start % static_cast<long long>(kChapters))]);
     info.bookPartId = first.first;
     info.currentPageNumber = first.second;
     m.refreshManager();
@@ -183,7 +184,7 @@ TEST_F(ReadingKillTest, AKilledReadingLeavesAPositionItReachedAndNoOlderThanItsL
     long long next = 0;
     bool done = false;
     int kills = 0;
-    for (int round = 0; round < 8 && !done; ++round) {
+    for (int round = 0; round < 12 && !done; ++round) {
         const int killAfter = std::uniform_int_distribution<int>(1, 20)(random);
         const ChildRun run = runChild(home(), next, random(), killAfter);
         for (const auto& line : run.lines) {
