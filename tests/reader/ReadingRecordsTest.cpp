@@ -55,5 +55,14 @@ TEST_F(ReadingRecordsTest, OnlyOrientationAndHandReachTheSettingsStoreAlsoWhenUn
     EXPECT_TRUE(Tool::isLandscape());
 }
 
+TEST_F(ReadingRecordsTest, ThePageImageCacheFolderIsMadeUnderTheHomeFolderAtEachCall) {
+    const auto expected = home() / "Library" / "Caches" / "ImageCache";
+    EXPECT_EQ(CurrentBookReadManager::pathForImageCache(), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+    std::filesystem::remove_all(expected);
+    CurrentBookReadManager::pathForImageCache();
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+}
+
 }  // namespace
 }  // namespace readertest
