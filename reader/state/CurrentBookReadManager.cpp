@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "core/net/NetHTTPServer.h"
 #include "core/store/ComicCacheManager.h"
@@ -13,8 +12,7 @@
 #include "platform/device/Device.h"
 #include "platform/foundation/DecimalText.h"
 #include "platform/foundation/HomeFolder.h"
-#include "platform/runtime/MainLoop.h"
-#include "reader/state/CurrentBookReaderManagerDelegate.h"
+#include "platform/runtime/MainLoop.h"  // Timer
 #include "reader/state/PartUrlListRequest.h"
 #include "reader/state/ReadHistoryWriter.h"
 
@@ -228,16 +226,7 @@ void CurrentBookReadManager::changToIndexPath(IndexPath indexPath) {
     getUrlListWithIndexPath(indexPath);
 }
 
-// --- rotation and memory ---
-
-void CurrentBookReadManager::orientationChanged(int orientation) {
-    if (readerSetup_->isPortrait()) return;
-    double angle = 0;
-    if (orientation == 3) angle = CurrentReaderSetup::kHalfPi;
-    else if (orientation == 4) angle = CurrentReaderSetup::kThreeHalvesPi;
-    else return;
-    if (auto d = delegate.lock()) d->landscapeModeNeedToChangeWithRotation(angle);
-}
+// --- memory ---
 
 bool CurrentBookReadManager::isLowMemoryMachine(const std::string& machine) {
     for (const char* prefix : {"iPod1", "iPod2", "iPod3", "iPod4"}) {
