@@ -38,8 +38,8 @@ BookListDetailCell::BookListDetailCell() {
     tipMesgLabel = label(13, Color::rgb(231, 55, 12));
     for (const auto& l : {bookNameLabel, authorNameLabel, levelLabel, tipMesgLabel}) contentView()->addSubview(l);
     collectButton = ui::make<ui::Button>(ui::Rect{0, 0, 44, 44}, ui::Button::Type::Custom);
-    collectButton->setImage(platform::Image::named(kCollectImage), ui::ControlStates::Normal);
-    collectButton->setImage(platform::Image::named(kCancelCollectImage), ui::ControlStates::Selected);
+    collectButton->setImage(platform::Image::named("city_booklist_collect"), ui::ControlStates::Normal);
+    collectButton->setImage(platform::Image::named("city_booklist_cancel_collect"), ui::ControlStates::Selected);
     contentView()->addSubview(collectButton);
 }
 
@@ -61,7 +61,7 @@ void BookListDetailCell::layoutSubviews() {
 }
 
 void BookListDetailCell::refreshBookListDetailCellWithModel(const SpecialComicModel& model, ui::IndexPath) {
-    platform::net::setImageWithURL(coverImageView, model.coverurl, platform::Image::named(kPlaceholderImage));
+    platform::net::setImageWithURL(coverImageView, model.coverurl, platform::Image::named("place_hold_img_h"));
     bookNameLabel->setText(model.bigbook_name);
     authorNameLabel->setText(model.bigbook_author);
     levelLabel->setText("人气：" + model.bigbookview);

@@ -18,9 +18,6 @@ class SpecialComicModel;
 class BookListDetailCell : public platform::ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "BookListDetailCell";
-    static constexpr const char* kPlaceholderImage = "place_hold_img_h";
-    static constexpr const char* kCollectImage = "city_booklist_collect";
-    static constexpr const char* kCancelCollectImage = "city_booklist_cancel_collect";
     static constexpr const char* kSerialising = "连载中";
     static constexpr const char* kFinished = "已完结";
 

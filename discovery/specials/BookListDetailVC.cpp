@@ -83,7 +83,7 @@ void BookListDetailVC::getSpecialdesc() {
         const double width = platform::Screen::bounds().width;
         auto header = ui::make<ui::ImageView>(ui::Rect{0, 0, width, width * 380 / 720});
         header->setContentMode(ui::ContentMode::ScaleAspectFit);
-        platform::net::setImageWithURL(header, self->headerViewModel->coverurl, platform::Image::named(kHeaderPlaceholder));
+        platform::net::setImageWithURL(header, self->headerViewModel->coverurl, platform::Image::named("place_hold_img_v"));
         self->table_->setTableHeaderView(header);
     });
 }

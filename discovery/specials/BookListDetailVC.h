@@ -35,7 +35,6 @@ public:
     static constexpr const char* kCollectFailed = "加入收藏失败，请重试";
     static constexpr const char* kUncollected = "已从书架删除";
     static constexpr const char* kUncollectFailed = "取消收藏失败，请重试";
-    static constexpr const char* kHeaderPlaceholder = "place_hold_img_v";
     static constexpr double kRowHeight = 110;
     static constexpr double kSectionHeaderHeight = 10;
 

@@ -37,6 +37,6 @@ void SpecialComicCell::layoutSubviews() {
 }
 
 void SpecialComicCell::refreshComicCellWithUrlStr(const std::string& urlStr, const std::string& comicName) {
-    platform::net::setImageWithURL(comicImageView, urlStr, platform::Image::named(kPlaceholderImage));
+    platform::net::setImageWithURL(comicImageView, urlStr, platform::Image::named("place_hold_img_v"));
     comicNameLabel->setText(comicName);
 }

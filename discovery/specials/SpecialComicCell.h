@@ -14,7 +14,6 @@ class Label;
 class SpecialComicCell : public platform::ui::CollectionViewCell {
 public:
     static constexpr const char* kNibName = "SpecialComicCell";
-    static constexpr const char* kPlaceholderImage = "place_hold_img_v";
     static constexpr double kTitleHeight = 25;
 
     SpecialComicCell();

@@ -49,7 +49,7 @@ void SpecialContentModel::refreshCellHeight(platform::net::ImageDownloader& down
     }
 
     coverImageHeight = width / static_cast<double>(kPlaceholderRatio);
-    coverImage = platform::Image::named(kPlaceholderImage);
+    coverImage = platform::Image::named("community_cover_item");
     cellHeight = textHeight + 5 + coverImageHeight;
     // The downloader keeps no list of failed addresses, so a picture that failed before is asked
     // for again.

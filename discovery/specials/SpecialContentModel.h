@@ -21,7 +21,6 @@ class SpecialContentModel : public Record<SpecialContentModel>,
                             public std::enable_shared_from_this<SpecialContentModel> {
 public:
     static constexpr const char* kClassName = "SpecialContentModel";
-    static constexpr const char* kPlaceholderImage = "community_cover_item";
     // Width over height of the placeholder, 353 : 210 as a single-precision number.
     static constexpr float kPlaceholderRatio = 1.6809524f;
     static constexpr double kContentFontSize = 14;

@@ -42,6 +42,6 @@ void SpecialListCollectionViewCell::layoutSubviews() {
 void SpecialListCollectionViewCell::refreshSpecialListCollectionViewWithModel(const std::shared_ptr<BookListModel>& model,
                                                                             ui::IndexPath) {
     const std::string url = model ? model->coverurl : std::string();
-    platform::net::setImageWithURL(coverImageView, url, platform::Image::named(kPlaceholderImage));
+    platform::net::setImageWithURL(coverImageView, url, platform::Image::named("community_cover_ad"));
     titleLabel->setText(model ? model->name : std::string());
 }

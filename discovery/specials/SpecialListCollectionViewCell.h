@@ -15,7 +15,6 @@ class Label;
 class SpecialListCollectionViewCell : public platform::ui::CollectionViewCell {
 public:
     static constexpr const char* kNibName = "SpecialListCollectionViewCell";
-    static constexpr const char* kPlaceholderImage = "community_cover_ad";
     static constexpr double kCaptionHeight = 30;
 
     SpecialListCollectionViewCell();
