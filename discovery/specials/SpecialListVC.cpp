@@ -40,6 +40,8 @@ void SpecialListVC::viewDidLoad() {
     grid_ = ui::make<ui::CollectionView>(ui::Rect{0, 64, box.size.width, box.size.height - 64}, layout);
     grid_->setBackgroundColor(platform::Color::clear());
     grid_->setContentInset({9, 9, 9, 9});
+    // The first row starts below the top inset.
+    grid_->setContentOffset({0, -9});
     SpecialListCollectionViewCell::registerNib();
     grid_->registerNibForCell(SpecialListCollectionViewCell::kNibName, kCellIdentifier);
     auto self = std::dynamic_pointer_cast<SpecialListVC>(shared_from_this());
