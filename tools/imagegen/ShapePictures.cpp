@@ -73,6 +73,10 @@ std::vector<Picture> shapePictures() {
     out.push_back(thumb("bookcity_ad_nor", Color::white().withAlpha(0.7)));
     out.push_back(placeholder("place_hold_img_v", {105, 135}, icon::kBook, {32.5, 47.5, 40, 40}));
     out.push_back(placeholder("circle_ad_placeholder", {200, 100}, icon::kPicture, {82, 32, 36, 36}));
+    // A book-list row's cover, a special's card (714 : 346) and a special's content block (353 : 210).
+    out.push_back(placeholder("place_hold_img_h", {135, 105}, icon::kBook, {47.5, 32.5, 40, 40}));
+    out.push_back(placeholder("community_cover_ad", {357, 173}, icon::kPicture, {156.5, 64.5, 44, 44}));
+    out.push_back(placeholder("community_cover_item", {353, 210}, icon::kPicture, {154.5, 83, 44, 44}));
     return out;
 }
 
