@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewAnimation.h"
@@ -160,6 +161,20 @@ void drawWebView(const WebView& web, GraphicsContext& ctx, const Rect& b) {
                     TextAlignment::Left);
 }
 
+// A switch as the phone shows it: a pill in its on tint with the knob on the right, or outlined in
+// light grey with the knob on the left.
+void drawSwitch(const Switch& onOff, GraphicsContext& ctx, const Rect& b) {
+    const double radius = b.height() / 2;
+    const auto pill = platform::BezierPath::roundedRect(b, radius);
+    if (onOff.isOn()) ctx.fillPath(pill, onOff.onTintColor());
+    else ctx.strokeInsideRoundedRect(b, radius, Color::rgb(229, 229, 229), 1.5);
+    const double knob = b.height() - 4;
+    const double x = onOff.isOn() ? b.maxX() - 2 - knob : b.x() + 2;
+    const Rect k{x, b.y() + 2, knob, knob};
+    ctx.fillPath(platform::BezierPath::roundedRect(k, knob / 2), onOff.thumbTintColor());
+    ctx.strokeInsideRoundedRect(k, knob / 2, Color::rgb(210, 210, 210), 0.5);
+}
+
 void drawSpinner(const ActivityIndicatorView& spinner, GraphicsContext& ctx, const Rect& b) {
     double radius = std::min(b.width(), b.height()) / 2;
     if (radius <= 0) return;
@@ -254,6 +269,8 @@ void drawTree(View& view, GraphicsContext& ctx, bool placeInSuperview) {
         drawPicture(*button, button->currentBackgroundImage(), ctx, button->backgroundRectForBounds(b));
     } else if (auto* field = dynamic_cast<TextField*>(&view)) {
         drawTextField(*field, ctx, b);
+    } else if (auto* onOff = dynamic_cast<Switch*>(&view)) {
+        drawSwitch(*onOff, ctx, b);
     } else if (auto* textView = dynamic_cast<TextView*>(&view)) {
         drawTextView(*textView, ctx);
     } else if (auto* web = dynamic_cast<WebView*>(&view)) {
