@@ -6,6 +6,7 @@
 #include "core/util/ViewUtils.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/SerialQueue.h"
 #include "platform/ui/Label.h"
@@ -104,6 +105,18 @@ std::string V3SoftSetVC::tableViewTitleForHeaderInSection(ui::TableView&, int se
 double V3SoftSetVC::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath) { return 50; }
 
 double V3SoftSetVC::tableViewHeightForHeaderInSection(ui::TableView&, int) { return 36; }
+
+std::shared_ptr<ui::View> V3SoftSetVC::tableViewViewForHeaderInSection(ui::TableView& table, int section) {
+    const double W = table.bounds().size.width;
+    auto header = ui::make<ui::View>(ui::Rect{0, 0, W, 36});
+    header->setBackgroundColor(platform::Color::clear());
+    auto title = ui::make<ui::Label>(ui::Rect{15, 12, W - 30, 18});
+    title->setFont(platform::Font::systemFontOfSize(13));
+    title->setTextColor(platform::Color::rgb(120, 120, 120));
+    title->setText(tableViewTitleForHeaderInSection(table, section));
+    header->addSubview(title);
+    return header;
+}
 
 void V3SoftSetVC::tableViewDidSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
     table.deselectRowAtIndexPath(path, true);

@@ -38,6 +38,8 @@ public:
     std::string tableViewTitleForHeaderInSection(platform::ui::TableView&, int section) override;
     double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
     double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
+    // The section's title in grey over the table's background.
+    std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
     void alertViewClickedButtonAtIndex(platform::ui::AlertView&, int buttonIndex) override;
 

@@ -76,6 +76,14 @@ TEST_F(V3SoftSetVCTest, AFreshInstallShowsEveryRowAtItsDefault) {
     EXPECT_EQ(screen->tableView->frame().y(), 64);
     EXPECT_EQ(screen->tableViewTitleForHeaderInSection(*screen->tableView, 0), "阅读设置");
     EXPECT_EQ(screen->tableViewTitleForHeaderInSection(*screen->tableView, 1), "操作设置");
+    for (int section : {0, 1}) {
+        auto header = screen->tableView->headerViewForSection(section);
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->frame().height(), 36);
+        auto title = std::dynamic_pointer_cast<ui::Label>(header->subviews().at(0));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), section == 0 ? "阅读设置" : "操作设置");
+    }
     struct Row {
         int section, row;
         const char* title;
