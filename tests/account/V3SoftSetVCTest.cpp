@@ -189,12 +189,15 @@ TEST_F(V3SoftSetVCTest, ClearingEmptiesBothCachesAndTheNextSealedRequestExchange
 
     tapRow(1, 3);
     ui::AlertView::topAlert()->tapButtonAtIndex(1);
+    auto spinner = ProgressHUD::HUDForView(*screen->view());
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isShowing());
     ASSERT_TRUE(runUntil([&] { return toast() == "缓存已清除"; }, 10));
+    EXPECT_FALSE(spinner->isShowing());
     EXPECT_FALSE(fs::exists(imageCache()));
     EXPECT_FALSE(CacheManager::hasAnyCache());
     EXPECT_EQ(screen->spaceSize(), 0);
     EXPECT_EQ(cacheLabel(), "0.00MB");
-    EXPECT_EQ(message(screen->view()), "");  // the spinner went
 
     // Both caches are empty: a tap does nothing.
     tapRow(1, 3);

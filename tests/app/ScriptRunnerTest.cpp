@@ -172,14 +172,14 @@ TEST_F(ScriptRunnerTest, TypingWithoutAnInputThatHasTheKeyboardIsReported) {
 class KeyLog : public ui::TextFieldDelegate {
 public:
     bool textFieldShouldChangeCharacters(ui::TextField&, std::size_t, std::size_t, const std::string& r) override {
-        pieces.push_back(r);
+        keys.push_back(r);
         return true;
     }
     bool textFieldShouldReturn(ui::TextField&) override {
         if (auto n = next.lock()) n->becomeFirstResponder();
         return false;
     }
-    std::vector<std::string> pieces;
+    std::vector<std::string> keys;
     std::weak_ptr<ui::View> next;
 };
 
@@ -194,7 +194,7 @@ TEST_F(ScriptRunnerTest, TypingGoesOneCharacterAtATimeToTheInputWithTheKeyboard)
 
     ASSERT_TRUE(first->becomeFirstResponder());
     EXPECT_TRUE(run("type a \xF0\x9F\x98\x80" "b\nkey return\ntype 12\n"));
-    EXPECT_EQ(log->pieces, (std::vector<std::string>{"a", " ", "\xF0\x9F\x98\x80", "b"}));
+    EXPECT_EQ(log->keys, (std::vector<std::string>{"a", " ", "\xF0\x9F\x98\x80", "b"}));
     EXPECT_EQ(first->text(), "a \xF0\x9F\x98\x80" "b");
     EXPECT_EQ(second->text(), "12");
 
