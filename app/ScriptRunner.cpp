@@ -73,7 +73,7 @@ ScriptRunner::ScriptRunner(std::filesystem::path screenshots, std::function<void
 const char* ScriptRunner::defaultScript() {
     return R"(# The launch screen, the guide pages (only on the first launch in a home folder), each tab, a
 # comic opened by a link with its station picker, collecting and uncollecting it, one of its
-# chapters, and a second launch.
+# chapters, its author's comic list with a pull-up, and a second launch.
 wait 0.5
 shot 01-launch
 tree
@@ -126,18 +126,29 @@ shot 11-chapter
 tree
 back
 wait 1
+# The author's name under the cover opens the list of the author's comics; pulling up past its end
+# asks for the next page.
+tap 陈晓
+wait 1
+shot 12-author-list
+tree
+swipe 160 500 160 100
+wait 1.5
+shot 13-author-list-pulled-up
+back
+wait 1
 back
 wait 1
 link lumbrel://objPlace=bookCity&source=qvlDesktop
 wait 0.5
-shot 12-book-city-from-link
+shot 14-book-city-from-link
 relaunch
 wait 0.5
-shot 13-second-launch-advertisement
+shot 15-second-launch-advertisement
 tree
 tap 跳过
 wait 1
-shot 14-second-launch-frame
+shot 16-second-launch-frame
 quit
 )";
 }
