@@ -88,6 +88,18 @@ TEST_F(BooksListViewControllerTest, PagesAskedAndRowsShownByMode) {
     }
 }
 
+TEST_F(BooksListViewControllerTest, AFingerPullingUpPastAShortListAsksForTheNextPage) {
+    enqueueInfo(kSearchPath, pageInfo(1, searchRows("a", 3)));
+    enqueueInfo(kSearchPath, pageInfo(1, searchRows("b", 2)));
+    auto list = openList(1, "", "陈晓");
+    awaitReplies(kSearchPath, 1);
+    window->drag({160, 500}, {160, 100}, 0.2, 4, true);
+    awaitReplies(kSearchPath, 2);
+    EXPECT_EQ(pagesAsked(kSearchPath), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(rowNames(list), concat(names("a", 3), names("b", 2)));
+    EXPECT_FALSE(list->booksListTableView()->loadMoreFooter()->isRefreshing());
+}
+
 TEST_F(BooksListViewControllerTest, RequestsCarryTheirParameters) {
     enqueueInfo(kSearchPath, pageInfo(1, searchRows("a", 20)));
     auto author = openList(1, "", "尾田@@荣一郎");
