@@ -4,6 +4,7 @@
 
 #include "catalogue/ComicDetailHomeVC.h"
 #include "catalogue/VUpdateComicInfoHelper.h"
+#include "discovery/specials/SpecialsScreens.h"
 #include "frame/StartupServices.h"
 
 namespace {
@@ -18,5 +19,6 @@ public:
 
 void wireCatalogue() {
     registerCatalogueScreens();
+    registerSpecialsScreens();
     StartupServices::setUpdateCheck(std::make_shared<CatalogueUpdateCheck>());
 }

@@ -72,6 +72,9 @@ std::vector<Picture> glyphPictures() {
     out.push_back(glyph("download_has_read", {14, 14}, icon::kBookmark, {4, 0, 8, 12}, palette::tint()));
     out.push_back(collectButton("comicDetail_collectBt_nor", false));
     out.push_back(collectButton("comicDetail_collectBt_hl", true));
+    // A book list's shelf button: an outlined heart to collect, a filled one once collected.
+    out.push_back(glyph("city_booklist_collect", {24, 22}, icon::kHeartOutline, {1, 1, 22, 20}, palette::tint()));
+    out.push_back(glyph("city_booklist_cancel_collect", {24, 22}, icon::kHeart, {1, 1, 22, 20}, palette::tint()));
     return out;
 }
 

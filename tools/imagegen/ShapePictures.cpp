@@ -85,6 +85,10 @@ std::vector<Picture> shapePictures() {
     out.push_back(placeholder("circle_ad_placeholder", {200, 100}, icon::kPicture, {82, 32, 36, 36}));
     out.push_back(letterTag("book_list_end_img", {14, 12}, palette::orange(), "完"));
     out.push_back(letterTag("book_list_hot_img", {16, 12}, Color::rgb(236, 72, 60), "热"));
+    // A book-list row's cover, a special's card (714 : 346) and a special's content block (353 : 210).
+    out.push_back(placeholder("place_hold_img_h", {135, 105}, icon::kBook, {47.5, 32.5, 40, 40}));
+    out.push_back(placeholder("community_cover_ad", {357, 173}, icon::kPicture, {156.5, 64.5, 44, 44}));
+    out.push_back(placeholder("community_cover_item", {353, 210}, icon::kPicture, {154.5, 83, 44, 44}));
     return out;
 }
 
