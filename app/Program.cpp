@@ -12,6 +12,7 @@
 #include "account/mine/MineScreens.h"
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
+#include "app/ComicListWiring.h"
 #include "app/ReaderWiring.h"
 #include "app/HomeSetup.h"
 #include "app/ScriptRunner.h"
@@ -93,6 +94,7 @@ int Program::run(const ProgramOptions& options) {
 
     // The application: launch screen first, then the frame.
     wireCatalogue();
+    wireComicLists();
     wireReader();
     registerMineScreens();
     auto delegate = launchApplication();

@@ -76,7 +76,7 @@ ScriptRunner::ScriptRunner(std::filesystem::path screenshots, std::function<void
 const char* ScriptRunner::defaultScript() {
     return R"(# The launch screen, the guide pages (only on the first launch in a home folder), each tab, a
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
-# form, one of its chapters, and a second launch.
+# form, one of its chapters, its author's comic list with a pull-up, and a second launch.
 wait 0.5
 shot 01-launch
 tree
@@ -148,18 +148,29 @@ shot 14-chapter
 tree
 back
 wait 1
+# The author's name under the cover opens the list of the author's comics; pulling up past its end
+# asks for the next page.
+tap 陈晓
+wait 1
+shot 15-author-list
+tree
+swipe 160 500 160 100
+wait 1.5
+shot 16-author-list-pulled-up
+back
+wait 1
 back
 wait 1
 link lumbrel://objPlace=bookCity&source=qvlDesktop
 wait 0.5
-shot 15-book-city-from-link
+shot 17-book-city-from-link
 relaunch
 wait 0.5
-shot 16-second-launch-advertisement
+shot 18-second-launch-advertisement
 tree
 tap 跳过
 wait 1
-shot 17-second-launch-frame
+shot 19-second-launch-frame
 quit
 )";
 }
