@@ -24,6 +24,16 @@ public:
     static std::string localeIdentifier();
     static void setLocaleIdentifier(const std::string& locale);
 
+    // Battery monitoring, off until someone switches it on, as on the phone. While it is off the
+    // level reads -1 (unknown).
+    static bool isBatteryMonitoringEnabled();
+    static void setBatteryMonitoringEnabled(bool enabled);
+    // The battery's charge from 0 (empty) to 1 (full) while monitoring is on, else -1.
+    static double batteryLevel();
+    // Poses the battery's charge (default 1); a level outside 0 to 1 is clamped, one that is not a
+    // number is ignored.
+    static void setBatteryLevel(double level);
+
     // Free bytes of the file system that holds the home folder, or nothing when it can't be read.
     static std::optional<std::uint64_t> freeDiskSpace();
     // Tests: answer this figure instead of asking the file system (nothing: ask again).
