@@ -256,13 +256,13 @@ GifDecoder::Result GifDecoder::decodeStill(std::string_view bytes, const Options
     return decode(bytes, options, true);
 }
 
-GifDecoder::Result GifDecoder::animatedResource(const std::string& name) {
+GifDecoder::Result GifDecoder::animatedResource(const std::string& name, const Options& options) {
     auto path = Bundle::pathForResource(name, "gif");
     if (!path) return {AnimatedImage(), "no resource " + name + ".gif"};
     std::ifstream in(*path, std::ios::binary);
     if (!in) return {AnimatedImage(), "the file could not be read: " + path->filename().string()};
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decodeAnimated(bytes);
+    return decodeAnimated(bytes, options);
 }
 
 }  // namespace platform

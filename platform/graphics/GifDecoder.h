@@ -37,7 +37,8 @@ public:
     static Result decodeStill(std::string_view bytes, const Options& options);
     static Result decodeStill(std::string_view bytes) { return decodeStill(bytes, Options{}); }
     // The application's resource "name.gif", animated; an error text when it is missing or damaged.
-    static Result animatedResource(const std::string& name);
+    static Result animatedResource(const std::string& name, const Options& options);
+    static Result animatedResource(const std::string& name) { return animatedResource(name, Options{}); }
 };
 
 }  // namespace platform
