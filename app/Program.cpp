@@ -11,6 +11,7 @@
 
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
+#include "app/ReaderWiring.h"
 #include "app/HomeSetup.h"
 #include "app/ScriptRunner.h"
 #include "app/Screenshot.h"
@@ -91,6 +92,7 @@ int Program::run(const ProgramOptions& options) {
 
     // The application: launch screen first, then the frame.
     wireCatalogue();
+    wireReader();
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.

@@ -12,6 +12,7 @@
 #include "platform/device/StatusBar.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
+#include "platform/runtime/NotificationCenter.h"
 
 namespace platform {
 namespace {
@@ -30,6 +31,7 @@ struct DeviceState {
     std::optional<std::uint64_t> freeDiskOverride;
     bool batteryMonitoring = false;
     double batteryLevel = kDefaultBatteryLevel;
+    DeviceOrientation orientation = DeviceOrientation::Portrait;
 };
 DeviceState& state() {
     static DeviceState s;
@@ -83,6 +85,32 @@ void Device::setBatteryLevel(double level) {
     s.batteryLevel = std::clamp(level, 0.0, 1.0);
 }
 
+DeviceOrientation Device::orientation() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.orientation;
+}
+
+bool Device::setOrientation(int value) {
+    if (value < static_cast<int>(DeviceOrientation::Unknown) || value > static_cast<int>(DeviceOrientation::FaceDown)) {
+        Log::line("device orientation refused: " + std::to_string(value));
+        return false;
+    }
+    setOrientation(static_cast<DeviceOrientation>(value));
+    return true;
+}
+
+void Device::setOrientation(DeviceOrientation orientation) {
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        if (s.orientation == orientation) return;
+        s.orientation = orientation;
+    }
+    // Posted outside the lock: observers read the new orientation back.
+    NotificationCenter::defaultCenter().post(kOrientationDidChangeNotification);
+}
+
 std::optional<std::uint64_t> Device::freeDiskSpace() {
     {
         auto& s = state();
@@ -114,6 +142,7 @@ void Device::resetForTesting() {
         s.freeDiskOverride.reset();
         s.batteryMonitoring = false;
         s.batteryLevel = kDefaultBatteryLevel;
+        s.orientation = DeviceOrientation::Portrait;
     }
     Screen::reset();
     StatusBar::reset();

@@ -1,0 +1,291 @@
+#include "reader/state/CurrentBookReadManager.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/net/NetHTTPServer.h"
+#include "core/store/ComicCacheManager.h"
+#include "core/store/DBOperator_page_download_table.h"
+#include "core/store/DBOperator_part_download_table.h"
+#include "core/util/Tool.h"
+#include "core/util/ValuePath.h"
+#include "platform/device/Device.h"
+#include "platform/foundation/DecimalText.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/runtime/MainLoop.h"
+#include "reader/state/CurrentBookReaderManagerDelegate.h"
+#include "reader/state/PartUrlListRequest.h"
+#include "reader/state/ReadHistoryWriter.h"
+
+using platform::Value;
+
+CurrentBookReadManager& CurrentBookReadManager::shareCurrentBookReadManager() {
+    static CurrentBookReadManager manager;
+    return manager;
+}
+
+CurrentBookReadManager::CurrentBookReadManager()
+    : bookInfo_(std::make_unique<CurrentBookInfo>()),
+      readerSetup_(std::make_unique<CurrentReaderSetup>()),
+      historyWriter_(std::make_unique<ReadHistoryWriter>()) {}
+
+CurrentBookReadManager::~CurrentBookReadManager() {
+    if (updateHistoryTimer_) updateHistoryTimer_->invalidate();
+}
+
+std::filesystem::path CurrentBookReadManager::pathForImageCache() {
+    const auto path = platform::HomeFolder::root() / "Library" / "Caches" / "ImageCache";
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return path;
+}
+
+// --- a reading ---
+
+void CurrentBookReadManager::beginReading() { ++readingCounter_; }
+
+void CurrentBookReadManager::refreshManager() {
+    ++readingCounter_;
+    preReadStatus_ = kPreReadUnanswered;
+    partUrlListQueue_.clear();
+    userHasReadBookParts_.clear();
+    if (updateHistoryTimer_) updateHistoryTimer_->invalidate();
+    updateHistoryTimer_ = platform::Timer::scheduled(kHistoryInterval, true, [] {
+        CurrentBookReadManager::shareCurrentBookReadManager().updateReadHistory();
+    });
+    getBookPartList();
+    collectBookPagesInfo();
+}
+
+namespace {
+
+std::vector<std::shared_ptr<BookPart>> shared(std::vector<BookPart> parts) {
+    std::vector<std::shared_ptr<BookPart>> list;
+    list.reserve(parts.size());
+    for (auto& part : parts) list.push_back(std::make_shared<BookPart>(std::move(part)));
+    return list;
+}
+
+}  // namespace
+
+void CurrentBookReadManager::getBookPartList() {
+    readerSetup_->netType = Tool::getNetWorkType();
+    const std::string bookId = bookInfo_->currentBookId.value_or("");
+    const std::optional<Value> reply = ComicCacheManager::cachedBookPartsListInfoWithBookId(bookId);
+    readerSetup_->isBarComic = reply && reply->is_object() && intValue(*reply, "sizetype") == 4;
+
+    std::vector<BookPart> cached;
+    if (reply && reply->is_object() && reply->contains("bookPartList"))
+        cached = BookPart::bookPartArrayWithArray((*reply)["bookPartList"]);
+    std::vector<BookPart> downloaded;
+    if (auto id = platform::decimalValue(bookId)) downloaded = DBOperator_part_download_table::getFinishedDownloadBookPartByBookID(*id);
+
+    const bool network = NetHTTPServer::dataNetworkTypeFromStatusBar() != 0;
+    if (network) {
+        // Without a cached list a downloaded comic still opens, from its finished chapters.
+        bookInfo_->bookPartList = shared(cached.empty() ? std::move(downloaded) : std::move(cached));
+    } else {
+        bookInfo_->bookPartList = shared(downloaded.empty() ? std::move(cached) : std::move(downloaded));
+    }
+}
+
+void CurrentBookReadManager::collectBookPagesInfo() {
+    bookInfo_->sumTotalPages = 0;
+    bookInfo_->pureLocalReader = true;
+    auto& list = bookInfo_->bookPartList;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        BookPart& part = **it;
+        if (isFinished(part)) {
+            const auto names = pageFileNames(part);
+            part.totalpage = names.empty() ? 1 : static_cast<long long>(names.size());
+        } else if (auto pages = cachedPageList(part)) {
+            part.totalpage = static_cast<long long>(pages->size());
+        } else {
+            bookInfo_->pureLocalReader = false;
+            if (part.totalpage <= 0) part.totalpage = 1;
+        }
+        if (!(part.partsize > 0)) part.partsize = kDefaultPartSize;
+        bookInfo_->sumTotalPages += part.totalpage;
+    }
+}
+
+void CurrentBookReadManager::quitBookReader() {
+    if (updateHistoryTimer_) updateHistoryTimer_->invalidate();
+    updateHistoryTimer_.reset();
+    updateReadHistory();
+    if (preReadStatus_ == kPreReadAccepted) preReadBookPartFunction();
+    userHasReadBookParts_.clear();
+    partUrlListQueue_.clear();
+    bookInfo_->bookPartList.clear();
+}
+
+// --- positions ---
+
+bool CurrentBookReadManager::isCurrentPartLastPart() const {
+    const auto& list = bookInfo_->bookPartList;
+    return !list.empty() && bookInfo_->bookPartId && list.front()->part_id == bookInfo_->bookPartId;
+}
+
+bool CurrentBookReadManager::isCurrentPartFirstPart() const {
+    const auto& list = bookInfo_->bookPartList;
+    return !list.empty() && bookInfo_->bookPartId && list.back()->part_id == bookInfo_->bookPartId;
+}
+
+long long CurrentBookReadManager::elementOfSection(long long section) const {
+    return leftHand() ? section : chapterCount() - 1 - section;
+}
+
+long long CurrentBookReadManager::sectionOfElement(long long element) const {
+    return leftHand() ? element : chapterCount() - 1 - element;
+}
+
+long long CurrentBookReadManager::entryOfItem(long long item, long long count) const {
+    return leftHand() ? count - 1 - item : item;
+}
+
+long long CurrentBookReadManager::pageNumberOfItem(long long item, long long totalPages) const {
+    return leftHand() ? totalPages - item : item + 1;
+}
+
+std::shared_ptr<BookPart> CurrentBookReadManager::bookPartWithIndexPathSection(long long section) const {
+    if (section < 0 || section >= chapterCount()) return nullptr;
+    return bookInfo_->bookPartList[static_cast<std::size_t>(elementOfSection(section))];
+}
+
+long long CurrentBookReadManager::indexPathSectionWithBookPart(const BookPart& part) const {
+    const auto& list = bookInfo_->bookPartList;
+    long long element = chapterCount() > 0 ? chapterCount() - 1 : 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->part_id == part.part_id) {
+            element = static_cast<long long>(i);
+            break;
+        }
+    }
+    return sectionOfElement(element);
+}
+
+long long CurrentBookReadManager::indexItemWithTotalPages(long long totalPages, long long andPageNum) const {
+    if (totalPages < andPageNum) return 0;
+    return leftHand() ? totalPages - andPageNum : andPageNum - 1;
+}
+
+BookReaderCellModel CurrentBookReadManager::getModelWithIndexPath(IndexPath indexPath) const {
+    BookReaderCellModel model;
+    const auto part = bookPartWithIndexPathSection(indexPath.section);
+    if (!part) return model;
+    const long long item = indexPath.item();
+    model.partId = part->part_id;
+    model.partName = part->partName;
+    model.pageNum = pageNumberOfItem(item, part->totalpage);
+    if (isFinished(*part)) {
+        model.localRequest = true;
+        const auto names = pageFileNames(*part);
+        const auto count = static_cast<long long>(names.size());
+        if (item >= 0 && item < count) {
+            model.localPageFileName = names[static_cast<std::size_t>(entryOfItem(item, count))];
+        } else {
+            model.errorDescription = BookReaderCellModel::kLocalDataError;
+        }
+        return model;
+    }
+    model.localRequest = false;
+    const auto pages = cachedPageList(*part);
+    const auto count = pages ? static_cast<long long>(pages->size()) : 0;
+    if (pages && item >= 0 && item < count) {
+        const Value& page = (*pages)[static_cast<std::size_t>(entryOfItem(item, count))];
+        if (page.is_object()) {
+            model.imgurl = strValue(page, "imgurl");
+            model.referer = strValue(page, "referer");
+        }
+    } else {
+        model.errorDescription = BookReaderCellModel::kWaitingForList;
+    }
+    return model;
+}
+
+std::optional<Value> CurrentBookReadManager::getDanmuInfoWithIndxPath(IndexPath indexPath) const {
+    const auto part = bookPartWithIndexPathSection(indexPath.section);
+    if (!part) return std::nullopt;
+    const auto pages = cachedPageList(*part);
+    if (!pages) return std::nullopt;
+    const long long item = indexPath.item();
+    const auto count = static_cast<long long>(pages->size());
+    if (item < 0 || item >= count) return std::nullopt;
+    return (*pages)[static_cast<std::size_t>(entryOfItem(item, count))];
+}
+
+void CurrentBookReadManager::changToIndexPath(IndexPath indexPath) {
+    const auto part = bookPartWithIndexPathSection(indexPath.section);
+    if (!part) return;
+    if (part->part_id != bookInfo_->bookPartId) {
+        bookInfo_->bookPartId = part->part_id;
+        bookInfo_->currentBookPart = part;
+    }
+    bookInfo_->currentPageNumber = pageNumberOfItem(indexPath.item(), part->totalpage);
+    addToUserHasReadBookPartsWithBookPart(part);
+    queueHistoryWrite();
+    getUrlListWithIndexPath(indexPath);
+}
+
+// --- rotation and memory ---
+
+void CurrentBookReadManager::orientationChanged(int orientation) {
+    if (readerSetup_->isPortrait()) return;
+    double angle = 0;
+    if (orientation == 3) angle = CurrentReaderSetup::kHalfPi;
+    else if (orientation == 4) angle = CurrentReaderSetup::kThreeHalvesPi;
+    else return;
+    if (auto d = delegate.lock()) d->landscapeModeNeedToChangeWithRotation(angle);
+}
+
+bool CurrentBookReadManager::isLowMemoryMachine(const std::string& machine) {
+    for (const char* prefix : {"iPod1", "iPod2", "iPod3", "iPod4"}) {
+        if (machine.rfind(prefix, 0) == 0) return true;
+    }
+    static const std::array<const char*, 15> models = {
+        "iPhone1,1", "iPhone1,2", "iPhone2,1", "iPhone3,1", "iPhone3,2", "iPhone3,3", "iPad1,1", "iPad2,1",
+        "iPad2,2",   "iPad2,3",   "iPad2,4",   "iPad2,5",   "iPad2,6",   "iPad2,7",   "iPad3,1"};
+    return std::find(models.begin(), models.end(), machine) != models.end();
+}
+
+bool CurrentBookReadManager::needSaveSystemMemory() const { return isLowMemoryMachine(platform::Device::machine()); }
+
+// --- shared look-ups ---
+
+bool CurrentBookReadManager::isFinished(const BookPart& part) const {
+    const auto book = platform::decimalValue(bookInfo_->currentBookId.value_or(""));
+    const auto chapter = platform::decimalValue(part.part_id.value_or(""));
+    return book && chapter && DBOperator_part_download_table::isPartFinishByBookID(*book, *chapter);
+}
+
+std::vector<std::string> CurrentBookReadManager::pageFileNames(const BookPart& part) const {
+    const auto book = platform::decimalValue(bookInfo_->currentBookId.value_or(""));
+    const auto chapter = platform::decimalValue(part.part_id.value_or(""));
+    if (!book || !chapter) return {};
+    return DBOperator_page_download_table::getPagesFileNameByBookID(*book, *chapter);
+}
+
+std::optional<Value> CurrentBookReadManager::cachedPageList(const BookPart& part) const {
+    auto list = ComicCacheManager::cachedBookPartImageUrlsWithBookId(bookInfo_->currentBookId.value_or(""),
+                                                                     part.part_id.value_or(""));
+    if (!list || !list->is_array() || list->empty()) return std::nullopt;
+    return list;
+}
+
+// --- tests ---
+
+void CurrentBookReadManager::drainHistoryWrites() { historyWriter_->drain(); }
+
+void CurrentBookReadManager::resetForTesting() {
+    drainHistoryWrites();
+    if (updateHistoryTimer_) updateHistoryTimer_->invalidate();
+    updateHistoryTimer_.reset();
+    orientationObserver_.reset();
+    partUrlListQueue_.clear();
+    userHasReadBookParts_.clear();
+    preReadStatus_ = kPreReadUnanswered;
+    delegate.reset();
+    *bookInfo_ = CurrentBookInfo();
+    *readerSetup_ = CurrentReaderSetup();
+}

@@ -1,0 +1,97 @@
+#include "reader/state/PartUrlListRequest.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/net/NetHTTPServer.h"
+#include "core/store/ComicCacheManager.h"
+#include "core/util/Tool.h"
+#include "platform/foundation/DecimalText.h"
+#include "platform/runtime/Clock.h"
+#include "reader/state/CurrentBookReadManager.h"
+#include "reader/state/CurrentBookReaderManagerDelegate.h"
+
+using platform::Value;
+
+namespace {
+
+// A page list as the reader can use it: a non-empty array whose every entry names its picture.
+bool isPageList(const Value& list) {
+    if (!list.is_array() || list.empty()) return false;
+    return std::all_of(list.begin(), list.end(), [](const Value& page) {
+        return page.is_object() && page.contains("imgurl") && page["imgurl"].is_string();
+    });
+}
+
+}  // namespace
+
+Value PartUrlListRequest::requestParams() const {
+    Value params = Value::object();
+    params["bookid"] = currentBookId.value_or("");
+    params["partid"] = bookPart && bookPart->part_id ? *bookPart->part_id : std::string();
+    if (bookPart && bookPart->partUrl) params["parturl"] = Tool::encodeToPercentEscapeString(*bookPart->partUrl);
+    params["partVersion"] = partVersion.value_or("1");
+    return params;
+}
+
+bool PartUrlListRequest::mayStartAgain() const {
+    return status == kStatusFailed && platform::Clock::monotonic() >= retryAt_;
+}
+
+void PartUrlListRequest::failed() {
+    status = kStatusFailed;
+    ++failuresInRow_;
+    const double delay = kFirstRetryDelay * std::pow(2.0, std::min(failuresInRow_ - 1, 10));
+    retryAt_ = platform::Clock::monotonic() + std::min(delay, kLongestRetryDelay);
+}
+
+void PartUrlListRequest::succeeded() {
+    status = kStatusDone;
+    failuresInRow_ = 0;
+}
+
+void PartUrlListRequest::startRequest() {
+    status = kStatusRunning;
+    if (!partVersion) partVersion = "1";
+    auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+    // The screen that asked hears the answer, even when it is no longer the manager's delegate.
+    std::shared_ptr<CurrentBookReaderManagerDelegate> delegate = manager.delegate.lock();
+    const std::string bookId = currentBookId.value_or("");
+    const std::string partId = bookPart && bookPart->part_id ? *bookPart->part_id : std::string();
+
+    if (!platform::decimalValue(bookId) || !platform::decimalValue(partId)) {
+        failed();
+        if (delegate) delegate->currentManager(manager, bookPart, false, 0, std::string(kFailureText));
+        return;
+    }
+
+    if (auto cached = ComicCacheManager::cachedBookPartImageUrlsWithBookId(bookId, partId);
+        cached && cached->is_array() && !cached->empty()) {
+        succeeded();
+        const auto count = static_cast<long long>(cached->size());
+        if (delegate) delegate->currentManager(manager, bookPart, bookPart->totalpage != count, count, std::nullopt);
+        return;
+    }
+
+    std::weak_ptr<PartUrlListRequest> weak = weak_from_this();
+    NetHTTPServer::requestWithURLString(
+        kAction, requestParams(), "POST", NetHTTPServer::kEncryptOptionSealed,
+        [weak, delegate](const Value& result, const std::optional<std::string>&) {
+            auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+            auto self = weak.lock();
+            const bool usable = self && self->bookPart && self->currentBookId && !self->currentBookId->empty() &&
+                                self->bookPart->part_id && !self->bookPart->part_id->empty();
+            if (usable && isPageList(result)) {
+                ComicCacheManager::cacheBookPartImageUrls(result, *self->currentBookId, *self->bookPart->part_id);
+                self->succeeded();
+                const auto count = static_cast<long long>(result.size());
+                if (delegate)
+                    delegate->currentManager(manager, self->bookPart, self->bookPart->totalpage != count, count,
+                                             std::nullopt);
+                return;
+            }
+            if (self) self->failed();
+            if (delegate)
+                delegate->currentManager(manager, self ? self->bookPart : nullptr, false, 0, std::string(kFailureText));
+        });
+}

@@ -1,0 +1,46 @@
+#pragma once
+// One chapter's page-list request ("comicsread_v3", sealed POST). The manager's queue owns it; its
+// reply (a non-empty array whose every entry has an "imgurl" text) caches the list under the chapter's page-list key and tells the manager's delegate the
+// chapter's page count, or "章节请求失败". A failed request may be started again only after a
+// back-off (2 s, doubling with each failure in a row, at most 60 s), so that a server that fails
+// is not asked again at every page change. Main thread only.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/store/BookPart.h"
+#include "platform/foundation/Value.h"
+
+class PartUrlListRequest : public std::enable_shared_from_this<PartUrlListRequest> {
+public:
+    static constexpr int kStatusNew = 0;
+    static constexpr int kStatusRunning = 1;
+    static constexpr int kStatusDone = 2;
+    static constexpr int kStatusFailed = 3;
+    static constexpr const char* kAction = "comicsread_v3";
+    static constexpr const char* kFailureText = "章节请求失败";
+    static constexpr double kFirstRetryDelay = 2.0;
+    static constexpr double kLongestRetryDelay = 60.0;
+
+    int status = kStatusNew;
+    std::optional<std::string> currentBookId;
+    std::optional<std::string> partVersion;
+    std::shared_ptr<BookPart> bookPart;
+
+    // Runs the request once: answers from the cached list when there is one with at least one
+    // entry, else sends. Ids that are not decimal numbers send nothing and fail at once.
+    void startRequest();
+    // A failed request whose back-off has passed (the manager's queue starts it again).
+    bool mayStartAgain() const;
+
+    // The request's parameters: "bookid", "partid", "parturl" (escaped, only with an address) and
+    // "partVersion" ("1" when none).
+    platform::Value requestParams() const;
+
+private:
+    void failed();
+    void succeeded();
+
+    int failuresInRow_ = 0;
+    double retryAt_ = 0;  // monotonic seconds
+};

@@ -1,0 +1,154 @@
+// Where the chapter list comes from, which comics are strip comics, the page counts and sizes the
+// manager fixes, and the page models it makes.
+#include "core/store/DBOperator_read_history.h"
+#include "tests/reader/ReaderStateFixture.h"
+
+namespace readertest {
+namespace {
+
+using ChapterListTest = ReaderStateTest;
+
+std::vector<std::string> listedIds() {
+    std::vector<std::string> ids;
+    for (const auto& part : manager().bookInfo().bookPartList) ids.push_back(part->part_id.value_or("?"));
+    return ids;
+}
+
+TEST_F(ChapterListTest, TheListsSourcePerNetworkCachedReplyAndDownloads) {
+    struct Case {
+        bool network, cached, downloads;
+        std::vector<std::string> ids;
+    };
+    const std::vector<std::string> cachedIds = {"1004", "1003", "1002", "1001"};
+    const std::vector<std::string> downloadedIds = {"1003", "1001"};
+    const std::vector<Case> cases = {
+        {true, true, true, cachedIds},   {true, true, false, cachedIds},   {true, false, true, downloadedIds},
+        {true, false, false, {}},        {false, true, true, downloadedIds}, {false, true, false, cachedIds},
+        {false, false, true, downloadedIds}, {false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "network " << c.network << " cached " << c.cached << " downloads "
+                                        << c.downloads);
+        ComicCacheManager::cacheBookPartsListInfo(Value(), kBookText);
+        DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001);
+        DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1003);
+        if (c.cached) cacheChapterList(4);
+        if (c.downloads) {
+            markDownloaded(1, 3);
+            markDownloaded(3, 2);
+        }
+        platform::StatusBar::setNetworkType(c.network ? 5 : 0);
+        openReading(1, 1, delegate);
+        EXPECT_EQ(listedIds(), c.ids);
+        EXPECT_EQ(manager().readerSetup().netType, c.network ? 5 : 0);
+    }
+}
+
+TEST_F(ChapterListTest, StripComicsAreThoseWhoseCachedListSaysSizeType4) {
+    const std::vector<std::pair<Value, bool>> cases = {
+        {Value(), false}, {Value(4), true}, {Value("4"), true}, {Value(3), false}, {Value("strip"), false},
+    };
+    for (const auto& [sizetype, strip] : cases) {
+        cacheChapterList(2, sizetype);
+        openReading(1, 1, delegate);
+        EXPECT_EQ(manager().readerSetup().isBarComic, strip) << sizetype.dump();
+    }
+    ComicCacheManager::cacheBookPartsListInfo(Value(), kBookText);
+    openReading(1, 1, delegate);
+    EXPECT_FALSE(manager().readerSetup().isBarComic);
+}
+
+TEST_F(ChapterListTest, PageCountsSizesAndTheLocalFlag) {
+    Value list = Value::array();
+    list.push_back(chapterEntry(5, 0, 12.5));   // nothing known: 1 page, reading not purely local
+    list.push_back(chapterEntry(4, 20, 0));     // page list of 18 cached; no size: 20 MB
+    list.push_back(chapterEntry(3, 20, -3));    // downloaded without page rows: 1 page
+    list.push_back(chapterEntry(2, 20, 30));    // downloaded with 7 pages
+    list.push_back(chapterEntry(1, 9, 2));      // listed count kept
+    ComicCacheManager::cacheBookPartsListInfo(Value{{"bookPartList", list}}, kBookText);
+    cachePageList(4, 18);
+    markDownloaded(3, 0);
+    markDownloaded(2, 7);
+    openReading(1, 1, delegate);
+    const auto& parts = manager().bookInfo().bookPartList;
+    ASSERT_EQ(parts.size(), 5u);
+    const std::vector<long long> pages = {1, 18, 1, 7, 9};
+    const std::vector<float> sizes = {12.5f, 20.0f, 20.0f, 30.0f, 2.0f};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i]->totalpage, pages[i]) << i;
+        EXPECT_FLOAT_EQ(parts[i]->partsize, sizes[i]) << i;
+    }
+    EXPECT_EQ(manager().bookInfo().sumTotalPages, 36);
+    EXPECT_FALSE(manager().bookInfo().isPureLocalReader());
+
+    // Once every chapter is downloaded or has its list, the reading is purely local.
+    cachePageList(5, 3);
+    cachePageList(1, 9);
+    manager().collectBookPagesInfo();
+    EXPECT_TRUE(manager().bookInfo().isPureLocalReader());
+    EXPECT_EQ(manager().bookInfo().sumTotalPages, 38);
+}
+
+TEST_F(ChapterListTest, PageModelsCarryExactlyOneSource) {
+    cacheChapterList(3);
+    markDownloaded(3, 2);  // downloaded, 2 files, listed as 20 pages until counted
+    cachePageList(2, 4);   // a page list of 4
+    openReading(1, 1, delegate);
+    auto& m = manager();
+    // Page counts: chapter 3 → 2, chapter 2 → 4, chapter 1 → 20 (its list has not arrived).
+    m.bookInfo().bookPartList[0]->totalpage = 3;  // a count the screen has not corrected yet
+    struct Case {
+        int section, item;
+        bool local;
+        std::optional<std::string> file, image, error;
+        long long page;
+    };
+    const std::vector<Case> cases = {
+        {2, 0, true, "0", std::nullopt, std::nullopt, 1},
+        {2, 1, true, "1", std::nullopt, std::nullopt, 2},
+        {2, 2, true, std::nullopt, std::nullopt, BookReaderCellModel::kLocalDataError, 3},
+        {1, 3, false, std::nullopt, "http://img.test/2-4.jpg", std::nullopt, 4},
+        {1, 4, false, std::nullopt, std::nullopt, BookReaderCellModel::kWaitingForList, 5},
+        {0, 0, false, std::nullopt, std::nullopt, BookReaderCellModel::kWaitingForList, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.section << "/" << c.item);
+        const auto model = m.getModelWithIndexPath(IndexPath{c.section, c.item});
+        EXPECT_EQ(model.isLocalRequest(), c.local);
+        EXPECT_EQ(model.localPageFileName, c.file);
+        EXPECT_EQ(model.imgurl, c.image);
+        EXPECT_EQ(model.referer.has_value(), c.image.has_value());
+        EXPECT_EQ(model.errorDescription, c.error);
+        EXPECT_EQ(model.pageNum, c.page);
+        EXPECT_EQ(model.partId, m.bookPartWithIndexPathSection(c.section)->part_id);
+        EXPECT_TRUE(model.partName);
+    }
+    // A downloaded chapter without a cached page list has no bullet-comment page entry.
+    EXPECT_FALSE(m.getDanmuInfoWithIndxPath(IndexPath{2, 0}));
+    EXPECT_FALSE(m.getDanmuInfoWithIndxPath(IndexPath{1, 4}));
+    EXPECT_TRUE(m.getDanmuInfoWithIndxPath(IndexPath{1, 3}));
+}
+
+TEST_F(ChapterListTest, NonDecimalIdsNameNoRowsAndBadListsGiveNoChapters) {
+    // A list reply that is not a list, and entries that are not chapters.
+    ComicCacheManager::cacheBookPartsListInfo(Value{{"bookPartList", "none"}}, kBookText);
+    openReading(1, 1, delegate);
+    EXPECT_TRUE(manager().bookInfo().bookPartList.empty());
+    manager().changToIndexPath(IndexPath{0, 0});
+
+    // A station book id that is not decimal reads no download rows and writes no history.
+    cacheChapterList(2);
+    ComicCacheManager::cacheBookPartsListInfo(Value{{"bookPartList", Value::array({chapterEntry(1)})}}, "12a");
+    openReading(1, 1, delegate);
+    manager().bookInfo().currentBookId = "12a";
+    manager().refreshManager();
+    ASSERT_EQ(manager().bookInfo().bookPartList.size(), 1u);
+    EXPECT_FALSE(manager().getModelWithIndexPath(IndexPath{0, 0}).isLocalRequest());
+    manager().changToIndexPath(IndexPath{0, 0});
+    manager().quitBookReader();
+    manager().drainHistoryWrites();
+    EXPECT_FALSE(DBOperator_read_history::isReadHistoryExistWithBookId(12));
+}
+
+}  // namespace
+}  // namespace readertest

@@ -1,0 +1,163 @@
+#pragma once
+// Helpers of the reading-state tests: a station book whose chapter list the detail page cached,
+// chapters marked downloaded, page lists cached, a reading opened the way the entry and the
+// reading screen open it, and a delegate that records what the manager tells the screen.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/store/ComicCacheManager.h"
+#include "core/store/DBOperator_page_download_table.h"
+#include "core/store/DBOperator_part_download_table.h"
+#include "core/util/SettingsKeys.h"
+#include "core/util/Tool.h"
+#include "platform/foundation/Value.h"
+#include "reader/state/CurrentBookReadManager.h"
+#include "reader/state/CurrentBookReaderManagerDelegate.h"
+#include "reader/state/ReaderDownloadManager.h"
+
+namespace readertest {
+
+using platform::Value;
+using IndexPath = platform::ui::IndexPath;
+
+constexpr long long kBook = 200001;
+inline const std::string kBookText = "200001";
+
+// Chapter ids of chapter number n (1 = the book's first chapter).
+inline std::string partIdOf(long long number) { return std::to_string(1000 + number); }
+
+// A chapter-list entry as the detail page caches it.
+inline Value chapterEntry(long long number, long long totalpage = 20, double partsize = 5.0) {
+    return Value{{"part_id", 1000 + number}, {"partnumber", number}, {"name", "第" + std::to_string(number) + "话"},
+                 {"totalpage", totalpage}, {"partsize", partsize}};
+}
+
+// The cached chapter list of kBook with chapters count..1 (newest first).
+inline void cacheChapterList(long long count, const Value& sizetype = Value(0)) {
+    Value list = Value::array();
+    for (long long n = count; n >= 1; --n) list.push_back(chapterEntry(n));
+    Value reply{{"bookPartList", list}};
+    if (!sizetype.is_null()) reply["sizetype"] = sizetype;
+    ComicCacheManager::cacheBookPartsListInfo(reply, kBookText);
+}
+
+// A page list of `pages` entries, each naming its page.
+inline Value pageList(long long number, long long pages) {
+    Value list = Value::array();
+    for (long long p = 1; p <= pages; ++p) {
+        const std::string id = std::to_string(number) + "-" + std::to_string(p);
+        list.push_back(Value{{"imgurl", "http://img.test/" + id + ".jpg"}, {"referer", "http://ref.test/"},
+                             {"pageid", id}});
+    }
+    return list;
+}
+
+inline void cachePageList(long long number, long long pages) {
+    ComicCacheManager::cacheBookPartImageUrls(pageList(number, pages), kBookText, partIdOf(number));
+}
+
+// Chapter `number` of kBook stored as a finished download with `pages` page rows (page ids "0"…).
+inline void markDownloaded(long long number, long long pages, double size = 5.0) {
+    const long long part = 1000 + number;
+    DPartModel model;
+    model.bookID = kBook;
+    model.partID = part;
+    model.partNumber = number;
+    model.partName = "第" + std::to_string(number) + "话";
+    model.totalSize = std::to_string(size);
+    DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(kBook, model);
+    if (pages == 0) {
+        DBOperator_part_download_table::updatePartStatusByBookID(kBook, part, PartDownloadStatus::Finished);
+        return;
+    }
+    std::vector<DPageModel> list;
+    for (long long i = 0; i < pages; ++i) {
+        DPageModel page;
+        page.bookID = kBook;
+        page.partID = part;
+        page.pageID = std::to_string(i);
+        page.pageNumber = i + 1;
+        page.url = "http://img.test/" + std::to_string(i);
+        list.push_back(page);
+    }
+    DBOperator_part_download_table::onUrlsSuccessByBookID(kBook, part, list);
+    for (const auto& page : list) {
+        bool finished = false, failed = false;
+        DBOperator_page_download_table::pageEndByBookID(kBook, part, page.pageID, PageDownloadStatus::Stored, finished,
+                                                        failed);
+    }
+}
+
+// What the manager told the reading screen.
+class RecordingDelegate : public CurrentBookReaderManagerDelegate {
+public:
+    struct Completed {
+        std::optional<std::string> partId;  // nothing: no chapter
+        bool changed = false;
+        long long pages = 0;
+        std::optional<std::string> error;
+    };
+    std::vector<Completed> completed;
+    std::vector<double> rotations;
+    std::vector<double> offers;
+
+    void currentManager(CurrentBookReadManager&, const std::shared_ptr<BookPart>& part, bool changed, long long pages,
+                        const std::optional<std::string>& error) override {
+        completed.push_back({part ? part->part_id : std::nullopt, changed, pages, error});
+    }
+    void landscapeModeNeedToChangeWithRotation(double rotation) override { rotations.push_back(rotation); }
+    void currentManagerAndChangeToNewBookPart(CurrentBookReadManager&, const std::shared_ptr<BookPart>&) override {}
+    void currentManagerAndChnagToPageNum(CurrentBookReadManager&, long long) override {}
+    void currentManagerAndPreReadEradaZize(CurrentBookReadManager&, double size) override { offers.push_back(size); }
+};
+
+// The settings a fresh installation writes at start-up.
+inline void writeDefaultSettings() {
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, true);
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, true);
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_PrefetchDownload, true);
+}
+
+inline CurrentBookReadManager& manager() { return CurrentBookReadManager::shareCurrentBookReadManager(); }
+
+// Opens a reading of chapter `number` at `page` as the entry and the reading screen do, with the
+// delegate set after the refresh.
+inline void openReading(long long number, long long page, const std::shared_ptr<RecordingDelegate>& delegate,
+                        const std::optional<std::string>& version = std::nullopt) {
+    auto& m = manager();
+    m.beginReading();
+    auto& info = m.bookInfo();
+    info.bigBookId = 10001;
+    info.currentBookId = kBookText;
+    info.currentBookName = "漫画";
+    auto part = std::make_shared<BookPart>(BookPart::initWithDictionay(chapterEntry(number)));
+    info.currentBookPart = part;
+    info.bookPartId = part->part_id;
+    info.currentPageNumber = page;
+    m.readerSetup().partVersion = version;
+    m.refreshManager();
+    m.setDelegate(delegate);
+}
+
+// The position of page `page` of chapter `number` in the current list (normal order).
+inline IndexPath positionOf(long long number, long long page) {
+    auto& m = manager();
+    for (long long s = 0;; ++s) {
+        auto part = m.bookPartWithIndexPathSection(s);
+        if (!part) return IndexPath{-1, -1};
+        if (part->part_id == partIdOf(number))
+            return IndexPath{static_cast<int>(s), static_cast<int>(m.indexItemWithTotalPages(part->totalpage, page))};
+    }
+}
+
+inline std::shared_ptr<RecordingReaderDownloadManager> recordingDownloads() {
+    auto recorder = std::make_shared<RecordingReaderDownloadManager>();
+    ReaderDownloadManager::registerInstance(recorder);
+    return recorder;
+}
+
+}  // namespace readertest
