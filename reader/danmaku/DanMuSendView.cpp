@@ -33,8 +33,9 @@ constexpr double kTipTop = 180;
 
 void DanMuSendView::registerNib() {
     if (ui::Nib::exists("DanMuSendView")) return;
-    // The layout: a dark veil over the page, the back button at the top left, the text field with
-    // the send button (and its spinner) under it, the colour row and the on/off button below.
+    // The layout: a dark veil over the page, the back button at the top left and the on/off button
+    // at the top right, the text field with the send button (and its spinner) under them, the colour
+    // row below.
     ui::Nib::registerNib("DanMuSendView", [] {
         auto view = std::make_shared<DanMuSendView>();
         const double w = platform::Screen::bounds().width;
@@ -65,7 +66,7 @@ void DanMuSendView::registerNib() {
         view->addSubview(spinner);
         view->indicatorView_ = spinner;
 
-        auto onOff = ui::make<ui::Button>(ui::Rect{w - 95, 121, 80, 30});
+        auto onOff = ui::make<ui::Button>(ui::Rect{w - 95, 27, 80, 30});
         onOff->setTitleColor(Color::white(), ui::ControlStates::Normal);
         view->addSubview(onOff);
         view->closeDanmuFunButton_ = onOff;
