@@ -35,8 +35,7 @@ DanmuInfoButton::DanmuInfoButton() : ui::Button(placed(0)) {
     else pauseDanmuFunction();
 }
 
-void DanmuInfoButton::setLookImage(const char* name) {
-    platform::Image image = platform::Image::named(name);
+void DanmuInfoButton::setLookImage(const platform::Image& image) {
     setImage(image, ui::ControlStates::Normal);
     setImage(image, ui::ControlStates::Highlighted);
 }
@@ -44,12 +43,12 @@ void DanmuInfoButton::setLookImage(const char* name) {
 void DanmuInfoButton::openDanmuFunction() {
     danmuNumLabel_->setHidden(false);
     danmuNumLabel_->setText("0");
-    setLookImage("danmu_info_bg");
+    setLookImage(platform::Image::named("danmu_info_bg"));
 }
 
 void DanmuInfoButton::pauseDanmuFunction() {
     danmuNumLabel_->setHidden(true);
-    setLookImage("danmu_info_close");
+    setLookImage(platform::Image::named("danmu_info_close"));
 }
 
 void DanmuInfoButton::stopAnimatingWithDanmuNum(long num) { danmuNumLabel_->setText(std::to_string(num)); }

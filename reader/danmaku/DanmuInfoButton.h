@@ -27,7 +27,7 @@ public:
     std::string className() const override { return "DanmuInfoButton"; }
 
 private:
-    void setLookImage(const char* name);
+    void setLookImage(const platform::Image& image);
 
     std::shared_ptr<platform::ui::Label> danmuNumLabel_;
 };
