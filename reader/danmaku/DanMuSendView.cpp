@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 #include "reader/danmaku/TextColorView.h"
 
@@ -99,9 +100,14 @@ void DanMuSendView::awakeFromNib() {
 
     const auto screen = platform::Screen::bounds();
     setFrame({0, 0, screen.width, screen.height});
-    addTagEvenBlock(*this, [](ui::View& view) {
-        if (auto* self = dynamic_cast<DanMuSendView*>(&view)) self->dismiss();
+    // A tap on the background itself dismisses the view; touches on its controls (the text field
+    // too) stay theirs.
+    auto backgroundTap = std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer& g) {
+        if (auto* self = dynamic_cast<DanMuSendView*>(g.view())) self->dismiss();
     });
+    backgroundTap->setShouldReceiveTouch(
+        [](ui::GestureRecognizer& g, const ui::Touch& touch) { return touch.view.lock().get() == g.view(); });
+    addGestureRecognizer(backgroundTap);
 
     textColorView_ = ui::make<TextColorView>();
     addSubview(textColorView_);

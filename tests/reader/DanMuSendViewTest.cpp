@@ -279,6 +279,11 @@ TEST_F(DanMuSendViewTest, BackOrATapOnTheBackgroundPutsTheKeyboardAwayAndRemoves
     EXPECT_FALSE(window->firstResponder());
 
     open();
+    // Touches on the text field and the colour row are theirs.
+    window->tap(sendView->textField()->frame().center());
+    window->tap({15 + 42 * 3 + 15, 121 + 15});
+    EXPECT_TRUE(sendView->superview());
+    EXPECT_EQ(sendView->textColorView()->selectedIndex(), 3);
     window->tap({160, 250});  // above the keyboard
     EXPECT_FALSE(sendView->superview());
     EXPECT_FALSE(window->firstResponder());
