@@ -22,5 +22,6 @@ constexpr char32_t kHeartOutline = 0xf08a;
 constexpr char32_t kStepForward = 0xf051;
 constexpr char32_t kPicture = 0xf03e;
 constexpr char32_t kDownload = 0xf019;
+constexpr char32_t kCog = 0xf013;
 
 }  // namespace imagegen::icon

@@ -16,5 +16,9 @@ std::vector<Picture> shapePictures();
 std::vector<Picture> launchPictures();
 // The first-launch guide's pages, for each screen family.
 std::vector<Picture> guidePictures();
+// The reader's status strip (settings mark, battery outlines) and bullet-comment button.
+std::vector<Picture> readerPictures();
+// The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
+bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 
 }  // namespace imagegen
