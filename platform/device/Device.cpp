@@ -10,6 +10,7 @@
 #include "platform/device/StatusBar.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
+#include "platform/runtime/NotificationCenter.h"
 
 namespace platform {
 namespace {
@@ -25,6 +26,7 @@ struct DeviceState {
     std::string systemVersion = kDefaultSystemVersion;
     std::string locale = kDefaultLocale;
     std::optional<std::uint64_t> freeDiskOverride;
+    DeviceOrientation orientation = DeviceOrientation::Portrait;
 };
 DeviceState& state() {
     static DeviceState s;
@@ -52,6 +54,32 @@ std::string Device::systemVersion() { return get(&DeviceState::systemVersion); }
 void Device::setSystemVersion(const std::string& version) { set(&DeviceState::systemVersion, version); }
 std::string Device::localeIdentifier() { return get(&DeviceState::locale); }
 void Device::setLocaleIdentifier(const std::string& locale) { set(&DeviceState::locale, locale); }
+
+DeviceOrientation Device::orientation() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.orientation;
+}
+
+bool Device::setOrientation(int value) {
+    if (value < static_cast<int>(DeviceOrientation::Unknown) || value > static_cast<int>(DeviceOrientation::FaceDown)) {
+        Log::line("device orientation refused: " + std::to_string(value));
+        return false;
+    }
+    setOrientation(static_cast<DeviceOrientation>(value));
+    return true;
+}
+
+void Device::setOrientation(DeviceOrientation orientation) {
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        if (s.orientation == orientation) return;
+        s.orientation = orientation;
+    }
+    // Posted outside the lock: observers read the new orientation back.
+    NotificationCenter::defaultCenter().post(kOrientationDidChangeNotification);
+}
 
 std::optional<std::uint64_t> Device::freeDiskSpace() {
     {
@@ -82,6 +110,7 @@ void Device::resetForTesting() {
         s.systemVersion = kDefaultSystemVersion;
         s.locale = kDefaultLocale;
         s.freeDiskOverride.reset();
+        s.orientation = DeviceOrientation::Portrait;
     }
     Screen::reset();
     StatusBar::reset();

@@ -5,6 +5,19 @@
 
 namespace platform {
 
+// Which way the device is held, with the platform's own values: 0 is unknown (the value before the
+// first reading), 1 portrait, 2 portrait upside down, 3 landscape left (home button on the right),
+// 4 landscape right, 5 face up, 6 face down.
+enum class DeviceOrientation : int {
+    Unknown = 0,
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4,
+    FaceUp = 5,
+    FaceDown = 6,
+};
+
 // Facts about the device the application runs on. The headless platform answers from settable
 // values, so that tests and the program entry can pose as any phone or tablet; the defaults are
 // those of a phone ("iPhone", "iPhone7,2", system 9.3, Chinese locale).
@@ -24,13 +37,21 @@ public:
     static std::string localeIdentifier();
     static void setLocaleIdentifier(const std::string& locale);
 
+    // The device's current orientation (portrait by default). Setting a different orientation
+    // posts kOrientationDidChangeNotification on the default notification centre; setting the same
+    // one posts nothing. A value outside 0…6 is refused: the orientation stays and false is answered.
+    static constexpr const char* kOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+    static DeviceOrientation orientation();
+    static bool setOrientation(int value);
+    static void setOrientation(DeviceOrientation orientation);
+
     // Free bytes of the file system that holds the home folder, or nothing when it can't be read.
     static std::optional<std::uint64_t> freeDiskSpace();
     // Tests: answer this figure instead of asking the file system (nothing: ask again).
     static void setFreeDiskSpaceForTesting(std::optional<std::uint64_t> bytes);
 
-    // Back to the default phone for every device fact: screen, status bar, model, identifiers
-    // cache (the stored identifiers stay in their home folder).
+    // Back to the default phone for every device fact: screen, status bar, model, orientation
+    // (without a notification), identifiers cache (the stored identifiers stay in their home folder).
     static void resetForTesting();
 };
 

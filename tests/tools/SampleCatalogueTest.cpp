@@ -63,6 +63,77 @@ TEST(SampleCatalogueTest, AdvertisementGroupsCarryPlaceholdersAndTextCodes) {
     EXPECT_TRUE(catalogue.advertisementGroup("1", "2").empty());
 }
 
+TEST(SampleCatalogueTest, LargerCatalogueKeepsTheFirstFortyAndAddsTheNamesListsPageThrough) {
+    CatalogueShape small;
+    small.comicCount = 40;
+    const SampleCatalogue before(small), catalogue;
+    ASSERT_GE(catalogue.comics().size(), 160u);
+    for (std::size_t i = 0; i < before.comics().size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(catalogue.comics()[i].bigbookid, before.comics()[i].bigbookid);
+        EXPECT_EQ(catalogue.comics()[i].name, before.comics()[i].name);
+        EXPECT_EQ(catalogue.comics()[i].author, before.comics()[i].author);
+    }
+    // What advertisements name and the topics the community starts with stay the same too.
+    EXPECT_EQ(catalogue.advertisementGroup("80", "2"), before.advertisementGroup("80", "2"));
+    const auto seeds = catalogue.seedTopics(), seedsBefore = before.seedTopics();
+    ASSERT_EQ(seeds.size(), seedsBefore.size());
+    for (std::size_t i = 0; i < seeds.size(); ++i) EXPECT_EQ(seeds[i].topic, seedsBefore[i].topic);
+
+    const std::string word = SampleCatalogue::kPagingWord;
+    std::vector<long long> paging;
+    int atAt = 0;
+    for (const auto& comic : catalogue.comics()) {
+        if (comic.name.find(word) != std::string::npos) paging.push_back(comic.bigbookid);
+        EXPECT_EQ(comic.author.find(word), std::string::npos) << comic.author;
+        if (comic.author == SampleCatalogue::kAtAtAuthor) ++atAt;
+    }
+    ASSERT_EQ(paging.size(), static_cast<std::size_t>(SampleCatalogue::kPagingComicCount));
+    EXPECT_EQ(paging.front(), SampleCatalogue::kFirstPagingComicId);
+    EXPECT_EQ(atAt, SampleCatalogue::kAtAtAuthorComicCount);
+    EXPECT_NE(std::string(SampleCatalogue::kAtAtAuthor).find("@@"), std::string::npos);
+    EXPECT_EQ(catalogue.comic(SampleCatalogue::kFirstAtAtAuthorComicId)->author, SampleCatalogue::kAtAtAuthor);
+    struct Odd {
+        long long id;
+        const char* name;
+        const char* holds;
+    };
+    for (const Odd& odd : {Odd{SampleCatalogue::kAmpersandComicId, SampleCatalogue::kAmpersandComicName, "A&B"},
+                           Odd{SampleCatalogue::kPlusPlusComicId, SampleCatalogue::kPlusPlusComicName, "C++"},
+                           Odd{SampleCatalogue::kApostropheComicId, SampleCatalogue::kApostropheComicName, "'"}}) {
+        ASSERT_NE(catalogue.comic(odd.id), nullptr);
+        EXPECT_EQ(catalogue.comic(odd.id)->name, odd.name);
+        EXPECT_NE(catalogue.comic(odd.id)->name.find(odd.holds), std::string::npos);
+    }
+}
+
+TEST(SampleCatalogueTest, ListsHoldKnownComicsInTheirOwnOrder) {
+    const SampleCatalogue catalogue;
+    const auto& lists = catalogue.lists();
+    for (const auto& list : lists.all()) {
+        SCOPED_TRACE(list.specialid);
+        EXPECT_FALSE(list.comicIds.empty());
+        for (long long id : list.comicIds) EXPECT_NE(catalogue.comic(id), nullptr);
+        if (list.retype == apiserver::SampleLists::kBookListKind) {
+            EXPECT_LE(list.comicIds.size(), static_cast<std::size_t>(apiserver::SampleLists::kMaxBookListComics));
+        }
+    }
+    const auto* ranking = lists.find(apiserver::SampleLists::kLongRankingId);
+    ASSERT_NE(ranking, nullptr);
+    ASSERT_EQ(ranking->comicIds.size(), static_cast<std::size_t>(apiserver::SampleLists::kLongListComics));
+    for (std::size_t i = 1; i < ranking->comicIds.size(); ++i)
+        EXPECT_GE(catalogue.comic(ranking->comicIds[i - 1])->bigbookview, catalogue.comic(ranking->comicIds[i])->bigbookview);
+    const auto* special = lists.find(apiserver::SampleLists::kLongSpecialId);
+    ASSERT_NE(special, nullptr);
+    ASSERT_EQ(special->comicIds.size(), static_cast<std::size_t>(apiserver::SampleLists::kLongListComics));
+    for (long long id : special->comicIds)
+        EXPECT_NE(catalogue.comic(id)->name.find(SampleCatalogue::kPagingWord), std::string::npos);
+    EXPECT_EQ(lists.find(apiserver::SampleLists::kFullBookListId)->comicIds.size(),
+              static_cast<std::size_t>(apiserver::SampleLists::kMaxBookListComics));
+    EXPECT_EQ(lists.find(999), nullptr);
+    EXPECT_TRUE(lists.ofKind(4).empty());
+}
+
 TEST(CatalogueStateTest, BoutiqueListsAndModerationRights) {
     CatalogueState state(std::make_shared<const SampleCatalogue>());
     CatalogueState::TopicQuery query;

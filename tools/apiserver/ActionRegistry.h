@@ -30,12 +30,16 @@ public:
 
     // A route for one path ("/api/LogApi/Put"); an empty method matches every method.
     void addRoute(const std::string& method, const std::string& path, RouteHandler handler);
+    // A route for every path that starts with `prefix` ("/images/page/") and has no route of its
+    // own; the longest matching prefix wins.
+    void addRoutePrefix(const std::string& method, const std::string& prefix, RouteHandler handler);
     RouteHandler findRoute(const std::string& method, const std::string& path) const;
 
 private:
     mutable std::shared_mutex mutex_;
     std::map<std::pair<ActionKind, std::string>, ActionHandler> actions_;
     std::map<std::pair<std::string, std::string>, RouteHandler> routes_;
+    std::map<std::pair<std::string, std::string>, RouteHandler> prefixRoutes_;
 };
 
 }  // namespace apiserver

@@ -30,7 +30,7 @@ std::string lowerCased(std::string text) {
     return text;
 }
 
-ApiRequest decodeRequest(const httplib::Request& req) {
+ApiRequest decodeRequest(const httplib::Request& req, const std::string& body) {
     ApiRequest request;
     request.method = req.method;
     request.path = req.path;
@@ -40,7 +40,7 @@ ApiRequest decodeRequest(const httplib::Request& req) {
         request.query = parseQuery(std::string_view(req.target).substr(mark + 1));
     }
     for (const auto& [name, value] : req.headers) request.headers[lowerCased(name)] = value;
-    request.rawBody = req.body;
+    request.rawBody = body;
     for (const auto& [name, file] : req.files) request.form[name] = FormField{file.content, file.filename, file.content_type};
     return request;
 }
@@ -78,8 +78,8 @@ struct ApiServer::Impl {
     std::atomic<bool> listenEnded{false};
     int port = 0;
 
-    void serve(const httplib::Request& req, httplib::Response& res) {
-        ServerReply reply = dispatcher.answer(decodeRequest(req));
+    void serve(const httplib::Request& req, const std::string& body, httplib::Response& res) {
+        ServerReply reply = dispatcher.answer(decodeRequest(req, body));
         script.delay(reply.delaySeconds);
         writeReply(reply, res);
     }
@@ -122,7 +122,25 @@ bool ApiServer::start(int port) {
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) { impl->serve(req, res); };
+    auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
+        impl->serve(req, req.body, res);
+    };
+    // Sealed bodies are read as they come: clients label them as forms, and the library refuses a
+    // form body over 8 KB (a long chapter address makes the download engine's body that long). The
+    // size limit above still holds.
+    server->Post(std::string(Dispatcher::kSealedPrefix) + ".*",
+                 [impl = impl_.get()](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+                     std::string body;
+                     const bool whole = read([&body](const char* data, size_t length) {
+                         body.append(data, length);
+                         return true;
+                     });
+                     if (!whole) {
+                         if (res.status < 400) res.status = 400;
+                         return;
+                     }
+                     impl->serve(req, body, res);
+                 });
     const char* everything = ".*";
     server->Get(everything, handler);
     server->Post(everything, handler);

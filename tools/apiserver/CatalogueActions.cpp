@@ -5,6 +5,7 @@
 #include "tools/apiserver/ActionArgs.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/ComicDetailActions.h"
+#include "tools/apiserver/ComicListActions.h"
 #include "tools/apiserver/DeliveryActions.h"
 
 namespace apiserver {
@@ -23,6 +24,7 @@ std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, Catal
     installCommunityActions(server, state);
     installDanmakuAndStickerActions(server, state);
     installComicDetailActions(server, state);
+    installComicListActions(server, state);
     installDeliveryActions(server);
     return state;
 }

@@ -3,6 +3,8 @@
 #include "tools/apiserver/ActionArgs.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/PngWriter.h"
+#include "tools/apiserver/ReaderActions.h"
+#include "tools/apiserver/ReaderCatalogue.h"
 
 namespace apiserver {
 namespace {
@@ -11,15 +13,9 @@ using nlohmann::json;
 
 ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
 
-// Registers an action whose requests wait while a test holds them.
 void registerHeld(ApiServer& server, ActionKind kind, const std::string& action,
                   const std::shared_ptr<ComicDetailState>& detail, ActionHandler handler) {
-    auto held = [detail, action, handler = std::move(handler)](const ApiRequest& request) {
-        detail->waitWhileHeld(action);
-        return handler(request);
-    };
-    if (kind == ActionKind::Sealed) server.registerSealedAction(action, std::move(held));
-    else server.registerPlainAction(action, std::move(held));
+    registerHeldAction(server, kind, action, detail, std::move(handler));
 }
 
 json comicRecord(const ComicDetailState& detail, const SampleComic& c, const std::string& host) {
@@ -76,11 +72,20 @@ json chapterEntry(const SampleChapter& ch, int sourceIndex) {
                 {"partnumber", ch.partnumber},
                 {"totalpage", ch.totalpage},
                 {"partsize", ch.sizeMB},
-                {"sourceparturl", "http://source" + std::to_string(sourceIndex + 1) + ".example/" +
-                                      std::to_string(ch.bookid) + "/" + std::to_string(ch.partnumber) + ".html"}};
+                {"sourceparturl", ReaderCatalogue::chapterAddress(ch, sourceIndex)}};
 }
 
 }  // namespace
+
+void registerHeldAction(ApiServer& server, ActionKind kind, const std::string& action,
+                        const std::shared_ptr<ComicDetailState>& detail, ActionHandler handler) {
+    auto held = [detail, action, handler = std::move(handler)](const ApiRequest& request) {
+        detail->waitWhileHeld(action);
+        return handler(request);
+    };
+    if (kind == ActionKind::Sealed) server.registerSealedAction(action, std::move(held));
+    else server.registerPlainAction(action, std::move(held));
+}
 
 std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
                                                             const std::shared_ptr<CatalogueState>& state) {
@@ -128,7 +133,9 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
         for (auto ch = chapters.rbegin(); ch != chapters.rend(); ++ch) {
             parts.push_back(chapterEntry(*ch, now->station.sourceIndex));
         }
-        return ApiReply::ok(json{{"partVersion", now->partVersion}, {"bookPartList", std::move(parts)}});
+        json list{{"partVersion", now->partVersion}, {"bookPartList", std::move(parts)}};
+        if (auto sizeType = ReaderCatalogue::sizeType(detail->catalogue(), *id)) list["sizetype"] = *sizeType;
+        return ApiReply::ok(std::move(list));
     });
 
     registerHeld(server, ActionKind::Plain, "communitysectioncollect", detail, [detail](const ApiRequest& request) {
@@ -155,6 +162,7 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
             return reply;
         });
     }
+    installReaderActions(server, detail);
     return detail;
 }
 

@@ -73,6 +73,15 @@ std::vector<SampleChapter> ComicDetailState::chaptersNow(long long bookid) const
     return chapters;
 }
 
+std::optional<SampleChapter> ComicDetailState::chapterNow(long long bookid, long long partid) const {
+    auto now = stationNow(bookid);
+    if (!now) return std::nullopt;
+    // Chapter n of a station has the id bookid × 100000 + n.
+    const long long n = partid - bookid * 100000;
+    if (n < 1 || n > now->chapterCount) return std::nullopt;
+    return chapterAt(*catalogue_, bookid, static_cast<int>(n));
+}
+
 std::string ComicDetailState::comicUpdateTime(long long bigbookid) const {
     std::lock_guard lock(mutex_);
     std::string newest;

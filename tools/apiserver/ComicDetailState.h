@@ -39,6 +39,8 @@ public:
     std::optional<StationNow> stationNow(long long bookid) const;
     // The station's chapters now (the catalogue's, plus published ones, less withdrawn ones).
     std::vector<SampleChapter> chaptersNow(long long bookid) const;
+    // One chapter of the station as it stands now, or nothing when the station does not list it.
+    std::optional<SampleChapter> chapterNow(long long bookid, long long partid) const;
     // The comic's update time: that of its most recently updated station.
     std::string comicUpdateTime(long long bigbookid) const;
 

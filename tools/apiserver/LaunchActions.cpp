@@ -7,6 +7,7 @@
 #include "tools/apiserver/ActionArgs.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueState.h"
+#include "tools/apiserver/ComicListActions.h"
 #include "tools/apiserver/PngWriter.h"
 #include "tools/apiserver/SampleCatalogue.h"
 
@@ -36,8 +37,10 @@ std::string generatedAdvertisementPng(long long seed, int width, int height) {
 }
 
 void installLaunchActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state) {
-    // The hot list: comics in catalogue order, one page of "pagesize" (20 by default).
+    // The hot list: comics in catalogue order, one page of "pagesize" (20 by default). With
+    // "special", the comics of that ranking, special or book list instead.
     server.registerSealedAction("comicsfilterlist_v2", [state](const ApiRequest& request) {
+        if (args::text(request, "special")) return specialComicsPage(state->catalogue(), request);
         auto page = args::page(request, {});
         if (!page) return ApiReply::failure(400, "参数错误");
         const std::string host = args::host(request);

@@ -1,7 +1,7 @@
 #pragma once
 // What the application asks for at start-up beyond the catalogue's own actions: the hot-comic list
-// "comicsfilterlist_v2" (sealed) and the advertisement pictures at "/images/ad/<group>/<id>.png",
-// generated on request.
+// "comicsfilterlist_v2" (sealed; with "special" a comic list's page, ComicListActions.h) and the
+// advertisement pictures at "/images/ad/<group>/<id>.png", generated on request.
 #include <memory>
 #include <string>
 

@@ -23,6 +23,11 @@ const std::array<const char*, 6> kTopicTitles = {"大家怎么看最新一话", 
 
 long long minutes(long long n) { return n * 60; }
 
+bool isPagingComic(long long bigbookid) {
+    return bigbookid >= SampleCatalogue::kFirstPagingComicId &&
+           bigbookid < SampleCatalogue::kFirstPagingComicId + SampleCatalogue::kPagingComicCount;
+}
+
 json picture(const std::string& stem, int width, int height) {
     return json{{"width", width},
                 {"height", height},
@@ -47,9 +52,15 @@ SampleCatalogue::SampleCatalogue(CatalogueShape shape) : shape_(shape) {
     for (int i = 0; i < shape_.comicCount; ++i) {
         SampleComic c;
         c.bigbookid = kFirstComicId + i;
-        c.name = std::string(kTitleHeads[i % 10]) + kTitleTails[(i / 10) % 10];
+        c.name = std::string(kTitleHeads[i % 10]) + (isPagingComic(c.bigbookid) ? kPagingWord : "") +
+                 kTitleTails[(i / 10) % 10];
         if (i >= 100) c.name += std::to_string(i / 100 + 1);
+        if (c.bigbookid == kAmpersandComicId) c.name = kAmpersandComicName;
+        if (c.bigbookid == kPlusPlusComicId) c.name = kPlusPlusComicName;
+        if (c.bigbookid == kApostropheComicId) c.name = kApostropheComicName;
         c.author = std::string(kFamilyNames[i % kFamilyNames.size()]) + kGivenNames[(i / 3) % kGivenNames.size()];
+        if (c.bigbookid >= kFirstAtAtAuthorComicId && c.bigbookid < kFirstAtAtAuthorComicId + kAtAtAuthorComicCount)
+            c.author = kAtAtAuthor;
         c.keyword = kKeywords[(i * 3) % kKeywords.size()];
         c.description = "《" + c.name + "》是一部" + c.keyword + "漫画，讲述了一段不可思议的旅程。";
         c.coverPath = "images/cover/" + std::to_string(c.bigbookid) + ".png";
@@ -60,6 +71,7 @@ SampleCatalogue::SampleCatalogue(CatalogueShape shape) : shape_(shape) {
         for (int s = 0; s < stationCountOf(i); ++s) c.bookIds.push_back(shape_.firstBookId + i * 10LL + s);
         comics_.push_back(std::move(c));
     }
+    lists_ = SampleLists(comics_);
 
     for (int u = 0; u < shape_.userCount; ++u) {
         char name[32];
@@ -138,6 +150,19 @@ std::vector<SampleChapter> SampleCatalogue::chaptersOf(long long bookid) const {
     return chapters;
 }
 
+std::size_t SampleCatalogue::namedComics() const {
+    return std::min(comics_.size(), static_cast<std::size_t>(kNamedComics));
+}
+
+std::string SampleCatalogue::lastPartNameOf(const SampleComic& comic) const {
+    // Some running comics come without it (every seventh).
+    const long long index = comic.bigbookid - kFirstComicId;
+    if (comic.progresstype == 0 && index % 7 == 5) return {};
+    if (comic.bookIds.empty()) return {};
+    auto first = station(comic.bookIds.front());
+    return first ? "第" + std::to_string(first->chapterCount) + "话" : std::string();
+}
+
 int SampleCatalogue::stationCountOf(long long index) const {
     const int every = shape_.severalStationsEvery;
     return every > 0 && index % every == 1 % every ? shape_.severalStations : shape_.stationsPerComic;
@@ -182,7 +207,10 @@ std::vector<SampleCatalogue::SeedTopic> SampleCatalogue::seedTopics() const {
     long long serial = 0;
 
     for (const auto& circle : circles_) {
-        const int count = circle.bigbookid ? shape_.topicsPerComicCircle : shape_.topicsPerBoard;
+        // Only the circles of the first comics start with topics: the catalogue is generated for
+        // every server a test starts, and the later comics' circles would multiply its cost.
+        const bool seeded = !circle.bigbookid || *circle.bigbookid - kFirstComicId < kNamedComics;
+        const int count = !seeded ? 0 : circle.bigbookid ? shape_.topicsPerComicCircle : shape_.topicsPerBoard;
         for (int n = 0; n < count; ++n, ++serial) {
             const long long id = nextTopic++;
             const unsigned long long mix = sampleMix(static_cast<unsigned long long>(id));
@@ -221,7 +249,7 @@ std::vector<SampleCatalogue::SeedTopic> SampleCatalogue::seedTopics() const {
             }
             if (discusstype == 1) {
                 const SampleComic& c = circle.bigbookid ? *comic(*circle.bigbookid)
-                                                        : comics_[static_cast<std::size_t>(mix % comics_.size())];
+                                                        : comics_[static_cast<std::size_t>(mix % namedComics())];
                 topic["bigbookid"] = c.bigbookid;
                 topic["bookname"] = c.name;
                 topic["coverurl"] = c.coverPath;
@@ -304,8 +332,8 @@ json SampleCatalogue::advertisementGroup(const std::string& groupId, const std::
         return entries;
     }
 
-    const auto& c0 = comics_[static_cast<std::size_t>(group) % comics_.size()];
-    const auto& c1 = comics_[static_cast<std::size_t>(group + 1) % comics_.size()];
+    const auto& c0 = comics_[static_cast<std::size_t>(group) % namedComics()];
+    const auto& c1 = comics_[static_cast<std::size_t>(group + 1) % namedComics()];
     const long long topic = kFirstTopicId + group % 7;
     add(4, std::to_string(c0.bigbookid), c0.name, "comic", 750, 300, false);
     add(4, std::to_string(c1.bigbookid), c1.name, "comic", 750, 300, true);  // code sent as text

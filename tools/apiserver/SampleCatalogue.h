@@ -10,6 +10,9 @@
 // Addresses of pictures and archives are paths relative to the server ("images/cover/10001.png");
 // actions make them absolute with the address the client used (absoluteUrl).
 //
+// The comic lists the server recommends (rankings, specials, book lists) are generated over the
+// comics too; SampleLists.h names them.
+//
 // Thread safety: a catalogue never changes after construction; what the community changes lives
 // in CommunityBoard.
 #include <optional>
@@ -18,11 +21,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/apiserver/SampleLists.h"
+
 namespace apiserver {
 
 // Sizes of the generated catalogue. Extend by adding a size here and the generator behind it.
 struct CatalogueShape {
-    int comicCount = 40;
+    // Comics past the first 40 carry the names lists and searches page through (SampleCatalogue's
+    // kPagingWord and the odd names); the first 40 never change.
+    int comicCount = 160;
     int stationsPerComic = 1;      // source stations of each comic
     int chaptersPerStation = 24;   // base count: comic i's stations have base + i % 9 chapters
     int pagesPerChapter = 12;      // base count: chapter n has base + n % 7 pages
@@ -106,6 +113,27 @@ public:
     // Time of the newest seeded topic: 2026-03-14 12:00:00 (UTC+8).
     static constexpr long long kNewestTopicTime = 1773460800LL;
 
+    // Names that searches and lists exercise (in a catalogue of at least 160 comics). The comics
+    // from kFirstPagingComicId on, kPagingComicCount of them, share the title word kPagingWord
+    // (no author holds it): a search for it, special 1 and ranking 11 fill several pages.
+    static constexpr const char* kPagingWord = "奇谭";
+    static constexpr long long kFirstPagingComicId = kFirstComicId + 40;
+    static constexpr int kPagingComicCount = 65;
+    // Titles with characters that markup, URLs and SQL treat specially.
+    static constexpr long long kAmpersandComicId = kFirstComicId + 105;
+    static constexpr const char* kAmpersandComicName = "A&B的日常";
+    static constexpr long long kPlusPlusComicId = kFirstComicId + 106;
+    static constexpr const char* kPlusPlusComicName = "C++少女";
+    static constexpr long long kApostropheComicId = kFirstComicId + 107;
+    static constexpr const char* kApostropheComicName = "Rock'n'Roll少年";
+    // Two authors written as one, joined by "@@"; they wrote more comics than one page of twenty.
+    static constexpr const char* kAtAtAuthor = "苏北@@夏南";
+    static constexpr long long kFirstAtAtAuthorComicId = kFirstComicId + 108;
+    static constexpr int kAtAtAuthorComicCount = 25;
+    // The comics that advertisements and review topics name are among the first this many, so
+    // that they stay the same whatever the catalogue's size; only their circles start with topics.
+    static constexpr int kNamedComics = 40;
+
     explicit SampleCatalogue(CatalogueShape shape = {});
 
     const CatalogueShape& shape() const { return shape_; }
@@ -152,6 +180,12 @@ public:
 
     const std::vector<SampleStickerPack>& stickerPacks() const { return stickerPacks_; }
 
+    // The rankings, specials and book lists over these comics.
+    const SampleLists& lists() const { return lists_; }
+    // The name of the newest chapter of the comic's first station, as comic lists give it; empty
+    // for some running comics, as the server sends for a list whose newest chapter it lacks.
+    std::string lastPartNameOf(const SampleComic& comic) const;
+
     // "http://<host>/<path>" for a relative path; an absolute address stays as it is.
     static std::string absoluteUrl(const std::string& host, const std::string& path);
     // "yyyy-MM-dd HH:mm:ss" in UTC+8 of seconds since 1970.
@@ -163,11 +197,15 @@ public:
     bool hasLongChapterLists(long long index) const;
 
 private:
+    // The number of comics advertisements and review topics choose from.
+    std::size_t namedComics() const;
+
     CatalogueShape shape_;
     std::vector<SampleComic> comics_;
     std::vector<SampleUser> users_;
     std::vector<SampleCircle> circles_;
     std::vector<SampleStickerPack> stickerPacks_;
+    SampleLists lists_;
 };
 
 // A deterministic number of a seed (splitmix64), for choices in generated data.

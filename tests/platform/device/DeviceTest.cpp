@@ -12,6 +12,7 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "tests/support/TestEnvironment.h"
 
 using platform::Device;
@@ -57,6 +58,44 @@ TEST_F(DeviceTest, SettingsTakeEffectAndResetRestoresTheDefaults) {
     EXPECT_EQ(platform::Screen::bounds().height, 667);
     EXPECT_EQ(platform::Screen::scale(), 2);
     EXPECT_EQ(platform::StatusBar::dataNetworkIndicators(), std::vector<int>{5});
+}
+
+// Each change posts one notification, which its observers see with the new orientation already
+// readable; setting the orientation the device already has posts nothing.
+TEST_F(DeviceTest, OrientationChangesPostOneNotificationEach) {
+    using platform::DeviceOrientation;
+    EXPECT_EQ(Device::orientation(), DeviceOrientation::Portrait);
+    std::vector<DeviceOrientation> seen;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        Device::kOrientationDidChangeNotification, [&](const platform::Notification&) { seen.push_back(Device::orientation()); });
+    EXPECT_TRUE(Device::setOrientation(3));
+    Device::setOrientation(DeviceOrientation::LandscapeLeft);
+    Device::setOrientation(DeviceOrientation::FaceDown);
+    EXPECT_TRUE(Device::setOrientation(0));
+    Device::setOrientation(DeviceOrientation::Portrait);
+    EXPECT_EQ(seen, (std::vector<DeviceOrientation>{DeviceOrientation::LandscapeLeft, DeviceOrientation::FaceDown,
+                                                    DeviceOrientation::Unknown, DeviceOrientation::Portrait}));
+    // Reset puts portrait back without telling anyone.
+    Device::setOrientation(DeviceOrientation::FaceUp);
+    seen.clear();
+    Device::resetForTesting();
+    EXPECT_EQ(Device::orientation(), DeviceOrientation::Portrait);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(DeviceTest, OrientationsOutsideThePlatformsValuesAreRefused) {
+    Device::setOrientation(platform::DeviceOrientation::LandscapeRight);
+    int posted = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        Device::kOrientationDidChangeNotification, [&](const platform::Notification&) { ++posted; });
+    platform::Log::clearCaptured();
+    for (int value : {-1, 7, 99, -2147483647 - 1}) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(Device::setOrientation(value));
+        EXPECT_EQ(Device::orientation(), platform::DeviceOrientation::LandscapeRight);
+    }
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(platform::Log::captured().size(), 4u);
 }
 
 TEST_F(DeviceTest, IdentifiersAreUpperCaseUUIDsStableAcrossLaunches) {
