@@ -18,8 +18,8 @@ std::shared_ptr<DUrlsTask> DUrlsTask::initWithInputInfo(const platform::Value& i
 std::optional<std::string> DUrlsTask::obtainUrlString() {
     const platform::Value input = inputInfo ? *inputInfo : platform::Value();
     platform::Value params = NetHTTPServer::addCommomParamsWithDic(nullptr);
-    bookID = static_cast<std::int32_t>(intValue(input, kInputBookID));
-    partID = static_cast<std::int32_t>(intValue(input, kInputPartID));
+    bookID = longValue(input, kInputBookID);
+    partID = longValue(input, kInputPartID);
 
     platform::Value body = platform::Value::object();
     body["bookid"] = std::to_string(bookID);

@@ -29,8 +29,9 @@ public:
     // initWithInputInfo: — builds the address and the sealed body now.
     static std::shared_ptr<DUrlsTask> initWithInputInfo(const platform::Value& input);
 
-    std::int32_t bookID = 0;
-    std::int32_t partID = 0;
+    // The ids are read as 64-bit numbers: chapter ids lie above 2^31.
+    long long bookID = 0;
+    long long partID = 0;
     // The sealed request body: the escaped one-line base64 text of the envelope.
     std::string postData;
 

@@ -57,15 +57,20 @@ protected:
     static constexpr const char* kIv = "I1234567890abcde";
     static constexpr const char* kToken = "download-device-token";
 
+    // False for tests against the stand-in's own page lists.
+    virtual bool scriptsPageLists() const { return true; }
+
     void SetUp() override {
         PlatformTest::SetUp();
         platform::StatusBar::reset();
         platform::AnalyticsSDK::resetForTesting();
         LoggerManager::resetForTesting();
         M2SessionModule::resetForTesting();
-        server.actions().addRoute("POST", "/comic_v2/comicsread_v3", [this](const apiserver::ApiRequest& r) {
-            return answerList(r);
-        });
+        if (scriptsPageLists()) {
+            server.actions().addRoute("POST", "/comic_v2/comicsread_v3", [this](const apiserver::ApiRequest& r) {
+                return answerList(r);
+            });
+        }
         server.actions().addRoute("GET", "/pics/page.png", [this](const apiserver::ApiRequest& r) {
             return answerPicture(r);
         });
