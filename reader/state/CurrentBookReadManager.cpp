@@ -205,7 +205,10 @@ std::optional<Value> CurrentBookReadManager::getDanmuInfoWithIndxPath(IndexPath 
     const long long item = indexPath.item();
     const auto count = static_cast<long long>(pages->size());
     if (item < 0 || item >= count) return std::nullopt;
-    return (*pages)[static_cast<std::size_t>(entryOfItem(item, count))];
+    // Callers read the entry's keys: an entry that is no dictionary is no page.
+    const Value& page = (*pages)[static_cast<std::size_t>(entryOfItem(item, count))];
+    if (!page.is_object()) return std::nullopt;
+    return page;
 }
 
 void CurrentBookReadManager::changToIndexPath(IndexPath indexPath) {

@@ -129,6 +129,46 @@ TEST_F(ChapterListTest, PageModelsCarryExactlyOneSource) {
     EXPECT_TRUE(m.getDanmuInfoWithIndxPath(IndexPath{1, 3}));
 }
 
+// A cached page list can be anything the cache holds: only a non-empty array counts as the
+// chapter's list, and an entry that is no page gives a model without a picture and no
+// bullet-comment entry, never a crash.
+TEST_F(ChapterListTest, CachedPageListsThatAreNoPagesCountNothingAndNameNoPicture) {
+    struct Case {
+        const char* what;
+        Value cached;
+        long long pages;          // the chapter's count after loading (the chapter list says 20)
+        bool waiting;             // its first page waits for a list
+        bool danmu;               // its first page has a bullet-comment entry
+    };
+    const std::vector<Case> cases = {
+        {"a text", Value("x"), 20, true, false},
+        {"a dictionary", Value{{"imgurl", "http://img.test/a.jpg"}}, 20, true, false},
+        {"an empty list", Value::array(), 20, true, false},
+        {"entries that are no pages", Value::array({5, "a"}), 2, false, false},
+        {"a page without imgurl", Value::array({Value{{"referer", "r"}, {"pageid", "p"}}}), 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cacheChapterList(2);
+        cachePageList(1, 20);
+        ComicCacheManager::cacheBookPartImageUrls(c.cached, kBookText, partIdOf(2));
+        openReading(1, 1, delegate);
+        auto& m = manager();
+        const auto part = m.bookInfo().bookPartList.front();
+        EXPECT_EQ(part->totalpage, c.pages);
+        EXPECT_EQ(m.bookInfo().isPureLocalReader(), !c.waiting);
+        const IndexPath first{static_cast<int>(m.indexPathSectionWithBookPart(*part)), 0};
+        const auto model = m.getModelWithIndexPath(first);
+        EXPECT_FALSE(model.isLocalRequest());
+        EXPECT_FALSE(model.imgurl);
+        EXPECT_EQ(model.errorDescription.has_value(), c.waiting);
+        const auto danmu = m.getDanmuInfoWithIndxPath(first);
+        EXPECT_EQ(danmu.has_value(), c.danmu);
+        if (danmu) EXPECT_TRUE(danmu->is_object());
+        m.quitBookReader();
+    }
+}
+
 TEST_F(ChapterListTest, NonDecimalIdsNameNoRowsAndBadListsGiveNoChapters) {
     // A list reply that is not a list, and entries that are not chapters.
     ComicCacheManager::cacheBookPartsListInfo(Value{{"bookPartList", "none"}}, kBookText);
