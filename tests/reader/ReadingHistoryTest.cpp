@@ -1,5 +1,8 @@
 // The reading position in the database: what one write stores, when writes happen (page changes,
 // the 60 s timer, the end of a reading), their order, and positions that are not written.
+#include <future>
+#include <thread>
+
 #include "core/store/BigBook.h"
 #include "core/store/DB.h"
 #include "core/store/DBOperator_bigbook_info.h"
@@ -74,6 +77,34 @@ TEST_F(ReadingHistoryTest, TheTimerWritesEveryMinuteAndTheEndOfTheReadingOnceMor
     manager().bookInfo().currentPageNumber = 10;
     platform::MainLoop::instance().advance(120.0);
     EXPECT_EQ(storedPosition(), (std::pair<long long, long long>{3, 9}));
+}
+
+// The writer takes the values of the moment it was asked: while the database is busy, a later
+// change of the chapter on the main thread does not reach the queued write.
+TEST_F(ReadingHistoryTest, AQueuedWriteKeepsTheValuesOfItsCall) {
+    openReading(4, 6, delegate);
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::thread busy([&] {
+        DB::instance().inTransaction([&] {
+            entered.set_value();
+            release.get_future().wait();
+            return true;
+        });
+    });
+    entered.get_future().wait();
+    manager().updateReadHistory();
+    auto& part = *manager().bookInfo().currentBookPart;
+    part.partName = "改名";
+    part.totalpage = 99;
+    manager().bookInfo().currentPageNumber = 9;
+    release.set_value();
+    busy.join();
+    EXPECT_EQ(storedPosition(), (std::pair<long long, long long>{4, 6}));
+    const auto readPart = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(kComic);
+    ASSERT_TRUE(readPart);
+    EXPECT_EQ((*readPart)["totalpage"], 20);
+    EXPECT_EQ(DBOperator_bigbook_info::queryBigbookInfoWithId(kComic).value()["readpart_name"], "第4话");
 }
 
 TEST_F(ReadingHistoryTest, QuittingAtOnceWritesOneRow) {
