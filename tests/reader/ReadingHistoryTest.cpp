@@ -107,6 +107,24 @@ TEST_F(ReadingHistoryTest, AQueuedWriteKeepsTheValuesOfItsCall) {
     EXPECT_EQ(DBOperator_bigbook_info::queryBigbookInfoWithId(kComic).value()["readpart_name"], "第4话");
 }
 
+// The three rows of one write go in together or not at all: when the last one cannot be
+// written, the position and the last read chapter stay as they were.
+TEST_F(ReadingHistoryTest, AWriteWhoseLastRowFailsLeavesNoneOfItsRows) {
+    ReadPosition earlier{kBook, kComic, BookPart::initWithDictionay(chapterEntry(2)), 3};
+    ASSERT_TRUE(ReadHistoryWriter::writeNow(earlier));
+    ASSERT_TRUE(DB::instance().executeUpdate(
+        "create trigger refuse_name before update of readpart_name on bigbook_info begin select raise(abort, 'refused'); end",
+        {}));
+    ReadPosition later{kBook, kComic, BookPart::initWithDictionay(chapterEntry(5)), 8};
+    EXPECT_FALSE(ReadHistoryWriter::writeNow(later));
+    ASSERT_TRUE(DB::instance().executeUpdate("drop trigger refuse_name", {}));
+    EXPECT_EQ(storedPosition(), (std::pair<long long, long long>{2, 3}));
+    const auto readPart = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(kComic);
+    ASSERT_TRUE(readPart);
+    EXPECT_EQ((*readPart)["part_id"], 1002);
+    EXPECT_EQ(DBOperator_bigbook_info::queryBigbookInfoWithId(kComic).value()["readpart_name"], "第2话");
+}
+
 TEST_F(ReadingHistoryTest, QuittingAtOnceWritesOneRow) {
     openReading(2, 1, delegate);
     manager().quitBookReader();
