@@ -23,6 +23,7 @@
 #include "core/util/ValuePath.h"
 #include "frame/AppDelegate.h"
 #include "frame/LaunchImageVC.h"
+#include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/runtime/SerialQueue.h"
@@ -85,6 +86,7 @@ int Program::run(const ProgramOptions& options) {
     print("home", platform::HomeFolder::root().string() + (options.fresh ? " (emptied first)" : ""));
     print("resources", platform::Bundle::resourcesDir().string());
     printConfiguration();
+    if (options.battery) platform::Device::setBatteryLevel(*options.battery);
 
     ApiConnection api;
     if (!api.open({options.apiBase, options.apiKey}) || !api.bringUpSealedChannel()) {

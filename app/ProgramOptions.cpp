@@ -1,5 +1,7 @@
 #include "app/ProgramOptions.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -13,6 +15,7 @@ const std::map<std::string, std::pair<std::string ProgramOptions::*, const char*
         {"--script", {&ProgramOptions::script, "a script file"}},
         {"--screenshots", {&ProgramOptions::screenshots, "a folder"}},
         {"--screenshot", {&ProgramOptions::screenshot, "a PNG file name"}},
+        {"--battery", {&ProgramOptions::batteryText, "a number from 0 to 1"}},
     };
     return options;
 }
@@ -49,6 +52,16 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
         }
         options.*(valued->second.first) = args[++i];
     }
+    if (!options.batteryText.empty()) {
+        // A number outside 0 to 1 is taken and clamped by the device; text that is no number is refused.
+        char* end = nullptr;
+        const double level = std::strtod(options.batteryText.c_str(), &end);
+        if (*end != '\0' || !std::isfinite(level)) {
+            error = "--battery needs a number from 0 to 1, not " + options.batteryText;
+            return std::nullopt;
+        }
+        options.battery = level;
+    }
     if (options.console && !options.script.empty()) {
         error = "--console and --script both give the commands: choose one";
         return std::nullopt;
@@ -76,6 +89,7 @@ const char* ProgramOptions::usage() {
   --console           read commands from standard input ("help" lists them)
   --screenshots DIR   where the walk writes its screenshots (default: HOME/screenshots)
   --screenshot FILE   write the screen to a PNG at the end (alone: instead of the walk)
+  --battery LEVEL     the battery's charge the device reports, 0 to 1 (default 1)
   --help              this text
 )";
 }

@@ -13,6 +13,8 @@ struct ProgramOptions {
     bool console = false;     // --console
     std::string screenshots;  // --screenshots DIR
     std::string screenshot;   // --screenshot FILE
+    std::string batteryText;        // --battery LEVEL as written
+    std::optional<double> battery;  // its number: the charge the device reports, 0 to 1
     bool help = false;        // --help, -h
 
     // Reads the arguments (without the program name). Nothing, with `error` set, when an option is

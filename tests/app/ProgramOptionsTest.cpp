@@ -32,10 +32,27 @@ TEST(ProgramOptions, ReadsEveryOption) {
     EXPECT_EQ(options->screenshots, "s");
     EXPECT_EQ(options->screenshot, "f.png");
 
+    EXPECT_FALSE(options->battery);
+
     options = ProgramOptions::parse(Args{"--script", "walk.txt", "-h"}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->script, "walk.txt");
     EXPECT_TRUE(options->help);
+}
+
+TEST(ProgramOptions, TheBatteryLevelIsANumberThatTheDeviceClamps) {
+    struct Case {
+        const char* text;
+        double level;
+    };
+    // Outside 0 to 1 the number is kept as written: the device clamps it.
+    for (const Case& c : {Case{"0.19", 0.19}, Case{"1", 1}, Case{"0", 0}, Case{"1.5", 1.5}, Case{"-0.2", -0.2}}) {
+        std::string error;
+        auto options = ProgramOptions::parse(Args{"--battery", c.text}, error);
+        ASSERT_TRUE(options) << error;
+        ASSERT_TRUE(options->battery) << c.text;
+        EXPECT_DOUBLE_EQ(*options->battery, c.level) << c.text;
+    }
 }
 
 struct WrongLine {
@@ -59,12 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongLine{{"--home", "--fresh"}, "--home needs a folder"},
                       WrongLine{{"--api-base"}, "--api-base needs an address"},
                       WrongLine{{"--script", "a", "--console"}, "choose one"},
-                      WrongLine{{"--api-key", "k.pem"}, "--api-key goes with --api-base"}));
+                      WrongLine{{"--api-key", "k.pem"}, "--api-key goes with --api-base"},
+                      WrongLine{{"--battery"}, "--battery needs a number from 0 to 1"},
+                      WrongLine{{"--battery", "full"}, "--battery needs a number from 0 to 1, not full"},
+                      WrongLine{{"--battery", "0.5x"}, "not 0.5x"}, WrongLine{{"--battery", "nan"}, "not nan"}));
 
 TEST(ProgramOptions, UsageNamesEveryOption) {
     const std::string usage = ProgramOptions::usage();
     for (const char* option : {"--home DIR", "--fresh", "--api-base URL", "--api-key FILE", "--script FILE", "--console",
-                               "--screenshots DIR", "--screenshot FILE", "--help"})
+                               "--screenshots DIR", "--screenshot FILE", "--battery LEVEL", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

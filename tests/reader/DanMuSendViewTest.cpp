@@ -193,6 +193,36 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
+TEST_F(DanMuSendViewTest, SignedInMeansAUserIdWhateverTheLoginFlagSays) {
+    struct Case {
+        const char* name;
+        const char* uid;
+        bool isLogin;
+        bool sent;
+    };
+    // The two differ only while a login is under way.
+    const Case cases[] = {{"an id without the flag", "10086", false, true}, {"the flag without an id", "", true, false}};
+    openSealedChannel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& user = GlobalUserInfo::sharedInstance();
+        user.setUid(std::string(c.uid));
+        user.setIsLogin(c.isLogin);
+        ended.clear();
+        open();
+        const int before = server.script().requestCount(kAdd);
+        sendView->sendDanMuWithContent("六个字的弹幕");
+        advance(0.35);
+        EXPECT_EQ(nav->viewControllers().size(), c.sent ? 1u : 2u);
+        if (c.sent) {
+            ASSERT_TRUE(runUntil([&] { return server.script().requestCount(kAdd) > before; }, 10.0));
+            EXPECT_EQ(receivedParams(kAdd)["userid"], c.uid);
+        }
+        advance(0.5);
+        EXPECT_EQ(ended.size(), c.sent ? 1u : 0u);
+    }
+}
+
 TEST_F(DanMuSendViewTest, TheServerReceivesTheCommentAndTheScreenHearsOfItHalfASecondLater) {
     signIn(kReader);
     openSealedChannel();
@@ -218,6 +248,22 @@ TEST_F(DanMuSendViewTest, TheServerReceivesTheCommentAndTheScreenHearsOfItHalfAS
     EXPECT_TRUE(endedWhileShown);
     EXPECT_FALSE(sendView->superview());
     EXPECT_FALSE(window->firstResponder());
+}
+
+TEST_F(DanMuSendViewTest, AViewReleasedBeforeTheHalfSecondLeavesNoReportAndNoTimerBehind) {
+    signIn(kReader);
+    openSealedChannel();
+    open();
+    ASSERT_TRUE(sendAndWait([&] { sendView->sendDanMuWithContent("这一页画得太好了"); }, kAdd));
+    runUntil([] { return false; }, 0.05);
+    const auto timers = platform::MainLoop::instance().pendingTimers();
+    std::weak_ptr<DanMuSendView> weak = sendView;
+    sendView->removeFromSuperview();  // the reading screen closes under it
+    sendView.reset();
+    ASSERT_TRUE(weak.expired());
+    EXPECT_EQ(platform::MainLoop::instance().pendingTimers(), timers - 1);
+    advance(1.0);
+    EXPECT_TRUE(ended.empty());
 }
 
 TEST_F(DanMuSendViewTest, APageWithoutInformationIsSentWithoutAPageIdAndOfTypeZero) {

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 #include "core/store/BookPart.h"
 #include "platform/device/Device.h"
 #include "platform/device/Screen.h"
 #include "platform/device/StatusBar.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/HomeFolder.h"
 #include "platform/graphics/GifDecoder.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -268,6 +273,40 @@ TEST_F(LoadingOverlayTest, ThePictureShowsTheFramesOfTheAnimatedResource) {
     EXPECT_EQ(picture->image().pixelWidth(), resource.animation.firstFrame().pixelWidth());
     EXPECT_EQ(view->backButton()->imageForState(ui::ControlStates::Normal).name(), "nav_back");
     EXPECT_EQ(view->setupInfo(), &CurrentBookReadManager::shareCurrentBookReadManager().readerSetup());
+}
+
+TEST_F(LoadingOverlayTest, ADamagedOrOversizedPictureLeavesThePictureEmptyAndTheRestWorking) {
+    const auto shipped = platform::Bundle::pathForResource("loading_content1", "gif");
+    ASSERT_TRUE(shipped);
+    std::ifstream in(*shipped, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 40u);
+    std::string huge = good;
+    huge[6] = huge[7] = huge[8] = huge[9] = '\xff';  // a 65535 x 65535 canvas
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {{"cut short", good.substr(0, 40)}, {"not a picture", "GIF89a, or so it says"}, {"oversized", huge}};
+    // The home folder's resource overlay is read before the shipped resources.
+    const auto overlayDir = platform::HomeFolder::resourceOverlay();
+    std::filesystem::create_directories(overlayDir);
+    const auto placed = overlayDir / "loading_content1.gif";
+    for (const auto& c : cases) {
+        std::ofstream(placed, std::ios::binary | std::ios::trunc) << c.bytes;
+        auto view = overlay();
+        auto picture = view->comicImageView();
+        EXPECT_TRUE(picture->image().isNull()) << c.name;
+        EXPECT_TRUE(picture->animationImages().empty()) << c.name;
+        EXPECT_FALSE(picture->isAnimating()) << c.name;
+        EXPECT_FALSE(view->tipMessageLabel()->text().empty()) << c.name;
+        view->showDirureLoadingView();
+        advance(0.25);
+        EXPECT_NEAR(view->downLoadProgressView()->progress(), 0.5, 1e-9) << c.name;
+        view->invalidateTimer();
+        view->removeFromSuperview();
+    }
+    std::filesystem::remove(placed);
 }
 
 TEST_F(LoadingOverlayTest, TheBackButtonStopsTheTimerBeforeTheOwnerLeaves) {
