@@ -68,7 +68,7 @@ TEST_F(V3AboutCommicVCTest, TheScreenAndTheAboutUsPageShowTheSameVersion) {
     EXPECT_EQ(web->dataDetectorTypes(), ui::WebView::DataDetectorNone);
     EXPECT_EQ(web->frame(), (ui::Rect{0, 64, 375, 667 - 64}));
     EXPECT_FALSE(web->isOpaque());
-    for (const char* heading : {"版本信息", "联系我们", "Pellivar简介", "软件特色："})
+    for (const char* heading : {"版本信息", "联系我们", "PellivarQQ群：", "Pellivar微博：", "Pellivar简介", "软件特色："})
         EXPECT_NE(web->displayedText().find(heading), std::string::npos) << heading;
 }
 

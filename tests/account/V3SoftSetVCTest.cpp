@@ -233,6 +233,41 @@ TEST_F(V3SoftSetVCTest, AFailedRemovalIsReportedAndTheObjectCacheIsEmptiedAllThe
     EXPECT_EQ(cacheLabel(), "1.00MB");  // measured again afterwards
 }
 
+TEST_F(V3SoftSetVCTest, AConfirmationAnsweredAfterTheScreenHasGoneClearsNothing) {
+    cacheFile("A", 1u << 20);
+    CacheManager::cacheObject("v", "someList");
+    openSettings();
+    measured();
+    tapRow(1, 3);
+    auto alert = ui::AlertView::topAlert();
+    ASSERT_TRUE(alert);
+    std::weak_ptr<V3SoftSetVC> gone = screen;
+    nav->popViewControllerAnimated(false);
+    screen.reset();
+    settle(0.2);
+    EXPECT_TRUE(gone.expired());
+    alert->tapButtonAtIndex(1);
+    settle(0.3);
+    EXPECT_TRUE(fs::exists(imageCache() / "A"));
+    EXPECT_TRUE(CacheManager::hasAnyCache());
+    EXPECT_EQ(toast(), "");
+}
+
+TEST_F(V3SoftSetVCTest, ARowGreysWhilePressed) {
+    openSettings();
+    measured();
+    for (auto [section, row] : std::vector<std::pair<int, int>>{{0, 0}, {1, 3}}) {
+        auto c = cell(section, row);
+        ASSERT_TRUE(c);
+        auto content = c->myContentView.lock();
+        EXPECT_EQ(content->backgroundColor(), platform::Color::white());
+        c->setHighlighted(true, false);
+        EXPECT_EQ(content->backgroundColor(), platform::Color::rgb(224, 224, 224));
+        c->setHighlighted(false, false);
+        EXPECT_EQ(content->backgroundColor(), platform::Color::white());
+    }
+}
+
 TEST_F(V3SoftSetVCTest, OtherRowsTakeNoTaps) {
     cacheFile("A", 1u << 20);
     openSettings();

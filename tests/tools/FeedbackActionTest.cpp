@@ -26,15 +26,19 @@ protected:
         state = apiserver::installCatalogueActions(server);
     }
 
-    // The reply's code for a feedback with this body.
+    // The reply's code for a feedback with this body; its "code_msg" goes to `message`.
     int post(const json& body) {
         apiserver::ApiRequest request;
         request.method = "POST";
         request.path = "/comic/addfeedback";
         request.body = body;
         request.rawBody = body.dump();
-        return json::parse(server.answer(request).body).value("code", 0);
+        const json reply = json::parse(server.answer(request).body);
+        message = reply.contains("code_msg") && reply["code_msg"].is_string() ? reply["code_msg"].get<std::string>() : "";
+        return reply.value("code", 0);
     }
+
+    std::string message;
 
     apiserver::ApiServer server;
     std::shared_ptr<apiserver::CatalogueState> state;
@@ -61,6 +65,7 @@ TEST_F(FeedbackActionTest, RefusesWhatTheFormWouldNotSend) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(post(c.body), c.code);
+        if (c.code == 400) EXPECT_EQ(message, "参数错误");
         if (c.code == 200) ++accepted;
         EXPECT_EQ(state->feedback().size(), accepted);
     }
