@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "account/mine/MineScreens.h"
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
 #include "app/ReaderWiring.h"
@@ -93,6 +94,7 @@ int Program::run(const ProgramOptions& options) {
     // The application: launch screen first, then the frame.
     wireCatalogue();
     wireReader();
+    registerMineScreens();
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.

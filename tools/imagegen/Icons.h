@@ -4,6 +4,7 @@
 namespace imagegen::icon {
 
 constexpr char32_t kAngleLeft = 0xf104;
+constexpr char32_t kAngleRight = 0xf105;
 constexpr char32_t kAngleUp = 0xf106;
 constexpr char32_t kAngleDown = 0xf107;
 constexpr char32_t kBook = 0xf02d;
