@@ -10,6 +10,7 @@
 #include <string>
 
 #include "account/mine/MineScreens.h"
+#include "account/user/UserScreens.h"
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
 #include "app/ReaderWiring.h"
@@ -95,6 +96,7 @@ int Program::run(const ProgramOptions& options) {
     wireCatalogue();
     wireReader();
     registerMineScreens();
+    registerUserScreens();
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.
