@@ -11,6 +11,9 @@
 
 #include "account/mine/MineScreens.h"
 #include "account/user/UserScreens.h"
+#include "platform/sdk/QQSDK.h"
+#include "platform/sdk/ShareSDK.h"
+#include "tools/apiserver/AccountStore.h"
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
 #include "app/ReaderWiring.h"
@@ -91,6 +94,17 @@ int Program::run(const ProgramOptions& options) {
         printError(api.error());
         return 1;
     }
+
+    // Sign-in: the SDK authorises at the API server's stand-in, where a person would pick the
+    // sample accounts; QQ counts as installed, so both buttons show.
+    platform::ShareSDK::setAuthorizeUrl(api.baseUrl() + "sdk/authorize");
+    platform::ShareSDK::setAuthorizeAnswer(platform::ShareSDK::kTypeSinaWeibo,
+                                           {platform::ShareSDK::AuthorizeAnswer::Kind::Account,
+                                            apiserver::AccountStore::kSampleWeiboAccount});
+    platform::ShareSDK::setAuthorizeAnswer(platform::ShareSDK::kTypeQQ,
+                                           {platform::ShareSDK::AuthorizeAnswer::Kind::Account,
+                                            apiserver::AccountStore::kSampleQQAccount});
+    platform::QQSDK::setInstalled(true);
 
     // The application: launch screen first, then the frame.
     wireCatalogue();

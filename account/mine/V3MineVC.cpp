@@ -61,7 +61,7 @@ void V3MineVC::createUI() {
     view()->addSubview(tableView);
 
     headerView = ui::make<ui::View>(ui::Rect{0, 0, W, 160});
-    headerView->setBackgroundColor(Color::rgb(255, 120, 140));
+    headerView->setBackgroundColor(Color::rgb(161, 199, 24));
     auto icon = ui::make<ui::ImageView>(ui::Rect{W / 2 - 40, 25, 80, 80});
     icon->layer().setCornerRadius(40);
     icon->setClipsToBounds(true);

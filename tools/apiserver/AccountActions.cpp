@@ -5,6 +5,7 @@
 #include "tools/apiserver/ActionArgs.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueActions.h"
+#include "tools/apiserver/PngWriter.h"
 
 namespace apiserver {
 
@@ -17,6 +18,17 @@ void installAccountActions(ApiServer& server, const std::shared_ptr<CatalogueSta
     auto store = std::make_shared<AccountStore>(file, users.at(0).userid, users.at(1).userid);
     // Sign-ins that outlived a restart are still valid.
     for (const auto& [userid, token] : store->loginTokens()) state->registerLogin(userid, token);
+
+    // The sample accounts' avatars, generated pictures.
+    for (const auto& sample : {users.at(0), users.at(1)}) {
+        const long long id = sample.userid;
+        server.actions().addRoute("GET", "/" + sample.avatarPath, [id](const ApiRequest&) {
+            ServerReply reply;
+            reply.body = generatedCoverPng(id, 80, 80);
+            reply.contentType = "image/png";
+            return reply;
+        });
+    }
 
     // The sign-in SDK's authorisation of both platforms: {"platformType", "account"} → the platform
     // user and a new token. QQ's user carries its larger avatar under "figureurl_qq_2".

@@ -9,6 +9,7 @@ namespace imagegen {
 // Icon-font glyphs: the back arrow, the tab icons, check marks, sort and station arrows, the collect
 // button, the skip button, the brief arrows and the read mark.
 std::vector<Picture> glyphPictures();
+std::vector<Picture> accountPictures();
 // Drawn shapes: the grade stars, the chapter tiles, the page-control thumbs and the placeholders.
 std::vector<Picture> shapePictures();
 // The launch screen's strips and built-in pictures, and the full-screen placeholders behind the guide.

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::vector<imagegen::Picture> pictures;
-    for (auto set : {imagegen::glyphPictures, imagegen::shapePictures, imagegen::launchPictures,
+    for (auto set : {imagegen::glyphPictures, imagegen::accountPictures, imagegen::shapePictures, imagegen::launchPictures,
                      imagegen::guidePictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
