@@ -5,7 +5,9 @@
 
 #include "account/user/LoginReply.h"
 #include "account/user/UserLogin.h"
+#include "account/user/UserScreens.h"
 #include "account/user/V3LoginVC.h"
+#include "frame/StartupServices.h"
 #include "core/log/Log.h"
 #include "core/log/LoggerManager.h"
 #include "core/util/ConfigDefine.h"
@@ -342,6 +344,24 @@ TEST_F(GuestLoginTest, AFailedGuestSignInShowsTheToastAndSignsNobodyIn) {
     autoLoginAndSettle();
     EXPECT_EQ(toast(), "登录失败，请重试");
     EXPECT_FALSE(user().isLogin());
+}
+
+}  // namespace
+
+namespace {
+
+class UserScreensTest : public minetest::LoginFixture {};
+
+TEST_F(UserScreensTest, TheLoginScreenAndTheGuestSignInAreRegistered) {
+    registerUserScreens();
+    EXPECT_TRUE(std::dynamic_pointer_cast<V3LoginVC>(ScreenRegistry::makeScreen(ScreenKind::Login, platform::Value::object())));
+    EXPECT_STREQ(ScreenRegistry::kindName(ScreenKind::Login), "Login");
+    // Start-up's guest sign-in is the real one now: in review mode it reaches the server.
+    platform::AnalyticsSDK::setOnlineConfigForTesting({{"appstore_review_version", ConfigDefine::appVersionName()}});
+    StartupServices::guestLogin()->autoLogin();
+    EXPECT_TRUE(runUntil([&] { return user().isLogin(); }, 10));
+    EXPECT_EQ(requests("/comic_v2/userlogin"), 1);
+    StartupServices::resetForTesting();
 }
 
 }  // namespace
