@@ -10,6 +10,10 @@
 #include <string>
 
 #include "account/mine/MineScreens.h"
+#include "account/user/UserScreens.h"
+#include "platform/sdk/QQSDK.h"
+#include "platform/sdk/ShareSDK.h"
+#include "tools/apiserver/AccountStore.h"
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
 #include "app/ComicListWiring.h"
@@ -94,11 +98,23 @@ int Program::run(const ProgramOptions& options) {
         return 1;
     }
 
+    // Sign-in: the SDK authorises at the API server's stand-in, where a person would pick the
+    // sample accounts; QQ counts as installed, so both buttons show.
+    platform::ShareSDK::setAuthorizeUrl(api.baseUrl() + "sdk/authorize");
+    platform::ShareSDK::setAuthorizeAnswer(platform::ShareSDK::kTypeSinaWeibo,
+                                           {platform::ShareSDK::AuthorizeAnswer::Kind::Account,
+                                            apiserver::AccountStore::kSampleWeiboAccount});
+    platform::ShareSDK::setAuthorizeAnswer(platform::ShareSDK::kTypeQQ,
+                                           {platform::ShareSDK::AuthorizeAnswer::Kind::Account,
+                                            apiserver::AccountStore::kSampleQQAccount});
+    platform::QQSDK::setInstalled(true);
+
     // The application: launch screen first, then the frame.
     wireCatalogue();
     wireComicLists();
     wireReader();
     registerMineScreens();
+    registerUserScreens();
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.

@@ -74,7 +74,8 @@ ScriptRunner::ScriptRunner(std::filesystem::path screenshots, std::function<void
     : screenshots_(std::move(screenshots)), relaunch_(std::move(relaunch)), out_(out) {}
 
 const char* ScriptRunner::defaultScript() {
-    return R"(# The launch screen, the guide pages (only on the first launch in a home folder), each tab, a
+    return R"(# The launch screen, the guide pages (only on the first launch in a home folder), each tab (the
+# mine tab with a sign-in and the screens it opens), a
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
 # form, one of its chapters, its author's comic list with a pull-up, and a second launch.
 wait 0.5
@@ -99,6 +100,50 @@ tap 我的
 wait 0.5
 shot 05-mine
 tree
+# Signing in with the sample Weibo account from the mine tab's header, then the account page, the
+# settings, the about pages and the feedback form from the tab.
+tap 点击登录
+wait 0.5
+shot 05a-login
+tree
+tap #1003
+wait 2
+shot 05b-mine-signed-in
+tap 读者001
+wait 0.5
+shot 05c-account
+tree
+back
+wait 0.5
+item right
+wait 0.5
+shot 05d-settings
+# The switch of "阅读时下载".
+tap 334 325
+wait 0.5
+shot 05d-settings-switched
+back
+wait 0.5
+tap 关于Pellivar
+wait 0.5
+shot 05e-about
+tap 免责声明
+wait 1
+shot 05f-disclaimer
+back
+wait 0.5
+tap 关于我们
+wait 1
+shot 05g-about-us
+back
+wait 0.5
+back
+wait 0.5
+tap 求书&反馈
+wait 0.5
+shot 05h-feedback
+back
+wait 0.5
 background
 foreground
 wait 0.5

@@ -1,4 +1,4 @@
 #pragma once
-// Puts the mine tab's screens that other parts open into the frame's screen registry: the feedback
-// form (ScreenKind::Feedback).
+// Puts the mine tab's screens into the frame: the mine tab itself (TabScreens::kMine) and the
+// feedback form that other parts open (ScreenKind::Feedback).
 void registerMineScreens();

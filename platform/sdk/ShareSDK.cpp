@@ -2,8 +2,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
+#include "platform/foundation/JsonParse.h"
+#include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
 
 namespace platform {
@@ -18,6 +21,14 @@ struct ShareState {
     std::vector<std::string> handed;
     std::vector<ShareSDK::ShareRequest> requests;
     ShareSDK::ShareResult waiting;  // the result callback of the sheet on show
+    // Login: the authorisation service, the configured answers and the authorisations held.
+    std::string authorizeUrl;
+    std::map<int, ShareSDK::AuthorizeAnswer> answers;
+    struct Authorization {
+        std::string token;
+        ShareSDK::PlatformUser user;
+    };
+    std::map<int, Authorization> authorized;
 };
 
 ShareState& state() {
@@ -50,6 +61,8 @@ void ShareSDK::cancelAuthorize(int platformType) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.cancelled.push_back(platformType);
+    if (platformType == kTypeAny) s.authorized.clear();
+    else s.authorized.erase(platformType);
 }
 
 std::vector<int> ShareSDK::cancelledPlatforms() {
@@ -166,6 +179,104 @@ bool ShareSDK::answerShare(int platformType, int state_, std::optional<Error> er
     return true;
 }
 
+namespace {
+
+void answerUser(ShareSDK::UserInfoResult result, std::optional<ShareSDK::PlatformUser> user,
+                std::optional<ShareSDK::Error> error) {
+    if (!result) return;
+    MainLoop::instance().post([result = std::move(result), user = std::move(user), error = std::move(error)] {
+        result(user.has_value(), user, error);
+    });
+}
+
+std::string textOf(const Value& dict, const char* key) {
+    auto it = dict.find(key);
+    if (it == dict.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+    return {};
+}
+
+}  // namespace
+
+void ShareSDK::getUserInfo(int platformType, UserInfoResult result) {
+    auto& s = state();
+    std::string url;
+    AuthorizeAnswer answer;
+    {
+        std::lock_guard lock(s.mutex);
+        if (auto it = s.authorized.find(platformType); it != s.authorized.end()) {
+            answerUser(std::move(result), it->second.user, std::nullopt);
+            return;
+        }
+        url = s.authorizeUrl;
+        if (auto it = s.answers.find(platformType); it != s.answers.end()) answer = it->second;
+    }
+    if (answer.kind == AuthorizeAnswer::Kind::Cancel) {
+        answerUser(std::move(result), std::nullopt, Error{kErrorCancelled, "cancelled"});
+        return;
+    }
+    if (answer.kind == AuthorizeAnswer::Kind::Refuse || url.empty()) {
+        answerUser(std::move(result), std::nullopt, Error{kErrorRefused, "authorisation refused"});
+        return;
+    }
+    net::HttpRequest request(url, "POST");
+    request.setHeader("Content-Type", "application/json");
+    request.body = Value{{"platformType", platformType}, {"account", answer.account}}.dump();
+    auto fail = [result](const std::string& why) {
+        if (result) result(false, std::nullopt, Error{kErrorFailed, why});
+    };
+    net::HttpClient::shared().start(
+        std::move(request),
+        [platformType, result, fail](const net::HttpResponse& response) {
+            Value reply = parseJson(response.body);
+            if (response.status != 200 || reply.is_discarded() || !reply.is_object() || !reply.contains("user") ||
+                !reply["user"].is_object()) {
+                fail("authorisation failed (" + std::to_string(response.status) + ")");
+                return;
+            }
+            const Value& u = reply["user"];
+            PlatformUser user;
+            user.uid = textOf(u, "uid");
+            user.nickname = textOf(u, "nickname");
+            if (auto g = u.find("gender"); g != u.end() && g->is_number_integer()) user.gender = g->get<int>();
+            user.profileImage = textOf(u, "profileImage");
+            if (auto raw = u.find("rawData"); raw != u.end() && raw->is_object()) user.rawData = *raw;
+            const std::string token = textOf(reply, "token");
+            if (user.uid.empty() || token.empty()) {
+                fail("authorisation failed (no user)");
+                return;
+            }
+            {
+                auto& st = state();
+                std::lock_guard lock(st.mutex);
+                st.authorized[platformType] = {token, user};
+            }
+            if (result) result(true, user, std::nullopt);
+        },
+        [fail](const net::HttpError&) { fail("authorisation failed (transfer)"); });
+}
+
+std::optional<std::string> ShareSDK::credential(int platformType) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    auto it = s.authorized.find(platformType);
+    if (it == s.authorized.end()) return std::nullopt;
+    return it->second.token;
+}
+
+void ShareSDK::setAuthorizeUrl(const std::string& url) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.authorizeUrl = url;
+}
+
+void ShareSDK::setAuthorizeAnswer(int platformType, AuthorizeAnswer answer) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.answers[platformType] = std::move(answer);
+}
+
 void ShareSDK::resetForTesting() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
@@ -176,6 +287,9 @@ void ShareSDK::resetForTesting() {
     s.handed.clear();
     s.requests.clear();
     s.waiting = nullptr;
+    s.authorizeUrl.clear();
+    s.answers.clear();
+    s.authorized.clear();
 }
 
 }  // namespace platform

@@ -150,6 +150,40 @@ public:
     // sheet is waiting. The sheet closes with the answer.
     static bool answerShare(int platformType, int state, std::optional<Error> error = std::nullopt);
 
+    // --- login through a platform account ---
+    // The platform user an authorisation hands over.
+    struct PlatformUser {
+        std::string uid;
+        std::string nickname;
+        int gender = 2;  // 0 male, 1 female, 2 unknown
+        std::string profileImage;
+        Value rawData = Value::object();  // the platform's own user dictionary
+    };
+    // (success, the user on success, the error on failure); called on the main loop.
+    using UserInfoResult =
+        std::function<void(bool success, const std::optional<PlatformUser>& user, const std::optional<Error>& error)>;
+    // The person's answer when a platform asks to authorise: sign in as an account, cancel, refuse.
+    struct AuthorizeAnswer {
+        enum class Kind { Account, Cancel, Refuse };
+        Kind kind = Kind::Cancel;
+        std::string account;
+    };
+    static constexpr int kErrorCancelled = -1;
+    static constexpr int kErrorRefused = -2;
+    static constexpr int kErrorFailed = -3;
+
+    // The platform user of a type: answered from memory while the platform is authorised, else
+    // authorised first. Authorisation asks the authorisation service (`setAuthorizeUrl`) with the
+    // account the configured answer names; without an account, or when the service fails, the
+    // result is a failure. Call on the main loop.
+    static void getUserInfo(int platformType, UserInfoResult result);
+    // The token of the platform's stored authorisation, or nothing when it is not authorised.
+    static std::optional<std::string> credential(int platformType);
+    // Configuration (tests and the program entry): the address authorisations go to, and the
+    // answer a person gives on a platform (default: cancel).
+    static void setAuthorizeUrl(const std::string& url);
+    static void setAuthorizeAnswer(int platformType, AuthorizeAnswer answer);
+
     static void resetForTesting();
 };
 

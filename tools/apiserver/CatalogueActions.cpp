@@ -26,6 +26,7 @@ std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, Catal
     installComicDetailActions(server, state);
     installComicListActions(server, state);
     installDeliveryActions(server);
+    installAccountActions(server, state);
     return state;
 }
 

@@ -28,5 +28,8 @@ void installAdvertisementActions(ApiServer& server, const std::shared_ptr<Catalo
 void installShelfActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
 void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
 void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
+// The sign-in SDK's authorisation ("POST /sdk/authorize") and "userlogin", over the accounts file
+// of the server's data folder (AccountStore.h).
+void installAccountActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
 
 }  // namespace apiserver

@@ -22,6 +22,11 @@ constexpr char32_t kHeartOutline = 0xf08a;
 constexpr char32_t kStepForward = 0xf051;
 constexpr char32_t kPicture = 0xf03e;
 constexpr char32_t kDownload = 0xf019;
+constexpr char32_t kQQ = 0xf1d6;
+constexpr char32_t kWeibo = 0xf18a;
+constexpr char32_t kShareAlt = 0xf1e0;
+constexpr char32_t kCommentOutline = 0xf0e5;
+constexpr char32_t kInfoCircle = 0xf05a;
 constexpr char32_t kCog = 0xf013;
 
 }  // namespace imagegen::icon

@@ -9,6 +9,8 @@ namespace imagegen {
 // Icon-font glyphs: the back arrow, the tab icons, check marks, sort and station arrows, the collect
 // button, the skip button, the brief arrows and the read mark.
 std::vector<Picture> glyphPictures();
+// The login, account and mine screens: sign-in buttons, avatars and the mine rows' icons.
+std::vector<Picture> accountPictures();
 // Drawn shapes: the grade stars, the chapter tiles, the page-control thumbs, the placeholders and
 // the comic list's finished and hot tags.
 std::vector<Picture> shapePictures();

@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::vector<imagegen::Picture> pictures;
-    for (auto set : {imagegen::glyphPictures, imagegen::shapePictures, imagegen::launchPictures,
-                     imagegen::guidePictures, imagegen::readerPictures}) {
+    for (auto set : {imagegen::glyphPictures, imagegen::accountPictures, imagegen::shapePictures,
+                     imagegen::launchPictures, imagegen::guidePictures, imagegen::readerPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
     std::vector<std::string> written;

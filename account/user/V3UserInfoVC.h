@@ -1,0 +1,39 @@
+#pragma once
+// The account page "我的": the signed-in user's avatar, nickname and platform as they were when the
+// page loaded, and the sign-out. "确定" in the confirmation sends "userlogin" with "islogout" "0";
+// once the server agrees GlobalUserInfo is emptied and the page closes. A refused sign-out keeps
+// the user signed in.
+#include <memory>
+
+#include "frame/BaseVC.h"
+#include "platform/ui/AlertView.h"
+
+class GlobalUserInfo;
+
+namespace platform::ui {
+class Button;
+class ImageView;
+class Label;
+}  // namespace platform::ui
+
+class V3UserInfoVC : public BaseVC, public platform::ui::AlertViewDelegate {
+public:
+    void viewDidLoad() override;
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int buttonIndex) override;
+
+    // The platform's name for a platform code: "腾讯QQ" for "1", "微信" for "3", else "新浪微博".
+    static std::string platformName(const std::string& loginPlatform);
+
+    void doLogout();
+
+    GlobalUserInfo* userInfo = nullptr;
+    std::shared_ptr<platform::ui::AlertView> alertView;
+    std::weak_ptr<platform::ui::View> contentView;
+    std::weak_ptr<platform::ui::ImageView> iconImageView;
+    std::weak_ptr<platform::ui::Label> userNmaeLabel;
+    std::weak_ptr<platform::ui::Label> sourceNameLabel;
+    std::weak_ptr<platform::ui::Button> logoutButton;
+
+private:
+    void showConfirmation();
+};

@@ -1,0 +1,104 @@
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestEnvironment.h"
+#include "tools/apiserver/AccountStore.h"
+
+namespace {
+
+using apiserver::AccountStore;
+namespace fs = std::filesystem;
+
+constexpr long long kWeiboUser = 10001, kQQUser = 10002;
+
+class AccountStoreTest : public ::testing::Test {
+protected:
+    fs::path file() const { return dir.path() / AccountStore::kFileName; }
+    AccountStore makeStore() const { return AccountStore(file(), kWeiboUser, kQQUser); }
+    testsupport::TempDir dir;
+};
+
+TEST_F(AccountStoreTest, OnlyTheCurrentAccessTokenSignsInAndSignsOut) {
+    AccountStore store = makeStore();
+    EXPECT_FALSE(store.authorize(AccountStore::kTypeSinaWeibo, "nobody"));
+    EXPECT_FALSE(store.authorize(AccountStore::kTypeQQ, AccountStore::kSampleWeiboAccount));  // another platform's
+    auto first = store.authorize(AccountStore::kTypeSinaWeibo, AccountStore::kSampleWeiboAccount);
+    auto second = store.authorize(AccountStore::kTypeSinaWeibo, AccountStore::kSampleWeiboAccount);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->accessToken, second->accessToken);
+    const std::string uid = second->account.netUid;
+
+    EXPECT_FALSE(store.login(uid, "2", first->accessToken, "x"));  // replaced
+    EXPECT_FALSE(store.login(uid, "1", second->accessToken, "x"));  // QQ's code
+    EXPECT_FALSE(store.login(uid, "2", "", "x"));
+    auto login = store.login(uid, "2", second->accessToken, "x");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->userid, kWeiboUser);
+    EXPECT_EQ(store.loginTokens().at(kWeiboUser), login->loginToken);
+
+    EXPECT_FALSE(store.logout(uid, "2", first->accessToken));
+    EXPECT_EQ(store.logout(uid, "2", second->accessToken), kWeiboUser);
+    EXPECT_TRUE(store.loginTokens().empty());
+}
+
+TEST_F(AccountStoreTest, GuestsNeedNoAuthorisationAndKeepTheirIdPerUid) {
+    AccountStore store = makeStore();
+    auto a = store.login("00112233aabbccdd", "1", "t1", "qvlt1");
+    auto b = store.login("00112233aabbccdd", "1", "t2", "qvlt2");
+    auto other = store.login("ffeeddccbbaa9988", "1", "t3", "qvlt3");
+    ASSERT_TRUE(a && b && other);
+    EXPECT_EQ(a->userid, b->userid);
+    EXPECT_NE(a->userid, other->userid);
+    EXPECT_NE(a->loginToken, b->loginToken);
+    // Not a guest: the screen name is not "qvl" + the token, or the platform is not "1".
+    EXPECT_FALSE(store.login("00112233aabbccdd", "1", "t1", "qvlother"));
+    EXPECT_FALSE(store.login("00112233aabbccdd", "2", "t1", "qvlt1"));
+}
+
+TEST_F(AccountStoreTest, TheFileIsOwnerOnlyAndARestartKeepsWhoIsSignedIn) {
+    std::string token, loginToken, uid;
+    {
+        AccountStore store = makeStore();
+        auto granted = store.authorize(AccountStore::kTypeQQ, AccountStore::kSampleQQAccount);
+        ASSERT_TRUE(granted);
+        token = granted->accessToken;
+        uid = granted->account.netUid;
+        loginToken = store.login(uid, "1", token, "x")->loginToken;
+    }
+    const auto perms = fs::status(file()).permissions();
+    EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+
+    AccountStore restarted = makeStore();
+    EXPECT_EQ(restarted.loginTokens().at(kQQUser), loginToken);
+    EXPECT_EQ(restarted.logout(uid, "1", token), kQQUser);
+    AccountStore again = makeStore();
+    EXPECT_TRUE(again.loginTokens().empty());  // the sign-out outlived the restart too
+}
+
+TEST_F(AccountStoreTest, ADamagedFileStartsEmptyAndSaysSoOnce) {
+    const std::vector<std::string> damaged = {"{not json", "[]", R"({"tokens": {"1:x": {"access": 5, "login": ""}}, "guests": {}})",
+                                              R"({"tokens": {}, "guests": {"u": "x"}})"};
+    for (const auto& bytes : damaged) {
+        SCOPED_TRACE(bytes);
+        std::ofstream(file(), std::ios::trunc) << bytes;
+        std::ostringstream captured;
+        auto* old = std::cerr.rdbuf(captured.rdbuf());
+        AccountStore store = makeStore();
+        std::cerr.rdbuf(old);
+        EXPECT_TRUE(store.loginTokens().empty());
+        const std::string out = captured.str();
+        EXPECT_NE(out.find("damaged"), std::string::npos);
+        EXPECT_EQ(out.find('\n'), out.size() - 1);  // one line
+        // It still works, and its next write replaces the damaged file.
+        auto granted = store.authorize(AccountStore::kTypeSinaWeibo, AccountStore::kSampleWeiboAccount);
+        ASSERT_TRUE(granted);
+        EXPECT_TRUE(store.login(granted->account.netUid, "2", granted->accessToken, "x"));
+        EXPECT_EQ(makeStore().loginTokens().size(), 1u);
+    }
+}
+
+}  // namespace
