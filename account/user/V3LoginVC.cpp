@@ -85,20 +85,17 @@ void V3LoginVC::createView() {
     card->addSubview(label);
     scroll->addSubview(card);
 
-    struct Entry {
-        const char* image;
-        long tag;
-    };
-    std::vector<Entry> entries;
-    if (platform::QQSDK::isInstalled()) entries.push_back({"mine_login_qq", kTagQQ});
-    entries.push_back({"mine_login_sina", kTagSinaWeibo});
+    std::vector<long> entries;
+    if (platform::QQSDK::isInstalled()) entries.push_back(kTagQQ);
+    entries.push_back(kTagSinaWeibo);
     const double gap = M2DeviceHelper::isIpadSeries() || M2DeviceHelper::isIphone6PlusScreen() ? 30 : 20;
     const double firstX = entries.size() == 2 ? (cardWidth - gap - 156) / 2 : cardWidth / 2 - 39;
     std::weak_ptr<V3LoginVC> weak = std::static_pointer_cast<V3LoginVC>(shared_from_this());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         auto button = ui::make<ui::Button>(ui::Rect{firstX + (gap + 78) * static_cast<double>(i), 43, 78, 78});
-        button->setImage(platform::Image::named(entries[i].image), ui::ControlStates::Normal);
-        button->setTag(entries[i].tag);
+        const bool qq = entries[i] == kTagQQ;
+        button->setImage(platform::Image::named(qq ? "mine_login_qq" : "mine_login_sina"), ui::ControlStates::Normal);
+        button->setTag(entries[i]);
         handleControlEvent(*button, ui::ControlEvent::TouchUpInside, [weak](ui::Control& control) {
             if (auto s = weak.lock()) s->selectBtnAction(static_cast<ui::Button&>(control));
         });

@@ -1,12 +1,14 @@
 // The picture names the screens compute: the tabs, the launch screen's strip and built-in picture,
-// the placeholder behind the guide and the guide's pages on every screen family, the grade stars
-// and the banner placeholder. Each has a picture that fits the place it is drawn into.
+// the placeholder behind the guide and the guide's pages on every screen family, the grade stars,
+// the banner placeholder and the mine tab's row icons. Each has a picture that fits the place it is
+// drawn into.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 #include <string>
 
+#include "account/mine/V3MineVC.h"
 #include "catalogue/ComicDetailHomeVC.h"
 #include "frame/AppDelegate.h"
 #include "frame/LaunchImageVC.h"
@@ -102,6 +104,12 @@ TEST_F(ComputedPictureNamesTest, EveryStarOfTheGradeHasAPicture) {
         ASSERT_FALSE(star.isNull()) << name;
         // Five 16-point image views in the star view.
         EXPECT_EQ(star.size(), (platform::Size{16, 16})) << name;
+    }
+}
+
+TEST_F(ComputedPictureNamesTest, EveryMineRowHasItsIcon) {
+    for (const auto& section : V3MineVC::rows()) {
+        for (const auto& row : section) EXPECT_FALSE(Image::named(row.iconName).isNull()) << row.iconName;
     }
 }
 

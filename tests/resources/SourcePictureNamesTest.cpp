@@ -27,6 +27,7 @@ const std::set<std::pair<std::string, std::string>> kComputedCalls = {
     {"frame/M2HelpView.cpp", "names[i]"},
     {"frame/TarnAdvertiseCell.cpp", "kPlaceholderImage"},
     {"catalogue/ComicDetailHomeVC.cpp", "name"},
+    {"account/mine/MineCell.cpp", "model.iconName"},
 };
 
 std::filesystem::path sourceRoot() {
