@@ -185,6 +185,20 @@ TEST_F(BookListDetailVCTest, AFailedFetchSaysSoAndLeavesTheButton) {
     }
 }
 
+TEST_F(BookListDetailVCTest, ARowNamingNoComicCannotGoOnTheShelf) {
+    scriptBlocks(Value::array());
+    scriptComics(Value::array({comicRow("x1", "坏")}));
+    auto page = openAndLoad();
+    press(*page, 0);
+    settle();
+    EXPECT_EQ(toast(), BookListDetailVC::kCollectFailed);
+    EXPECT_STREQ(BookListDetailVC::kCollectFailed, "加入收藏失败，请重试");
+    EXPECT_FALSE(cellAt(*page, 0)->collectButton->isSelected());
+    EXPECT_EQ(requests(kDetailPath), 0);
+    advance(1.0);
+    EXPECT_TRUE(hudTexts(page->view()).empty()) << "the loading message goes away";
+}
+
 TEST_F(BookListDetailVCTest, OverlappingPressesEachActOnTheirOwnComic) {
     // The first comic has no row and its fetch is slow; the second is stored and changes at once.
     store(kThreeStationComic, false, 0);

@@ -250,6 +250,22 @@ TEST_F(BooksListViewControllerTest, ASpecialIdThatIsNoNumberAsksNothing) {
     EXPECT_EQ(list->pageNum(), 1);
 }
 
+TEST_F(BooksListViewControllerTest, AnEmptyHandedInKeywordListSaysNoDataAndAsksNothing) {
+    for (const Value& handedIn : {Value::array(), Value::object(), Value("x")}) {
+        SCOPED_TRACE(handedIn.dump());
+        server.script().clear();
+        nav->popToRootViewControllerAnimated(false);
+        advance(2);
+        auto list = openList(0, "", "无此书", handedIn);
+        settle();
+        EXPECT_EQ(hudText(list), BooksListViewController::kNoData);
+        EXPECT_TRUE(rowNames(list).empty());
+        EXPECT_EQ(list->booksListTableView()->numberOfRowsInSection(0), 0);
+        EXPECT_EQ(requests(kSearchPath), 0) << "the search screen fetched the first page";
+        EXPECT_EQ(list->pageNum(), 0);
+    }
+}
+
 TEST_F(BooksListViewControllerTest, TheAuthorsNameAndAdvertisementCode3OpenTheRealScreen) {
     registerCatalogueScreens();
     registerBooksListScreen();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using apiserver::CatalogueShape;
@@ -132,6 +134,39 @@ TEST(SampleCatalogueTest, ListsHoldKnownComicsInTheirOwnOrder) {
               static_cast<std::size_t>(apiserver::SampleLists::kMaxBookListComics));
     EXPECT_EQ(lists.find(999), nullptr);
     EXPECT_TRUE(lists.ofKind(4).empty());
+}
+
+TEST(SampleCatalogueTest, AdvertisementsOfSpecialsAndComicListsNameListsThatExist) {
+    const SampleCatalogue catalogue;
+    std::set<long long> specialsNamed;
+    for (const std::string& group : SampleCatalogue::advertisementGroupIds()) {
+        for (const char* platformType : {"2", "3"}) {
+            for (const auto& entry : catalogue.advertisementGroup(group, platformType)) {
+                const auto& method = entry["targetmethod"];
+                const int code = method.is_string() ? std::stoi(method.get<std::string>()) : method.get<int>();
+                const std::string argument = entry["targetargument"].get<std::string>();
+                SCOPED_TRACE(group + " " + std::to_string(code) + " " + argument);
+                if (code == 9 && argument.size() > 2 && argument.substr(argument.size() - 2) == "|2") {
+                    // A special's page: the id names one of the specials, which has blocks and comics.
+                    const auto* list = catalogue.lists().find(std::stoll(argument.substr(0, argument.size() - 2)));
+                    ASSERT_NE(list, nullptr);
+                    EXPECT_EQ(list->retype, apiserver::SampleLists::kSpecialKind);
+                    EXPECT_FALSE(list->blocks.empty());
+                    EXPECT_FALSE(list->comicIds.empty());
+                    specialsNamed.insert(list->specialid);
+                } else if (code == 3) {
+                    // A comic list screen: the id names a list with comics to page through.
+                    const auto* list = catalogue.lists().find(std::stoll(argument));
+                    ASSERT_NE(list, nullptr);
+                    EXPECT_FALSE(list->comicIds.empty());
+                }
+            }
+        }
+    }
+    std::set<long long> allSpecials;
+    for (long long id = apiserver::SampleLists::kFirstSpecialId; id <= apiserver::SampleLists::kLastSpecialId; ++id)
+        allSpecials.insert(id);
+    EXPECT_EQ(specialsNamed, allSpecials) << "every special is reached from an advertisement";
 }
 
 TEST(CatalogueStateTest, BoutiqueListsAndModerationRights) {
