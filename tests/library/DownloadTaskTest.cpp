@@ -49,6 +49,17 @@ TEST_F(DownloadTaskTest, PageListRequestsAndRepliesOfEveryKind) {
          [this](long long b, long long p) { return sealedReply(defaultList(b, p), 901); }, false, 901, nullptr},
         {"expired key", true, "http://source.example/c/1",
          [this](long long b, long long p) { return sealedReply(defaultList(b, p), 902); }, false, 902, nullptr},
+        {"another code", true, "http://source.example/c/1",
+         [this](long long b, long long p) { return sealedReply(defaultList(b, p), 500); }, false, 500, nullptr},
+        {"a reply past the size cap", true, "http://source.example/c/1",
+         [this](long long b, long long p) {
+             // A good reply padded with white space past the cap: it would read, were it kept whole.
+             ServerReply endless = sealedReply(defaultList(b, p));
+             endless.body.append(DUrlsTask::kMaxReplyBytes, ' ');
+             endless.chunked = true;
+             return endless;
+         },
+         false, std::nullopt, nullptr},
         {"not JSON", true, "http://source.example/c/1", [](long long, long long) { return ServerReply::text("<html>busy</html>"); },
          false, std::nullopt, nullptr},
         {"a JSON list", true, "http://source.example/c/1", [](long long, long long) { return ServerReply::json(Value::array({1, 2})); },
@@ -106,6 +117,47 @@ TEST_F(DownloadTaskTest, PageListRequestsAndRepliesOfEveryKind) {
         EXPECT_EQ(seen.query.count("channelId"), 1u);
         if (c.check) c.check(*task, seen);
     }
+}
+
+TEST_F(DownloadTaskTest, APageListRequestIsSealedWithTheChannelHeldWhenItWasMade) {
+    auto task = listTask(7, 300);
+    // The key and the token change before the task is handed over: the request keeps the old ones.
+    CacheManager::cacheObject(Value("another-key-4567"), EncryptionManager::kAESKeyCacheKey);
+    CacheManager::cacheObject(Value("a-later-token"), EncryptionManager::kTokenCacheKey);
+    ASSERT_TRUE(M2SessionModule::getInstance().pushTask(task));
+    holdSealedChannel(true);  // the reply is opened with the key held when it arrives
+    ASSERT_TRUE(waitForPosts(1));
+    EXPECT_EQ(posted.back().name, M2SessionModule::kNotifySuccess);
+    ASSERT_EQ(seenLists().size(), 1u);
+    const auto seen = seenLists().back();
+    ASSERT_TRUE(seen.body.is_object()) << "the body was sealed with the key held at hand-over";
+    EXPECT_EQ(seen.body.value("partid", ""), "300");
+    EXPECT_EQ(seen.query.count("token") ? seen.query.at("token") : "", kToken);
+}
+
+TEST_F(DownloadTaskTest, RequestsCarryTheirMethodTimeLimitAndSizeCap) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<DTask> task;
+        const char* method;
+        double timeout;
+        std::size_t cap;
+    };
+    const Case cases[] = {
+        {"page list", listTask(7, 301), "POST", 90.0, 4u * 1024u * 1024u},
+        {"page picture", pageTask(pictureUrl("good"), 7, 301, "0"), "GET", 60.0, 20u * 1024u * 1024u},
+    };
+    auto& module = M2SessionModule::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(module.pushTask(c.task));
+        auto transfer = module.sessionTaskForNetworkTask(c.task);
+        ASSERT_TRUE(transfer);
+        EXPECT_EQ(transfer->originalRequest().method, c.method);
+        EXPECT_EQ(transfer->originalRequest().timeoutSeconds, c.timeout);
+        EXPECT_EQ(transfer->originalRequest().maxResponseBytes, c.cap);
+    }
+    ASSERT_TRUE(waitForPosts(2));
 }
 
 TEST_F(DownloadTaskTest, PageTaskKeepsWholePicturesAndLogsRefusedOnes) {

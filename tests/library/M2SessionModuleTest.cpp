@@ -154,18 +154,23 @@ TEST_F(M2SessionModuleTest, AfterARelaunchResultsGoStraightToTheTablesSilently) 
     part.bookID = kBook;
     part.partID = 1;
     ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(kBook, part));
-    std::vector<DPageModel> pages(2);
-    for (int i = 0; i < 2; ++i) {
+    // Pages: a picture, an HTML page, and a whole picture sent with status 404.
+    const char* names[] = {"good", "html", "gone"};
+    std::vector<DPageModel> pages(3);
+    for (int i = 0; i < 3; ++i) {
         pages[i].bookID = kBook;
         pages[i].partID = 1;
         pages[i].pageID = std::to_string(i);
         pages[i].pageNumber = i + 1;
-        pages[i].url = pictureUrl(i == 0 ? "good" : "html");
+        pages[i].url = pictureUrl(names[i]);
     }
     ASSERT_TRUE(DBOperator_part_download_table::onUrlsSuccessByBookID(kBook, 1, pages));
     part.partID = 2;
     ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(kBook, part));
     setPicture("html", ServerReply::text(kHtmlPage));
+    ServerReply gone = ServerReply::text(pngPage(3), 404);
+    gone.contentType = "image/png";
+    setPicture("gone", gone);
 
     // The process that handed the tasks over is suspended until it ends.
     platform::ui::Application::shared().enterBackground();
@@ -173,12 +178,13 @@ TEST_F(M2SessionModuleTest, AfterARelaunchResultsGoStraightToTheTablesSilently) 
         auto& module = M2SessionModule::getInstance();
         ASSERT_TRUE(module.pushTask(pageTask(pages[0].url, kBook, 1, "0")));
         ASSERT_TRUE(module.pushTask(pageTask(pages[1].url, kBook, 1, "1")));
+        ASSERT_TRUE(module.pushTask(pageTask(pages[2].url, kBook, 1, "2")));
         ASSERT_TRUE(module.pushTask(listTask(kBook, 2)));
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (finishedEntries() < 3 && std::chrono::steady_clock::now() < end) {
+        while (finishedEntries() < 4 && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_EQ(finishedEntries(), 3);
+        ASSERT_EQ(finishedEntries(), 4);
         M2SessionModule::resetForTesting();
     }
 
@@ -204,7 +210,10 @@ TEST_F(M2SessionModuleTest, AfterARelaunchResultsGoStraightToTheTablesSilently) 
     EXPECT_FALSE(DEradazFileHelper::getInstance().readPageByBookID(kBook, 1, "1"));
     EXPECT_EQ(queryInt("select status from page_download_table where book_id=? and part_id=1 and page_id='1'", {kBook}),
               PageDownloadStatus::Failed);
-    EXPECT_EQ(queryInt("select fail_page from part_download_table where book_id=? and part_id=1", {kBook}), 1);
+    EXPECT_FALSE(DEradazFileHelper::getInstance().readPageByBookID(kBook, 1, "2"));
+    EXPECT_EQ(queryInt("select status from page_download_table where book_id=? and part_id=1 and page_id='2'", {kBook}),
+              PageDownloadStatus::Failed);
+    EXPECT_EQ(queryInt("select fail_page from part_download_table where book_id=? and part_id=1", {kBook}), 2);
     EXPECT_EQ(queryInt("select count(*) from page_download_table where book_id=? and part_id=2", {kBook}), 3);
     EXPECT_EQ(queryInt("select total_page from part_download_table where book_id=? and part_id=2", {kBook}), 3);
     EXPECT_TRUE(BackgroundSession::pendingEventIdentifiers().empty());
