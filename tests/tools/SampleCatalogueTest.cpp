@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using apiserver::CatalogueShape;
@@ -47,6 +49,24 @@ TEST(SampleCatalogueTest, ShapeSetsStationsAndChapterCounts) {
     EXPECT_EQ(chapters.back().partname, "第1502话");
     EXPECT_FALSE(catalogue.station(stations[0].bookid + 5).has_value());
     EXPECT_TRUE(catalogue.chaptersOf(12345).empty());
+}
+
+TEST(SampleCatalogueTest, RecommendationCardsHaveVariedSizesAndOneWithout) {
+    SampleCatalogue catalogue;
+    const auto phone = catalogue.advertisementGroup("81", "2");
+    const auto pad = catalogue.advertisementGroup("81", "3");
+    ASSERT_EQ(phone.size(), pad.size());
+    int unsized = 0;
+    std::set<double> ratios;
+    for (std::size_t i = 0; i < phone.size(); ++i) {
+        const double w = phone[i]["width"].get<double>(), h = phone[i]["height"].get<double>();
+        if (w == 0 && h == 0) ++unsized;
+        else ratios.insert(h / w);
+        EXPECT_EQ(pad[i]["width"].get<double>(), 2 * w) << i;
+        EXPECT_EQ(pad[i]["height"].get<double>(), 2 * h) << i;
+    }
+    EXPECT_EQ(unsized, 1);
+    EXPECT_GE(ratios.size(), 4u);
 }
 
 TEST(SampleCatalogueTest, AdvertisementGroupsCarryPlaceholdersAndTextCodes) {
