@@ -27,7 +27,8 @@ protected:
         root->view()->addSubview(page);
         page->loadDataFromLocalAndUpdate();
         EXPECT_TRUE(waitForRequests(kAdPath, before + 2));
-        settle();
+        // Replies already sent are handled.
+        settle(0.8);
         window->layoutIfNeeded();
         return page;
     }

@@ -36,7 +36,8 @@ protected:
         page->homeVC = root;
         root->view()->addSubview(page->view());
         EXPECT_TRUE(waitForRequests(kSpecialsPath, before + 1));
-        settle();
+        // Replies already sent are handled.
+        settle(0.8);
         window->layoutIfNeeded();
         return page;
     }
@@ -48,7 +49,8 @@ protected:
         if (!page) return nullptr;
         nav->pushViewController(page, false);
         EXPECT_TRUE(waitForRequests(kSpecialsPath, before + 1));
-        settle();
+        // Replies already sent are handled.
+        settle(0.8);
         window->layoutIfNeeded();
         return page;
     }
@@ -132,6 +134,8 @@ TEST_F(BookListVCTest, TheGridAndThePagesPlacePerDevice) {
         auto nextRow = page->collectionView()->layoutAttributesForItemAtIndexPath({0, c.columns});
         ASSERT_TRUE(lastOfRow && nextRow) << c.width;
         EXPECT_DOUBLE_EQ(lastOfRow->frame.origin.y, 0) << c.width;
+        // The row ends at the right inset: 12 points from the screen's edge.
+        EXPECT_NEAR(lastOfRow->frame.origin.x + lastOfRow->frame.size.width, c.width - 24, 1e-9) << c.width;
         EXPECT_GT(nextRow->frame.origin.y, 0) << c.width;
         EXPECT_EQ(page->collectionView()->contentInset(), (ui::EdgeInsets{12, 12, 0, 12})) << c.width;
         page->view()->removeFromSuperview();

@@ -33,7 +33,8 @@ protected:
         root->view()->addSubview(page->view());
         EXPECT_TRUE(waitForRequests(kAdPath, ads + 1));
         EXPECT_TRUE(waitForRequests(kSpecialsPath, specials + 1));
-        settle();
+        // Replies already sent are handled.
+        settle(0.8);
         window->layoutIfNeeded();
         return page;
     }

@@ -39,6 +39,7 @@ protected:
         tabs->setViewControllers({city});
         nav->pushViewController(tabs, false);
         EXPECT_TRUE(waitForRequests(kAdPath, 2));
+        EXPECT_TRUE(runUntil([&] { return !city->recommendV->slidesArray.empty(); }, 10));
         settle();
         window->layoutIfNeeded();
         return city;
@@ -104,7 +105,9 @@ TEST_F(VBooksCityVCTest, PagesAndTimersFollowTheTitlesAndSwipes) {
         {{"tap 专题", [](VBooksCityVC& c) { tapTitle(c, 2); advance(0.5); }, {false, true, false, false}, 2}},
         // The first rest on page 1: nothing started by the tab until the page's banners load.
         {{"rest on 1", [](VBooksCityVC& c) { restOn(c, 1); }, {true, false, false, false}, 1},
-         {"banners", [](VBooksCityVC&) { settle(); }, {true, false, false, true}, 1},
+         {"banners",
+          [](VBooksCityVC& c) { runUntil([&c] { return running(c.rankingTableVC->customHeaderView); }, 10); },
+          {true, false, false, true}, 1},
          // A swipe back onto the same page: stopped and started again, nothing rebuilt.
          {"rest on 1 again", [](VBooksCityVC& c) { restOn(c, 1); }, {true, false, false, true}, 1},
          {"tap 推荐", [](VBooksCityVC& c) { tapTitle(c, 0); advance(0.5); }, {true, false, true, false}, 0}},
@@ -159,9 +162,9 @@ TEST_F(VBooksCityVCTest, ARankingOpensItsComicListWithTheIdAsText) {
     auto city = openTab();
     ASSERT_TRUE(city);
     restOn(*city, 1);
-    settle();
     auto ranking = city->rankingTableVC;
     ASSERT_TRUE(ranking);
+    ASSERT_TRUE(runUntil([&] { return ranking->dataArray.size() == 2; }, 10));
     struct Case {
         int row;
         std::string title, id;
