@@ -7,6 +7,7 @@
 #include "discovery/bookcity/RankingListTableVC.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ViewRenderer.h"
 #include "tests/discovery/BookCityFixture.h"
 
 namespace bookcitytest {
@@ -149,6 +150,26 @@ TEST_F(RankingListTableVCTest, OnATabletTheBannersComeFromGroupSixAndAreTaller) 
     EXPECT_EQ(request->param("platformtype"), "3");
     EXPECT_EQ(titles(page->slidesArray), (std::vector<std::string>{"平板横幅"}));
     EXPECT_EQ(page->customHeaderView->frame().size.height, 294);
+}
+
+TEST_F(RankingListTableVCTest, LongAndEmojiBannerTitlesStayInsideTheStrip) {
+    std::string longTitle;
+    for (int i = 0; i < 500; ++i) longTitle += "长";
+    scriptGroup("23", Value::array({ad("1", longTitle), ad("2", "😀🎉漫画😀🎉😀🎉😀🎉😀🎉😀🎉😀🎉😀🎉😀🎉😀🎉😀🎉😀🎉")}));
+    auto page = openPage();
+    ASSERT_EQ(page->slidesArray.size(), 2u);
+    auto carousel = page->customHeaderView;
+    for (int step = 0; step < 2; ++step) {
+        auto label = carousel->slideTitleLabel();
+        ASSERT_TRUE(label);
+        EXPECT_FALSE(label->text().empty()) << step;
+        EXPECT_EQ(label->numberOfLines(), 1) << step;
+        EXPECT_LE(label->frame().origin.x + label->frame().size.width, carousel->frame().size.width) << step;
+        // Drawn without harm.
+        EXPECT_GT(ui::ViewRenderer::render(*carousel, 1).pixelWidth(), 0) << step;
+        carousel->unlimitedScrollFirstLoad(false);
+        advance(1.0);
+    }
 }
 
 TEST_F(RankingListTableVCTest, ABannerTapGoesToTheOwner) {
