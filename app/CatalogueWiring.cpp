@@ -4,6 +4,7 @@
 
 #include "catalogue/ComicDetailHomeVC.h"
 #include "catalogue/VUpdateComicInfoHelper.h"
+#include "discovery/bookcity/BookCityScreens.h"
 #include "discovery/specials/SpecialsScreens.h"
 #include "frame/StartupServices.h"
 
@@ -20,5 +21,6 @@ public:
 void wireCatalogue() {
     registerCatalogueScreens();
     registerSpecialsScreens();
+    registerBookCityScreens();
     StartupServices::setUpdateCheck(std::make_shared<CatalogueUpdateCheck>());
 }

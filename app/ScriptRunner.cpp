@@ -77,7 +77,8 @@ const char* ScriptRunner::defaultScript() {
     return R"(# The launch screen, the guide pages (only on the first launch in a home folder), each tab (the
 # mine tab with a sign-in and the screens it opens), a
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
-# form, one of its chapters, its author's comic list with a pull-up, and a second launch.
+# form, one of its chapters, its author's comic list with a pull-up, the book city's pages and the
+# screens they open, and a second launch.
 wait 0.5
 shot 01-launch
 tree
@@ -209,13 +210,51 @@ wait 1
 link lumbrel://objPlace=bookCity&source=qvlDesktop
 wait 0.5
 shot 17-book-city-from-link
+# The book city: a card of jump code 9 opening a special, the waterfall further down, the rankings,
+# a ranking's comic list pulled up to its second page, and the book lists with one list and a comic
+# collected from its row.
+tap 专题推荐
+wait 1.5
+shot 18-special-from-card
+tree
+back
+wait 1
+swipe 187 550 187 250
+wait 1
+shot 19-waterfall
+tap 榜单
+wait 1.5
+shot 20-rankings
+tree
+tap 人气榜
+wait 1.5
+shot 21-ranking-comic-list
+swipe 160 550 160 100
+wait 1.5
+shot 22-ranking-comic-list-second-page
+back
+wait 1
+tap 专题
+wait 1.5
+shot 23-book-lists
+tap 周末追更书单
+wait 1.5
+shot 24-book-list
+tap 341 327
+wait 1
+shot 25-book-list-comic-collected
+tree
+back
+wait 1
+tap 推荐
+wait 1
 relaunch
 wait 0.5
-shot 18-second-launch-advertisement
+shot 26-second-launch-advertisement
 tree
 tap 跳过
 wait 1
-shot 19-second-launch-frame
+shot 27-second-launch-frame
 quit
 )";
 }

@@ -19,7 +19,11 @@ void CollectionViewFlowLayout::prepareLayout() {
     auto d = cv->flowDelegate();
     bool vertical = scrollDirection == ScrollDirection::Vertical;
     // Work in (along, across) coordinates: "across" is the line's direction.
-    double acrossLimit = vertical ? cv->bounds().size.width : cv->bounds().size.height;
+    // Lines fill the room inside the content insets, as the content scrolls within them.
+    const EdgeInsets content = cv->contentInset();
+    double acrossLimit = vertical ? cv->bounds().size.width - content.left - content.right
+                                  : cv->bounds().size.height - content.top - content.bottom;
+    acrossLimit = std::max(0.0, acrossLimit);
     auto make = [&](double along, double across, double alongLen, double acrossLen) {
         return vertical ? Rect{across, along, acrossLen, alongLen} : Rect{along, across, alongLen, acrossLen};
     };

@@ -51,6 +51,24 @@ TEST(SampleCatalogueTest, ShapeSetsStationsAndChapterCounts) {
     EXPECT_TRUE(catalogue.chaptersOf(12345).empty());
 }
 
+TEST(SampleCatalogueTest, RecommendationCardsHaveVariedSizesAndOneWithout) {
+    SampleCatalogue catalogue;
+    const auto phone = catalogue.advertisementGroup("81", "2");
+    const auto pad = catalogue.advertisementGroup("81", "3");
+    ASSERT_EQ(phone.size(), pad.size());
+    int unsized = 0;
+    std::set<double> ratios;
+    for (std::size_t i = 0; i < phone.size(); ++i) {
+        const double w = phone[i]["width"].get<double>(), h = phone[i]["height"].get<double>();
+        if (w == 0 && h == 0) ++unsized;
+        else ratios.insert(h / w);
+        EXPECT_EQ(pad[i]["width"].get<double>(), 2 * w) << i;
+        EXPECT_EQ(pad[i]["height"].get<double>(), 2 * h) << i;
+    }
+    EXPECT_EQ(unsized, 1);
+    EXPECT_GE(ratios.size(), 4u);
+}
+
 TEST(SampleCatalogueTest, AdvertisementGroupsCarryPlaceholdersAndTextCodes) {
     SampleCatalogue catalogue;
     const auto group = catalogue.advertisementGroup("53", "3");

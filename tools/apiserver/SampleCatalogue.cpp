@@ -347,6 +347,16 @@ json SampleCatalogue::advertisementGroup(const std::string& groupId, const std::
     // Native-ad placeholders in the groups whose slots show native ads.
     if (groupId == "80" || groupId == "81" || groupId == "53" || groupId == "52")
         add(4, "gdt|001", "广告", "gdt", 750, 300, false);
+    if (groupId == "81") {
+        // The recommendation cards: pictures of varied shapes, and one entry without a size.
+        const int sizes[][2] = {{300, 400}, {300, 200}, {0, 0}, {300, 300}, {300, 450}, {400, 300}, {300, 380}, {320, 240}};
+        std::size_t k = 0;
+        for (auto& entry : entries) {
+            const int* size = sizes[k++ % (sizeof sizes / sizeof sizes[0])];
+            entry["width"] = pad ? size[0] * 2 : size[0];
+            entry["height"] = pad ? size[1] * 2 : size[1];
+        }
+    }
     return entries;
 }
 

@@ -81,6 +81,22 @@ TEST_F(CollectionViewTest, TheFlowLayoutFillsLinesAndCentresALoneItem) {
     EXPECT_EQ(collection->indexPathForItemAtPoint({120, 160}), (IndexPath{0, 4}));
 }
 
+TEST_F(CollectionViewTest, TheFlowLayoutFillsTheRoomInsideTheContentInsets) {
+    // Two 140-point items on a 320-point view with 12 points of content inset on each side: the
+    // line holds 296 points, so the second item ends at the inset, not beyond the view.
+    flow->itemSize = {140, 90};
+    flow->sectionInset = {};
+    flow->minimumInteritemSpacing = 12;
+    flow->headerReferenceSize = {};
+    collection->setContentInset({12, 12, 0, 12});
+    collection->reloadData();
+    auto frame = [&](int i) { return collection->layoutAttributesForItemAtIndexPath({0, i})->frame; };
+    EXPECT_EQ(frame(0), Rect(0, 0, 140, 90));
+    EXPECT_EQ(frame(1), Rect(156, 0, 140, 90));
+    EXPECT_EQ(frame(2), Rect(0, 100, 140, 90));
+    EXPECT_EQ(collection->contentSize().width, 296);
+}
+
 TEST_F(CollectionViewTest, CellsAndHeadersAreAskedForAsTheyComeIntoView) {
     collection->reloadData();
     EXPECT_EQ(items->take(), (std::vector<std::string>{"sections", "items 0"}));
