@@ -18,7 +18,8 @@ public:
     enum class Format { Unknown, JPEG, PNG };
 
     struct Options {
-        // Pictures with more pixels than this are refused (about 30 megapixels, 120 MB decoded).
+        // Pictures with more pixels than this are refused (about 30 megapixels, 120 MB decoded),
+        // except JPEG pictures, which decode at 1/2, 1/4 or 1/8 of their size when that fits.
         std::uint64_t maxPixels = 30'000'000;
         // Pixels per point of the picture made (the phone's "@2x" pictures have 2).
         double scale = 1.0;
