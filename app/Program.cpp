@@ -9,8 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "account/mine/MineScreens.h"
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
+#include "app/ComicListWiring.h"
 #include "app/ReaderWiring.h"
 #include "app/HomeSetup.h"
 #include "app/ScriptRunner.h"
@@ -92,7 +94,9 @@ int Program::run(const ProgramOptions& options) {
 
     // The application: launch screen first, then the frame.
     wireCatalogue();
+    wireComicLists();
     wireReader();
+    registerMineScreens();
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.

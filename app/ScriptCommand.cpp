@@ -130,6 +130,26 @@ bool readSwipe(const std::string& rest, ScriptCommand& c, std::string& error) {
     return true;
 }
 
+bool readType(const std::string& rest, ScriptCommand& c, std::string& error) {
+    if (rest.empty()) {
+        error = "type needs the text to type: type TEXT";
+        return false;
+    }
+    c.kind = Kind::Type;
+    c.text = rest;
+    return true;
+}
+
+bool readKey(const std::string& rest, ScriptCommand& c, std::string& error) {
+    if (rest != "return") {
+        error = "key needs the key to press: key return";
+        return false;
+    }
+    c.kind = Kind::Key;
+    c.text = rest;
+    return true;
+}
+
 bool readWait(const std::string& rest, ScriptCommand& c, std::string& error) {
     const auto ws = words(rest);
     auto seconds = ws.size() == 1 ? number(ws[0]) : std::nullopt;
@@ -172,6 +192,8 @@ const std::vector<Entry>& entries() {
         {"tap", "tap X Y", "tap the point", readTap},
         {"item", "item left|right", "tap the top screen's left or right navigation-bar item", readItem},
         {"swipe", "swipe X1 Y1 X2 Y2", "drag a finger from one point to the other", readSwipe},
+        {"type", "type TEXT", "type the text into the input that has the keyboard, one character at a time", readType},
+        {"key", "key return", "press the keyboard's return key", readKey},
         {"wait", "wait SECONDS", "run the application for that long (0 to 3600)", readWait},
         plain("back", "pop the top screen of the navigation stack", Kind::Back),
         plain("background", "send the application to the background", Kind::Background),

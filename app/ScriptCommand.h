@@ -7,6 +7,8 @@
 //   tap X Y             tap the point
 //   item left|right     tap the top screen's left or right navigation-bar item
 //   swipe X1 Y1 X2 Y2   drag a finger from one point to the other
+//   type TEXT           type the text into the input that has the keyboard, one character at a time
+//   key return          press the keyboard's return key
 //   wait SECONDS        run the application for that long (0 to 3600)
 //   back                pop the top screen of the navigation stack
 //   background          send the application to the background
@@ -30,6 +32,8 @@ struct ScriptCommand {
         TapPoint,
         Item,
         Swipe,
+        Type,
+        Key,
         Wait,
         Back,
         Background,
@@ -43,7 +47,8 @@ struct ScriptCommand {
     };
 
     Kind kind = Kind::None;
-    std::string text;             // TapText's text, Item's side, Link's address, Shot's name
+    std::string text;             // TapText's text, Item's side, Link's address, Shot's name, Type's text,
+                                  // Key's key
     long tag = 0;                 // TapTag
     std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait (seconds)
 

@@ -10,7 +10,10 @@
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Control.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
 
@@ -72,8 +75,8 @@ ScriptRunner::ScriptRunner(std::filesystem::path screenshots, std::function<void
 
 const char* ScriptRunner::defaultScript() {
     return R"(# The launch screen, the guide pages (only on the first launch in a home folder), each tab, a
-# comic opened by a link with its station picker, collecting and uncollecting it, one of its
-# chapters, and a second launch.
+# comic opened by a link with its station picker, collecting and uncollecting it, its feedback
+# form, one of its chapters, its author's comic list with a pull-up, and a second launch.
 wait 0.5
 shot 01-launch
 tree
@@ -120,24 +123,54 @@ item right
 wait 0.3
 shot 10-uncollected
 wait 2.5
+# The feedback form from the page's bottom bar: a request typed into the text, the return key
+# moving on to the QQ field and the phone field, whose return key sends the form; it closes
+# itself a second after the thanks.
+tap 反馈
+wait 0.5
+shot 11-feedback-form
+tap 150 150
+type 求一本热血漫画，谢谢！
+key return
+type 12345
+key return
+type 13800000000
+wait 0.3
+shot 12-feedback-typed
+tree
+key return
+wait 0.5
+shot 13-feedback-sent
+wait 1.5
 tap 开始阅读
 wait 1
-shot 11-chapter
+shot 14-chapter
 tree
+back
+wait 1
+# The author's name under the cover opens the list of the author's comics; pulling up past its end
+# asks for the next page.
+tap 陈晓
+wait 1
+shot 15-author-list
+tree
+swipe 160 500 160 100
+wait 1.5
+shot 16-author-list-pulled-up
 back
 wait 1
 back
 wait 1
 link lumbrel://objPlace=bookCity&source=qvlDesktop
 wait 0.5
-shot 12-book-city-from-link
+shot 17-book-city-from-link
 relaunch
 wait 0.5
-shot 13-second-launch-advertisement
+shot 18-second-launch-advertisement
 tree
 tap 跳过
 wait 1
-shot 14-second-launch-frame
+shot 19-second-launch-frame
 quit
 )";
 }
@@ -196,6 +229,37 @@ void ScriptRunner::tapItem(const std::string& side) {
     runFor(0.05);
 }
 
+std::shared_ptr<ui::View> ScriptRunner::keyboardInput() {
+    auto window = ui::Application::shared().keyWindow();
+    auto input = window ? window->firstResponder() : nullptr;
+    if (!input || !input->isTextInput()) {
+        fail("nothing has the keyboard: tap a text field or text view first");
+        return nullptr;
+    }
+    return input;
+}
+
+void ScriptRunner::typeText(const std::string& text) {
+    // One character at a time, as the keyboard sends them, each to the input that has the keyboard
+    // then (a character may move the focus on), so that the inputs' checks see each one.
+    for (char32_t character : platform::decodeUtf8(text)) {
+        auto input = keyboardInput();
+        if (!input) return;
+        const std::string one = platform::encodeUtf8(std::u32string(1, character));
+        if (auto field = std::dynamic_pointer_cast<ui::TextField>(input)) field->insertText(one);
+        else if (auto view = std::dynamic_pointer_cast<ui::TextView>(input)) view->insertText(one);
+    }
+    runFor(0.05);
+}
+
+void ScriptRunner::pressReturn() {
+    auto input = keyboardInput();
+    if (!input) return;
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(input)) field->pressReturn();
+    else if (auto view = std::dynamic_pointer_cast<ui::TextView>(input)) view->insertText("\n");
+    runFor(0.05);
+}
+
 void ScriptRunner::run(const ScriptCommand& c) {
     auto window = ui::Application::shared().keyWindow();
     switch (c.kind) {
@@ -218,6 +282,8 @@ void ScriptRunner::run(const ScriptCommand& c) {
         return;
     }
     case Kind::Item: tapItem(c.text); return;
+    case Kind::Type: typeText(c.text); return;
+    case Kind::Key: pressReturn(); return;
     case Kind::Swipe:
         if (!onScreen(c.numbers[0], c.numbers[1]) || !onScreen(c.numbers[2], c.numbers[3])) return;
         ui::Application::shared().drag({c.numbers[0], c.numbers[1]}, {c.numbers[2], c.numbers[3]});

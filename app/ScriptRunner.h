@@ -38,6 +38,10 @@ private:
     void tapAt(double x, double y);
     void tapView(const std::shared_ptr<platform::ui::View>& view);
     void tapItem(const std::string& side);
+    // The text input of the key window that has the keyboard, or none (reported).
+    std::shared_ptr<platform::ui::View> keyboardInput();
+    void typeText(const std::string& text);
+    void pressReturn();
     bool onScreen(double x, double y);
     std::filesystem::path screenshots_;
     std::function<void()> relaunch_;

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
 namespace ui = platform::ui;
@@ -54,6 +55,7 @@ std::shared_ptr<ui::View> find(const ui::View& root, const std::function<bool(co
 std::string visibleTextOf(const ui::View& view) {
     if (auto label = dynamic_cast<const ui::Label*>(&view)) return label->text();
     if (auto field = dynamic_cast<const ui::TextField*>(&view)) return field->text();
+    if (auto text = dynamic_cast<const ui::TextView*>(&view)) return text->text();
     if (auto button = dynamic_cast<const ui::Button*>(&view)) return button->currentTitle();
     return {};
 }

@@ -66,6 +66,7 @@ const char* ScreenRegistry::kindName(ScreenKind kind) {
         case ScreenKind::PostBookComment: return "PostBookComment";
         case ScreenKind::DetailDownload: return "DetailDownload";
         case ScreenKind::Feedback: return "Feedback";
+        case ScreenKind::Login: return "Login";
     }
     return "Unknown";
 }

@@ -34,6 +34,7 @@ enum class ScreenKind {
     DetailDownload,      // {"bookPartList": [chapter dictionaries], "bigBookId": integer, "bookId": integer,
                          //  "bookName", "sourceName", "partVersion", "updatePartName"}: the chapter chooser
     Feedback,            // {}: the feedback form
+    Login,               // {}: the login screen
 };
 
 class ScreenRegistry {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Redraws the application's pictures (resources/*.png and the guide's resources/*.jpg) with the
-# generator in tools/imagegen and optimises them. Every picture in resources/ comes from it, so the
-# old ones are replaced. It needs the icon font (fonts-font-awesome) and optipng, which only this
-# script installs: the application and the tests read the committed files.
+# Redraws the application's pictures (resources/*.png, the guide's resources/*.jpg, the animated
+# resources/*.gif) with the generator in tools/imagegen and optimises them. Every picture in
+# resources/ comes from it, so the old ones are replaced. It needs the icon font
+# (fonts-font-awesome) and optipng, which only this script installs: the application and the tests
+# read the committed files.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" fonts-font-awesome optipng
@@ -11,6 +12,6 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 "$root/build/run/tools/imagegen/imagegen" "$out"
 optipng -quiet -o5 -strip all "$out"/*.png
-rm -f "$root"/resources/*.png "$root"/resources/*.jpg
-cp "$out"/*.png "$out"/*.jpg "$root/resources/"
+rm -f "$root"/resources/*.png "$root"/resources/*.jpg "$root"/resources/*.gif
+cp "$out"/*.png "$out"/*.jpg "$out"/*.gif "$root/resources/"
 echo "pictures: $(ls "$out" | wc -l) files, $(du -ch "$out"/* | tail -n 1 | cut -f1) in resources/"

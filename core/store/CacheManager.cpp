@@ -102,6 +102,12 @@ void CacheManager::deleteAllCache() {
     notifyChanged("");
 }
 
+bool CacheManager::hasAnyCache() {
+    bool any = false;
+    searalQueue().sync([&] { any = sharedStore()->hasAnyRow(kTableName); });
+    return any;
+}
+
 std::size_t CacheManager::addChangeListener(ChangeListener listener) {
     auto& l = listeners();
     std::lock_guard lock(l.mutex);

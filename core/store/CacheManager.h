@@ -38,6 +38,8 @@ public:
     static void deleteObjectForKey(const std::string& key);
     // Deletes every key, the key exchange's and the remote logger's included.
     static void deleteAllCache();
+    // Whether any key holds a value (false when the store can't be read).
+    static bool hasAnyCache();
 
     // Called after every change made through the calls above, on the thread that made it, with
     // the key stored or deleted, or the empty key after deleteAllCache. Lets callers that keep a

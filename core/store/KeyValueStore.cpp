@@ -165,6 +165,18 @@ bool KeyValueStore::deleteObjectById(const std::string& objectId, const std::str
     });
 }
 
+bool KeyValueStore::hasAnyRow(const std::string& tableName) {
+    if (!isValidTableName(tableName)) return false;
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    bool any = false;
+    runLocked("looking for a row", [&] {
+        SQLite::Statement statement(*db_, "SELECT 1 from " + tableName + " Limit 1");
+        any = statement.executeStep();
+    });
+    return any;
+}
+
 bool KeyValueStore::clearTable(const std::string& tableName) {
     if (!isValidTableName(tableName)) return false;
     std::lock_guard lock(mutex_);

@@ -42,6 +42,8 @@ public:
     std::optional<std::string> getDataObjectById(const std::string& objectId, const std::string& tableName);
     bool deleteObjectById(const std::string& objectId, const std::string& tableName);
     bool clearTable(const std::string& tableName);
+    // Whether the table holds any row (false on failure or an invalid table name).
+    bool hasAnyRow(const std::string& tableName);
 
     // Table names are formatted into statements: only letters, digits and "_" are taken.
     static bool isValidTableName(const std::string& tableName);

@@ -1,6 +1,8 @@
 #include "platform/device/Device.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <sys/statvfs.h>
@@ -18,6 +20,7 @@ constexpr const char* kDefaultModel = "iPhone";
 constexpr const char* kDefaultMachine = "iPhone7,2";
 constexpr const char* kDefaultSystemVersion = "9.3";
 constexpr const char* kDefaultLocale = "zh_CN";
+constexpr double kDefaultBatteryLevel = 1.0;
 
 struct DeviceState {
     std::mutex mutex;
@@ -26,6 +29,8 @@ struct DeviceState {
     std::string systemVersion = kDefaultSystemVersion;
     std::string locale = kDefaultLocale;
     std::optional<std::uint64_t> freeDiskOverride;
+    bool batteryMonitoring = false;
+    double batteryLevel = kDefaultBatteryLevel;
     DeviceOrientation orientation = DeviceOrientation::Portrait;
 };
 DeviceState& state() {
@@ -54,6 +59,31 @@ std::string Device::systemVersion() { return get(&DeviceState::systemVersion); }
 void Device::setSystemVersion(const std::string& version) { set(&DeviceState::systemVersion, version); }
 std::string Device::localeIdentifier() { return get(&DeviceState::locale); }
 void Device::setLocaleIdentifier(const std::string& locale) { set(&DeviceState::locale, locale); }
+
+bool Device::isBatteryMonitoringEnabled() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.batteryMonitoring;
+}
+
+void Device::setBatteryMonitoringEnabled(bool enabled) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.batteryMonitoring = enabled;
+}
+
+double Device::batteryLevel() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.batteryMonitoring ? s.batteryLevel : -1.0;
+}
+
+void Device::setBatteryLevel(double level) {
+    if (std::isnan(level)) return;
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.batteryLevel = std::clamp(level, 0.0, 1.0);
+}
 
 DeviceOrientation Device::orientation() {
     auto& s = state();
@@ -110,6 +140,8 @@ void Device::resetForTesting() {
         s.systemVersion = kDefaultSystemVersion;
         s.locale = kDefaultLocale;
         s.freeDiskOverride.reset();
+        s.batteryMonitoring = false;
+        s.batteryLevel = kDefaultBatteryLevel;
         s.orientation = DeviceOrientation::Portrait;
     }
     Screen::reset();

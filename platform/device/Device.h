@@ -37,6 +37,16 @@ public:
     static std::string localeIdentifier();
     static void setLocaleIdentifier(const std::string& locale);
 
+    // Battery monitoring, off until someone switches it on, as on the phone. While it is off the
+    // level reads -1 (unknown).
+    static bool isBatteryMonitoringEnabled();
+    static void setBatteryMonitoringEnabled(bool enabled);
+    // The battery's charge from 0 (empty) to 1 (full) while monitoring is on, else -1.
+    static double batteryLevel();
+    // Poses the battery's charge (default 1); a level outside 0 to 1 is clamped, one that is not a
+    // number is ignored.
+    static void setBatteryLevel(double level);
+
     // The device's current orientation (portrait by default). Setting a different orientation
     // posts kOrientationDidChangeNotification on the default notification centre; setting the same
     // one posts nothing. A value outside 0…6 is refused: the orientation stays and false is answered.

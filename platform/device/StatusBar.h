@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,12 @@ public:
     // Shortcut: one indicator of the given type, or none for 0 (no network).
     static void setNetworkType(int type);
     static void reset();
+
+    // Listeners hear every change of the indicators, on the thread that made it, after it is made.
+    // A listener must not add or remove listeners.
+    using Listener = std::function<void()>;
+    static std::uint64_t addListener(Listener listener);
+    static void removeListener(std::uint64_t id);
 };
 
 }  // namespace platform

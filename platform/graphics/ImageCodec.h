@@ -17,10 +17,13 @@ class ImageCodec {
 public:
     enum class Format { Unknown, JPEG, PNG };
 
+    // Pictures with more pixels than this are refused (about 30 megapixels, 120 MB decoded).
+    static constexpr std::uint64_t kDefaultMaxPixels = 30'000'000;
+
     struct Options {
-        // Pictures with more pixels than this are refused (about 30 megapixels, 120 MB decoded),
-        // except JPEG pictures, which decode at 1/2, 1/4 or 1/8 of their size when that fits.
-        std::uint64_t maxPixels = 30'000'000;
+        // Pictures with more pixels are refused, except JPEG pictures, which decode at 1/2, 1/4 or
+        // 1/8 of their size when that fits.
+        std::uint64_t maxPixels = kDefaultMaxPixels;
         // Pixels per point of the picture made (the phone's "@2x" pictures have 2).
         double scale = 1.0;
     };
@@ -32,6 +35,13 @@ public:
     };
 
     static Format sniff(std::string_view bytes);
+
+    // A structural check of JPEG or PNG bytes that decodes no pixel, cheap enough for every page
+    // of a download: the signature, a header whose picture size the decoder accepts (not 0, within
+    // `maxPixels`), every segment or chunk whole up to the end marker (JPEG EOI, PNG IEND), and for
+    // PNG every chunk's CRC. The empty text when the bytes pass, else why they don't.
+    static std::string structuralProblem(std::string_view bytes, std::uint64_t maxPixels = kDefaultMaxPixels);
+    static bool isStructurallyWhole(std::string_view bytes) { return structuralProblem(bytes).empty(); }
     static Result decode(std::string_view bytes, const Options& options);
     static Result decode(std::string_view bytes) { return decode(bytes, Options{}); }
     static Result decodeFile(const std::filesystem::path& path, const Options& options);

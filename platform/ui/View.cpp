@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/EdgeConstraintLayout.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ViewAnimation.h"
@@ -337,6 +338,7 @@ void View::setNeedsLayout() {
 void View::layoutIfNeeded() {
     if (needsLayout_) {
         needsLayout_ = false;
+        EdgeConstraintLayout::layoutSubviews(*this);
         layoutSubviews();
     }
     for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->layoutIfNeeded();
@@ -355,7 +357,13 @@ void View::sizeToFit() {
 void View::addConstraint(std::shared_ptr<LayoutConstraint> c) {
     if (!c) return;
     constraints_.push_back(std::move(c));
+    constraintsChanged();
+}
+
+void View::constraintsChanged() {
+    // A size constraint places the view in its superview's layout pass.
     setNeedsLayout();
+    if (superview_) superview_->setNeedsLayout();
 }
 
 void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& cs) {
@@ -364,7 +372,9 @@ void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& 
 
 void View::removeConstraint(const LayoutConstraint* c) {
     auto it = std::find_if(constraints_.begin(), constraints_.end(), [&](auto& x) { return x.get() == c; });
-    if (it != constraints_.end()) constraints_.erase(it);
+    if (it == constraints_.end()) return;
+    constraints_.erase(it);
+    constraintsChanged();
 }
 
 void View::removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& cs) {

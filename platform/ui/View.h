@@ -154,6 +154,8 @@ public:
     int displayRequests() const { return displayCount_; }
 
     // --- layout constraints held by this view ---
+    // A subview that does not translate its autoresizing mask is placed in this view's layout pass
+    // by its edge and size constraints (EdgeConstraintLayout.h); other constraints stay data.
     void addConstraint(std::shared_ptr<LayoutConstraint> c);
     void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& cs);
     void removeConstraint(const LayoutConstraint* c);
@@ -199,6 +201,7 @@ private:
     Point toSuperview(Point p) const;
     Point fromSuperview(Point p) const;
     void noteAnimatable(ViewAnimation::Property property, bool changes);
+    void constraintsChanged();
 
     Point center_;
     Rect bounds_;

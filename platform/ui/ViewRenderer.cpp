@@ -20,8 +20,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewAnimation.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -126,6 +129,52 @@ void drawTextField(const TextField& field, GraphicsContext& ctx, const Rect& b) 
         drawTextIn(ctx, field.text(), field.font(), field.textColor(), inner, style);
 }
 
+// Text from the top-left corner of the rectangle down, wrapped at word boundaries.
+void drawTextFromTop(GraphicsContext& ctx, const std::string& text, const Font& font, const Color& color, const Rect& r,
+                     TextAlignment alignment) {
+    if (text.empty() || color.isClear() || r.width() <= 0) return;
+    TextStyle style;
+    style.alignment = alignmentOf(alignment);
+    style.numberOfLines = 0;
+    style.wrap = TextStyle::Wrap::Word;
+    Size used = platform::PangoText::measure(text, font, {r.width(), 0}, style);
+    ctx.drawText(text, font, color, {r.x(), r.y(), r.width(), std::max(r.height(), used.height)}, style);
+}
+
+// A text view's text, or its placeholder while it is empty, inside its insets (the bounds' origin
+// is the scrolled offset, so the text moves with it).
+void drawTextView(const TextView& textView, GraphicsContext& ctx) {
+    const EdgeInsets inset = textView.textContainerInset();
+    const Size size = textView.bounds().size;
+    // The line fragment's padding of 5 points on either side, as on the phone.
+    const Rect r{inset.left + 5, inset.top, size.width - inset.left - inset.right - 10, 0};
+    if (textView.showsPlaceholder())
+        drawTextFromTop(ctx, textView.placeholder(), textView.font(), textView.placeholderColor(), r,
+                        textView.textAlignment());
+    else
+        drawTextFromTop(ctx, textView.text(), textView.font(), textView.textColor(), r, textView.textAlignment());
+}
+
+// The text of the page a web view shows, in the browser's default look.
+void drawWebView(const WebView& web, GraphicsContext& ctx, const Rect& b) {
+    drawTextFromTop(ctx, web.displayedText(), Font::systemFontOfSize(15), Color::rgb(85, 85, 85), b.insetBy(8, 8),
+                    TextAlignment::Left);
+}
+
+// A switch as the phone shows it: a pill in its on tint with the knob on the right, or outlined in
+// light grey with the knob on the left.
+void drawSwitch(const Switch& onOff, GraphicsContext& ctx, const Rect& b) {
+    const double radius = b.height() / 2;
+    const auto pill = platform::BezierPath::roundedRect(b, radius);
+    if (onOff.isOn()) ctx.fillPath(pill, onOff.onTintColor());
+    else ctx.strokeInsideRoundedRect(b, radius, Color::rgb(229, 229, 229), 1.5);
+    const double knob = b.height() - 4;
+    const double x = onOff.isOn() ? b.maxX() - 2 - knob : b.x() + 2;
+    const Rect k{x, b.y() + 2, knob, knob};
+    ctx.fillPath(platform::BezierPath::roundedRect(k, knob / 2), onOff.thumbTintColor());
+    ctx.strokeInsideRoundedRect(k, knob / 2, Color::rgb(210, 210, 210), 0.5);
+}
+
 void drawSpinner(const ActivityIndicatorView& spinner, GraphicsContext& ctx, const Rect& b) {
     double radius = std::min(b.width(), b.height()) / 2;
     if (radius <= 0) return;
@@ -220,6 +269,12 @@ void drawTree(View& view, GraphicsContext& ctx, bool placeInSuperview) {
         drawPicture(*button, button->currentBackgroundImage(), ctx, button->backgroundRectForBounds(b));
     } else if (auto* field = dynamic_cast<TextField*>(&view)) {
         drawTextField(*field, ctx, b);
+    } else if (auto* onOff = dynamic_cast<Switch*>(&view)) {
+        drawSwitch(*onOff, ctx, b);
+    } else if (auto* textView = dynamic_cast<TextView*>(&view)) {
+        drawTextView(*textView, ctx);
+    } else if (auto* web = dynamic_cast<WebView*>(&view)) {
+        drawWebView(*web, ctx, b);
     } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
         drawSpinner(*spinner, ctx, b);
     } else if (auto* pages = dynamic_cast<PageControl*>(&view)) {

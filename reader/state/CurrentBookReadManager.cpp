@@ -11,9 +11,9 @@
 #include "core/util/ValuePath.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/DecimalText.h"
-#include "platform/foundation/HomeFolder.h"
 #include "platform/runtime/MainLoop.h"  // Timer
 #include "reader/state/PartUrlListRequest.h"
+#include "reader/state/ReadFileHelper.h"
 #include "reader/state/ReadHistoryWriter.h"
 
 using platform::Value;
@@ -32,12 +32,7 @@ CurrentBookReadManager::~CurrentBookReadManager() {
     if (updateHistoryTimer_) updateHistoryTimer_->invalidate();
 }
 
-std::filesystem::path CurrentBookReadManager::pathForImageCache() {
-    const auto path = platform::HomeFolder::root() / "Library" / "Caches" / "ImageCache";
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    return path;
-}
+std::filesystem::path CurrentBookReadManager::pathForImageCache() { return ReadFileHelper::readCacheRootDir(); }
 
 // --- a reading ---
 

@@ -42,6 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"item right", Kind::Item, "right", {}},
                       GoodLine{"item left", Kind::Item, "left", {}},
                       GoodLine{"swipe 300 300 60 300", Kind::Swipe, "", {300, 300, 60, 300}},
+                      // Typed text keeps its inner spaces, numbers and marks as they are.
+                      GoodLine{"type  求 一本  漫画 ", Kind::Type, "求 一本  漫画", {}},
+                      GoodLine{"type 12345", Kind::Type, "12345", {}},
+                      GoodLine{"type #1 'x'", Kind::Type, "#1 'x'", {}},
+                      GoodLine{"key return", Kind::Key, "return", {}},
                       GoodLine{"wait 0", Kind::Wait, "", {0}}, GoodLine{"wait 0.25", Kind::Wait, "", {0.25}},
                       GoodLine{"wait 3600", Kind::Wait, "", {3600}},
                       GoodLine{"link lumbrel://?bigBookId=10001&source=x", Kind::Link, "lumbrel://?bigBookId=10001&source=x", {}},
@@ -75,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"item middle", "item needs left or right"},
                       BadLine{"item right left", "item needs left or right"},
                       BadLine{"swipe 1 2 3", "swipe needs four numbers"},
+                      BadLine{"type", "type needs the text"}, BadLine{"type   ", "type needs the text"},
+                      BadLine{"key", "key needs the key"}, BadLine{"key enter", "key return"},
+                      BadLine{"key return now", "key return"},
                       BadLine{"swipe 1 2 3 4 5", "swipe needs four numbers"},
                       BadLine{"swipe 1 2 x 4", "not a number: x"}, BadLine{"swipe 1 2 3 nan", "not a number: nan"},
                       BadLine{"wait", "wait needs one number of seconds"}, BadLine{"wait soon", "not \"soon\""},
@@ -90,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScriptCommandHelp, ListsEveryCommandWithItsArguments) {
     const std::string help = ScriptCommand::helpText();
-    for (const char* syntax : {"tap TEXT", "tap #TAG", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "wait SECONDS",
+    for (const char* syntax : {"tap TEXT", "tap #TAG", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
                                "back", "background", "foreground", "link URL", "shot NAME", "tree", "relaunch", "help",
                                "quit", "exit"}) {
         EXPECT_NE(help.find("  " + std::string(syntax) + " "), std::string::npos) << syntax << " missing from\n" << help;

@@ -8,6 +8,8 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
@@ -157,6 +159,49 @@ TEST_F(ScriptRunnerTest, PlainBarItemsRunTheirAction) {
     window->setRootViewController(ui::NavigationController::withRoot(screen));
     EXPECT_TRUE(run("item left\n"));
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ScriptRunnerTest, TypingWithoutAnInputThatHasTheKeyboardIsReported) {
+    window->addSubview(ui::make<ui::TextField>(ui::Rect{10, 100, 200, 30}));
+    EXPECT_FALSE(run("type abc\nkey return\n"));
+    EXPECT_EQ(out.str(), "  ! nothing has the keyboard: tap a text field or text view first\n"
+                         "  ! nothing has the keyboard: tap a text field or text view first\n");
+}
+
+// Records what the keyboard sends a field; its return key moves the keyboard to `next`.
+class KeyLog : public ui::TextFieldDelegate {
+public:
+    bool textFieldShouldChangeCharacters(ui::TextField&, std::size_t, std::size_t, const std::string& r) override {
+        keys.push_back(r);
+        return true;
+    }
+    bool textFieldShouldReturn(ui::TextField&) override {
+        if (auto n = next.lock()) n->becomeFirstResponder();
+        return false;
+    }
+    std::vector<std::string> keys;
+    std::weak_ptr<ui::View> next;
+};
+
+TEST_F(ScriptRunnerTest, TypingGoesOneCharacterAtATimeToTheInputWithTheKeyboard) {
+    auto first = ui::make<ui::TextField>(ui::Rect{10, 100, 200, 30});
+    auto second = ui::make<ui::TextField>(ui::Rect{10, 140, 200, 30});
+    auto notes = ui::make<ui::TextView>(ui::Rect{10, 180, 200, 100});
+    for (const auto& v : std::vector<std::shared_ptr<ui::View>>{first, second, notes}) window->addSubview(v);
+    auto log = std::make_shared<KeyLog>();
+    log->next = second;
+    first->setDelegate(log);
+
+    ASSERT_TRUE(first->becomeFirstResponder());
+    EXPECT_TRUE(run("type a \xF0\x9F\x98\x80" "b\nkey return\ntype 12\n"));
+    EXPECT_EQ(log->keys, (std::vector<std::string>{"a", " ", "\xF0\x9F\x98\x80", "b"}));
+    EXPECT_EQ(first->text(), "a \xF0\x9F\x98\x80" "b");
+    EXPECT_EQ(second->text(), "12");
+
+    // In a text view the return key is a line break.
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    EXPECT_TRUE(run("type x\nkey return\ntype y\n"));
+    EXPECT_EQ(notes->text(), "x\ny");
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ TEST_P(PlaceholderTextTest, TheKindAndEachParameterShowAsALine) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PlaceholderTextTest,
     ::testing::Values(DescribeCase{ScreenKind::Search, "{}", "Search"},
+                      DescribeCase{ScreenKind::Login, "{}", "Login"},
                       DescribeCase{ScreenKind::BookReader, "null", "BookReader"},
                       DescribeCase{ScreenKind::ClassifyScreen, R"({"titleStr": "热血", "subjectId": 3})",
                                    "ClassifyScreen\nsubjectId: 3\ntitleStr: 热血"},

@@ -38,6 +38,8 @@ const Case kCases[] = {
     {"bookcity_ad_sel", {5, 5}, true, Kind::Plain},  // 11 points a page, 6 of them the gap
     {"bookcity_ad_nor", {5, 5}, true, Kind::Plain},
     {"launch_skip_bt", {20, 28}, false, Kind::Plain},  // beside "跳过" in the 56 × 28 skip button
+    {"book_list_end_img", {14, 12}, true, Kind::Plain},  // the comic list's finished mark
+    {"book_list_hot_img", {16, 12}, true, Kind::Plain},  // the comic list's hot marker
     {"vdetail_cellbg_orange", {17, 35}, false, Kind::Stretchable},
     {"vdetail_cellbg_white", {17, 35}, false, Kind::Stretchable},
     {"vdetail_cellbg_gray", {17, 35}, false, Kind::Stretchable},

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstddef>
+#include <string>
 
 #include "tools/apiserver/ActionArgs.h"
 #include "tools/apiserver/ApiServer.h"
@@ -39,6 +41,20 @@ json listForHost(json list, const std::string& host) {
     return list;
 }
 
+
+constexpr std::size_t kLongestFeedback = 500;
+
+// Whether the UTF-8 text is at most `limit` UTF-16 units long (a character beyond the basic plane
+// counts two; a byte that starts no character counts one).
+bool withinUtf16Units(const std::string& text, std::size_t limit) {
+    std::size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) == 0x80) continue;  // continuation byte
+        units += c >= 0xF0 ? 2 : 1;
+        if (units > limit) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -121,12 +137,17 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
         return ApiReply::ok(listForHost(json::array({*reply}), args::host(request)).front());
     });
 
-    // Feedback; the community reports topics through it ("feedtype" 3).
+    // Feedback: a text of 1 to 500 UTF-16 units and a QQ or mobile number to answer to. Reports
+    // ("feedtype" 3: a topic, or a comic without stations) name what they report instead of a
+    // contact. What is accepted is kept exactly as it came.
     server.registerPlainAction("addfeedback", [state](const ApiRequest& request) {
         auto content = args::text(request, "content");
-        if (!content || content->empty()) return badRequest();
+        if (!content || content->empty() || !withinUtf16Units(*content, kLongestFeedback)) return badRequest();
+        const bool report = args::text(request, "feedtype").value_or("") == "3";
+        if (!report && args::text(request, "qq").value_or("").empty() && args::text(request, "mobile").value_or("").empty())
+            return badRequest();
         json entry = request.body.is_object() ? request.body : json::object();
-        entry["content"] = *content;
+        if (!entry.contains("content")) entry["content"] = *content;
         const long long id = state->addFeedback(std::move(entry));
         return ApiReply::ok(json::array({json{{"id", id}}}));
     });

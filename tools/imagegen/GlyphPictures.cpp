@@ -49,6 +49,20 @@ Picture collectButton(const std::string& name, bool collected) {
             }};
 }
 
+// The application's icon on the about screen (80 × 80): an open book in white on a rounded tile of
+// the tint, a little darker at the bottom.
+Picture appIcon() {
+    return {.name = "mine_commic_icon", .size = {80, 80}, .paint = [](GraphicsContext& ctx) {
+                const Rect tile{0, 0, 80, 80};
+                ctx.saveState();
+                ctx.clipToRoundedRect(tile, 16);
+                ctx.fillPath(platform::BezierPath::roundedRect(tile, 0), palette::tint());
+                ctx.fillPath(platform::BezierPath::roundedRect({0, 56, 80, 24}, 0), palette::tintDark().withAlpha(0.35));
+                ctx.restoreState();
+                IconGlyph::draw(ctx, icon::kBook, {18, 18, 44, 40}, Color::white());
+            }};
+}
+
 }  // namespace
 
 std::vector<Picture> glyphPictures() {
@@ -75,6 +89,8 @@ std::vector<Picture> glyphPictures() {
     // A book list's shelf button: an outlined heart to collect, a filled one once collected.
     out.push_back(glyph("city_booklist_collect", {24, 22}, icon::kHeartOutline, {1, 1, 22, 20}, palette::tint()));
     out.push_back(glyph("city_booklist_cancel_collect", {24, 22}, icon::kHeart, {1, 1, 22, 20}, palette::tint()));
+    out.push_back(glyph("mine_arrow", {8, 14}, icon::kAngleRight, {0.5, 0.5, 7, 13}, Color::rgb(190, 190, 190)));
+    out.push_back(appIcon());
     return out;
 }
 

@@ -4,6 +4,7 @@
 namespace imagegen::icon {
 
 constexpr char32_t kAngleLeft = 0xf104;
+constexpr char32_t kAngleRight = 0xf105;
 constexpr char32_t kAngleUp = 0xf106;
 constexpr char32_t kAngleDown = 0xf107;
 constexpr char32_t kBook = 0xf02d;
@@ -21,5 +22,6 @@ constexpr char32_t kHeartOutline = 0xf08a;
 constexpr char32_t kStepForward = 0xf051;
 constexpr char32_t kPicture = 0xf03e;
 constexpr char32_t kDownload = 0xf019;
+constexpr char32_t kCog = 0xf013;
 
 }  // namespace imagegen::icon

@@ -9,11 +9,16 @@ namespace imagegen {
 // Icon-font glyphs: the back arrow, the tab icons, check marks, sort and station arrows, the collect
 // button, the skip button, the brief arrows and the read mark.
 std::vector<Picture> glyphPictures();
-// Drawn shapes: the grade stars, the chapter tiles, the page-control thumbs and the placeholders.
+// Drawn shapes: the grade stars, the chapter tiles, the page-control thumbs, the placeholders and
+// the comic list's finished and hot tags.
 std::vector<Picture> shapePictures();
 // The launch screen's strips and built-in pictures, and the full-screen placeholders behind the guide.
 std::vector<Picture> launchPictures();
 // The first-launch guide's pages, for each screen family.
 std::vector<Picture> guidePictures();
+// The reader's status strip (settings mark, battery outlines) and bullet-comment button.
+std::vector<Picture> readerPictures();
+// The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
+bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 
 }  // namespace imagegen

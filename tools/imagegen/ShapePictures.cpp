@@ -59,6 +59,16 @@ Picture placeholder(const std::string& name, platform::Size size, char32_t codep
             }};
 }
 
+// A small rounded tag with one white character: the comic list's finished mark on a cover's corner
+// and the hot marker after a title.
+Picture letterTag(const std::string& name, platform::Size size, Color fill, const std::string& letter) {
+    return {.name = name, .size = size, .paint = [=](GraphicsContext& ctx) {
+                const Rect r{0, 0, size.width, size.height};
+                ctx.fillPath(BezierPath::roundedRect(r, 2.5), fill);
+                drawing::centredText(ctx, letter, platform::Font::boldSystemFontOfSize(9), Color::white(), r);
+            }};
+}
+
 }  // namespace
 
 std::vector<Picture> shapePictures() {
@@ -73,6 +83,8 @@ std::vector<Picture> shapePictures() {
     out.push_back(thumb("bookcity_ad_nor", Color::white().withAlpha(0.7)));
     out.push_back(placeholder("place_hold_img_v", {105, 135}, icon::kBook, {32.5, 47.5, 40, 40}));
     out.push_back(placeholder("circle_ad_placeholder", {200, 100}, icon::kPicture, {82, 32, 36, 36}));
+    out.push_back(letterTag("book_list_end_img", {14, 12}, palette::orange(), "完"));
+    out.push_back(letterTag("book_list_hot_img", {16, 12}, Color::rgb(236, 72, 60), "热"));
     // A book-list row's cover, a special's card (714 : 346) and a special's content block (353 : 210).
     out.push_back(placeholder("place_hold_img_h", {135, 105}, icon::kBook, {47.5, 32.5, 40, 40}));
     out.push_back(placeholder("community_cover_ad", {357, 173}, icon::kPicture, {156.5, 64.5, 44, 44}));

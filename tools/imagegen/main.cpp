@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir, ec);
     std::vector<imagegen::Picture> pictures;
     for (auto set : {imagegen::glyphPictures, imagegen::shapePictures, imagegen::launchPictures,
-                     imagegen::guidePictures}) {
+                     imagegen::guidePictures, imagegen::readerPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
     std::vector<std::string> written;
@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "imagegen: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (!imagegen::writeReaderAnimations(dir, written, error)) {
+        std::fprintf(stderr, "imagegen: %s\n", error.c_str());
+        return 1;
     }
     std::printf("imagegen: %zu files for %zu pictures in %s\n", written.size(), pictures.size(), dir.c_str());
     return 0;

@@ -114,6 +114,20 @@ TEST_F(CacheManagerTest, NoValueDeletesAndClearingForgetsEveryKey) {
         EXPECT_FALSE(CacheManager::cachedObjectForKey(key)) << key;
 }
 
+TEST_F(CacheManagerTest, HoldingAnyEntryFollowsWritesDeletionsAndClearing) {
+    EXPECT_FALSE(CacheManager::hasAnyCache());
+    CacheManager::cacheObject("v", "k");
+    EXPECT_TRUE(CacheManager::hasAnyCache());
+    CacheManager::deleteObjectForKey("k");
+    EXPECT_FALSE(CacheManager::hasAnyCache());
+    CacheManager::cacheObject("v", "a");
+    CacheManager::cacheObject("w", "b");
+    CacheManager::deleteObjectForKey("a");
+    EXPECT_TRUE(CacheManager::hasAnyCache());
+    CacheManager::deleteAllCache();
+    EXPECT_FALSE(CacheManager::hasAnyCache());
+}
+
 TEST_F(CacheManagerTest, ConcurrentWritersLoseNothing) {
     constexpr int kThreads = 6;
     constexpr int kWrites = 40;

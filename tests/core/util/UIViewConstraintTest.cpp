@@ -104,6 +104,24 @@ TEST_F(UIViewConstraintTest, SizeSettersReplaceEveryExistingSizeConstraintAndAdd
     EXPECT_EQ(widths, 2);
 }
 
+TEST_F(UIViewConstraintTest, TheSettersPlaceAViewLaidOutByConstraintsInTheNextLayoutPass) {
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    view->addConstraint(ui::LayoutConstraint::constraintWithItem(view, A::Height, ui::LayoutRelation::Equal, nullptr,
+                                                                 A::NotAnAttribute, 1, 30));
+    setConstraintHeight(*view, 15);
+    setConstraintBottom(*view, 0);
+    setConstraintLeading(*view, 0);
+    setConstraintTrail(*view, 0);
+    super->layoutIfNeeded();
+    EXPECT_EQ(view->frame(), (ui::Rect{0, 553, 320, 15}));
+    // Replacing edges moves it again: half the screen up, reaching past the left edge.
+    setConstraintBottom(*view, 284);
+    setConstraintLeading(*view, -284);
+    setConstraintTrail(*view, 320 - 284);
+    super->layoutIfNeeded();
+    EXPECT_EQ(view->frame(), (ui::Rect{-284, 269, 568, 15}));
+}
+
 TEST_F(UIViewConstraintTest, VisualFormatsBetweenViews) {
     auto a = ui::make(), b = ui::make();
     super->addSubview(a);

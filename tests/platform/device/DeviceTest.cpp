@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -194,4 +196,25 @@ TEST_F(DeviceTest, FreeDiskSpaceOfAVanishedHomeIsUnknownWithALogLine) {
     EXPECT_FALSE(Device::freeDiskSpace());
     EXPECT_FALSE(platform::Log::captured().empty());
     platform::HomeFolder::setRoot(home());
+}
+
+TEST_F(DeviceTest, TheBatteryLevelIsUnknownUntilMonitoringIsOnAndStaysWithinZeroToOne) {
+    EXPECT_FALSE(Device::isBatteryMonitoringEnabled());
+    Device::setBatteryLevel(0.19);
+    EXPECT_EQ(Device::batteryLevel(), -1.0);
+    Device::setBatteryMonitoringEnabled(true);
+    EXPECT_DOUBLE_EQ(Device::batteryLevel(), 0.19);
+
+    struct Case {
+        double posed, read;
+    };
+    for (Case c : {Case{1.7, 1.0}, Case{-0.3, 0.0}, Case{0.5, 0.5}, Case{std::nan(""), 0.5},
+                   Case{-std::numeric_limits<double>::infinity(), 0.0}}) {
+        Device::setBatteryLevel(c.posed);
+        EXPECT_DOUBLE_EQ(Device::batteryLevel(), c.read) << c.posed;
+    }
+    Device::resetForTesting();
+    EXPECT_FALSE(Device::isBatteryMonitoringEnabled());
+    Device::setBatteryMonitoringEnabled(true);
+    EXPECT_DOUBLE_EQ(Device::batteryLevel(), 1.0);
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewRenderer.h"
@@ -326,6 +327,19 @@ TEST_F(ViewRendererTest, PageDotsAndTemplatePicturesAreDrawnInTheirColours) {
     dots->setHidesForSinglePage(true);
     dots->setNumberOfPages(1);
     EXPECT_TRUE(near(at(shot(), 160, 118.5), Color::white()));
+}
+
+TEST_F(ViewRendererTest, ASwitchShowsItsStateInItsTintAndKnob) {
+    auto onOff = ui::make<ui::Switch>(ui::Rect{100, 100, 51, 31});
+    onOff->setOnTintColor(Color::rgb(0, 160, 0));
+    window->addSubview(onOff);
+    auto image = shot();
+    EXPECT_TRUE(near(at(image, 110, 115.5), Color::white()));       // the knob on the left
+    EXPECT_TRUE(near(at(image, 140, 115.5), Color::white()));       // no tint while off
+    onOff->setOn(true);
+    image = shot();
+    EXPECT_TRUE(near(at(image, 115, 115.5), Color::rgb(0, 160, 0)));
+    EXPECT_TRUE(near(at(image, 136, 115.5), Color::white()));       // the knob on the right
 }
 
 // An animation seen on screen: the model has its final values at once, the picture moves on the clock.

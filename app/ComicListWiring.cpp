@@ -1,0 +1,5 @@
+#include "app/ComicListWiring.h"
+
+#include "discovery/search/BooksListViewController.h"
+
+void wireComicLists() { registerBooksListScreen(); }

@@ -1,0 +1,423 @@
+#include "platform/net/BackgroundSession.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <map>
+#include <system_error>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/BackgroundJournal.h"
+#include "platform/net/CurlTransfer.h"
+#include "platform/net/HttpEngine.h"
+#include "platform/net/HttpTask.h"
+#include "platform/net/Reachability.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/ui/Application.h"
+
+namespace platform::net {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kJournalFolder = "BackgroundTransfers";
+constexpr const char* kInterrupted = "interrupted";
+
+bool lowerEquals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool networkAllows(int status, bool allowsCellularAccess) {
+    if (status == Reachability::kNotReachable) return false;
+    return status == Reachability::kReachableViaWiFi || allowsCellularAccess;
+}
+
+}  // namespace
+
+// The state shared by a session, its transfers and the callbacks of its engine.
+struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCore> {
+    using Task = BackgroundDownloadTask;
+
+    BackgroundSession::Configuration configuration;
+    BackgroundJournal journal;
+    std::weak_ptr<BackgroundSessionDelegate> delegate;
+    std::weak_ptr<BackgroundSession> owner;
+    std::shared_ptr<HttpEngine> engine;
+    std::uint64_t reachabilityListener = 0;
+
+    mutable std::mutex mutex;
+    std::map<std::uint64_t, std::shared_ptr<Task>> tasks;  // not yet delivered
+    std::deque<std::uint64_t> ready;                        // finished, waiting for the main loop
+    bool deliveryPosted = false;
+    bool owesAllEvents = false;  // delivered results that waited; "all events" is still to come
+    bool invalidated = false;
+    std::uint64_t nextIdentifier = 1;
+
+    BackgroundSessionCore(BackgroundSession::Configuration c, std::weak_ptr<BackgroundSessionDelegate> d)
+        : configuration(std::move(c)), journal(BackgroundSession::journalDirectory(configuration.identifier)),
+          delegate(std::move(d)) {}
+
+    BackgroundJournal::Entry entryOf(const Task& task) const {
+        BackgroundJournal::Entry entry;
+        entry.identifier = task.identifier_;
+        entry.pid = static_cast<long>(::getpid());
+        entry.description = task.description_;
+        entry.request.method = task.request_.method;
+        entry.request.url = task.request_.url;
+        entry.request.headers = task.request_.headers;
+        entry.allowsCellularAccess = task.allowsCellularAccess_;
+        entry.finished = task.state_ == Task::State::Completed;
+        entry.response = task.response_;
+        entry.error = task.error_;
+        return entry;
+    }
+
+    // Under the lock: hands a running transfer to the engine when the network allows it.
+    void startIfAllowed(const std::shared_ptr<Task>& task, int status) {
+        if (task->state_ != Task::State::Running || task->started_ || !engine) return;
+        if (!networkAllows(status, task->allowsCellularAccess_)) return;
+        task->started_ = true;
+        auto transfer = std::make_shared<HttpTask>(engine->nextIdentifier(), task->request_, engine);
+        task->stop_ = [transfer] { transfer->cancel(); };
+        std::weak_ptr<BackgroundSessionCore> weak = weak_from_this();
+        engine->submit(transfer, std::string(), false, [weak, id = task->identifier_](HttpResult result) {
+            if (auto core = weak.lock()) core->finished(id, std::move(result));
+        });
+    }
+
+    void resume(const std::shared_ptr<Task>& task) {
+        std::lock_guard lock(mutex);
+        if (invalidated || task->state_ != Task::State::Suspended) return;
+        task->state_ = Task::State::Running;
+        task->journaled_ = journal.write(entryOf(*task));
+        startIfAllowed(task, Reachability::shared().currentReachabilityStatus());
+    }
+
+    void networkChanged(int status) {
+        std::lock_guard lock(mutex);
+        for (const auto& [id, task] : tasks) startIfAllowed(task, status);
+    }
+
+    // On the engine's thread: keeps the outcome in the journal, then has the main loop deliver it.
+    void finished(std::uint64_t id, HttpResult result) {
+        std::lock_guard lock(mutex);
+        auto it = tasks.find(id);
+        if (it == tasks.end()) return;
+        const std::shared_ptr<Task>& task = it->second;
+        if (task->state_ == Task::State::Completed) return;
+        if (task->state_ == Task::State::Canceling) {
+            result.error = HttpError::make(HttpErrorKind::Cancelled, "cancelled");
+        }
+        if (result.error) {
+            task->error_ = std::move(result.error);
+        } else {
+            std::string body = std::move(result.response.body);
+            result.response.body.clear();
+            task->response_ = std::move(result.response);
+            if (!journal.writeBody(id, body)) {
+                task->error_ = HttpError::make(HttpErrorKind::Other, "the body could not be kept");
+            }
+        }
+        task->state_ = Task::State::Completed;
+        if (task->error_ && task->error_->kind == HttpErrorKind::Cancelled) {
+            journal.remove(id);
+            task->journaled_ = false;
+        } else {
+            task->journaled_ = journal.write(entryOf(*task));
+        }
+        queueDelivery(id);
+    }
+
+    // Under the lock.
+    void queueDelivery(std::uint64_t id) {
+        ready.push_back(id);
+        if (deliveryPosted) return;
+        deliveryPosted = true;
+        std::weak_ptr<BackgroundSessionCore> weak = weak_from_this();
+        MainLoop::instance().post([weak] {
+            if (auto core = weak.lock()) core->deliver();
+        });
+    }
+
+    void cancel(const std::shared_ptr<Task>& task) {
+        std::function<void()> stop;
+        {
+            std::lock_guard lock(mutex);
+            if (task->state_ == Task::State::Completed || task->state_ == Task::State::Canceling) return;
+            if (!tasks.count(task->identifier_)) return;
+            if (task->started_) {
+                task->state_ = Task::State::Canceling;
+                stop = task->stop_;
+            } else {
+                task->state_ = Task::State::Completed;
+                task->error_ = HttpError::make(HttpErrorKind::Cancelled, "cancelled");
+                journal.remove(task->identifier_);
+                task->journaled_ = false;
+                queueDelivery(task->identifier_);
+            }
+        }
+        if (stop) stop();
+    }
+
+    // On the main loop: hands every finished transfer to the delegate, then removes its entry.
+    void deliver() {
+        const bool applicationActive = ui::Application::shared().applicationState() == ui::Application::State::Active;
+        while (true) {
+            std::shared_ptr<Task> task;
+            {
+                std::lock_guard lock(mutex);
+                if (ready.empty()) {
+                    deliveryPosted = false;
+                    break;
+                }
+                if (invalidated) {
+                    ready.clear();
+                    deliveryPosted = false;
+                    return;
+                }
+                auto it = tasks.find(ready.front());
+                ready.pop_front();
+                if (it == tasks.end()) continue;
+                task = it->second;
+                if (task->fromJournal_ || !applicationActive) owesAllEvents = true;
+            }
+            auto session = owner.lock();
+            auto receiver = delegate.lock();
+            if (!session || !receiver) {
+                // Nobody to hand it to: it stays in the journal for the next session.
+                std::lock_guard lock(mutex);
+                deliveryPosted = false;
+                return;
+            }
+            const fs::path body = journal.bodyPath(task->identifier_);
+            if (task->response_ && !task->error_ && journal.hasBody(task->identifier_)) {
+                receiver->didFinishDownloadingToURL(*session, task, body);
+            }
+            receiver->didCompleteWithError(*session, task, task->error_);
+            std::lock_guard lock(mutex);
+            journal.remove(task->identifier_);
+            tasks.erase(task->identifier_);
+        }
+        bool allEvents = false;
+        {
+            std::lock_guard lock(mutex);
+            const bool busy = std::any_of(tasks.begin(), tasks.end(), [](const auto& item) {
+                return item.second->state_ == Task::State::Running || item.second->state_ == Task::State::Canceling;
+            });
+            if (owesAllEvents && !busy && ready.empty()) {
+                owesAllEvents = false;
+                allEvents = true;
+            }
+        }
+        auto session = owner.lock();
+        auto receiver = delegate.lock();
+        if (allEvents && session && receiver) receiver->didFinishEventsForBackgroundURLSession(*session);
+    }
+
+    // Reads the journal of an earlier process: each entry becomes a completed transfer whose
+    // result is delivered from the main loop.
+    void adoptJournal() {
+        std::lock_guard lock(mutex);
+        for (auto& entry : journal.readAll()) {
+            HttpRequest request = entry.request;
+            auto task = std::make_shared<Task>(entry.identifier, std::move(request), entry.allowsCellularAccess,
+                                               weak_from_this());
+            task->description_ = entry.description;
+            task->fromJournal_ = true;
+            task->journaled_ = true;
+            task->state_ = Task::State::Completed;
+            if (entry.finished) {
+                task->response_ = entry.response;
+                task->error_ = entry.error;
+            } else {
+                task->error_ = HttpError::make(HttpErrorKind::Other, kInterrupted);
+                journal.write(entryOf(*task));
+            }
+            nextIdentifier = std::max(nextIdentifier, entry.identifier + 1);
+            tasks.emplace(entry.identifier, task);
+            queueDelivery(entry.identifier);
+        }
+    }
+};
+
+// --- BackgroundDownloadTask ---
+
+BackgroundDownloadTask::BackgroundDownloadTask(std::uint64_t identifier, HttpRequest request,
+                                               bool allowsCellularAccess, std::weak_ptr<BackgroundSessionCore> core)
+    : identifier_(identifier), request_(std::move(request)), allowsCellularAccess_(allowsCellularAccess),
+      core_(std::move(core)) {}
+
+std::string BackgroundDownloadTask::taskDescription() const {
+    auto core = core_.lock();
+    if (!core) return description_;
+    std::lock_guard lock(core->mutex);
+    return description_;
+}
+
+void BackgroundDownloadTask::setTaskDescription(std::string description) {
+    auto core = core_.lock();
+    if (!core) {
+        description_ = std::move(description);
+        return;
+    }
+    std::lock_guard lock(core->mutex);
+    description_ = std::move(description);
+    if (journaled_) core->journal.write(core->entryOf(*this));
+}
+
+BackgroundDownloadTask::State BackgroundDownloadTask::state() const {
+    auto core = core_.lock();
+    if (!core) return state_;
+    std::lock_guard lock(core->mutex);
+    return state_;
+}
+
+std::optional<HttpResponse> BackgroundDownloadTask::response() const {
+    auto core = core_.lock();
+    if (!core) return response_;
+    std::lock_guard lock(core->mutex);
+    return response_;
+}
+
+std::optional<HttpError> BackgroundDownloadTask::error() const {
+    auto core = core_.lock();
+    if (!core) return error_;
+    std::lock_guard lock(core->mutex);
+    return error_;
+}
+
+void BackgroundDownloadTask::resume() {
+    if (auto core = core_.lock()) core->resume(shared_from_this());
+}
+
+void BackgroundDownloadTask::cancel() {
+    if (auto core = core_.lock()) core->cancel(shared_from_this());
+}
+
+// --- BackgroundSession ---
+
+BackgroundSession::BackgroundSession(std::shared_ptr<BackgroundSessionCore> core) : core_(std::move(core)) {}
+
+std::shared_ptr<BackgroundSession> BackgroundSession::open(Configuration configuration,
+                                                           std::weak_ptr<BackgroundSessionDelegate> delegate) {
+    ensureCurlInitialized();
+    auto core = std::make_shared<BackgroundSessionCore>(std::move(configuration), std::move(delegate));
+    core->engine = std::make_shared<HttpEngine>();
+    core->engine->setMaxConnectionsPerHost(core->configuration.maxConnectionsPerHost);
+    auto session = std::make_shared<BackgroundSession>(core);
+    core->owner = session;
+    std::weak_ptr<BackgroundSessionCore> weak = core;
+    core->reachabilityListener = Reachability::shared().addListener([weak](int status) {
+        if (auto c = weak.lock()) c->networkChanged(status);
+    });
+    core->adoptJournal();
+    return session;
+}
+
+BackgroundSession::~BackgroundSession() {
+    Reachability::shared().removeListener(core_->reachabilityListener);
+    std::shared_ptr<HttpEngine> engine;
+    {
+        std::lock_guard lock(core_->mutex);
+        engine = std::move(core_->engine);
+    }
+    // Stops the engine's thread here, outside the lock: transfers still running end without a
+    // callback, and their entries stay "running" for the next session to end as interrupted.
+    engine.reset();
+}
+
+fs::path BackgroundSession::journalDirectory(const std::string& identifier) {
+    return HomeFolder::library() / kJournalFolder / identifier;
+}
+
+std::vector<std::string> BackgroundSession::pendingEventIdentifiers() {
+    std::vector<std::string> identifiers;
+    std::error_code ec;
+    const fs::path root = HomeFolder::library() / kJournalFolder;
+    if (!fs::is_directory(root, ec)) return identifiers;
+    const long self = static_cast<long>(::getpid());
+    for (const auto& item : fs::directory_iterator(root, ec)) {
+        if (!item.is_directory(ec)) continue;
+        BackgroundJournal journal(item.path());
+        const auto entries = journal.readAll();
+        if (std::any_of(entries.begin(), entries.end(),
+                        [self](const auto& entry) { return entry.finished || entry.pid != self; })) {
+            identifiers.push_back(item.path().filename().string());
+        }
+    }
+    std::sort(identifiers.begin(), identifiers.end());
+    return identifiers;
+}
+
+const BackgroundSession::Configuration& BackgroundSession::configuration() const { return core_->configuration; }
+
+std::shared_ptr<BackgroundDownloadTask> BackgroundSession::downloadTaskWithRequest(HttpRequest request,
+                                                                                   bool allowsCellularAccess) {
+    std::lock_guard lock(core_->mutex);
+    if (core_->invalidated) return nullptr;
+    const std::uint64_t id = core_->nextIdentifier++;
+    auto task = std::make_shared<BackgroundDownloadTask>(id, std::move(request), allowsCellularAccess,
+                                                         std::weak_ptr<BackgroundSessionCore>(core_));
+    core_->tasks.emplace(id, task);
+    return task;
+}
+
+std::vector<std::shared_ptr<BackgroundDownloadTask>> BackgroundSession::tasks() const {
+    std::lock_guard lock(core_->mutex);
+    std::vector<std::shared_ptr<BackgroundDownloadTask>> list;
+    for (const auto& [id, task] : core_->tasks) list.push_back(task);
+    return list;
+}
+
+void BackgroundSession::getTasksWithCompletionHandler(
+    std::function<void(std::vector<std::shared_ptr<BackgroundDownloadTask>>)> completion) const {
+    if (!completion) return;
+    MainLoop::instance().post([list = tasks(), completion = std::move(completion)] { completion(list); });
+}
+
+void BackgroundSession::invalidateAndCancel() {
+    std::vector<std::function<void()>> stops;
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->invalidated = true;
+        for (const auto& [id, task] : core_->tasks) {
+            if (task->stop_ && task->state_ != BackgroundDownloadTask::State::Completed) stops.push_back(task->stop_);
+            task->state_ = BackgroundDownloadTask::State::Completed;
+            core_->journal.remove(id);
+        }
+        core_->tasks.clear();
+        core_->ready.clear();
+    }
+    for (auto& stop : stops) stop();
+}
+
+std::string BackgroundSession::addressWithoutToken(const std::string& address) {
+    const std::size_t question = address.find('?');
+    if (question == std::string::npos) return address;
+    const std::size_t hash = address.find('#', question);
+    const std::string query = address.substr(question + 1, hash == std::string::npos ? std::string::npos : hash - question - 1);
+    std::string kept;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string_view pair(query.data() + start, end - start);
+        const std::string_view name = pair.substr(0, pair.find('='));
+        if (!pair.empty() && !lowerEquals(name, "token") && !lowerEquals(name, "tk")) {
+            if (!kept.empty()) kept += '&';
+            kept += pair;
+        }
+        start = end + 1;
+    }
+    std::string out = address.substr(0, question);
+    if (!kept.empty()) out += "?" + kept;
+    if (hash != std::string::npos) out += address.substr(hash);
+    return out;
+}
+
+}  // namespace platform::net
