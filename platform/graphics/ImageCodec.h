@@ -38,7 +38,7 @@ public:
 
     // A structural check of JPEG or PNG bytes that decodes no pixel, cheap enough for every page
     // of a download: the signature, a header whose picture size the decoder accepts (not 0, within
-    // `maxPixels`), every segment or chunk whole up to the end marker (JPEG EOI, PNG IEND), and for
+    // `maxPixels`, for JPEG at 1/8 of its size at the least), every segment or chunk whole up to the end marker (JPEG EOI, PNG IEND), and for
     // PNG every chunk's CRC. The empty text when the bytes pass, else why they don't.
     static std::string structuralProblem(std::string_view bytes, std::uint64_t maxPixels = kDefaultMaxPixels);
     static bool isStructurallyWhole(std::string_view bytes) { return structuralProblem(bytes).empty(); }

@@ -74,6 +74,9 @@ void DirureLandscapeCollectionCell::awakeFromNib() {
         [weak] {
             if (auto cell = weak.lock()) cell->showRequestControls();
         },
+        [weak](float progress) {
+            if (auto cell = weak.lock()) cell->setProgress(progress);
+        },
     });
     layoutParts();
 }

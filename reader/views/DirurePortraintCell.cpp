@@ -92,6 +92,9 @@ void DirurePortraintCell::createView() {
         [weak] {
             if (auto cell = weak.lock()) cell->showRequestControls();
         },
+        [weak](float progress) {
+            if (auto cell = weak.lock()) cell->setProgress(progress);
+        },
     });
 }
 

@@ -1,5 +1,6 @@
 #include "reader/views/PageImageSource.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,6 +143,11 @@ void PageImageSource::startRequest(unsigned long long load, const std::string& u
     request.setHeader("Referer", referer);
     request.timeoutSeconds = kTimeoutSeconds;
     request.maxResponseBytes = kMaxBytes;
+    request.onProgress = [weak = weak_from_this(), load](std::uint64_t received, std::int64_t expected) {
+        auto self = weak.lock();
+        if (!self || load != self->load_ || expected <= 0 || !self->handlers_.progress) return;
+        self->handlers_.progress(static_cast<float>(std::min(1.0, double(received) / double(expected))));
+    };
     auto path = PageImageCache::pathForURL(url);
     std::weak_ptr<PageImageSource> weak = weak_from_this();
     if (handlers_.requestStarted) handlers_.requestStarted();

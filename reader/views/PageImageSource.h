@@ -44,6 +44,8 @@ public:
         std::function<void(Failure, Origin)> failed;
         // A network request starts (the cell shows its progress bar and refresh button).
         std::function<void()> requestStarted;
+        // The share of the picture received (0 to 1) while a request runs and its size is known.
+        std::function<void(float)> progress;
     };
 
     static std::shared_ptr<PageImageSource> create(Handlers handlers);
