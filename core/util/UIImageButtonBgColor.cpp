@@ -17,9 +17,11 @@ platform::Image imageWithColor(const platform::Color& color, platform::Size size
 
 platform::Image preRenderedImage(const platform::Image& image) {
     if (image.isNull()) return image;
+    // An opaque picture at scale 1 already is what the drawing would make.
+    if (image.isOpaque() && image.scale() == 1.0) return image;
     platform::Size size = image.size();
     platform::GraphicsContext context(size, true, 1.0);
     if (!context.isValid()) return {};
     context.drawImage(image, {0, 0, size.width, size.height});
-    return context.image();
+    return context.image().withOpaque(true);
 }

@@ -10,5 +10,7 @@ platform::Image buttonImageFromColor(const platform::Color& color);
 // empty size gives the null picture.
 platform::Image imageWithColor(const platform::Color& color, platform::Size size);
 // An opaque copy of the picture at scale 1, drawn over the whole of its size (the page cells decode
-// each page once this way before showing it). The null picture stays null.
+// each page once this way before showing it). An opaque picture at scale 1 (a decoded JPEG, a PNG
+// without alpha) is that already and comes back as it is, whatever its size. The null picture
+// stays null.
 platform::Image preRenderedImage(const platform::Image& image);

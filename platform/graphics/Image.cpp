@@ -124,6 +124,12 @@ Image Image::withName(std::string name) const {
     return out;
 }
 
+Image Image::withOpaque(bool opaque) const {
+    Image out = *this;
+    out.opaque_ = opaque && !isNull();
+    return out;
+}
+
 Image Image::withRenderingMode(RenderingMode mode) const {
     Image out = *this;
     out.renderingMode_ = mode;

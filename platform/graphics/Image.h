@@ -55,6 +55,11 @@ public:
     const EdgeInsets& capInsets() const { return capInsets_; }
     Image resizableWithCapInsets(const EdgeInsets& insets) const;
 
+    // True when no pixel can be transparent (a JPEG, a PNG without alpha): drawing it over an
+    // opaque background changes nothing.
+    bool isOpaque() const { return opaque_; }
+    Image withOpaque(bool opaque) const;
+
     // True when both share the same pixels (or both are null) and carry the same metadata.
     bool sameAs(const Image& other) const;
 
@@ -65,6 +70,7 @@ private:
     std::string name_;
     RenderingMode renderingMode_ = RenderingMode::Automatic;
     EdgeInsets capInsets_;
+    bool opaque_ = false;
 };
 
 }  // namespace platform

@@ -30,6 +30,7 @@ constexpr std::size_t kMessageLength = 200;
 struct RawDecode {
     cairo_surface_t* surface = nullptr;
     int orientation = 1;
+    bool opaque = false;  // no pixel can be transparent
     char message[kMessageLength + 120] = {0};
 };
 
@@ -100,6 +101,17 @@ void jpegEmitMessage(j_common_ptr info, int level) {
     }
 }
 
+// The smallest of 2, 4 and 8 that brings the picture within the budget (libjpeg rounds the scaled
+// sides up), or 0 when none does.
+unsigned jpegScaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
+    if (width == 0 || height == 0) return 0;
+    for (unsigned denom : {2u, 4u, 8u}) {
+        const std::uint64_t w = (width + denom - 1) / denom, h = (height + denom - 1) / denom;
+        if (!overBudget(w, h, maxPixels)) return denom;
+    }
+    return 0;
+}
+
 void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, RawDecode& out) {
     jpeg_decompress_struct info;
     JpegErrors errors;
@@ -120,10 +132,17 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     if (overBudget(info.image_width, info.image_height, maxPixels)) {
-        jpeg_destroy_decompress(&info);
-        setMessage(out, "JPEG: the picture is larger than the pixel budget");
-        return;
+        // Too many pixels: decoded at 1/2, 1/4 or 1/8 of its size when that fits the budget.
+        const unsigned denom = jpegScaleDenominator(info.image_width, info.image_height, maxPixels);
+        if (denom == 0) {
+            jpeg_destroy_decompress(&info);
+            setMessage(out, "JPEG: the picture is larger than the pixel budget");
+            return;
+        }
+        info.scale_num = 1;
+        info.scale_denom = denom;
     }
+    out.opaque = true;
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1) {
             int o = orientationFromExif(m->data, m->data_length);
@@ -260,6 +279,8 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
         return;
     }
     int colorType = png_get_color_type(png, info);
+    out.opaque = (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE) &&
+                 !png_get_valid(png, info, PNG_INFO_tRNS);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -329,7 +350,7 @@ ImageCodec::Result ImageCodec::decode(std::string_view bytes, const Options& opt
     }
     Image image = Image::fromSurface(raw.surface, options.scale);
     cairo_surface_destroy(raw.surface);
-    result.image = applyOrientation(image, raw.orientation);
+    result.image = applyOrientation(image, raw.orientation).withOpaque(raw.opaque);
     if (result.image.isNull()) result.error = "the picture could not be decoded";
     return result;
 }

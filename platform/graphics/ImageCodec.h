@@ -21,6 +21,8 @@ public:
     static constexpr std::uint64_t kDefaultMaxPixels = 30'000'000;
 
     struct Options {
+        // Pictures with more pixels are refused, except JPEG pictures, which decode at 1/2, 1/4 or
+        // 1/8 of their size when that fits.
         std::uint64_t maxPixels = kDefaultMaxPixels;
         // Pixels per point of the picture made (the phone's "@2x" pictures have 2).
         double scale = 1.0;
@@ -36,7 +38,7 @@ public:
 
     // A structural check of JPEG or PNG bytes that decodes no pixel, cheap enough for every page
     // of a download: the signature, a header whose picture size the decoder accepts (not 0, within
-    // `maxPixels`), every segment or chunk whole up to the end marker (JPEG EOI, PNG IEND), and for
+    // `maxPixels`, for JPEG at 1/8 of its size at the least), every segment or chunk whole up to the end marker (JPEG EOI, PNG IEND), and for
     // PNG every chunk's CRC. The empty text when the bytes pass, else why they don't.
     static std::string structuralProblem(std::string_view bytes, std::uint64_t maxPixels = kDefaultMaxPixels);
     static bool isStructurallyWhole(std::string_view bytes) { return structuralProblem(bytes).empty(); }

@@ -26,6 +26,14 @@ std::string sizeProblem(std::uint64_t width, std::uint64_t height, std::uint64_t
     return {};
 }
 
+// A JPEG above the budget still passes when the decoder can take it at 1/8 of its size (it decodes
+// JPEGs scaled down to fit).
+std::string jpegSizeProblem(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
+    auto problem = sizeProblem(width, height, maxPixels);
+    if (problem.empty() || width == 0 || height == 0) return problem;
+    return sizeProblem((width + 7) / 8, (height + 7) / 8, maxPixels);
+}
+
 bool validPngDepth(unsigned colourType, unsigned depth) {
     switch (colourType) {
     case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
@@ -104,7 +112,7 @@ std::string jpegProblem(std::string_view bytes, std::uint64_t maxPixels) {
             const unsigned components = byteAt(segment, 5);
             if (width > kMaxJpegSide || height > kMaxJpegSide) return "JPEG size out of range";
             if (components == 0 || segment.size() != 6 + 3 * components) return "JPEG frame header damaged";
-            if (auto problem = sizeProblem(width, height, maxPixels); !problem.empty()) return problem;
+            if (auto problem = jpegSizeProblem(width, height, maxPixels); !problem.empty()) return problem;
             sawFrame = true;
         } else if (marker == 0xDA) {
             if (!sawFrame) return "JPEG scan before the frame header";

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/runtime/MainLoop.h"
+
 namespace platform::net {
 namespace {
 
@@ -125,6 +127,15 @@ size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
         return 0;  // ends the transfer with a write error
     }
     transfer->response_.body.append(data, bytes);
+    if (const auto& progress = transfer->task_->request().onProgress) {
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(transfer->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK) announced = -1;
+        const std::uint64_t received = transfer->response_.body.size();
+        // The task goes along: the transfer may end before the loop runs this.
+        MainLoop::instance().post([task = transfer->task_, progress, received, expected = static_cast<std::int64_t>(announced)] {
+            if (!task->isCancelled()) progress(received, expected);
+        });
+    }
     return bytes;
 }
 

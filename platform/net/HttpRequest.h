@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,7 +29,10 @@ struct HttpRequest {
     std::vector<HttpFormPart> formParts; // not empty: the body is multipart/form-data of these
     double timeoutSeconds = 60.0;        // the whole transfer; 0 or less: none
     std::size_t maxResponseBytes = kDefaultMaxResponseBytes;  // 0: no cap
-    bool followRedirects = true;         // only to http and https addresses, at most 10
+    bool followRedirects = true;
+    // Download progress, on the main loop after each piece of the body: the bytes received so far
+    // and those the reply announced (-1 when it announced none). Not called once cancelled.
+    std::function<void(std::uint64_t received, std::int64_t expected)> onProgress;         // only to http and https addresses, at most 10
 
     HttpRequest() = default;
     explicit HttpRequest(std::string url, std::string method = "GET");

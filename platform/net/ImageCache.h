@@ -25,7 +25,10 @@ class ImageCache {
 public:
     using Limits = ImageCacheLimits;
 
-    explicit ImageCache(std::string folderName = "ImageCache", Limits limits = Limits{});
+    // The cover pictures' folder. "ImageCache" next to it belongs to the reader's page pictures alone.
+    static constexpr const char* kDefaultFolderName = "CoverImageCache";
+
+    explicit ImageCache(std::string folderName = kDefaultFolderName, Limits limits = Limits{});
 
     // The file name of an address: 32 lower-case hexadecimal digits.
     static std::string keyFor(const std::string& url);

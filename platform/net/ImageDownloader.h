@@ -46,7 +46,7 @@ public:
         bool cancelled_ = false;
     };
 
-    // The process's downloader over the folder "ImageCache" and the shared HTTP client.
+    // The process's downloader over the folder "CoverImageCache" and the shared HTTP client.
     static ImageDownloader& shared();
 
     // `client` is used as given and must outlive the downloader; none means the shared client.

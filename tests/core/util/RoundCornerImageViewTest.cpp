@@ -152,6 +152,22 @@ TEST_F(RoundCornerImageViewTest, PreRenderedCopyIsOpaqueAtScaleOne) {
     EXPECT_EQ(pre.colorAt(0, 0), Color::rgb(0, 255, 0));
     EXPECT_EQ(pre.colorAt(3, 1), Color::black());  // transparent areas come out black
     EXPECT_TRUE(preRenderedImage(Image()).isNull());
+    EXPECT_TRUE(pre.isOpaque());
+    EXPECT_TRUE(preRenderedImage(pre).sameAs(pre));  // no second pass
+}
+
+TEST_F(RoundCornerImageViewTest, AnOpaquePictureAtScaleOneIsAlreadyPreRendered) {
+    // Taller than any drawing context may be: only the opaque path can hand it over.
+    platform::GraphicsContext strip({4, 20000}, true, 1.0);
+    EXPECT_FALSE(strip.isValid());
+    Image tall = Image::filled(Color::rgb(1, 2, 3), {4, 20000}).withOpaque(true);
+    ASSERT_FALSE(tall.isNull());
+    EXPECT_TRUE(preRenderedImage(tall).sameAs(tall));
+    // Not opaque, or not at scale 1: drawn anew.
+    Image translucent = Image::filled(Color::rgb(1, 2, 3), {4, 4});
+    EXPECT_FALSE(preRenderedImage(translucent).sameAs(translucent));
+    Image retina = Image::filled(Color::rgb(1, 2, 3), {4, 4}, 2.0).withOpaque(true);
+    EXPECT_EQ(preRenderedImage(retina).scale(), 1.0);
 }
 
 TEST_F(RoundCornerImageViewTest, ButtonBorderMarksTheChosenOption) {

@@ -128,30 +128,74 @@ TEST_F(ImageCodecTest, DamagedDataGivesAnErrorNotACrash) {
     }
 }
 
-TEST_F(ImageCodecTest, PicturesAboveThePixelBudgetAreRefused) {
-    std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.8);
-    std::string png = *ImageCodec::encodePNG(twoBands());
-    ImageCodec::Options small;
-    small.maxPixels = 799;  // the picture has 800
-    for (const std::string& data : {jpeg, png}) {
-        auto r = ImageCodec::decode(data, small);
-        EXPECT_FALSE(r.ok());
-        EXPECT_NE(r.error.find("pixel budget"), std::string::npos) << r.error;
+TEST_F(ImageCodecTest, PicturesAboveThePixelBudgetAreRefusedOrJpegsScaledDown) {
+    const std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.8);  // 40 × 20
+    const std::string png = *ImageCodec::encodePNG(twoBands());
+    struct Case {
+        std::uint64_t maxPixels;
+        int jpegWidth, jpegHeight;  // 0: refused
+        bool pngDecodes;
+    };
+    const std::vector<Case> cases = {
+        {800, 40, 20, true},
+        {799, 20, 10, false},  // 1/2
+        {199, 10, 5, false},   // 1/4
+        {15, 5, 3, false},     // 1/8, sides rounded up
+        {14, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        ImageCodec::Options options;
+        options.maxPixels = c.maxPixels;
+        auto j = ImageCodec::decode(jpeg, options);
+        if (c.jpegWidth == 0) {
+            EXPECT_FALSE(j.ok()) << c.maxPixels;
+            EXPECT_NE(j.error.find("pixel budget"), std::string::npos) << j.error;
+        } else {
+            ASSERT_TRUE(j.ok()) << c.maxPixels << " " << j.error;
+            EXPECT_EQ(j.image.pixelWidth(), c.jpegWidth) << c.maxPixels;
+            EXPECT_EQ(j.image.pixelHeight(), c.jpegHeight) << c.maxPixels;
+            EXPECT_TRUE(j.image.isOpaque());
+            // Still the two bands, top and bottom.
+            EXPECT_GT(j.image.colorAt(0, 0).red, 0.8);
+            EXPECT_GT(j.image.colorAt(0, c.jpegHeight - 1).blue, 0.8);
+        }
+        auto p = ImageCodec::decode(png, options);
+        EXPECT_EQ(p.ok(), c.pngDecodes) << c.maxPixels;
+        if (!c.pngDecodes) {
+            EXPECT_NE(p.error.find("pixel budget"), std::string::npos) << p.error;
+        }
     }
-    small.maxPixels = 800;
-    EXPECT_TRUE(ImageCodec::decode(jpeg, small).ok());
-    EXPECT_TRUE(ImageCodec::decode(png, small).ok());
+}
+
+TEST_F(ImageCodecTest, OpacityFollowsTheFormatAndAlpha) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool opaque;
+    };
+    const std::vector<Case> cases = {
+        {"JPEG", *ImageCodec::encodeJPEG(twoBands(), 0.8), true},
+        {"PNG of opaque pixels", *ImageCodec::encodePNG(twoBands()), true},
+        {"PNG with transparent pixels", *ImageCodec::encodePNG(Image::blank({4, 4})), false},
+    };
+    for (const auto& c : cases) {
+        auto r = ImageCodec::decode(c.bytes);
+        ASSERT_TRUE(r.ok()) << c.name;
+        EXPECT_EQ(r.image.isOpaque(), c.opaque) << c.name;
+    }
+    EXPECT_FALSE(Image().withOpaque(true).isOpaque());
 }
 
 TEST_F(ImageCodecTest, AHugeDeclaredSizeIsRefusedBeforeDecoding) {
     std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.8);
     std::size_t sof = jpeg.find(bytes({0xFF, 0xC0}));
     ASSERT_NE(sof, std::string::npos);
-    // Height and width follow the segment length and the precision byte: 30000 × 30000.
-    jpeg[sof + 5] = static_cast<char>(0x75);
-    jpeg[sof + 6] = static_cast<char>(0x30);
-    jpeg[sof + 7] = static_cast<char>(0x75);
-    jpeg[sof + 8] = static_cast<char>(0x30);
+    // Height and width follow the segment length and the precision byte: 65000 × 65000, too many
+    // pixels even at 1/8.
+    jpeg[sof + 5] = static_cast<char>(0xFD);
+    jpeg[sof + 6] = static_cast<char>(0xE8);
+    jpeg[sof + 7] = static_cast<char>(0xFD);
+    jpeg[sof + 8] = static_cast<char>(0xE8);
     auto r = ImageCodec::decode(jpeg);
     EXPECT_FALSE(r.ok());
     EXPECT_NE(r.error.find("pixel budget"), std::string::npos) << r.error;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageCodec.h"
@@ -141,6 +142,22 @@ TEST(ImageStructureTest, DamagedOrOversizedPicturesAreRefused) {
     for (const auto& c : cases) {
         const std::string bytes = c.make();
         EXPECT_NE(ImageCodec::structuralProblem(bytes), "") << c.name;
+    }
+}
+
+TEST(ImageStructureTest, TheBudgetAcceptsWhatTheDecoderTakesScaledDown) {
+    const std::string jpeg = picture(true), png = picture(false);  // 24 × 16
+    struct Case {
+        std::uint64_t maxPixels;
+        bool jpegPasses, pngPasses;
+    };
+    const std::vector<Case> cases = {{384, true, true}, {100, true, false}, {6, true, false}, {5, false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ImageCodec::structuralProblem(jpeg, c.maxPixels).empty(), c.jpegPasses) << c.maxPixels;
+        EXPECT_EQ(ImageCodec::structuralProblem(png, c.maxPixels).empty(), c.pngPasses) << c.maxPixels;
+        ImageCodec::Options options;
+        options.maxPixels = c.maxPixels;
+        EXPECT_EQ(ImageCodec::decode(jpeg, options).ok(), c.jpegPasses) << c.maxPixels;
     }
 }
 

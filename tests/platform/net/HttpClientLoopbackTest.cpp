@@ -109,6 +109,43 @@ TEST_F(HttpClientLoopbackTest, GetDeliversStatusHeadersAndBodyOnTheMainLoop) {
     EXPECT_EQ(server.script().requestCount("/comic/hello"), 1);
 }
 
+TEST_F(HttpClientLoopbackTest, DownloadProgressArrivesOnTheMainLoop) {
+    struct Case {
+        const char* name;
+        bool chunked;  // no announced length
+    };
+    for (const Case& c : {Case{"with a length", false}, Case{"chunked", true}}) {
+        SCOPED_TRACE(c.name);
+        ServerReply reply;
+        reply.body = randomBytes(600000);
+        reply.contentType = "application/octet-stream";
+        reply.chunked = c.chunked;
+        server.script().setReply("/big", reply);
+        struct Report {
+            std::uint64_t received;
+            std::int64_t expected;
+            bool onMainLoop;
+        };
+        auto reports = std::make_shared<std::vector<Report>>();
+        HttpRequest request(url("big"));
+        request.onProgress = [reports](std::uint64_t received, std::int64_t expected) {
+            reports->push_back({received, expected, platform::MainLoop::instance().isMainThread()});
+        };
+        Outcome outcome = run(request);
+        ASSERT_TRUE(outcome.response.has_value());
+        // Reports posted before the completion have run by now; later ones are not expected.
+        ASSERT_FALSE(reports->empty());
+        for (std::size_t i = 0; i < reports->size(); ++i) {
+            EXPECT_TRUE((*reports)[i].onMainLoop);
+            EXPECT_EQ((*reports)[i].expected, c.chunked ? -1 : 600000);
+            if (i > 0) {
+                EXPECT_GT((*reports)[i].received, (*reports)[i - 1].received);
+            }
+        }
+        EXPECT_EQ(reports->back().received, 600000u);
+    }
+}
+
 TEST_F(HttpClientLoopbackTest, ErrorStatusIsACompletionNotAFailure) {
     server.script().setReply("/broken", ServerReply::text("oops", 500));
     Outcome outcome = run(HttpRequest(url("broken")));

@@ -63,7 +63,7 @@ protected:
     }
     std::unique_ptr<ImageDownloader> makeDownloader(ImageDownloader::Options options = {},
                                                     ImageCache::Limits limits = {}) {
-        return std::make_unique<ImageDownloader>(std::make_shared<ImageCache>("ImageCache", limits), options,
+        return std::make_unique<ImageDownloader>(std::make_shared<ImageCache>(ImageCache::kDefaultFolderName, limits), options,
                                                  client.get());
     }
     std::string url(const std::string& path) const { return server.baseUrl() + path; }
@@ -105,7 +105,9 @@ TEST_F(ImageDownloaderTest, APictureIsFetchedOnceThenServedFromMemoryAndFromDisk
     // Disk, keyed by the address's digest, read by a downloader with an empty memory cache.
     fs::path file = downloader->cache().pathFor(url("cover/1.png"));
     EXPECT_EQ(file.filename().string(), platform::crypto::md5Hex(url("cover/1.png")));
-    EXPECT_EQ(file.parent_path(), platform::HomeFolder::caches() / "ImageCache");
+    EXPECT_EQ(file.parent_path(), platform::HomeFolder::caches() / "CoverImageCache");
+    // The reader's page pictures have "ImageCache" to themselves.
+    EXPECT_EQ(ImageDownloader::shared().cache().folder(), platform::HomeFolder::caches() / "CoverImageCache");
     EXPECT_TRUE(fs::exists(file));
     auto fresh = makeDownloader();
     auto fromDisk = load(*fresh, url("cover/1.png"));

@@ -1,0 +1,394 @@
+// The reader's page cells and views, each case beside its reference:
+//   the first page of a chapter from its downloaded file (the manager's page model made and handed
+//   to a cell, until the picture is in its image view) against decoding that file alone;
+//   200 page turns (portrait pages, then the strip) in a comic of 1,500 chapters against one of 15,
+//   page lists cached; opening each comic is timed too;
+//   main-loop time per page turn while the pages come from the stand-in server against the same
+//   turns with every picture in the page image cache.
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "core/store/DEradazFileHelper.h"
+#include "core/util/UIImageButtonBgColor.h"
+#include "platform/device/Screen.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/net/HttpClient.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/SerialQueue.h"
+#include "reader/views/DirurePortraintCell.h"
+#include "reader/views/PageImageCache.h"
+#include "reader/views/VelkBarTypeReader.h"
+#include "reader/views/VelkProtraintReader.h"
+#include "tests/reader/ReaderStateSupport.h"
+#include "tools/apiserver/ApiServer.h"
+
+namespace fs = std::filesystem;
+using platform::ui::IndexPath;
+using namespace readertest;
+
+namespace {
+
+constexpr long long kPagesPerChapter = 20;
+constexpr int kTurns = 200;
+
+apiserver::ApiServer* server = nullptr;
+
+// The reading screen's part in a reading: a chapter whose page list brings another count than the
+// reader has gets it, in the chapter and in the reader.
+class BenchDelegate : public RecordingDelegate {
+public:
+    std::function<void(long long section, long long pages)> countChanged;
+    void currentManager(CurrentBookReadManager& m, const std::shared_ptr<BookPart>& part, bool changed, long long pages,
+                        const std::optional<std::string>& error) override {
+        completed.clear();
+        if (!part || !changed || error) return;
+        part->totalpage = pages;
+        if (countChanged) countChanged(m.indexPathSectionWithBookPart(*part), pages);
+    }
+};
+std::shared_ptr<BenchDelegate> recorder;
+
+template <class Reader>
+void followCounts(const std::shared_ptr<Reader>& reader) {
+    std::weak_ptr<Reader> weak = reader;
+    recorder->countChanged = [weak](long long section, long long pages) {
+        if (auto r = weak.lock()) r->changeItemCountInfoWithSection(section, pages);
+    };
+}
+
+const std::string& pageJpeg() {
+    static const std::string bytes =
+        *platform::ImageCodec::encodeJPEG(platform::Image::filled(platform::Color::rgb(90, 120, 200), {750, 1100}), 0.8);
+    return bytes;
+}
+
+void settle() {
+    auto& loop = platform::MainLoop::instance();
+    for (int i = 0; i < 3; ++i) {
+        platform::GlobalQueue::drain();
+        loop.runPending();
+    }
+}
+
+// --- the first page from its downloaded file ---
+
+void BM_FirstPageCellFromDownloadedFile(benchmark::State& state) {
+    auto& loop = platform::MainLoop::instance();
+    const auto screen = platform::Screen::bounds();
+    const IndexPath position = positionOf(1, 1);
+    for (auto _ : state) {
+        auto cell = DirurePortraintCell::initWithFrame({0, 0, screen.width, screen.height});
+        cell->refreshCellWithModel(manager().getModelWithIndexPath(position), position);
+        loop.runUntil([&] { return !cell->displayImage().isNull(); }, 10);
+        if (cell->displayImage().isNull()) {
+            state.SkipWithError("no picture");
+            break;
+        }
+    }
+}
+
+void BM_DecodeDownloadedFileAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        auto bytes = DEradazFileHelper::getInstance().readPageByBookID(kBook, 1001, "0");
+        auto image = bytes ? preRenderedImage(platform::ImageCodec::decode(*bytes).image) : platform::Image{};
+        if (image.isNull()) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        benchmark::DoNotOptimize(image);
+    }
+}
+
+// --- page turns ---
+
+// A page list naming pictures that are all in the page image cache.
+platform::Value cachedPictureList() {
+    platform::Value list = platform::Value::array();
+    for (long long p = 1; p <= kPagesPerChapter; ++p)
+        list.push_back(platform::Value{{"imgurl", "http://img.test/p" + std::to_string(p) + ".jpg"},
+                                       {"referer", "http://ref.test/"}, {"pageid", std::to_string(p)}});
+    return list;
+}
+
+void cacheChapterListOf(long long chapters);
+
+void openComic(long long chapters) {
+    cacheChapterListOf(chapters);
+    openReading(1, 1, recorder);
+}
+
+class CountSource : public VelkPortraintReaderDelegate {
+public:
+    long long numberOfSectionsInVelkProtraintReader(class VelkProtraintReader&) override {
+        return static_cast<long long>(manager().bookInfo().bookPartList.size());
+    }
+    long long VelkProtraintReader(class VelkProtraintReader&, long long section) override {
+        auto part = manager().bookPartWithIndexPathSection(section);
+        return part ? part->totalpage : 1;
+    }
+};
+
+// 200 portrait turns, then 200 strip turns, as the reading screen makes them: the reader moves and
+// the manager hears of the new page; the loop runs what is ready after each turn.
+void turnPages(benchmark::State& state) {
+    auto& loop = platform::MainLoop::instance();
+    auto source = std::make_shared<CountSource>();
+    IndexPath at = positionOf(1, 1);
+    {
+        auto reader = VelkProtraintReader::initWithIndexPath(at);
+        followCounts(reader);
+        reader->setPortraintDelegate(source);
+        reader->reloadData();
+        reader->scrollToItemAtIndexPath(at, 0, false);
+        for (int turn = 0; turn < kTurns; ++turn) {
+            reader->scrollPortraintReaderToRightPage();
+            reader->myScrollViewDidEndDecelerating();
+            manager().changToIndexPath(reader->visibleCurrentIndexPath());
+            loop.runPending();
+        }
+        reader->clearAllSubCells();
+    }
+    state.PauseTiming();
+    settle();
+    openReading(1, 1, recorder);
+    state.ResumeTiming();
+    {
+        auto reader = VelkBarTypeReader::initWithIndexPath(at);
+        followCounts(reader);
+        reader->scrollToItemAtIndexPath(at, 0, false);
+        for (int turn = 0; turn < kTurns; ++turn) {
+            reader->scrollLandscapeReaderToDownPage();
+            manager().changToIndexPath(reader->visibleIndexPath());
+            loop.runPending();
+        }
+        reader->clearAllSubCells();
+    }
+}
+
+void BM_OpenComic(benchmark::State& state) {
+    const long long chapters = state.range(0);
+    for (auto _ : state) openComic(chapters);
+}
+
+void BM_Turns(benchmark::State& state) {
+    openComic(state.range(0));
+    for (auto _ : state) {
+        turnPages(state);
+        state.PauseTiming();
+        settle();
+        openReading(1, 1, recorder);
+        state.ResumeTiming();
+    }
+}
+
+void cacheChapterListOf(long long chapters) {
+    static std::map<long long, bool> listed;
+    cacheChapterList(chapters);
+    if (listed[chapters]) return;
+    listed[chapters] = true;
+    const auto list = cachedPictureList();
+    for (long long n = 1; n <= chapters; ++n) ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(n));
+}
+
+// --- main-loop time per turn, pictures from the stand-in or the cache ---
+
+using Clock = std::chrono::steady_clock;
+
+void mainLoopTurns(benchmark::State& state, bool fromServer) {
+    auto& loop = platform::MainLoop::instance();
+    const std::string base = server->baseUrl();
+    // Chapters 1 to 15, each page at an address of its own on the stand-in.
+    for (long long n = 1; n <= 15; ++n) {
+        platform::Value list = platform::Value::array();
+        for (long long p = 1; p <= kPagesPerChapter; ++p) {
+            const std::string path = "p/" + std::to_string(n) + "/" + std::to_string(p) + ".jpg";
+            list.push_back(platform::Value{{"imgurl", base + path}, {"referer", base}, {"pageid", std::to_string(p)}});
+        }
+        ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(n));
+    }
+    cacheChapterList(15);
+    auto source = std::make_shared<CountSource>();
+    const int turns = 15 * static_cast<int>(kPagesPerChapter) - 8;
+    for (auto _ : state) {
+        // Outside the measure: the cache as the case needs it.
+        std::error_code ec;
+        fs::remove_all(CurrentBookReadManager::pathForImageCache(), ec);
+        if (!fromServer) {
+            for (long long n = 1; n <= 15; ++n)
+                for (long long p = 1; p <= kPagesPerChapter; ++p)
+                    PageImageCache::writeFile(*PageImageCache::pathForURL(base + "p/" + std::to_string(n) + "/" +
+                                                                          std::to_string(p) + ".jpg"),
+                                              pageJpeg());
+        }
+        openReading(1, 1, recorder);
+        Clock::duration busy{};
+        auto timed = [&](auto&& work) {
+            const auto start = Clock::now();
+            work();
+            busy += Clock::now() - start;
+        };
+        IndexPath at = positionOf(1, 1);
+        auto reader = VelkProtraintReader::initWithIndexPath(at);
+        followCounts(reader);
+        reader->setPortraintDelegate(source);
+        reader->reloadData();
+        timed([&] { reader->scrollToItemAtIndexPath(at, 0, false); });
+        bool failed = false;
+        for (int turn = 0; turn < turns && !failed; ++turn) {
+            timed([&] {
+                reader->scrollPortraintReaderToRightPage();
+                reader->myScrollViewDidEndDecelerating();
+                manager().changToIndexPath(reader->visibleCurrentIndexPath());
+                loop.runPending();
+            });
+            // The reader looks at the page until its picture is in; the loop's work meanwhile counts.
+            auto cell = reader->cellForIndexPath(reader->visibleCurrentIndexPath());
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (cell && cell->displayImage().isNull() && Clock::now() < deadline) {
+                timed([&] { loop.runPending(); });
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            failed = !cell || cell->displayImage().isNull();
+        }
+        reader->clearAllSubCells();
+        settle();
+        if (failed) {
+            state.SkipWithError("a page did not arrive");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(busy).count() / turns);
+    }
+    // The turn cases' page lists back.
+    const auto list = cachedPictureList();
+    for (long long n = 1; n <= 15; ++n) ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(n));
+}
+
+void BM_MainLoopPerTurnFromServer(benchmark::State& state) { mainLoopTurns(state, true); }
+void BM_MainLoopPerTurnFromCache(benchmark::State& state) { mainLoopTurns(state, false); }
+
+BENCHMARK(BM_FirstPageCellFromDownloadedFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeDownloadedFileAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenComic)->Arg(15)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Turns)->Arg(15)->Arg(1500)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MainLoopPerTurnFromServer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK(BM_MainLoopPerTurnFromCache)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
+
+// Keeps each benchmark's median time per iteration (or the single run's) for the ratios.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            const std::string plain = name.substr(0, name.find("/repeats"));
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians[plain.substr(0, plain.rfind("_median") == std::string::npos ? plain.size() : plain.rfind("_median"))] =
+                    run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                singles[plain] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    std::map<std::string, double> times() const {
+        std::map<std::string, double> out = singles;
+        for (const auto& [name, time] : medians) out[name] = time;
+        return out;
+    }
+
+private:
+    std::map<std::string, double> singles;
+    std::map<std::string, double> medians;
+};
+
+void printRatio(std::map<std::string, double>& t, const std::string& name, const std::string& reference,
+                const char* text, double target) {
+    std::string found, ref;
+    for (const auto& [key, value] : t) {
+        if (key.rfind(name, 0) == 0 && found.empty()) found = key;
+        if (key.rfind(reference, 0) == 0 && ref.empty()) ref = key;
+    }
+    if (found.empty() || ref.empty() || t[ref] <= 0) return;
+    if (target > 0) {
+        std::printf("ratio %s: %.2f (target <= %.2f)\n", text, t[found] / t[ref], target);
+    } else {
+        std::printf("ratio %s: %.2f\n", text, t[found] / t[ref]);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::net::HttpClient::initializeLibrary();
+    std::string pattern = (fs::temp_directory_path() / "comicbench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return 1;
+    const fs::path home = pattern;
+    platform::HomeFolder::setRoot(home);
+    platform::Log::setQuiet(true);
+    platform::MainLoop::instance().adoptCurrentThread();
+
+    apiserver::ApiServer apiServer;
+    server = &apiServer;
+    if (!apiServer.start(0)) {
+        std::fprintf(stderr, "bench_reader: the stand-in server did not start\n");
+        return 1;
+    }
+    for (long long n = 1; n <= 15; ++n)
+        for (long long p = 1; p <= kPagesPerChapter; ++p) {
+            apiserver::ServerReply reply;
+            reply.body = pageJpeg();
+            reply.contentType = "image/jpeg";
+            apiServer.script().setReply("/p/" + std::to_string(n) + "/" + std::to_string(p) + ".jpg", reply);
+        }
+    writeDefaultSettings();
+    auto downloads = recordingDownloads();
+    recorder = std::make_shared<BenchDelegate>();
+    // Chapter 1 downloaded, its first page file in place; pictures the page lists name in the cache.
+    cacheChapterList(15);
+    markDownloaded(1, 1);
+    DEradazFileHelper::getInstance().writePage(pageJpeg(), kBook, 1001, "0");
+    for (long long p = 1; p <= kPagesPerChapter; ++p)
+        PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/p" + std::to_string(p) + ".jpg"), pageJpeg());
+    openReading(1, 1, recorder);
+
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    bool chosen = false;
+    for (int i = 1; i < argc; ++i) chosen = chosen || std::string(argv[i]).starts_with("--benchmark_repetitions");
+    if (!chosen) args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), aggregates.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    auto t = reporter.times();
+    printRatio(t, "BM_FirstPageCellFromDownloadedFile", "BM_DecodeDownloadedFileAlone",
+               "first page from its downloaded file / decoding that file alone", 1.2);
+    printRatio(t, "BM_Turns/1500", "BM_Turns/15", "200 turns, 1,500 chapters / 15 chapters", 1.2);
+    printRatio(t, "BM_OpenComic/1500", "BM_OpenComic/15", "opening, 1,500 chapters / 15 chapters", 0);
+    printRatio(t, "BM_MainLoopPerTurnFromServer", "BM_MainLoopPerTurnFromCache",
+               "main-loop time per turn, stand-in / page image cache", 1.2);
+
+    manager().resetForTesting();
+    ReaderDownloadManager::registerInstance(nullptr);
+    settle();
+    apiServer.stop();
+    server = nullptr;
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What both page cells do with a page model: pick the picture's source and report failures the
+// same way. The cells keep their own views; this holds no view.
+#include <memory>
+#include <optional>
+
+#include "platform/ui/UITypes.h"
+#include "reader/state/BookReaderCellModel.h"
+#include "reader/views/PageImageSource.h"
+
+namespace platform::ui {
+class View;
+}  // namespace platform::ui
+
+namespace PageCellLoading {
+
+// The network address of a downloaded page, from its chapter's cached page list, when the list has
+// an entry for it.
+std::optional<PageImageSource::NetworkPage> networkFallback(platform::ui::IndexPath indexPath);
+// Starts the load of a downloaded page. The book id is read here, on the main loop, before any
+// file is read off it. False when the model names no file (nothing started).
+bool loadDownloaded(PageImageSource& source, const BookReaderCellModel& model, platform::ui::IndexPath indexPath);
+// Starts the load of a network page; false when the model has no address.
+bool loadNetwork(PageImageSource& source, const BookReaderCellModel& model);
+// The failure's head-up text in the cell and its analytics event.
+void reportFailure(PageImageSource::Failure failure, PageImageSource::Origin origin,
+                   const std::shared_ptr<platform::ui::View>& cell);
+
+}  // namespace PageCellLoading

@@ -1,0 +1,172 @@
+#include "reader/views/PageImageSource.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/store/DEradazFileHelper.h"
+#include "core/util/UIImageButtonBgColor.h"
+#include "core/util/URLEscaping.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/net/HttpClient.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/SerialQueue.h"
+#include "reader/views/PageImageCache.h"
+
+namespace {
+
+// The pre-rendered picture of the bytes, or the null picture.
+platform::Image pictureOf(const std::string& bytes) {
+    if (bytes.empty()) return {};
+    auto decoded = platform::ImageCodec::decode(bytes);
+    if (!decoded.ok()) return {};
+    return preRenderedImage(decoded.image);
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::shared_ptr<PageImageSource> PageImageSource::create(Handlers handlers) {
+    return std::shared_ptr<PageImageSource>(new PageImageSource(std::move(handlers)));
+}
+
+PageImageSource::PageImageSource(Handlers handlers) : handlers_(std::move(handlers)) {}
+
+PageImageSource::~PageImageSource() {
+    if (task_) task_->cancel();
+}
+
+bool PageImageSource::isWebAddress(const std::string& url) {
+    auto startsWith = [&](const char* prefix) {
+        const std::string p(prefix);
+        if (url.size() <= p.size()) return false;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != p[i]) return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+std::string PageImageSource::refererFor(const std::string& url, const std::string& referer) {
+    if (referer.empty()) return url;
+    for (unsigned char c : referer) {
+        if (c < 0x20 || c == 0x7F) return url;
+    }
+    return referer;
+}
+
+unsigned long long PageImageSource::begin() {
+    cancel();
+    return ++load_;
+}
+
+void PageImageSource::cancel() {
+    ++load_;
+    if (task_) {
+        task_->cancel();
+        task_.reset();
+    }
+}
+
+void PageImageSource::deliver(unsigned long long load, const platform::Image& image, Origin origin, Failure failure) {
+    if (load != load_) return;
+    task_.reset();
+    if (!image.isNull()) {
+        if (handlers_.loaded) handlers_.loaded(image, origin);
+    } else if (handlers_.failed) {
+        handlers_.failed(failure, origin);
+    }
+}
+
+void PageImageSource::loadDownloaded(long long bookId, long long partId, const std::string& pageId,
+                                     std::optional<NetworkPage> fallback) {
+    const auto load = begin();
+    if (pageId.empty()) return;
+    std::weak_ptr<PageImageSource> weak = weak_from_this();
+    platform::GlobalQueue::async([weak, load, bookId, partId, pageId, fallback = std::move(fallback)] {
+        auto bytes = DEradazFileHelper::getInstance().readPageByBookID(bookId, partId, pageId);
+        platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
+        platform::MainLoop::instance().post([weak, load, image, fallback] {
+            auto self = weak.lock();
+            if (!self || load != self->load_) return;
+            if (image.isNull() && fallback) {
+                self->loadNetwork(fallback->url, fallback->referer);
+                return;
+            }
+            self->deliver(load, image, Origin::DownloadedFile, Failure::NoPicture);
+        });
+    });
+}
+
+void PageImageSource::loadNetwork(const std::string& url, const std::string& referer) {
+    const auto load = begin();
+    if (url.empty()) return;
+    std::weak_ptr<PageImageSource> weak = weak_from_this();
+    if (!isWebAddress(url)) {
+        // Not fetched at all; reported on the next turn of the loop, as every outcome is.
+        platform::MainLoop::instance().post([weak, load] {
+            if (auto self = weak.lock()) self->deliver(load, {}, Origin::Network, Failure::BadAddress);
+        });
+        return;
+    }
+    auto path = PageImageCache::pathForURL(url);
+    std::error_code ec;
+    if (path && std::filesystem::is_regular_file(*path, ec)) {
+        platform::GlobalQueue::async([weak, load, path = *path] {
+            auto bytes = readFile(path);
+            platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
+            if (image.isNull()) {
+                std::error_code removeError;
+                std::filesystem::remove(path, removeError);
+            }
+            platform::MainLoop::instance().post([weak, load, image] {
+                if (auto self = weak.lock()) self->deliver(load, image, Origin::CacheFile, Failure::NoPicture);
+            });
+        });
+        return;
+    }
+    startRequest(load, url, refererFor(url, referer));
+}
+
+void PageImageSource::startRequest(unsigned long long load, const std::string& url, const std::string& referer) {
+    platform::net::HttpRequest request(URLWholeEncodedString(url));
+    request.setHeader("Referer", referer);
+    request.timeoutSeconds = kTimeoutSeconds;
+    request.maxResponseBytes = kMaxBytes;
+    request.onProgress = [weak = weak_from_this(), load](std::uint64_t received, std::int64_t expected) {
+        auto self = weak.lock();
+        if (!self || load != self->load_ || expected <= 0 || !self->handlers_.progress) return;
+        self->handlers_.progress(static_cast<float>(std::min(1.0, double(received) / double(expected))));
+    };
+    auto path = PageImageCache::pathForURL(url);
+    std::weak_ptr<PageImageSource> weak = weak_from_this();
+    if (handlers_.requestStarted) handlers_.requestStarted();
+    task_ = platform::net::HttpClient::shared().startReading(
+        std::move(request), [weak, load, path](platform::net::HttpResult result) -> std::function<void()> {
+            if (!result.succeeded()) {
+                return [weak, load] {
+                    if (auto self = weak.lock()) self->deliver(load, {}, Origin::Network, Failure::NetworkError);
+                };
+            }
+            // The picture is decoded on the global queue, so that replies behind it are read meanwhile;
+            // only bytes that decoded go into the cache.
+            platform::GlobalQueue::async([weak, load, path, body = std::move(result.response.body)] {
+                platform::Image image = pictureOf(body);
+                if (!image.isNull() && path) PageImageCache::writeFile(*path, body);
+                platform::MainLoop::instance().post([weak, load, image] {
+                    if (auto self = weak.lock()) self->deliver(load, image, Origin::Network, Failure::NoPicture);
+                });
+            });
+            return {};
+        });
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Where a page cell's picture comes from: a downloaded page file, the page image cache or the
+// network (which fills the cache). Reading, decoding and pre-rendering run on the global queue; the
+// outcome comes back on the main loop. A new load, `cancel` or the source's end drops the outcome
+// of every earlier load, so a late picture never lands in a cell that shows another page.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Image.h"
+
+namespace platform::net {
+class HttpTask;
+}  // namespace platform::net
+
+class PageImageSource : public std::enable_shared_from_this<PageImageSource> {
+public:
+    static constexpr double kTimeoutSeconds = 30.0;
+    static constexpr std::size_t kMaxBytes = 20u * 1024u * 1024u;
+    static constexpr const char* kFailureText = "图片下载失败，请刷新";
+    static constexpr const char* kDataErrorLabel = "阅读器数据错误";
+    static constexpr const char* kNetworkErrorLabel = "阅读器网络错误";
+    static constexpr const char* kAnalyticsEvent = "image_download_related";
+
+    enum class Origin { DownloadedFile, CacheFile, Network };
+    enum class Failure {
+        None,
+        NoPicture,     // the file or the reply bytes are no picture (or nothing came)
+        NetworkError,  // the request failed
+        BadAddress,    // not an http or https address: nothing was asked
+    };
+
+    // A network page: the address as given and the referer to send.
+    struct NetworkPage {
+        std::string url;
+        std::string referer;
+    };
+
+    struct Handlers {
+        // The picture is in (pre-rendered, opaque, scale 1).
+        std::function<void(const platform::Image&, Origin)> loaded;
+        // The load failed (from that place); nothing was written to the cache.
+        std::function<void(Failure, Origin)> failed;
+        // A network request starts (the cell shows its progress bar and refresh button).
+        std::function<void()> requestStarted;
+        // The share of the picture received (0 to 1) while a request runs and its size is known.
+        std::function<void(float)> progress;
+    };
+
+    static std::shared_ptr<PageImageSource> create(Handlers handlers);
+    ~PageImageSource();
+
+    // A downloaded page. When its file is missing, empty or no picture and `fallback` names the
+    // page's network address, that is loaded instead; otherwise the load fails (NoPicture).
+    void loadDownloaded(long long bookId, long long partId, const std::string& pageId,
+                        std::optional<NetworkPage> fallback);
+    // A network page: from the cache file when there is one (an undecodable one is deleted and
+    // the load fails), else through a GET with the "Referer" header. An empty referer, or one with
+    // a control character, is replaced by the address itself.
+    void loadNetwork(const std::string& url, const std::string& referer);
+    // Drops the outcome of the running load and cancels its request.
+    void cancel();
+    bool isRequestRunning() const { return static_cast<bool>(task_); }
+
+    // The header value a request sends for that referer.
+    static std::string refererFor(const std::string& url, const std::string& referer);
+    static bool isWebAddress(const std::string& url);
+
+    PageImageSource(const PageImageSource&) = delete;
+    PageImageSource& operator=(const PageImageSource&) = delete;
+
+private:
+    explicit PageImageSource(Handlers handlers);
+    unsigned long long begin();
+    void deliver(unsigned long long load, const platform::Image& image, Origin origin, Failure failure);
+    void startRequest(unsigned long long load, const std::string& url, const std::string& referer);
+
+    Handlers handlers_;
+    unsigned long long load_ = 0;
+    std::shared_ptr<platform::net::HttpTask> task_;
+};

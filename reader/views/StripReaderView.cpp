@@ -1,0 +1,224 @@
+#include "reader/views/StripReaderView.h"
+
+#include <cmath>
+
+#include "core/util/UIViewCO.h"
+#include "platform/device/Screen.h"
+#include "reader/state/CurrentBookReadManager.h"
+#include "reader/views/DirureLandscapeCollectionCell.h"
+#include "reader/views/ReaderSections.h"
+
+using platform::ui::IndexPath;
+
+namespace {
+double screenHeight() { return platform::Screen::bounds().height; }
+// Offsets that land exactly on a page's top select that page despite rounding.
+constexpr double kEdgeSlack = 1e-9;
+}  // namespace
+
+StripReaderView::StripReaderView(const platform::Rect& frame, Shape shape)
+    : ScrollView(frame), shape_(shape), ratios_(shape.initialRatio) {}
+
+StripReaderView::~StripReaderView() {
+    // A picture that arrives later reports to nobody.
+    for (const auto& cell : visibleCells()) cell->setDelegate({});
+}
+
+void StripReaderView::setUp(bool bounces) {
+    setBackgroundColor(platform::Color::black());
+    setShowsHorizontalScrollIndicator(false);
+    setShowsVerticalScrollIndicator(false);
+    setMinimumZoomScale(0.8);
+    setMaximumZoomScale(2.0);
+    setBouncesZoom(false);
+    setBounces(bounces);
+
+    auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+    auto& bookInfo = manager.bookInfo();
+    const auto counts = ReaderSections::reduceFarChapters(bookInfo);
+    for (std::size_t s = 0; s < counts.size(); ++s) ratios_.setCount(static_cast<long long>(s), counts[s]);
+    maxBackNum = manager.needSaveSystemMemory() ? 2 : 3;
+    springHeight_ = kSpringScreens * screenHeight();
+    const platform::Size size{shape_.pageWidth, springHeight_ + static_cast<double>(bookInfo.sumTotalPages) * screenHeight()};
+    setContentSize(size);
+    contentView_ = std::make_shared<platform::ui::View>(platform::Rect{0, 0, size.width, size.height});
+    contentView_->setBackgroundColor(platform::Color::black());
+    addSubview(contentView_);
+}
+
+double StripReaderView::unzoomedHeight() const { return springHeight_ + shape_.pageWidth * ratios_.totalRatio(); }
+
+double StripReaderView::itemYWithIndexPath(IndexPath indexPath) const {
+    return springHeight_ + shape_.pageWidth * ratios_.ratiosBefore(indexPath);
+}
+
+IndexPath StripReaderView::indexPathWithOffsetY(double y) const {
+    const double zoom = zoomScale() > 0 ? zoomScale() : 1.0;
+    const double r = (y / zoom - springHeight_) / shape_.pageWidth;
+    if (r < 0) return {0, 0};
+    return ratios_.pathAtRatio(r + kEdgeSlack);
+}
+
+void StripReaderView::scrollToOffsetY(double y) { setContentOffset({contentOffset().x, y}, true); }
+
+void StripReaderView::scrollToItemAtIndexPath(IndexPath indexPath, int, bool animated) {
+    tapScrolling = true;
+    setContentOffset({contentOffset().x, zoomScale() * itemYWithIndexPath(indexPath)}, animated);
+    lastIndexPath = indexPath;
+    downloadImagesByIndexPath(lastIndexPath);
+}
+
+void StripReaderView::stepTo(double y) {
+    tapScrolling = true;
+    scrollToOffsetY(y);
+    lastIndexPath = indexPathWithOffsetY(y);
+    downloadImagesByIndexPath(lastIndexPath);
+}
+
+void StripReaderView::scrollLandscapeReaderToUpPage() {
+    stepTo(contentOffset().y - shape_.visibleHeight + shape_.stepMargin);
+}
+
+void StripReaderView::scrollLandscapeReaderToDownPage() {
+    stepTo(contentOffset().y + shape_.visibleHeight - shape_.stepMargin);
+}
+
+void StripReaderView::scrollLandscapeReaderToTop() { stepTo(springHeight_ * zoomScale()); }
+
+void StripReaderView::scrollLandscapeReaderToBottom() { stepTo(contentSize().height - shape_.visibleHeight); }
+
+void StripReaderView::changeToPageNum(long long pageNum) {
+    const IndexPath target{lastIndexPath.section, static_cast<int>(pageNum - 1)};
+    scrollToOffsetY(zoomScale() * itemYWithIndexPath(target));
+    lastIndexPath = target;
+    downloadImagesByIndexPath(lastIndexPath);
+}
+
+void StripReaderView::changeItemCountInfoWithSection(long long section, long long andNewCount) {
+    if (section < 0) return;
+    const double before = ratios_.ratiosBefore({static_cast<int>(section) + 1, 0}) - ratios_.ratiosBefore({static_cast<int>(section), 0});
+    ratios_.setCount(section, andNewCount);
+    const double after = ratios_.ratiosBefore({static_cast<int>(section) + 1, 0}) - ratios_.ratiosBefore({static_cast<int>(section), 0});
+    // New pages take the ratios already in their slots (the initial one when never set), so the
+    // change is the difference of the section's sums.
+    if (section < lastIndexPath.section) springHeight_ -= (after - before) * shape_.pageWidth;
+    resetCellsPosition();
+    resetScrollViewAndScrollContentViewHeight();
+    refillSpringIfLow();
+    downloadImagesByIndexPath(lastIndexPath);
+}
+
+void StripReaderView::myScrollViewDidScroll() {
+    const double q = (targetContentOffset.y - contentOffset().y) / shape_.visibleHeight;
+    if (std::fabs(q) < 1) return;
+    if (std::fabs(q - std::trunc(q)) > shape_.tolerance) return;
+    const IndexPath p = indexPathWithOffsetY(contentOffset().y);
+    if (p == lastIndexPath) return;
+    lastIndexPath = p;
+    downloadImagesByIndexPath(lastIndexPath);
+}
+
+void StripReaderView::myScrollViewDidEndDraggingWithNoDecelerate() {
+    const IndexPath p = indexPathWithOffsetY(contentOffset().y);
+    if (p == lastIndexPath) return;
+    lastIndexPath = p;
+    downloadImagesByIndexPath(lastIndexPath);
+}
+
+void StripReaderView::myScrollViewDidEndDecelerating() {
+    const IndexPath p = endsOnLastPage() ? ratios_.lastPath() : indexPathWithOffsetY(contentOffset().y);
+    if (p == lastIndexPath) return;
+    lastIndexPath = p;
+    downloadImagesByIndexPath(lastIndexPath);
+}
+
+std::vector<std::shared_ptr<DirureLandscapeCollectionCell>> StripReaderView::visibleCells() const {
+    std::vector<std::shared_ptr<DirureLandscapeCollectionCell>> cells;
+    if (!contentView_) return cells;
+    for (const auto& view : contentView_->subviews()) {
+        if (auto cell = std::dynamic_pointer_cast<DirureLandscapeCollectionCell>(view)) cells.push_back(cell);
+    }
+    return cells;
+}
+
+std::shared_ptr<DirureLandscapeCollectionCell> StripReaderView::cellForItemAtIndexPath(IndexPath indexPath) const {
+    for (const auto& cell : visibleCells()) {
+        if (cell->indexPath == indexPath) return cell;
+    }
+    return nullptr;
+}
+
+void StripReaderView::clearAllSubCells() {
+    for (const auto& cell : visibleCells()) {
+        cell->setDelegate({});
+        cell->removeFromSuperview();
+    }
+}
+
+double StripReaderView::imageRatioWithIndexPath(IndexPath indexPath) { return ratios_.ratio(indexPath); }
+
+void StripReaderView::refreshImageRatioWithIndexPath(IndexPath indexPath, double andNewRatio) {
+    ratios_.setRatio(indexPath, andNewRatio);
+}
+
+void StripReaderView::dirureLandscapeCollectionCell(DirureLandscapeCollectionCell& cell, double andOldRatio,
+                                                    double andNewRatio) {
+    if (cell.indexPath < lastIndexPath) springHeight_ -= (andNewRatio - andOldRatio) * shape_.pageWidth;
+    resetCellsPosition();
+    resetScrollViewAndScrollContentViewHeight();
+    refillSpringIfLow();
+}
+
+void StripReaderView::resetCellsPosition() {
+    const double p = shape_.pageWidth;
+    for (const auto& cell : visibleCells())
+        cell->setFrame({0, itemYWithIndexPath(cell->indexPath), p, ratios_.ratio(cell->indexPath) * p});
+}
+
+void StripReaderView::resetScrollViewAndScrollContentViewHeight() {
+    const double zoom = zoomScale();
+    const double height = unzoomedHeight();
+    contentView_->setBounds({0, 0, shape_.pageWidth, height});
+    contentView_->setCenter({shape_.pageWidth * zoom / 2, height * zoom / 2});
+    setContentSize({shape_.pageWidth * zoom, height * zoom});
+}
+
+void StripReaderView::refillSpringIfLow() {
+    if (springHeight_ >= kSpringLowScreens * screenHeight()) return;
+    const double refill = kSpringScreens * screenHeight() - springHeight_;
+    springHeight_ += refill;
+    resetCellsPosition();
+    resetScrollViewAndScrollContentViewHeight();
+    setContentOffset({contentOffset().x, contentOffset().y + refill * zoomScale()}, false);
+}
+
+void StripReaderView::downloadImagesByIndexPath(IndexPath indexPath) {
+    for (const auto& cell : visibleCells()) {
+        const long long d = ratios_.distance(indexPath, cell->indexPath);
+        if (d > maxBackNum || d < -1) {
+            cell->setDelegate({});
+            cell->removeFromSuperview();
+        }
+    }
+    const IndexPath first = ratios_.previous(indexPath);
+    IndexPath last = indexPath;
+    for (long long n = 0; n < maxBackNum; ++n) last = ratios_.next(last);
+    auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+    const double p = shape_.pageWidth;
+    std::weak_ptr<LandscapeCollectionCellDelegate> self =
+        std::static_pointer_cast<StripReaderView>(shared_from_this());
+    for (IndexPath path = first;;) {
+        if (!cellForItemAtIndexPath(path) && path.section < ratios_.sectionCount() && path.row < ratios_.count(path.section)) {
+            if (auto cell = createWithXib<DirureLandscapeCollectionCell>()) {
+                cell->setDelegate(self);
+                cell->setFrame({0, itemYWithIndexPath(path), p, ratios_.ratio(path) * p});
+                contentView_->addSubview(cell);
+                cell->refreshCellWithModel(manager.getModelWithIndexPath(path), path);
+            }
+        }
+        if (path == last) break;
+        const IndexPath after = ratios_.next(path);
+        if (after == path) break;
+        path = after;
+    }
+}

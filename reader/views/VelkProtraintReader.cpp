@@ -1,0 +1,176 @@
+#include "reader/views/VelkProtraintReader.h"
+
+#include <cmath>
+
+#include "platform/device/Screen.h"
+#include "reader/state/CurrentBookReadManager.h"
+#include "reader/views/DirurePortraintCell.h"
+
+using platform::ui::IndexPath;
+
+namespace {
+double screenWidth() { return platform::Screen::bounds().width; }
+double screenHeight() { return platform::Screen::bounds().height; }
+}  // namespace
+
+VelkProtraintReader::VelkProtraintReader() : ScrollView(platform::Rect{0, 0, screenWidth(), screenHeight()}) {}
+
+std::shared_ptr<VelkProtraintReader> VelkProtraintReader::initWithIndexPath(IndexPath indexPath) {
+    auto reader = std::make_shared<VelkProtraintReader>();
+    reader->setBackgroundColor(platform::Color::black());
+    reader->setShowsHorizontalScrollIndicator(false);
+    reader->setShowsVerticalScrollIndicator(false);
+    reader->setScrollEnabled(true);
+    reader->setPagingEnabled(true);
+    reader->setMinimumZoomScale(1.0);
+    reader->setMaximumZoomScale(1.0);
+    reader->currentIndexPath = indexPath;
+    reader->collectReaderData();
+    return reader;
+}
+
+void VelkProtraintReader::collectReaderData() {
+    auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+    auto& bookInfo = manager.bookInfo();
+    ReaderSections::reduceFarChapters(bookInfo);
+    maxBackNum = manager.needSaveSystemMemory() ? 2 : 3;
+    pageWidth_ = screenWidth();
+    springWidth_ = kSpringScreens * pageWidth_;
+    setContentSize({springWidth_ + static_cast<double>(bookInfo.sumTotalPages) * pageWidth_, screenHeight()});
+}
+
+void VelkProtraintReader::reloadData() {
+    auto source = portraintDelegate.lock();
+    if (!source) return;
+    sectionCount = source->numberOfSectionsInVelkProtraintReader(*this);
+    sections_.setSectionCount(sectionCount);
+    for (long long s = 0; s < sectionCount; ++s) sections_.setCount(s, source->VelkProtraintReader(*this, s));
+}
+
+IndexPath VelkProtraintReader::indexPathWithOffsetX(double x) const {
+    if (sectionCount < 1 || pageWidth_ <= 0) return {0, 0};
+    // The 1-based page number over all sections, truncated toward zero.
+    const long long n = static_cast<long long>(std::trunc((x - springWidth_) / pageWidth_ + 1));
+    if (n < 1) return {0, 0};
+    return sections_.pathOfPlace(n - 1);
+}
+
+double VelkProtraintReader::itemXWithIndexPath(IndexPath indexPath) const {
+    return springWidth_ + static_cast<double>(sections_.placeOf(indexPath)) * pageWidth_;
+}
+
+void VelkProtraintReader::scrollToOffsetX(double x, bool animated) { setContentOffset({x, 0}, animated); }
+
+void VelkProtraintReader::scrollToItemAtIndexPath(IndexPath indexPath, int, bool animated) {
+    scrollToOffsetX(itemXWithIndexPath(indexPath), animated);
+    currentIndexPath = indexPath;
+    downloadImagesByIndexPath(currentIndexPath);
+}
+
+void VelkProtraintReader::scrollPortraintReaderToRightPage() {
+    const double x = contentOffset().x + pageWidth_;
+    scrollToOffsetX(x, true);
+    currentIndexPath = indexPathWithOffsetX(x);
+    downloadImagesByIndexPath(currentIndexPath);
+}
+
+void VelkProtraintReader::scrollPortraintReaderToLeftPage() {
+    const double x = contentOffset().x - pageWidth_;
+    scrollToOffsetX(x, true);
+    currentIndexPath = indexPathWithOffsetX(x);
+    downloadImagesByIndexPath(currentIndexPath);
+}
+
+void VelkProtraintReader::changeToPageNum(long long pageNum) {
+    const long long k = sections_.count(currentIndexPath.section);
+    const bool rightHand = CurrentBookReadManager::shareCurrentBookReadManager().readerSetup().isRightHand();
+    const long long target = rightHand ? pageNum - 1 : k - pageNum;
+    // From the current page's own place, so that a jump lands on a page even while a swipe settles.
+    const double x = itemXWithIndexPath(currentIndexPath) + static_cast<double>(target - currentIndexPath.row) * pageWidth_;
+    scrollToOffsetX(x, true);
+    currentIndexPath = indexPathWithOffsetX(x);
+    downloadImagesByIndexPath(currentIndexPath);
+}
+
+void VelkProtraintReader::changeItemCountInfoWithSection(long long section, long long andNewCount) {
+    if (section < 0) return;
+    const long long old = sections_.count(section);
+    sections_.setCount(section, andNewCount);
+    if (section >= sectionCount) sectionCount = section + 1;
+    const double change = static_cast<double>(andNewCount - old) * pageWidth_;
+    if (section < currentIndexPath.section) {
+        springWidth_ -= change;
+        refillSpringIfLow();
+    } else {
+        setContentSize({contentSize().width + change, screenHeight()});
+    }
+    downloadImagesByIndexPath(currentIndexPath);
+}
+
+void VelkProtraintReader::refillSpringIfLow() {
+    if (springWidth_ >= kSpringLowScreens * pageWidth_) return;
+    const double refill = kSpringScreens * pageWidth_ - springWidth_;
+    springWidth_ += refill;
+    setContentSize({contentSize().width + refill, contentSize().height});
+    for (const auto& cell : visibleCells()) cell->setX(cell->x() + refill);
+    setContentOffset({contentOffset().x + refill, contentOffset().y}, false);
+}
+
+void VelkProtraintReader::myScrollViewDidEndDecelerating() {
+    currentIndexPath = indexPathWithOffsetX(contentOffset().x);
+    downloadImagesByIndexPath(currentIndexPath);
+}
+
+std::vector<std::shared_ptr<DirurePortraintCell>> VelkProtraintReader::visibleCells() const {
+    std::vector<std::shared_ptr<DirurePortraintCell>> cells;
+    for (const auto& view : subviews()) {
+        if (auto cell = std::dynamic_pointer_cast<DirurePortraintCell>(view)) cells.push_back(cell);
+    }
+    return cells;
+}
+
+std::shared_ptr<DirurePortraintCell> VelkProtraintReader::cellForIndexPath(IndexPath indexPath) const {
+    for (const auto& cell : visibleCells()) {
+        if (cell->indexPath == indexPath) return cell;
+    }
+    return nullptr;
+}
+
+void VelkProtraintReader::clearAllSubCells() {
+    for (const auto& cell : visibleCells()) cell->removeFromSuperview();
+}
+
+void VelkProtraintReader::downloadImagesByIndexPath(IndexPath indexPath) {
+    for (const auto& cell : visibleCells()) {
+        const long long d = sections_.distance(indexPath, cell->indexPath);
+        if (d > maxBackNum || d < -1) cell->removeFromSuperview();
+    }
+    const IndexPath first = sections_.previous(indexPath);
+    IndexPath last = indexPath;
+    for (long long n = 0; n < maxBackNum; ++n) last = sections_.next(last);
+    auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+    const double w = screenWidth(), h = screenHeight();
+    for (IndexPath path = first;;) {
+        if (auto cell = cellForIndexPath(path)) {
+            if (path != indexPath) cell->recoverBiggerZoomScale();
+        } else if (path.row < sections_.count(path.section)) {
+            auto made = DirurePortraintCell::initWithFrame({0, 0, w, h});
+            made->setFrame({itemXWithIndexPath(path), 0, w, h});
+            made->refreshCellWithModel(manager.getModelWithIndexPath(path), path);
+            addSubview(made);
+        }
+        if (path == last) break;
+        const IndexPath after = sections_.next(path);
+        if (after == path) break;
+        path = after;
+    }
+}
+
+void VelkProtraintReader::handModeChange() {
+    const long long s = currentIndexPath.section;
+    const long long k = sections_.count(s);
+    const IndexPath mirrored{static_cast<int>(sectionCount - 1 - s), static_cast<int>(k - 1 - currentIndexPath.row)};
+    sections_.reverse();
+    clearAllSubCells();
+    scrollToItemAtIndexPath(mirrored, 0, false);
+}

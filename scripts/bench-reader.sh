@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds the reader benchmark and runs it: the first page of a chapter from its downloaded file
+# against decoding that file alone; 200 page turns in a comic of 1,500 chapters against one of 15;
+# main-loop time per page turn with the pages from the stand-in server against the page image cache.
+# Extra arguments go to the benchmark program (e.g. --benchmark_filter=Turns).
+exec "$(dirname "$0")/bench.sh" reader "$@"

@@ -1,0 +1,388 @@
+// Page cells against the stand-in server: where each page's picture comes from (downloaded file,
+// page image cache, network), what a failure shows, and what goes into the cache.
+#include <filesystem>
+#include <fstream>
+
+#include "core/store/DEradazFileHelper.h"
+#include "core/util/ProgressHUD.h"
+#include "core/util/UIViewCO.h"
+#include "platform/runtime/SerialQueue.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/sdk/AnalyticsSDK.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressView.h"
+#include "reader/views/DirureLandscapeCollectionCell.h"
+#include "reader/views/DirurePortraintCell.h"
+#include "reader/views/PageImageCache.h"
+#include "tests/reader/ReaderServerFixture.h"
+#include "tools/apiserver/ReaderCatalogue.h"
+
+namespace readertest {
+namespace {
+
+namespace fs = std::filesystem;
+using apiserver::ReaderCatalogue;
+
+// The failure text of a head-up box in the view, or empty.
+std::string hudText(const platform::ui::View& view) {
+    for (const auto& sub : view.subviews()) {
+        if (auto hud = std::dynamic_pointer_cast<ProgressHUD>(sub)) return hud->detailsLabelText();
+    }
+    return {};
+}
+
+std::string pngBytes(int width, int height) {
+    auto image = platform::Image::filled(platform::Color::rgb(10, 20, 30), {double(width), double(height)});
+    return *platform::ImageCodec::encodePNG(image);
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::optional<std::string> analyticsLabel() {
+    std::optional<std::string> label;
+    for (const auto& event : platform::AnalyticsSDK::recordedEvents()) {
+        if (event.eventId == PageImageSource::kAnalyticsEvent) label = event.label;
+    }
+    return label;
+}
+
+class PageCellSourceTest : public ReaderServerTest {
+protected:
+    // The stand-in's address of page `n` of the station's chapter `number` (1-based), with the
+    // referer its page list names.
+    struct Served {
+        std::string url;
+        std::string referer;
+    };
+    // The stand-in's "host:port", as its page lists name it.
+    std::string host() {
+        std::string base = server.baseUrl();
+        base = base.substr(base.find("://") + 3);
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        return base;
+    }
+    std::string pictureUrl(const apiserver::ReaderPageRef& page) {
+        const auto& catalogue = state->catalogue();
+        for (const auto& chapter : catalogue.chaptersOf(page.bookid))
+            if (chapter.partid == page.partid)
+                return apiserver::SampleCatalogue::absoluteUrl(host(), ReaderCatalogue::pagePath(catalogue, chapter, page.pageNumber));
+        ADD_FAILURE() << "no chapter " << page.partid;
+        return {};
+    }
+    Served served(long long station, int number, int page) {
+        const auto& catalogue = state->catalogue();
+        for (const auto& chapter : catalogue.chaptersOf(station)) {
+            if (chapter.partnumber != number) continue;
+            const auto list = ReaderCatalogue::pageList(catalogue, chapter, host());
+            const auto& entry = list.at(page - 1);
+            return {entry["imgurl"].get<std::string>(), entry["referer"].get<std::string>()};
+        }
+        ADD_FAILURE() << "no chapter " << number << " at " << station;
+        return {};
+    }
+
+    static BookReaderCellModel networkModel(const std::string& url, const std::string& referer, long long pageNum = 3) {
+        BookReaderCellModel model;
+        model.imgurl = url;
+        model.referer = referer;
+        model.pageNum = pageNum;
+        return model;
+    }
+
+    std::shared_ptr<DirurePortraintCell> showPortrait(const BookReaderCellModel& model, IndexPath path = {0, 2}) {
+        const auto screen = platform::Screen::bounds();
+        auto cell = DirurePortraintCell::initWithFrame({0, 0, screen.width, screen.height});
+        window->addSubview(cell);
+        cell->refreshCellWithModel(model, path);
+        return cell;
+    }
+
+    // Runs the loop until the cell shows a picture or a failure.
+    template <class Cell>
+    bool settled(const Cell& cell) {
+        return runUntil([&] { return !cell->displayImage().isNull() || !hudText(*cell).empty(); }, 10);
+    }
+
+    // The requests the stand-in received for the address (none for other hosts).
+    std::vector<apiserver::ApiRequest> requestsFor(const std::string& url) {
+        const std::string base = "http://" + host();
+        if (url.rfind(base, 0) != 0) return {};
+        return server.script().requests(url.substr(base.size()));
+    }
+    int asked(const std::string& url) { return static_cast<int>(requestsFor(url).size()); }
+};
+
+TEST_F(PageCellSourceTest, CacheKeysAreUpperCaseDigestsThatIgnoreOneTrailingSlash) {
+    struct Case {
+        std::string url;
+        std::string sameKeyAs;
+    };
+    const std::vector<Case> cases = {
+        {"http://img.test/a/1.jpg/", "http://img.test/a/1.jpg"},
+        {"http://img.test/中文/2.png", "http://img.test/中文/2.png/"},
+        {"x", "x/"},
+    };
+    for (const auto& c : cases) {
+        auto key = DirurePortraintCell::keyForURL(c.url);
+        ASSERT_TRUE(key) << c.url;
+        EXPECT_EQ(key->size(), 32u);
+        EXPECT_EQ(key->find_first_not_of("0123456789ABCDEF"), std::string::npos) << *key;
+        EXPECT_EQ(key, DirureLandscapeCollectionCell::keyForURL(c.sameKeyAs)) << c.url;
+    }
+    // MD5("abc"), written the usual way in upper case.
+    EXPECT_EQ(PageImageCache::keyForURL("abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(PageImageCache::keyForURL("abc/"), PageImageCache::keyForURL("abc"));
+    EXPECT_NE(PageImageCache::keyForURL("abc//"), PageImageCache::keyForURL("abc"));
+    EXPECT_FALSE(PageImageCache::keyForURL(""));
+}
+
+TEST_F(PageCellSourceTest, NetworkPagesSendTheirRefererAndFillTheCache) {
+    const long long comic = cataloguetest::kThreeStationComic;
+    seed(comic);
+    const long long checking = stationBook(comic, 1);
+    ASSERT_TRUE(ReaderCatalogue::checksReferer(state->catalogue(), checking));
+    const long long plain = stationBook(comic, 0);
+    struct Case {
+        const char* name;
+        Served page;
+        std::string referer;   // what the model carries
+        std::string expected;  // what goes out as "Referer"
+    };
+    const auto listed = served(checking, 1, 2);
+    const auto open = served(plain, 1, 1);
+    const std::vector<Case> cases = {
+        {"listed referer at a checking station", listed, listed.referer, listed.referer},
+        {"empty referer", open, "", open.url},
+        {"referer with a control character", served(plain, 1, 2), "http://a.test/\r\nX: 1", served(plain, 1, 2).url},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = showPortrait(networkModel(c.page.url, c.referer));
+        EXPECT_FALSE(cell->refreshButton->isHidden());  // shown while the request runs
+        ASSERT_TRUE(settled(cell));
+        ASSERT_FALSE(cell->displayImage().isNull());
+        EXPECT_EQ(cell->displayImage().size().width, ReaderCatalogue::kPage.width);
+        EXPECT_EQ(cell->pageLabel->superviewPtr(), nullptr);
+        EXPECT_EQ(cell->refreshButton->superviewPtr(), nullptr);
+        const auto requests = requestsFor(c.page.url);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests.back().header("Referer"), c.expected);
+        const auto path = *PageImageCache::pathForURL(c.page.url);
+        ASSERT_TRUE(fs::exists(path));
+        EXPECT_EQ(platform::ImageCodec::sniff(std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(path, std::ios::binary)), {})),
+                  platform::ImageCodec::Format::JPEG);
+    }
+    // The same pages again come from the cache, also when the address ends in "/".
+    auto again = showPortrait(networkModel(open.url + "/", ""));
+    ASSERT_TRUE(settled(again));
+    EXPECT_FALSE(again->displayImage().isNull());
+    EXPECT_EQ(asked(open.url), 1);
+    EXPECT_EQ(asked(open.url + "/"), 0);
+}
+
+TEST_F(PageCellSourceTest, FailuresShowTheTextAndCacheNothing) {
+    const long long comic = cataloguetest::kThreeStationComic;
+    seed(comic);
+    const auto& catalogue = state->catalogue();
+    const auto html = ReaderCatalogue::htmlPage(catalogue);
+    ASSERT_TRUE(html);
+    seed(apiserver::SampleCatalogue::kFirstComicId + 5);
+    const std::string htmlUrl = pictureUrl(*html);
+    const long long checking = stationBook(comic, 1);
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string referer;
+        std::optional<std::string> label;  // analytics label
+        bool asked;                        // a request reached the stand-in
+    };
+    const std::vector<Case> cases = {
+        {"HTML body", htmlUrl, "", PageImageSource::kDataErrorLabel, true},
+        {"checking station without its referer", served(checking, 1, 1).url, "", PageImageSource::kDataErrorLabel, true},
+        {"refused connection", "http://127.0.0.1:1/images/page/1/2/3.jpg", "", PageImageSource::kNetworkErrorLabel, false},
+        {"not a web address", "file:///etc/passwd", "", std::nullopt, false},
+        {"ftp address", "ftp://127.0.0.1/1.jpg", "", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::AnalyticsSDK::resetForTesting();
+        const auto before = asked(c.url);
+        auto cell = showPortrait(networkModel(c.url, c.referer, 7));
+        ASSERT_TRUE(settled(cell));
+        EXPECT_TRUE(cell->displayImage().isNull());
+        EXPECT_EQ(hudText(*cell), "图片下载失败，请刷新");
+        EXPECT_EQ(cell->pageLabel->text(), "7");
+        EXPECT_NE(cell->pageLabel->superviewPtr(), nullptr);
+        EXPECT_FALSE(cell->refreshButton->isHidden());
+        EXPECT_EQ(cell->downloadProgressView->progress(), 0.0);
+        EXPECT_EQ(analyticsLabel(), c.label);
+        EXPECT_EQ(asked(c.url) - before, c.asked ? 1 : 0);
+        auto path = PageImageCache::pathForURL(c.url);
+        EXPECT_FALSE(path && fs::exists(*path));
+    }
+}
+
+TEST_F(PageCellSourceTest, AModelWithoutAddressKeepsItsNumberAndAsksNothing) {
+    BookReaderCellModel model;
+    model.errorDescription = BookReaderCellModel::kWaitingForList;
+    model.pageNum = 12;
+    auto cell = showPortrait(model);
+    advance(1.0);
+    platform::GlobalQueue::drain();
+    advance(1.0);
+    EXPECT_EQ(cell->pageLabel->text(), "12");
+    EXPECT_TRUE(cell->refreshButton->isHidden());
+    EXPECT_TRUE(hudText(*cell).empty());
+}
+
+TEST_F(PageCellSourceTest, ADamagedCacheFileIsDeletedShownFailedAndFetchedAgain) {
+    const long long comic = cataloguetest::kOneStationComic;
+    seed(comic);
+    const auto page = served(stationBook(comic, 0), 1, 1);
+    const auto path = *PageImageCache::pathForURL(page.url);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", pngBytes(40, 60).substr(0, 40)},
+        {"no picture", "<html>nope</html>"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, c.bytes);
+        const auto before = asked(page.url);
+        auto cell = showPortrait(networkModel(page.url, page.referer));
+        ASSERT_TRUE(settled(cell));
+        EXPECT_TRUE(cell->displayImage().isNull());
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(asked(page.url), before);
+        EXPECT_FALSE(cell->refreshButton->isHidden());
+        cell->refreshButton->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
+        ASSERT_TRUE(runUntil([&] { return !cell->displayImage().isNull(); }, 10));
+        EXPECT_EQ(asked(page.url), before + 1);
+        EXPECT_TRUE(fs::exists(path));
+        fs::remove(path);
+    }
+}
+
+TEST_F(PageCellSourceTest, ACacheFileIsShownWithoutARequest) {
+    const std::string url = "http://img.test/only/in/cache.jpg";
+    writeBytes(*PageImageCache::pathForURL(url), pngBytes(30, 90));
+    auto cell = showPortrait(networkModel(url, ""));
+    ASSERT_TRUE(settled(cell));
+    ASSERT_FALSE(cell->displayImage().isNull());
+    EXPECT_EQ(cell->displayImage().size().height, 90);
+}
+
+TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCachedList) {
+    cacheChapterList(3);
+    cachePageList(2, 4);
+    openReading(2, 1, delegate);
+    const auto position = positionOf(2, 2);
+    const long long part = 1002;
+    // The cached list names "http://img.test/2-2.jpg"; a cache file stands in for that host.
+    writeBytes(*PageImageCache::pathForURL("http://img.test/2-2.jpg"), pngBytes(50, 75));
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // the page file's bytes (none: no file)
+        IndexPath position;
+        bool shown;
+        double height;  // of the picture shown
+    };
+    const std::vector<Case> cases = {
+        {"good file", pngBytes(20, 40), position, true, 40},
+        {"damaged file, entry in the cached list", std::string("GIF89a broken"), position, true, 75},
+        {"missing file, entry in the cached list", std::nullopt, position, true, 75},
+        {"damaged file, no cached list", std::string("\xff\xd8\xff junk", 9), IndexPath{0, 0}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DEradazFileHelper::getInstance().removePartByBookID(kBook, part);
+        if (c.file) {
+            ASSERT_TRUE(DEradazFileHelper::getInstance().writePage(*c.file, kBook, part, "77"));
+        }
+        BookReaderCellModel model;
+        model.localRequest = true;
+        model.localPageFileName = "77";
+        model.partId = std::to_string(part);
+        model.pageNum = 2;
+        auto cell = showPortrait(model, c.position);
+        ASSERT_TRUE(settled(cell));
+        EXPECT_EQ(!cell->displayImage().isNull(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(cell->displayImage().size().height, c.height);
+        } else {
+            EXPECT_EQ(hudText(*cell), "图片下载失败，请刷新");
+        }
+        EXPECT_EQ(cell->pageLabel->superviewPtr() != nullptr, !c.shown);
+        EXPECT_EQ(cell->pageLabel->text(), "2");
+    }
+}
+
+// The landscape cell reports a picture's ratio only when it differs by more than 0.1.
+class RatioRecorder : public LandscapeCollectionCellDelegate {
+public:
+    double stored = 1.0;
+    std::vector<std::pair<double, double>> changes;
+    double imageRatioWithIndexPath(IndexPath) override { return stored; }
+    void refreshImageRatioWithIndexPath(IndexPath, double ratio) override { stored = ratio; }
+    void dirureLandscapeCollectionCell(DirureLandscapeCollectionCell&, double oldRatio, double newRatio) override {
+        changes.emplace_back(oldRatio, newRatio);
+    }
+};
+
+TEST_F(PageCellSourceTest, LandscapeCellsReportRatiosBeyondTheTolerance) {
+    struct Case {
+        double stored;
+        platform::Size size;
+        bool reported;
+    };
+    const std::vector<Case> cases = {
+        {1.45, {600, 900}, false},
+        {1.35, {600, 900}, true},
+        {1.78, {800, 1200}, true},
+        {1.5, {0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        auto cell = createWithXib<DirureLandscapeCollectionCell>();
+        ASSERT_TRUE(cell);
+        auto recorder = std::make_shared<RatioRecorder>();
+        recorder->stored = c.stored;
+        cell->setDelegate(recorder);
+        cell->refreshImageSizeWithImageSize(c.size);
+        ASSERT_EQ(recorder->changes.size(), c.reported ? 1u : 0u) << c.stored;
+        if (c.reported) {
+            EXPECT_DOUBLE_EQ(recorder->changes[0].first, c.stored);
+            EXPECT_DOUBLE_EQ(recorder->changes[0].second, c.size.height / c.size.width);
+            EXPECT_DOUBLE_EQ(recorder->stored, c.size.height / c.size.width);
+        }
+    }
+}
+
+TEST_F(PageCellSourceTest, TheLongStripPageArrivesWholeAndReportsItsRatio) {
+    const auto& catalogue = state->catalogue();
+    const auto longPage = ReaderCatalogue::longStripPage(catalogue);
+    ASSERT_TRUE(longPage);
+    const std::string url = pictureUrl(*longPage);
+    seed(ReaderCatalogue::stripComics(catalogue).at(0));
+    auto cell = createWithXib<DirureLandscapeCollectionCell>();
+    ASSERT_TRUE(cell);
+    auto recorder = std::make_shared<RatioRecorder>();
+    cell->setDelegate(recorder);
+    window->addSubview(cell);
+    cell->refreshCellWithModel(networkModel(url, ""), {0, 1});
+    ASSERT_TRUE(settled(cell));
+    ASSERT_FALSE(cell->displayImage().isNull()) << url << " " << analyticsLabel().value_or("-") << " " << asked(url);
+    EXPECT_EQ(cell->displayImage().size().height, ReaderCatalogue::kLongStrip.height);
+    ASSERT_EQ(recorder->changes.size(), 1u);
+    EXPECT_DOUBLE_EQ(recorder->changes[0].second, 25.0);
+}
+
+}  // namespace
+}  // namespace readertest
