@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "account/mine/VFeedbackVC.h"
 #include "account/user/V3LoginVC.h"
 #include "account/user/V3UserInfoVC.h"
+#include "core/net/NetworkService.h"
 #include "core/util/ConfigDefine.h"
 #include "frame/TabScreens.h"
 #include "platform/net/ImageViewWebCache.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "tests/account/LoginFixture.h"
+#include "tools/apiserver/SampleCatalogue.h"
 
 namespace {
 
@@ -77,6 +80,65 @@ TEST_F(V3MineVCTest, TheHeaderOpensTheAccountPageOrTheLoginScreen) {
     mine->viewWillAppear(false);
     tapHeader();
     EXPECT_TRUE(std::dynamic_pointer_cast<V3UserInfoVC>(nav->topViewController()));
+}
+
+TEST_F(V3MineVCTest, SigningInFromTheHeaderShowsTheUserOnReturnAndModerationAcceptsTheToken) {
+    openMine();
+    tapHeader();
+    auto login = std::dynamic_pointer_cast<V3LoginVC>(nav->topViewController());
+    ASSERT_TRUE(login);
+    tap(loginButton(login, V3LoginVC::kTagSinaWeibo));
+    ASSERT_TRUE(waitForPop(login)) << toast();
+    advance(1);
+    // Back on the tab without any call of the test's own: the header shows the stand-in's user.
+    EXPECT_EQ(nav->topViewController(), mine);
+    EXPECT_TRUE(mine->isLogin);
+    EXPECT_TRUE(mine->loginLabel.lock()->isHidden());
+    EXPECT_FALSE(mine->nameLabel.lock()->isHidden());
+    EXPECT_EQ(mine->nameLabel.lock()->text(), "读者001");
+    EXPECT_EQ(user().uid(), std::to_string(state->catalogue().chiefModeratorId()));
+    EXPECT_EQ(avatarURL(), user().avatar());
+
+    // A pin and its undo with the stored token; another token is refused.
+    const std::string stored = user().loginToken();
+    for (const auto& [pin, token, accepted] : {std::tuple{true, stored, true}, std::tuple{false, stored, true},
+                                               std::tuple{true, std::string("other"), false}}) {
+        user().setLoginToken(token);
+        bool answered = false;
+        std::optional<std::string> failure;
+        NetworkService::clickaddTopOrCancel(pin, apiserver::SampleCatalogue::kFirstTopicId, 2, 1,
+                                            [&](const platform::Value&, const std::optional<std::string>& error) {
+                                                answered = true;
+                                                failure = error;
+                                            });
+        ASSERT_TRUE(runUntil([&] { return answered; }, 10));
+        EXPECT_EQ(!failure, accepted) << token << " " << failure.value_or("");
+    }
+}
+
+TEST_F(V3MineVCTest, OnlyAWebAvatarAddressIsLoadedOtherwiseThePlaceholderShows) {
+    signIn();
+    const std::string web = user().avatar();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {web, web},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"", ""},
+    };
+    for (const auto& [avatar, loaded] : cases) {
+        SCOPED_TRACE(avatar);
+        user().setAvatar(avatar);
+        openMine();
+        EXPECT_EQ(avatarURL(), loaded);
+        if (loaded.empty()) {
+            EXPECT_EQ(mine->iconImageView.lock()->image().name(), "mine_icon_big_sel");
+        }
+        nav->popToRootViewControllerAnimated(false);
+    }
+    user().logout();
+    openMine();
+    EXPECT_EQ(avatarURL(), "");
+    EXPECT_EQ(mine->iconImageView.lock()->image().name(), "mine_icon_big_nor");
 }
 
 TEST_F(V3MineVCTest, InReviewModeTheHeaderIsInertAndLoadsNoAvatar) {
