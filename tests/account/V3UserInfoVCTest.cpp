@@ -124,4 +124,26 @@ TEST_F(V3UserInfoVCTest, ARefusedSignOutKeepsTheUserSignedIn) {
     }
 }
 
+TEST_F(V3UserInfoVCTest, TheStandInRefusesASignOutWithATokenItReplacedAndTheUserStaysSignedIn) {
+    signInAndOpen();
+    const std::string loginToken = user().loginToken();
+    // Authorising Weibo again elsewhere gives the account a new token; the one stored here is stale.
+    ShareSDK::cancelAuthorize(ShareSDK::kTypeSinaWeibo);
+    bool answered = false;
+    ShareSDK::getUserInfo(ShareSDK::kTypeSinaWeibo,
+                          [&](bool, const std::optional<ShareSDK::PlatformUser>&, const std::optional<ShareSDK::Error>&) {
+                              answered = true;
+                          });
+    ASSERT_TRUE(runUntil([&] { return answered; }, 10));
+    ASSERT_NE(ShareSDK::credential(ShareSDK::kTypeSinaWeibo).value_or(""), user().accessToken());
+
+    signOut(1);
+    ASSERT_TRUE(runUntil([&] { return message(page->view()) == "操作失败，请稍后重试"; }, 10));
+    EXPECT_EQ(lastLogin()->body["islogout"], "0");
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_TRUE(user().isLogin());
+    EXPECT_EQ(user().loginToken(), loginToken);
+    EXPECT_TRUE(state->isLoginValid(std::stoll(user().uid()), loginToken));
+}
+
 }  // namespace
