@@ -115,6 +115,10 @@ TEST_F(V3LoginVCTest, WeiboSignInStoresTheServersUserAndTheTokenItAccepts) {
     EXPECT_EQ(body["gender"], "0");
     EXPECT_EQ(body["logininfo"], "");
     EXPECT_EQ(body["lastlogindevicename"], SystemInfo::sharedInstance().deviceName());
+    EXPECT_EQ(body["lastloginsystemversion"], SystemInfo::sharedInstance().applicationVersion().value_or("?"));
+    EXPECT_EQ(body["screen_name"], "读者001");
+    EXPECT_EQ(body["profile_image_url"], user().avatar());
+    EXPECT_FALSE(user().avatar().empty());
     // The authorisation of Weibo was cancelled first, and the tap was counted.
     ASSERT_FALSE(ShareSDK::cancelledPlatforms().empty());
     EXPECT_EQ(ShareSDK::cancelledPlatforms().front(), ShareSDK::kTypeSinaWeibo);
