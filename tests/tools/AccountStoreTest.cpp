@@ -7,6 +7,9 @@
 
 #include "tests/support/TestEnvironment.h"
 #include "tools/apiserver/AccountStore.h"
+#include "tools/apiserver/ApiServer.h"
+#include "tools/apiserver/CatalogueActions.h"
+#include "tools/apiserver/CatalogueState.h"
 
 namespace {
 
@@ -99,6 +102,24 @@ TEST_F(AccountStoreTest, ADamagedFileStartsEmptyAndSaysSoOnce) {
         EXPECT_TRUE(store.login(granted->account.netUid, "2", granted->accessToken, "x"));
         EXPECT_EQ(makeStore().loginTokens().size(), 1u);
     }
+}
+
+TEST_F(AccountStoreTest, AServerStartedOnTheDataFolderHonoursTheSignInsItKept) {
+    std::string loginToken;
+    {
+        apiserver::ApiServer first(apiserver::ApiServer::Options{dir.path()});
+        auto state = apiserver::installCatalogueActions(first);
+        const long long chief = state->catalogue().chiefModeratorId();
+        AccountStore store(file(), chief, state->catalogue().boutiqueModeratorId());
+        auto granted = store.authorize(AccountStore::kTypeSinaWeibo, AccountStore::kSampleWeiboAccount);
+        ASSERT_TRUE(granted);
+        loginToken = store.login(granted->account.netUid, "2", granted->accessToken, "x")->loginToken;
+    }
+    apiserver::ApiServer restarted(apiserver::ApiServer::Options{dir.path()});
+    auto state = apiserver::installCatalogueActions(restarted);
+    const long long chief = state->catalogue().chiefModeratorId();
+    EXPECT_TRUE(state->isLoginValid(chief, loginToken));
+    EXPECT_FALSE(state->isLoginValid(state->catalogue().boutiqueModeratorId(), loginToken));
 }
 
 }  // namespace
