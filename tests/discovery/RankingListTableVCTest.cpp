@@ -81,6 +81,42 @@ TEST_F(RankingListTableVCTest, BannersFromTheCacheThenTheServer) {
     EXPECT_EQ(server.script().lastRequest(kAdPath)->param("platformtype"), "2");
 }
 
+TEST_F(RankingListTableVCTest, ABannerCacheOfAnOlderFormatIsDeletedAndShowsNoBanner) {
+    struct Case {
+        bool replyOk;
+        std::vector<std::string> shown;  // and stored
+        bool header;
+        int networkErrors;
+    };
+    const std::vector<Case> cases = {
+        // Nothing left cached, so the failed banners say so; no carousel.
+        {false, {}, false, 1},
+        // The server's banners bring the carousel back and replace the entry.
+        {true, {"新一"}, true, 0},
+    };
+    scriptInfo(kSpecialsPath, Value{{"specials", Value::array({ranking(1, "榜")})}});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        // A record next to a plain dictionary: the list does not read back as records.
+        Value mixed = archived(Value::array({ad("1", "记录")}));
+        mixed.push_back(ad("2", "字典"));
+        ComicCacheManager::cachedRankingADDateInfo(mixed);
+        if (c.replyOk) {
+            scriptGroup("23", Value::array({ad("3", "新一")}));
+        } else {
+            failGroup("23");
+        }
+        auto page = openPage();
+        EXPECT_EQ(titles(page->slidesArray), c.shown) << i;
+        EXPECT_EQ(titles(page->customHeaderView->innerData()), c.shown) << i;
+        EXPECT_EQ(ComicCacheManager::cachedRankingADInfo().has_value(), c.replyOk) << i;
+        EXPECT_EQ(cachedTitles(ComicCacheManager::cachedRankingADInfo()), c.shown) << i;
+        EXPECT_EQ(page->tableView()->tableHeaderView() == page->customHeaderView, c.header) << i;
+        EXPECT_EQ(networkErrors(page), c.networkErrors) << i;
+        page->view()->removeFromSuperview();
+    }
+}
+
 TEST_F(RankingListTableVCTest, RankingsFromTheCacheThenTheServer) {
     enum class Reply { Ok, Empty, NoSpecials, Failed };
     struct Case {
