@@ -133,6 +133,8 @@ TEST_F(RankingListTableVCTest, RankingsFromTheCacheThenTheServer) {
         {true, Reply::NoSpecials, {}, {}, 0},    // no "specials": the table and the entry empty
         {true, Reply::Failed, old, old, 1},
         {false, Reply::Failed, {}, {}, 1},
+        {false, Reply::Empty, {}, {}, 0},
+        {false, Reply::NoSpecials, {}, {}, 0},
     };
     scriptGroup("23", Value::array({ad("1", "横幅")}));
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -206,6 +208,21 @@ TEST_F(RankingListTableVCTest, LongAndEmojiBannerTitlesStayInsideTheStrip) {
         carousel->unlimitedScrollFirstLoad(false);
         advance(1.0);
     }
+}
+
+TEST_F(RankingListTableVCTest, ANativeAdMarkerIsShownAsTheServerSentIt) {
+    scriptNativeAds(3, 1);
+    scriptGroup("23", Value::array({ad("1", "标记横幅", 750, 300, "gdt|001"), ad("2", "横幅")}));
+    auto page = openPage();
+    settle();
+    ASSERT_EQ(titles(page->slidesArray), (std::vector<std::string>{"标记横幅", "横幅"}));
+    EXPECT_FALSE(page->slidesArray[0]->gdtAdItem);
+    EXPECT_EQ(page->slidesArray[0]->name, "标记横幅");
+    EXPECT_TRUE(platform::NativeAdLoader::loadRequests().empty());
+    std::shared_ptr<AdvertiseItem> tapped;
+    page->skipBlock = [&](const std::shared_ptr<AdvertiseItem>& item) { tapped = item; };
+    page->advertiseCollectionView(*page->customHeaderView, page->slidesArray[0]);
+    EXPECT_EQ(tapped, page->slidesArray[0]);
 }
 
 TEST_F(RankingListTableVCTest, ABannerTapGoesToTheOwner) {
