@@ -81,6 +81,42 @@ TEST_F(RankingListTableVCTest, BannersFromTheCacheThenTheServer) {
     EXPECT_EQ(server.script().lastRequest(kAdPath)->param("platformtype"), "2");
 }
 
+TEST_F(RankingListTableVCTest, ABannerCacheOfAnOlderFormatIsDeletedAndShowsNoBanner) {
+    struct Case {
+        bool replyOk;
+        std::vector<std::string> shown;  // and stored
+        bool header;
+        int networkErrors;
+    };
+    const std::vector<Case> cases = {
+        // Nothing left cached, so the failed banners say so; no carousel.
+        {false, {}, false, 1},
+        // The server's banners bring the carousel back and replace the entry.
+        {true, {"新一"}, true, 0},
+    };
+    scriptInfo(kSpecialsPath, Value{{"specials", Value::array({ranking(1, "榜")})}});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        // A record next to a plain dictionary: the list does not read back as records.
+        Value mixed = archived(Value::array({ad("1", "记录")}));
+        mixed.push_back(ad("2", "字典"));
+        ComicCacheManager::cachedRankingADDateInfo(mixed);
+        if (c.replyOk) {
+            scriptGroup("23", Value::array({ad("3", "新一")}));
+        } else {
+            failGroup("23");
+        }
+        auto page = openPage();
+        EXPECT_EQ(titles(page->slidesArray), c.shown) << i;
+        EXPECT_EQ(titles(page->customHeaderView->innerData()), c.shown) << i;
+        EXPECT_EQ(ComicCacheManager::cachedRankingADInfo().has_value(), c.replyOk) << i;
+        EXPECT_EQ(cachedTitles(ComicCacheManager::cachedRankingADInfo()), c.shown) << i;
+        EXPECT_EQ(page->tableView()->tableHeaderView() == page->customHeaderView, c.header) << i;
+        EXPECT_EQ(networkErrors(page), c.networkErrors) << i;
+        page->view()->removeFromSuperview();
+    }
+}
+
 TEST_F(RankingListTableVCTest, RankingsFromTheCacheThenTheServer) {
     enum class Reply { Ok, Empty, NoSpecials, Failed };
     struct Case {
@@ -97,6 +133,8 @@ TEST_F(RankingListTableVCTest, RankingsFromTheCacheThenTheServer) {
         {true, Reply::NoSpecials, {}, {}, 0},    // no "specials": the table and the entry empty
         {true, Reply::Failed, old, old, 1},
         {false, Reply::Failed, {}, {}, 1},
+        {false, Reply::Empty, {}, {}, 0},
+        {false, Reply::NoSpecials, {}, {}, 0},
     };
     scriptGroup("23", Value::array({ad("1", "横幅")}));
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -170,6 +208,21 @@ TEST_F(RankingListTableVCTest, LongAndEmojiBannerTitlesStayInsideTheStrip) {
         carousel->unlimitedScrollFirstLoad(false);
         advance(1.0);
     }
+}
+
+TEST_F(RankingListTableVCTest, ANativeAdMarkerIsShownAsTheServerSentIt) {
+    scriptNativeAds(3, 1);
+    scriptGroup("23", Value::array({ad("1", "标记横幅", 750, 300, "gdt|001"), ad("2", "横幅")}));
+    auto page = openPage();
+    settle();
+    ASSERT_EQ(titles(page->slidesArray), (std::vector<std::string>{"标记横幅", "横幅"}));
+    EXPECT_FALSE(page->slidesArray[0]->gdtAdItem);
+    EXPECT_EQ(page->slidesArray[0]->name, "标记横幅");
+    EXPECT_TRUE(platform::NativeAdLoader::loadRequests().empty());
+    std::shared_ptr<AdvertiseItem> tapped;
+    page->skipBlock = [&](const std::shared_ptr<AdvertiseItem>& item) { tapped = item; };
+    page->advertiseCollectionView(*page->customHeaderView, page->slidesArray[0]);
+    EXPECT_EQ(tapped, page->slidesArray[0]);
 }
 
 TEST_F(RankingListTableVCTest, ABannerTapGoesToTheOwner) {

@@ -158,6 +158,49 @@ TEST_F(VBooksCityVCTest, TappingTheShownTitleRestartsItsOwnTimer) {
     EXPECT_EQ(pages(*city), (Pages{false, false, true, false}));
 }
 
+TEST_F(VBooksCityVCTest, ATapOrARestOnTheShownPageRestartsThatPagesTimerAndBuildsNothing) {
+    struct Case {
+        const char* what;
+        int page;
+        bool tap;  // a title tap, else a swipe that comes to rest on the same page
+        Pages after;
+    };
+    const std::vector<Case> cases = {
+        {"tap 推荐 on 0", 0, true, {false, false, true, false}},
+        {"rest on 0", 0, false, {false, false, true, false}},
+        {"tap 榜单 on 1", 1, true, {true, false, false, true}},
+        {"rest on 1", 1, false, {true, false, false, true}},
+    };
+    for (const auto& c : cases) {
+        ComicCacheManager::cachedRankingADDateInfo(Value());
+        auto city = openTab();
+        ASSERT_TRUE(city);
+        if (c.page == 1) {
+            restOn(*city, 1);
+            ASSERT_TRUE(runUntil([&] { return running(city->rankingTableVC->customHeaderView); }, 10)) << c.what;
+        }
+        auto ranking = city->rankingTableVC;
+        auto carousel = c.page == 0 ? city->recommendV->customHeaderView : ranking->customHeaderView;
+        const int first = carousel->currentIndexPath().row;
+        advance(4.0);
+        if (c.tap) {
+            tapTitle(*city, c.page);
+        } else {
+            restOn(*city, c.page);
+        }
+        // Stopped and started again: the next turn comes a whole interval after the step.
+        advance(2.0);
+        EXPECT_EQ(carousel->currentIndexPath().row, first) << c.what;
+        advance(3.5);
+        EXPECT_NE(carousel->currentIndexPath().row, first) << c.what;
+        EXPECT_EQ(pages(*city), c.after) << c.what;
+        EXPECT_EQ(city->rankingTableVC, ranking) << c.what;
+        EXPECT_EQ(selectedTitle(*city), c.page) << c.what;
+        nav->popToRootViewControllerAnimated(false);
+        advance(1.0);
+    }
+}
+
 TEST_F(VBooksCityVCTest, ARankingOpensItsComicListWithTheIdAsText) {
     auto city = openTab();
     ASSERT_TRUE(city);
