@@ -143,9 +143,12 @@ void BooksListViewController::loadFirstPage() {
         NetHTTPServer::requestWithURLString("searchbookauthor", searchParams(titleStr_, pageNum_), "GET",
                                             NetHTTPServer::kEncryptOptionPlain, answer);
     } else if (prePage_ == kModeSpecial && !key.empty()) {
-        // Only a decimal special id names a request.
         NetHTTPServer::requestWithURLString("comicsfilterlist_v2", specialParams(pageNum_), "POST",
                                             NetHTTPServer::kEncryptOptionSealed, answer);
+    } else if (prePage_ == kModeSpecial) {
+        // Only a decimal special id names a request; any other id fails the page as the server's
+        // refusal of it would.
+        answer(Value(), std::string("参数错误"));
     }
 }
 

@@ -242,6 +242,9 @@ TEST_F(BooksListViewControllerTest, ATappedRowOpensItsComicByDecimalIdOnly) {
 TEST_F(BooksListViewControllerTest, ASpecialIdThatIsNoNumberAsksNothing) {
     CacheManager::cacheObject(catalogueRows("x", 2), "kCachedBookListDataInfoKey_1 OR 1");
     auto list = openList(2, "1 OR 1", "专题");
+    settle();
+    // The page fails as a refused request would.
+    EXPECT_EQ(hudText(list), BooksListViewController::kNetworkError);
     list->booksListTableView()->loadMoreFooter()->beginRefreshing();
     settle();
     EXPECT_EQ(requests(kSpecialPath), 0);

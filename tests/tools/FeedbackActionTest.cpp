@@ -65,7 +65,9 @@ TEST_F(FeedbackActionTest, RefusesWhatTheFormWouldNotSend) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(post(c.body), c.code);
-        if (c.code == 400) EXPECT_EQ(message, "参数错误");
+        if (c.code == 400) {
+            EXPECT_EQ(message, "参数错误");
+        }
         if (c.code == 200) ++accepted;
         EXPECT_EQ(state->feedback().size(), accepted);
     }
