@@ -245,6 +245,41 @@ TEST_F(PageCellSourceTest, FailuresShowTheTextAndCacheNothing) {
     }
 }
 
+TEST_F(PageCellSourceTest, BadPictureRepliesFailThePageAndCacheNothing) {
+    const std::string whole = pngBytes(40, 60);
+    std::string pastCap(PageImageSource::kMaxBytes + 1, '\0');
+    pastCap.replace(0, whole.size(), whole);
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* label;  // analytics label
+    };
+    const std::vector<Case> cases = {
+        {"truncated", whole.substr(0, whole.size() / 2), PageImageSource::kDataErrorLabel},
+        {"oversized canvas", pngClaiming(60000, 60000), PageImageSource::kDataErrorLabel},
+        {"past the size cap", pastCap, PageImageSource::kNetworkErrorLabel},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::AnalyticsSDK::resetForTesting();
+        const std::string path = "/images/scripted/" + std::to_string(++n) + ".png";
+        apiserver::ServerReply reply;
+        reply.body = c.body;
+        reply.contentType = "image/png";
+        server.script().setReply(path, reply);
+        const std::string url = "http://" + host() + path;
+        auto cell = showPortrait(networkModel(url, "", 4));
+        ASSERT_TRUE(settled(cell));
+        EXPECT_TRUE(cell->displayImage().isNull());
+        EXPECT_EQ(hudText(*cell), "图片下载失败，请刷新");
+        EXPECT_EQ(cell->pageLabel->text(), "4");
+        EXPECT_EQ(analyticsLabel(), std::optional<std::string>(c.label));
+        EXPECT_EQ(asked(url), 1);
+        EXPECT_FALSE(fs::exists(*PageImageCache::pathForURL(url)));
+    }
+}
+
 TEST_F(PageCellSourceTest, AModelWithoutAddressKeepsItsNumberAndAsksNothing) {
     BookReaderCellModel model;
     model.errorDescription = BookReaderCellModel::kWaitingForList;
