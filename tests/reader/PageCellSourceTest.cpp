@@ -1,5 +1,6 @@
 // Page cells against the stand-in server: where each page's picture comes from (downloaded file,
 // page image cache, network), what a failure shows, and what goes into the cache.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -35,6 +36,24 @@ std::string hudText(const platform::ui::View& view) {
 std::string pngBytes(int width, int height) {
     auto image = platform::Image::filled(platform::Color::rgb(10, 20, 30), {double(width), double(height)});
     return *platform::ImageCodec::encodePNG(image);
+}
+
+// A small PNG whose header claims `width` × `height` pixels, its header checksum kept right, so
+// that only the size makes it unusable.
+std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
+    std::string bytes = pngBytes(4, 4);
+    auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+    };
+    put(16, width);
+    put(20, height);
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 12; i < 29; ++i) {  // the chunk type and its 13 data bytes
+        crc ^= static_cast<unsigned char>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(29, ~crc);
+    return bytes;
 }
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
@@ -226,6 +245,41 @@ TEST_F(PageCellSourceTest, FailuresShowTheTextAndCacheNothing) {
     }
 }
 
+TEST_F(PageCellSourceTest, BadPictureRepliesFailThePageAndCacheNothing) {
+    const std::string whole = pngBytes(40, 60);
+    std::string pastCap(PageImageSource::kMaxBytes + 1, '\0');
+    pastCap.replace(0, whole.size(), whole);
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* label;  // analytics label
+    };
+    const std::vector<Case> cases = {
+        {"truncated", whole.substr(0, whole.size() / 2), PageImageSource::kDataErrorLabel},
+        {"oversized canvas", pngClaiming(60000, 60000), PageImageSource::kDataErrorLabel},
+        {"past the size cap", pastCap, PageImageSource::kNetworkErrorLabel},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::AnalyticsSDK::resetForTesting();
+        const std::string path = "/images/scripted/" + std::to_string(++n) + ".png";
+        apiserver::ServerReply reply;
+        reply.body = c.body;
+        reply.contentType = "image/png";
+        server.script().setReply(path, reply);
+        const std::string url = "http://" + host() + path;
+        auto cell = showPortrait(networkModel(url, "", 4));
+        ASSERT_TRUE(settled(cell));
+        EXPECT_TRUE(cell->displayImage().isNull());
+        EXPECT_EQ(hudText(*cell), "图片下载失败，请刷新");
+        EXPECT_EQ(cell->pageLabel->text(), "4");
+        EXPECT_EQ(analyticsLabel(), std::optional<std::string>(c.label));
+        EXPECT_EQ(asked(url), 1);
+        EXPECT_FALSE(fs::exists(*PageImageCache::pathForURL(url)));
+    }
+}
+
 TEST_F(PageCellSourceTest, AModelWithoutAddressKeepsItsNumberAndAsksNothing) {
     BookReaderCellModel model;
     model.errorDescription = BookReaderCellModel::kWaitingForList;
@@ -252,6 +306,7 @@ TEST_F(PageCellSourceTest, ADamagedCacheFileIsDeletedShownFailedAndFetchedAgain)
         {"truncated", pngBytes(40, 60).substr(0, 40)},
         {"no picture", "<html>nope</html>"},
         {"empty", ""},
+        {"oversized", pngClaiming(60000, 60000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,6 +335,42 @@ TEST_F(PageCellSourceTest, ACacheFileIsShownWithoutARequest) {
     EXPECT_EQ(cell->displayImage().size().height, 90);
 }
 
+TEST_F(PageCellSourceTest, PortraitCellsZoomByDoubleTapAndSpringBackToOne) {
+    const std::string url = "http://img.test/zoom/1.jpg";
+    writeBytes(*PageImageCache::pathForURL(url), pngBytes(30, 60));
+    auto cell = showPortrait(networkModel(url, ""));
+    ASSERT_TRUE(settled(cell));
+    auto& scroll = *cell->inScrollView;
+    // A double tap at zoom 1 zooms to the rectangle of half the tap point and half the screen:
+    // zoom 2, the tapped point under the finger.
+    struct Case {
+        platform::Point tap;
+    };
+    const std::vector<Case> cases = {{{100, 200}}, {{10, 30}}, {{150, 280}}};
+    for (const auto& c : cases) {
+        cell->doDoubleTap(c.tap);
+        advance(1.0);
+        EXPECT_DOUBLE_EQ(scroll.zoomScale(), 2.0) << c.tap.x;
+        EXPECT_DOUBLE_EQ(scroll.contentOffset().x, c.tap.x);
+        EXPECT_DOUBLE_EQ(scroll.contentOffset().y, c.tap.y);
+        // Above zoom 1 a double tap goes back to 1.
+        cell->doDoubleTap(c.tap);
+        advance(1.0);
+        EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1.0);
+    }
+    // A zoom that ends below 1 springs back; a cell that is not current drops its zoom at once.
+    scroll.setZoomScale(0.8, false);
+    cell->scrollViewDidEndZooming(scroll, nullptr, 0.8);
+    advance(1.0);
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1.0);
+    scroll.setZoomScale(1.7, false);
+    cell->scrollViewDidEndZooming(scroll, nullptr, 1.7);
+    advance(1.0);
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1.7);
+    cell->recoverBiggerZoomScale();
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1.0);
+}
+
 TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCachedList) {
     cacheChapterList(3);
     cachePageList(2, 4);
@@ -300,6 +391,7 @@ TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCached
         {"damaged file, entry in the cached list", std::string("GIF89a broken"), position, true, 75},
         {"missing file, entry in the cached list", std::nullopt, position, true, 75},
         {"damaged file, no cached list", std::string("\xff\xd8\xff junk", 9), IndexPath{0, 0}, false, 0},
+        {"oversized file, no cached list", pngClaiming(60000, 60000), IndexPath{0, 0}, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,6 +415,18 @@ TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCached
         EXPECT_EQ(cell->pageLabel->superviewPtr() != nullptr, !c.shown);
         EXPECT_EQ(cell->pageLabel->text(), "2");
     }
+    // The failed page is read again by the cell made anew, once its file is whole.
+    ASSERT_TRUE(DEradazFileHelper::getInstance().writePage(pngBytes(20, 40), kBook, part, "77"));
+    BookReaderCellModel model;
+    model.localRequest = true;
+    model.localPageFileName = "77";
+    model.partId = std::to_string(part);
+    model.pageNum = 2;
+    auto anew = showPortrait(model, IndexPath{0, 0});
+    ASSERT_TRUE(settled(anew));
+    ASSERT_FALSE(anew->displayImage().isNull());
+    EXPECT_EQ(anew->displayImage().size().height, 40);
+    EXPECT_EQ(anew->pageLabel->superviewPtr(), nullptr);
 }
 
 // The landscape cell reports a picture's ratio only when it differs by more than 0.1.

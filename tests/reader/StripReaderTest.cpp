@@ -236,5 +236,37 @@ TEST_F(StripReaderTest, CellsThatLeaveTheWindowNoLongerReport) {
     EXPECT_TRUE(reader->visibleCells().empty());
 }
 
+TEST_F(StripReaderTest, RatioTablesGrowPastAThousandPagesAndFifteenHundredSections) {
+    struct Case {
+        std::vector<long long> counts;
+        IndexPath start;
+        long long growSection, growTo;  // a count change after the first page
+        IndexPath far;                  // a page past the old table sizes; it reports 400 × 800
+    };
+    const std::vector<Case> cases = {
+        {std::vector<long long>(1600, 1), {1550, 0}, 1599, 3, {1599, 2}},
+        {{1, 1200, 1}, {1, 1100}, 1, 1300, {1, 1250}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start.section);
+        auto reader = open<VelkBarTypeReader>(c.counts, c.start);
+        reader->changeItemCountInfoWithSection(c.growSection, c.growTo);
+        const IndexPath above{c.far.section, c.far.row - 1};
+        reader->scrollToItemAtIndexPath(above, 0, false);
+        EXPECT_EQ(reader->indexPathWithOffsetY(reader->contentOffset().y), above);
+        EXPECT_DOUBLE_EQ(reader->itemYWithIndexPath(c.far) - reader->itemYWithIndexPath(above), H);
+        const double top = reader->itemYWithIndexPath(above);
+        const double height = reader->contentSize().height;
+        auto cell = reader->cellForItemAtIndexPath(c.far);
+        ASSERT_TRUE(cell);
+        cell->refreshImageSizeWithImageSize({400, 800});
+        EXPECT_DOUBLE_EQ(reader->imageRatioWithIndexPath(c.far), 2.0);
+        EXPECT_DOUBLE_EQ(reader->itemYWithIndexPath(above), top);
+        EXPECT_NEAR(reader->contentSize().height - height, 2.0 * W - H, 1e-6);  // sums near 10^6 points
+        EXPECT_DOUBLE_EQ(cell->height(), 2.0 * W);
+        EXPECT_EQ(reader->indexPathWithOffsetY(reader->itemYWithIndexPath(c.far) + 2.0 * W - 1), c.far);
+    }
+}
+
 }  // namespace
 }  // namespace readertest
