@@ -107,7 +107,9 @@ TEST_F(KeyPairFileTest, LoadingRemovesWhatInterruptedWritesOfTheKeyFilesLeft) {
     for (const bool pairStored : {false, true}) {
         SCOPED_TRACE(pairStored ? "a pair stored" : "none stored yet");
         testsupport::TempDir dir;
-        if (pairStored) ASSERT_TRUE(KeyExchangeService::loadOrCreateKeyPair(dir.path()));
+        if (pairStored) {
+            ASSERT_TRUE(KeyExchangeService::loadOrCreateKeyPair(dir.path()));
+        }
         const fs::path leftPrivate = testsupport::leaveUnfinishedWrite(dir.path() / KeyExchangeService::kPrivateKeyFile);
         const fs::path leftPublic = testsupport::leaveUnfinishedWrite(dir.path() / KeyExchangeService::kPublicKeyFile);
         ASSERT_TRUE(KeyExchangeService::loadOrCreateKeyPair(dir.path()));
