@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "core/log/LoggerManager.h"
 #include "core/net/EncryptionManager.h"
