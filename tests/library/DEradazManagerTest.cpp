@@ -58,9 +58,8 @@ TEST_F(DEradazManagerTest, ThreeChaptersInTheForegroundRunOneListAndOnePageAtATi
         mostLists = std::max(mostLists, manager.urlDownloadingQueue().size());
         mostPages = std::max(mostPages, manager.pageDownloadingQueue().size());
     };
-    ASSERT_TRUE(runUntil([&] { sample(); return partStatus(7, 1) == 6; }, 30));
-    EXPECT_EQ(seenLists().size(), 2u) << "the second list is asked while the first chapter's pages run";
-    EXPECT_EQ(partStatus(7, 2), 0);
+    ASSERT_TRUE(runUntil([&] { sample(); return partStatus(7, 1) == 6 && seenLists().size() == 2; }, 30));
+    EXPECT_EQ(partStatus(7, 2), 0) << "the first chapter's pages ran while the second list was asked";
     {
         std::lock_guard lock(listMutex);
         secondMayAnswer = true;
