@@ -99,7 +99,10 @@ TEST_F(DownloadRelaunchTest, PagesFinishedWhileSuspendedAreStoredOnceAndRecovery
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "7_1_0"), 1);
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "7_1_1"), 1);
     EXPECT_EQ(queryInt("select finish_page from part_download_table where book_id=7 and part_id=1", {}), 4);
-    EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPageSuccess), (std::vector<std::string>{"7_1_2", "7_1_3"}));
+    // In the background both run at once: either may end first.
+    auto stored = eventsNamed(DEradazCommon::kNotifyPageSuccess);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{"7_1_2", "7_1_3"}));
 }
 
 }  // namespace
