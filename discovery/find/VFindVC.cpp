@@ -143,6 +143,8 @@ void VFindVC::colourBar() {
 }
 
 void VFindVC::refreshNavigationV() {
+    // The tab may be selected before its view was ever shown: the search box is made with the view.
+    if (!navEmbbedView) (void)view();
     setLeftNavigationBarItem();
     setRightNavigationBarItem();
     colourBar();

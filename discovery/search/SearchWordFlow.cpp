@@ -2,6 +2,17 @@
 
 #include "platform/graphics/TextMeasurer.h"
 
+std::vector<std::string> SearchWordFlow::wordsIn(const platform::Value& list, const std::string& key) {
+    std::vector<std::string> words;
+    if (!list.is_array()) return words;
+    for (const auto& element : list) {
+        if (!element.is_object()) continue;
+        auto found = element.find(key);
+        if (found != element.end() && found->is_string()) words.push_back(found->get<std::string>());
+    }
+    return words;
+}
+
 platform::Font SearchWordFlow::font() { return platform::Font::systemFontOfSize(kFontSize); }
 
 std::vector<SearchWordFlow::Placement> SearchWordFlow::layout(const std::vector<double>& widths, double screenWidth) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "platform/graphics/Font.h"
 
 class SearchWordFlow {
@@ -31,6 +32,11 @@ public:
         double width = 0;
         double y() const { return kLineHeight * line; }
     };
+
+    // The words of a list of dictionaries (hot words under "keyword", suggestions under "name"), in
+    // order: an element that is no dictionary, or whose value under the key is no text, is skipped;
+    // a list that is no array gives none.
+    static std::vector<std::string> wordsIn(const platform::Value& list, const std::string& key);
 
     // The word buttons' font: the system font of kFontSize.
     static platform::Font font();

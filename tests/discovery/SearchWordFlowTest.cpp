@@ -64,6 +64,17 @@ TEST(SearchWordFlowTest, MeasuredWordsPutAVeryLongWordOnItsOwnLine) {
     EXPECT_GT(flow[0].width, 0);
 }
 
+TEST(SearchWordFlowTest, OnlyDictionariesWithATextUnderTheKeyGiveWords) {
+    using platform::Value;
+    const Value hot = Value::array({Value{{"keyword", "奇谭"}}, "bare text", 12, nullptr, Value::array({"nested"}),
+                                    Value{{"keyword", 7}}, Value{{"keyword", nullptr}}, Value{{"name", "wrong key"}},
+                                    Value{{"keyword", ""}}, Value{{"keyword", "A&B"}, {"extra", true}}});
+    EXPECT_EQ(SearchWordFlow::wordsIn(hot, "keyword"), (std::vector<std::string>{"奇谭", "", "A&B"}));
+    EXPECT_EQ(SearchWordFlow::wordsIn(hot, "name"), (std::vector<std::string>{"wrong key"}));
+    for (const Value& notAList : {Value(), Value("奇谭"), Value{{"keyword", "奇谭"}}})
+        EXPECT_TRUE(SearchWordFlow::wordsIn(notAList, "keyword").empty());
+}
+
 TEST(SearchWordFlowTest, SectionHeightsFollowTheLineBreaks) {
     struct Case {
         int lineBreaks;

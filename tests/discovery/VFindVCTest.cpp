@@ -230,6 +230,20 @@ TEST_F(VFindVCTest, TheBarCarriesTheFilterButtonAndTheSearchBox) {
     EXPECT_TRUE(placeholder);
 }
 
+TEST_F(VFindVCTest, SelectingTheTabBeforeItsViewLoadedStillShowsTheSearchBox) {
+    scriptGroup(kFindGroup, Value::array({ad("1", "入口")}));
+    auto find = std::dynamic_pointer_cast<VFindVC>(TabScreens::makeScreen(TabScreens::kFind));
+    ASSERT_TRUE(find);
+    tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({find});
+    TabScreens::refreshNavigation(find);
+    ASSERT_TRUE(find->navEmbbedView);
+    EXPECT_EQ(tabs->navigationItem().titleView(), std::static_pointer_cast<ui::View>(find->navEmbbedView));
+    EXPECT_EQ(tabs->navigationItem().leftBarButtonItem(), find->leftBarButtonItem);
+    ASSERT_TRUE(runUntil([&] { return groupRequests(kFindGroup) == 1; }, 10));
+    settle();
+}
+
 TEST_F(VFindVCTest, TheSearchBoxAndTheFilterButtonOpenTheirScreens) {
     scriptGroup(kFindGroup, Value::array({ad("1", "入口")}));
     auto find = openTab();
