@@ -29,6 +29,8 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/HttpError.h"
+#include "platform/net/HttpResponse.h"
 #include "platform/runtime/MainLoop.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/KeyExchangeService.h"
@@ -229,6 +231,28 @@ void BM_SuggestionPlainCurl(benchmark::State& state) {
     curl_easy_cleanup(curl);
 }
 
+// The same GET through the platform's HTTP client alone (main-loop delivery included), to show how
+// much of the difference is the API client's own work (parameters, the reply's envelope and JSON).
+void BM_SuggestionHttpClientOnly(benchmark::State& state) {
+    const std::string url = NetHTTPServer::unEncryptionUrlWithUrlString("searchindex") + "?" +
+                            NetHTTPServer::getParamsStrByDict(NetHTTPServer::addCommomParamsWithDic(
+                                Value{{"name", kSuggestionText}, {"type", "2"}}));
+    auto& loop = platform::MainLoop::instance();
+    for (auto _ : state) {
+        bool done = false;
+        bool ok = false;
+        platform::net::HttpClient::shared().start(
+            platform::net::HttpRequest(url, "GET"),
+            [&](const platform::net::HttpResponse& r) { done = true; ok = r.status == 200; },
+            [&](const platform::net::HttpError&) { done = true; });
+        loop.runUntil([&] { return done; }, 10);
+        if (!ok) {
+            state.SkipWithError("client GET failed");
+            break;
+        }
+    }
+}
+
 void BM_SuggestionInMemory(benchmark::State& state) {
     static const apiserver::SampleCatalogue catalogue;
     for (auto _ : state) {
@@ -246,6 +270,7 @@ BENCHMARK(BM_HistoryOperator)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordSearchRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordSearchOperator)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SuggestionPlainCurl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SuggestionHttpClientOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SuggestionNetHTTPServer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SuggestionInMemory)->Unit(benchmark::kMicrosecond);
 
@@ -353,6 +378,8 @@ int main(int argc, char** argv) {
                "BM_RecordSearchRaw", " (target <= 1.50)");
     printRatio(t, "suggestion look-up through NetHTTPServer / plain libcurl GET", "BM_SuggestionNetHTTPServer",
                "BM_SuggestionPlainCurl", " (target <= 1.30)");
+    printRatio(t, "platform HTTP client alone / plain libcurl GET", "BM_SuggestionHttpClientOnly",
+               "BM_SuggestionPlainCurl", "");
     printRatio(t, "suggestion look-up through NetHTTPServer / matching the titles in memory",
                "BM_SuggestionNetHTTPServer", "BM_SuggestionInMemory", " (no target)");
 
