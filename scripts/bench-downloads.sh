@@ -16,7 +16,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 reps="${1:-5}"
 build="$root/build/bench"
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DCOMIC_BUILD_BENCHMARKS=ON -DCOMIC_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${COMIC_BUILD_JOBS:-$(nproc)}" --target apiserver downloaddriver curlbaseline
@@ -84,16 +87,19 @@ printf '%-52s %14s\n' "engine / libcurl (target: at least 0.80)" "$(awk -v a="$e
 # Killed once half the pages are stored, then started again.
 echo
 home="$work/kill"
-driver "$home" background queue "$book" "$parts" wait 600 >"$work/kill1.log" 2>&1 &
+# The program itself in the background (not a function's subshell), so that the kill reaches it.
+"$build/tools/downloaddriver/downloaddriver" --home "$home" --api-base "$base" --api-key "$key" \
+  background queue "$book" "$parts" wait 600 >"$work/kill1.log" 2>&1 &
 pid=$!
-for _ in $(seq 6000); do
-  (($(grep -c '^page stored' "$work/kill1.log" || true) >= pages / 2)) && break
+# Page files appear as the engine stores them (its progress lines come in bursts from the main loop).
+for _ in $(seq 60000); do
+  (($(find "$home/Library/vcomics" -type f 2>/dev/null | wc -l) >= pages / 2)) && break
   kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
+  sleep 0.005
 done
 kill -9 "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
-seen="$(grep -c '^page stored' "$work/kill1.log" || true)"
+seen="$(find "$home/Library/vcomics" -type f 2>/dev/null | wc -l)"
 # The next start hands back what finished in the session meanwhile, then checks and records the
 # stored pages' files; the one after that recovers the rest and checks again.
 driver "$home" check "$work/inodes.txt" >"$work/kill2.log" 2>&1 || true
@@ -102,7 +108,7 @@ before="$(sed -n 's/^check: \([0-9]*\) of .*/\1/p' "$work/kill2.log")"
 after="$(sed -n 's/^check: \([0-9]*\) of .*/\1/p' "$work/kill3.log")"
 kept="$(sed -n 's/^check: .* pages stored, \([0-9]*\) kept their file.*/\1/p' "$work/kill3.log")"
 fetched="$(grep -c '^page stored' "$work/kill3.log" || true)"
-echo "killed after $seen pages stored; stored at the next start: ${before:-?}; stored by recovery: $fetched; in the end: ${after:-?} of $pages"
+echo "killed with $seen page files written; stored at the next start: ${before:-?}; stored by recovery: $fetched; in the end: ${after:-?} of $pages"
 echo "pages stored before recovery that kept their file: ${kept:-?} of ${before:-?}"
 grep -h '^check' "$work/kill2.log" "$work/kill3.log" || true
 if [[ "$after" == "$pages" && "$kept" == "$before" && $((before + fetched)) -eq "$pages" ]] &&

@@ -134,10 +134,13 @@ bool DownloadDriver::idle() const {
 
 bool DownloadDriver::waitUntilIdle(double seconds) {
     auto& loop = platform::MainLoop::instance();
-    // Idle twice, with the serial queue's work and the events it posted run in between: a result
-    // handled there may still queue a chapter's pages.
-    bool done = loop.runUntil([this] { return idle(); }, seconds);
-    if (done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    bool done = false;
+    while (!done) {
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || !loop.runUntil([this] { return idle(); }, left)) break;
+        // Idle only when it stays so once the serial queue's work and the events it posted have run:
+        // a page list handled there queues its chapter's pages after its task left the queues.
         DEradazSerialQueue::shared().sync([] {});
         loop.runPending();
         done = idle();
