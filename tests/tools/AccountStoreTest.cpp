@@ -19,6 +19,12 @@ namespace fs = std::filesystem;
 
 constexpr long long kWeiboUser = 10001, kQQUser = 10002;
 
+apiserver::ApiServer::Options onDataFolder(const std::filesystem::path& dataDir) {
+    apiserver::ApiServer::Options options;
+    options.dataDir = dataDir;
+    return options;
+}
+
 class AccountStoreTest : public ::testing::Test {
 protected:
     fs::path file() const { return dir.path() / AccountStore::kFileName; }
@@ -117,7 +123,7 @@ TEST_F(AccountStoreTest, OpeningRemovesWhatInterruptedWritesOfTheFileLeft) {
 TEST_F(AccountStoreTest, AServerStartedOnTheDataFolderHonoursTheSignInsItKept) {
     std::string loginToken;
     {
-        apiserver::ApiServer first(apiserver::ApiServer::Options{dir.path()});
+        apiserver::ApiServer first(onDataFolder(dir.path()));
         auto state = apiserver::installCatalogueActions(first);
         const long long chief = state->catalogue().chiefModeratorId();
         AccountStore store(file(), chief, state->catalogue().boutiqueModeratorId());
@@ -125,7 +131,7 @@ TEST_F(AccountStoreTest, AServerStartedOnTheDataFolderHonoursTheSignInsItKept) {
         ASSERT_TRUE(granted);
         loginToken = store.login(granted->account.netUid, "2", granted->accessToken, "x")->loginToken;
     }
-    apiserver::ApiServer restarted(apiserver::ApiServer::Options{dir.path()});
+    apiserver::ApiServer restarted(onDataFolder(dir.path()));
     auto state = apiserver::installCatalogueActions(restarted);
     const long long chief = state->catalogue().chiefModeratorId();
     EXPECT_TRUE(state->isLoginValid(chief, loginToken));

@@ -1,5 +1,7 @@
 // Routing, scripting and the server's own life cycle.
 #include <chrono>
+#include <iterator>
+#include <optional>
 #include <thread>
 
 #include "tests/tools/ServerFixture.h"
@@ -129,6 +131,50 @@ TEST_F(ApiServerTest, StopEndsScriptedDelaysAtOnce) {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     caller.join();
     EXPECT_LT(took, 3.0);
+}
+
+// Faults of a prefix: the delay is added to every reply under it (and to nothing else); of every
+// third request the third fails with 500 and of every second the second is cut short, the
+// failure winning where both fall; counted per prefix, from the clear on.
+TEST_F(ApiServerTest, FaultsOfAPrefixDelayFailAndCutReplies) {
+    server.actions().addRoutePrefix("GET", "/pics/", [](const ApiRequest&) { return ServerReply::text("0123456789"); });
+    server.actions().addRoute("GET", "/other", [](const ApiRequest&) { return ServerReply::text("other"); });
+    server.script().setFaults("pics/", {0.25, 3, 2});
+    auto ask = [&](const std::string& path) {
+        ApiRequest request;
+        request.method = "GET";
+        request.path = path;
+        return server.answer(request);
+    };
+    struct Case {
+        int status;
+        std::optional<std::size_t> sent;
+    } cases[] = {{200, std::nullopt}, {200, 5}, {500, std::nullopt}, {200, 5}, {200, std::nullopt}, {500, std::nullopt}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        ServerReply reply = ask("/pics/" + std::to_string(i) + ".jpg");
+        EXPECT_EQ(reply.status, cases[i].status);
+        EXPECT_EQ(reply.sentBytes, cases[i].sent);
+        EXPECT_DOUBLE_EQ(reply.delaySeconds, 0.25);
+    }
+    ServerReply other = ask("/other");
+    EXPECT_EQ(other.delaySeconds, 0.0);
+    EXPECT_FALSE(other.sentBytes.has_value());
+    server.script().clearFaults();
+    EXPECT_EQ(ask("/pics/9.jpg").delaySeconds, 0.0);
+}
+
+// A reply cut short announces its whole length and closes early: the client sees a transport
+// error, not a short body.
+TEST_F(ApiServerTest, AReplyCutShortIsATransportErrorAtTheClient) {
+    server.actions().addRoute("GET", "/whole", [](const ApiRequest&) { return ServerReply::text(std::string(64 * 1024, 'x')); });
+    server.script().setFaults("/whole", {0, 0, 1});
+    auto result = send("whole");
+    EXPECT_FALSE(result.succeeded());
+    server.script().clearFaults();
+    result = send("whole");
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_EQ(result.response.body.size(), 64u * 1024u);
 }
 
 TEST_F(ApiServerTest, AnswersWithoutTheNetwork) {

@@ -407,6 +407,35 @@ TEST_F(ReaderActionsTest, AddressesNoListNamesAre404) {
     }
 }
 
+// The download benchmark's shape: every chapter lists 30 pages, the fifth too; its JPEG pages keep
+// their pixel sizes and the numbers they show, but weigh 150 to 400 KB each.
+TEST_F(ReaderActionsTest, TheBenchShapeListsThirtyHeavyPagesPerChapter) {
+    apiserver::installCatalogueActions(server, apiserver::CatalogueShape::downloadBench());
+    const long long bookid = catalogue.comics().front().bookIds.front();
+    struct Case {
+        int chapter;
+        int page;
+        int width;
+        int height;
+    } cases[] = {{1, 1, 750, 1100}, {5, 4, 1500, 1000}, {10, 30, 750, 1100}, {3, 17, 750, 1100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("chapter " + std::to_string(c.chapter) + " page " + std::to_string(c.page));
+        const Json list = pageList({{"bookid", std::to_string(bookid)}, {"partid", std::to_string(chapterOf(bookid, c.chapter))}});
+        ASSERT_TRUE(list.is_array());
+        EXPECT_EQ(list.size(), 30u);
+        auto result = fetch(list[static_cast<std::size_t>(c.page - 1)]["imgurl"].get<std::string>());
+        ASSERT_EQ(result.response.status, 200);
+        EXPECT_GE(result.response.body.size(), 150u * 1024u);
+        EXPECT_LE(result.response.body.size(), 400u * 1024u);
+        auto decoded = platform::ImageCodec::decode(result.response.body);
+        ASSERT_TRUE(decoded.ok()) << decoded.error;
+        EXPECT_EQ(decoded.image.pixelWidth(), c.width);
+        EXPECT_EQ(decoded.image.pixelHeight(), c.height);
+        const std::string number = std::to_string(c.page);
+        EXPECT_EQ(shownNumber(decoded.image, static_cast<int>(number.size())), number);
+    }
+}
+
 // Shapes too small for a special page have none, and asking about them is safe.
 TEST(ReaderCatalogueTest, SmallShapesHaveNoSpecialPages) {
     apiserver::CatalogueShape shape;

@@ -50,7 +50,16 @@ ApiRequest decodeRequest(const httplib::Request& req, std::string body, std::map
 void writeReply(const ServerReply& reply, httplib::Response& res) {
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
-    if (reply.chunked) {
+    if (reply.sentBytes) {
+        // The whole length is announced; the provider stops after the bytes to send, and the
+        // library then closes the connection.
+        const std::size_t cut = std::min(*reply.sentBytes, reply.body.size());
+        res.set_content_provider(reply.body.size(), reply.contentType,
+                                 [body = reply.body, cut](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset >= cut) return false;
+                                     return sink.write(body.data() + offset, cut - offset);
+                                 });
+    } else if (reply.chunked) {
         res.set_chunked_content_provider(reply.contentType, [body = reply.body](size_t offset, httplib::DataSink& sink) {
             if (offset < body.size()) {
                 const size_t length = std::min(kChunkSize, body.size() - offset);
@@ -93,7 +102,7 @@ ApiServer::ApiServer() : ApiServer(Options{}) {}
 ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->logService.install(impl_->actions);
-    installLaunchActions(*this, installCatalogueActions(*this));
+    installLaunchActions(*this, installCatalogueActions(*this, impl_->options.shape));
 }
 
 ApiServer::~ApiServer() { stop(); }

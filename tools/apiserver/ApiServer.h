@@ -7,6 +7,7 @@
 #include "tools/apiserver/ActionRegistry.h"
 #include "tools/apiserver/KeyExchangeService.h"
 #include "tools/apiserver/LogService.h"
+#include "tools/apiserver/SampleCatalogue.h"
 #include "tools/apiserver/ServerScript.h"
 #include "tools/apiserver/SessionStore.h"
 
@@ -23,6 +24,7 @@ public:
         // need; threads are started only as connections wait for one.
         int threads = 64;
         bool keepAlive = false;         // keep connections open between requests
+        CatalogueShape shape;           // the sample catalogue the actions serve
     };
 
     // A request body larger than this is refused with 413 before it is read.

@@ -15,17 +15,6 @@ std::string baseUpdateTime(const SampleStation& station) {
     return SampleCatalogue::timeText(SampleCatalogue::kNewestTopicTime - (index * 7 + station.sourceIndex) * 3600);
 }
 
-SampleChapter chapterAt(const SampleCatalogue& catalogue, long long bookid, int n) {
-    SampleChapter ch;
-    ch.partid = bookid * 100000 + n;
-    ch.bookid = bookid;
-    ch.partnumber = n;
-    ch.partname = "第" + std::to_string(n) + "话";
-    ch.totalpage = std::max(1, catalogue.shape().pagesPerChapter + n % 7);
-    ch.sizeMB = static_cast<double>(ch.totalpage) * 0.25;
-    return ch;
-}
-
 std::string digitsOf(const std::string& text) {
     std::string digits;
     for (char c : text)
@@ -69,7 +58,7 @@ std::vector<SampleChapter> ComicDetailState::chaptersNow(long long bookid) const
     std::vector<SampleChapter> chapters;
     if (!now) return chapters;
     chapters.reserve(static_cast<std::size_t>(now->chapterCount));
-    for (int n = 1; n <= now->chapterCount; ++n) chapters.push_back(chapterAt(*catalogue_, bookid, n));
+    for (int n = 1; n <= now->chapterCount; ++n) chapters.push_back(catalogue_->chapterAt(bookid, n));
     return chapters;
 }
 
@@ -79,7 +68,7 @@ std::optional<SampleChapter> ComicDetailState::chapterNow(long long bookid, long
     // Chapter n of a station has the id bookid × 100000 + n.
     const long long n = partid - bookid * 100000;
     if (n < 1 || n > now->chapterCount) return std::nullopt;
-    return chapterAt(*catalogue_, bookid, static_cast<int>(n));
+    return catalogue_->chapterAt(bookid, static_cast<int>(n));
 }
 
 std::string ComicDetailState::comicUpdateTime(long long bigbookid) const {

@@ -44,6 +44,12 @@ void Dispatcher::decode(ApiRequest& request) const {
 ServerReply Dispatcher::answer(ApiRequest request) {
     decode(request);
     script_.record(request);
+    ServerReply reply = answerDecoded(request);
+    script_.applyFaults(request.path, reply);
+    return reply;
+}
+
+ServerReply Dispatcher::answerDecoded(const ApiRequest& request) const {
     if (auto scripted = script_.takeReply(request.path)) return *scripted;
     try {
         if (auto route = actions_.findRoute(request.method, request.path)) return route(request);

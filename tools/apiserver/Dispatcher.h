@@ -7,6 +7,7 @@ namespace apiserver {
 
 // Answers one decoded request: a scripted reply for its path first, then a route for the path, then
 // the plain action under "/comic/" or the sealed action under "/comic_v2/"; anything else is 404.
+// The script's faults for the path then change the reply.
 // Sealed actions find the caller's session by the "token" query parameter, open the body with its
 // key and seal the reply's "info" with it; an unknown or expired token gets 901, an expired key or a
 // body that does not open gets 902.
@@ -23,6 +24,7 @@ public:
     void decode(ApiRequest& request) const;
 
 private:
+    ServerReply answerDecoded(const ApiRequest& request) const;
     ServerReply answerAction(const ApiRequest& request) const;
 
     ActionRegistry& actions_;

@@ -89,4 +89,21 @@ std::vector<std::uint8_t> PagePainter::paint(int width, int height, int pageNumb
     return rgb;
 }
 
+void PagePainter::addGrain(std::vector<std::uint8_t>& rgb, int pageNumber) {
+    unsigned long long state = sampleMix(static_cast<unsigned long long>(pageNumber) + 91);
+    unsigned long long bits = 0;
+    int left = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        // One draw of 64 bits gives eight pixels their grain.
+        if (left == 0) {
+            bits = state = sampleMix(state);
+            left = 8;
+        }
+        const int grain = static_cast<int>(bits & 0xFF) % (2 * kGrain + 1) - kGrain;
+        bits >>= 8;
+        --left;
+        for (std::size_t c = 0; c < 3; ++c) rgb[i + c] = static_cast<std::uint8_t>(std::clamp(rgb[i + c] + grain, 0, 255));
+    }
+}
+
 }  // namespace apiserver

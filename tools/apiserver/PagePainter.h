@@ -24,6 +24,10 @@ public:
     // The RGB rows (top first) of a `width` × `height` page showing `pageNumber` (0 or more);
     // empty for sizes that are not positive.
     static std::vector<std::uint8_t> paint(int width, int height, int pageNumber);
+    // Adds a grey grain of up to ±kGrain to every pixel of painted rows, the same for the same
+    // page number: detail that compresses poorly, which leaves ink and paper apart.
+    static constexpr int kGrain = 11;
+    static void addGrain(std::vector<std::uint8_t>& rgb, int pageNumber);
 
     // Where the digits of the number's first copy go on a page `width` wide, left to right.
     static std::vector<PaintRect> digitCells(int width, int pageNumber);

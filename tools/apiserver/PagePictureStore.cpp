@@ -11,12 +11,13 @@ std::shared_ptr<const std::string> PagePictureStore::picture(const PagePicture& 
     std::shared_ptr<Entry> entry;
     {
         std::lock_guard lock(mutex_);
-        auto& slot = entries_[Key{picture.width, picture.height, picture.png, pageNumber}];
+        auto& slot = entries_[Key{picture.width, picture.height, picture.png, picture.grainy, pageNumber}];
         if (!slot) slot = std::make_shared<Entry>();
         entry = slot;
     }
     std::call_once(entry->once, [&] {
-        const auto rgb = PagePainter::paint(picture.width, picture.height, pageNumber);
+        auto rgb = PagePainter::paint(picture.width, picture.height, pageNumber);
+        if (picture.grainy && !picture.png) PagePainter::addGrain(rgb, pageNumber);
         std::string bytes = picture.png ? encodePngRgb(picture.width, picture.height, rgb)
                                         : encodeJpegRgb(picture.width, picture.height, rgb);
         if (!bytes.empty()) entry->bytes = std::make_shared<const std::string>(std::move(bytes));

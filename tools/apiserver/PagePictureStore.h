@@ -1,7 +1,7 @@
 #pragma once
 // The page pictures the stand-in server hands out, generated on first request and kept for the
 // life of the store: a picture is the same for every chapter, so the store holds one per size,
-// format and page number. Safe from any thread; requests for the same picture wait for one
+// format, grain and page number. Safe from any thread; requests for the same picture wait for one
 // generation, others go on meanwhile.
 #include <cstddef>
 #include <map>
@@ -27,7 +27,7 @@ private:
         std::once_flag once;
         std::shared_ptr<const std::string> bytes;
     };
-    using Key = std::tuple<int, int, bool, int>;
+    using Key = std::tuple<int, int, bool, bool, int>;
     mutable std::mutex mutex_;
     std::map<Key, std::shared_ptr<Entry>> entries_;
     std::size_t generated_ = 0;

@@ -46,7 +46,7 @@ ServerReply pagePicture(const ComicDetailState& detail, PagePictureStore& store,
     auto address = parsePageAddress(std::string_view(request.path).substr(kPagePrefix.size()));
     if (!address) return notFound();
     auto chapter = detail.chapterNow(address->bookid, address->partid);
-    if (!chapter || address->pageNumber < 1 || address->pageNumber > ReaderCatalogue::listedPageCount(*chapter))
+    if (!chapter || address->pageNumber < 1 || address->pageNumber > ReaderCatalogue::listedPageCount(detail.catalogue(), *chapter))
         return notFound();
     const int pageNumber = static_cast<int>(address->pageNumber);
     const SampleCatalogue& catalogue = detail.catalogue();

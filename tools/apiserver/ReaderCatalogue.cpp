@@ -86,8 +86,9 @@ bool ReaderCatalogue::checksReferer(const SampleCatalogue& catalogue, long long 
     return comic && comic->bookIds.size() > 1;
 }
 
-int ReaderCatalogue::listedPageCount(const SampleChapter& chapter) {
-    if (chapter.partnumber % kShortListEvery != 0) return chapter.totalpage;
+int ReaderCatalogue::listedPageCount(const SampleCatalogue& catalogue, const SampleChapter& chapter) {
+    const int every = catalogue.shape().shortListEvery;
+    if (every <= 0 || chapter.partnumber % every != 0) return chapter.totalpage;
     return std::max(1, chapter.totalpage - kShortListMissing);
 }
 
@@ -97,7 +98,9 @@ PagePicture ReaderCatalogue::pictureOf(const SampleCatalogue& catalogue, const S
     if (station && isStripComic(catalogue, station->bigbookid)) {
         return isPage(chapter, pageNumber, longStripPage(catalogue)) ? kLongStrip : kStrip;
     }
-    return pageNumber % kSpreadEvery == 0 ? kSpread : kPage;
+    PagePicture picture = pageNumber % kSpreadEvery == 0 ? kSpread : kPage;
+    picture.grainy = catalogue.shape().grainyPictures;
+    return picture;
 }
 
 std::string ReaderCatalogue::pagePath(const SampleCatalogue& catalogue, const SampleChapter& chapter, int pageNumber) {
@@ -120,7 +123,7 @@ json ReaderCatalogue::pageList(const SampleCatalogue& catalogue, const SampleCha
     auto station = catalogue.station(chapter.bookid);
     if (!station) return pages;
     const std::string referer = chapterAddress(chapter, station->sourceIndex);
-    const int count = listedPageCount(chapter);
+    const int count = listedPageCount(catalogue, chapter);
     for (int n = 1; n <= count; ++n) {
         pages.push_back(json{{"imgurl", SampleCatalogue::absoluteUrl(host, pagePath(catalogue, chapter, n))},
                              {"referer", referer},

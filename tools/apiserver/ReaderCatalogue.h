@@ -13,7 +13,8 @@
 //   Other comics       JPEG pages of 750 × 1100; every fourth page (4, 8, …) is a spread of
 //                      1500 × 1000.
 //   Short page lists   every fifth chapter (5, 10, …) lists 2 pages fewer than its "totalpage"
-//                      (at least 1), as a station sometimes loses pages.
+//                      (at least 1), as a station sometimes loses pages (the shape's
+//                      shortListEvery).
 //   HTML page          page 3 of chapter 2 of comic index 5's first station (book 200051) answers
 //                      200 with an HTML body instead of a picture.
 //   Late station       comic index 2's first station (book 200021): its pictures come 1.5 s late.
@@ -41,6 +42,7 @@ struct PagePicture {
     int height = 0;
     bool png = false;   // strips are PNG, pages JPEG
     bool html = false;  // the HTML page: no picture at all
+    bool grainy = false;  // a JPEG with fine grain (CatalogueShape::grainyPictures)
     bool operator==(const PagePicture&) const = default;
 };
 
@@ -55,8 +57,7 @@ class ReaderCatalogue {
 public:
     static constexpr int kStripSizeType = 4;
     static constexpr double kLateSeconds = 1.5;
-    static constexpr int kShortListEvery = 5;    // chapters 5, 10, … list fewer pages
-    static constexpr int kShortListMissing = 2;  // that many fewer
+    static constexpr int kShortListMissing = 2;  // short lists hold that many fewer
     static constexpr int kSpreadEvery = 4;       // pages 4, 8, … of page comics are spreads
     static constexpr PagePicture kPage{750, 1100, false, false};
     static constexpr PagePicture kSpread{1500, 1000, false, false};
@@ -79,7 +80,7 @@ public:
     static bool checksReferer(const SampleCatalogue& catalogue, long long bookid);
 
     // How many pages the chapter's page list holds.
-    static int listedPageCount(const SampleChapter& chapter);
+    static int listedPageCount(const SampleCatalogue& catalogue, const SampleChapter& chapter);
     // What page `pageNumber` (1-based, at most listedPageCount) of the chapter shows.
     static PagePicture pictureOf(const SampleCatalogue& catalogue, const SampleChapter& chapter, int pageNumber);
     // "images/page/<book id>/<chapter id>/<n>.jpg" (or ".png").

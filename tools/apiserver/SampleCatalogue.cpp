@@ -137,17 +137,28 @@ std::vector<SampleChapter> SampleCatalogue::chaptersOf(long long bookid) const {
     auto s = station(bookid);
     if (!s) return chapters;
     chapters.reserve(static_cast<std::size_t>(s->chapterCount));
-    for (int n = 1; n <= s->chapterCount; ++n) {
-        SampleChapter ch;
-        ch.partid = bookid * 100000 + n;
-        ch.bookid = bookid;
-        ch.partnumber = n;
-        ch.partname = "第" + std::to_string(n) + "话";
-        ch.totalpage = std::max(1, shape_.pagesPerChapter + n % 7);
-        ch.sizeMB = static_cast<double>(ch.totalpage) * 0.25;
-        chapters.push_back(std::move(ch));
-    }
+    for (int n = 1; n <= s->chapterCount; ++n) chapters.push_back(chapterAt(bookid, n));
     return chapters;
+}
+
+SampleChapter SampleCatalogue::chapterAt(long long bookid, int partnumber) const {
+    SampleChapter ch;
+    ch.partid = bookid * 100000 + partnumber;
+    ch.bookid = bookid;
+    ch.partnumber = partnumber;
+    ch.partname = "第" + std::to_string(partnumber) + "话";
+    ch.totalpage = std::max(1, shape_.pagesPerChapter + partnumber % std::max(1, shape_.pageCountSpread));
+    ch.sizeMB = static_cast<double>(ch.totalpage) * 0.25;
+    return ch;
+}
+
+CatalogueShape CatalogueShape::downloadBench() {
+    CatalogueShape shape;
+    shape.pagesPerChapter = 30;
+    shape.pageCountSpread = 1;
+    shape.shortListEvery = 0;
+    shape.grainyPictures = true;
+    return shape;
 }
 
 std::size_t SampleCatalogue::namedComics() const {

@@ -32,7 +32,13 @@ struct CatalogueShape {
     int comicCount = 160;
     int stationsPerComic = 1;      // source stations of each comic
     int chaptersPerStation = 24;   // base count: comic i's stations have base + i % 9 chapters
-    int pagesPerChapter = 12;      // base count: chapter n has base + n % 7 pages
+    int pagesPerChapter = 12;      // base count: chapter n has base + n % pageCountSpread pages
+    int pageCountSpread = 7;       // 1: every chapter has the base count
+    // Every shortListEvery-th chapter (5, 10, …) lists fewer pages than its count; 0 turns it off.
+    int shortListEvery = 5;
+    // JPEG page pictures carry a fine grain that compresses poorly: 150 to 400 KB each instead of
+    // a few tens, at the same pixel sizes and showing the same numbers. PNG strips stay plain.
+    bool grainyPictures = false;
     int userCount = 30;
     int topicsPerBoard = 30;       // topics of the general, review, wallpaper, DIY and theme circles
     int topicsPerComicCircle = 6;  // topics of each comic's own circle
@@ -47,6 +53,10 @@ struct CatalogueShape {
     // Station book ids: comic i's station s is firstBookId + i × 10 + s. A first id above 2^31
     // serves comics whose station ids a 32-bit reading would break.
     long long firstBookId = 200001;
+
+    // The shape of download throughput runs: the default catalogue, but chapters of 30 pages, each
+    // listed whole, and grainy pictures.
+    static CatalogueShape downloadBench();
 };
 
 struct SampleComic {
@@ -145,6 +155,8 @@ public:
     std::optional<SampleStation> station(long long bookid) const;
     // Chapters are generated on demand (lists may be long).
     std::vector<SampleChapter> chaptersOf(long long bookid) const;
+    // Chapter `partnumber` (1-based) of a station, as chaptersOf lists it.
+    SampleChapter chapterAt(long long bookid, int partnumber) const;
 
     // Users; moderators hold rights ("getrolefunction").
     const std::vector<SampleUser>& users() const { return users_; }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,7 +10,7 @@
 namespace apiserver {
 
 // One HTTP reply as the server writes it: status, body and headers, and, for tests, a delay before
-// it is sent and the choice of a chunked body (no Content-Length).
+// it is sent, the choice of a chunked body (no Content-Length) and a body cut short.
 struct ServerReply {
     int status = 200;
     std::string body;
@@ -16,6 +18,9 @@ struct ServerReply {
     std::vector<std::pair<std::string, std::string>> headers;
     double delaySeconds = 0;
     bool chunked = false;
+    // Set: the headers announce the whole body, but only this many of its bytes are sent before
+    // the connection closes (a transfer cut short).
+    std::optional<std::size_t> sentBytes;
 
     // A JSON body (compact).
     static ServerReply json(const nlohmann::json& value, int status = 200);

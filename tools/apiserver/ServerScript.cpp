@@ -29,9 +29,37 @@ void ServerScript::clear() {
     std::lock_guard lock(mutex_);
     standing_.clear();
     queued_.clear();
+    faults_.clear();
     counts_.clear();
     received_.clear();
     total_ = 0;
+}
+
+void ServerScript::setFaults(const std::string& prefix, Faults faults) {
+    std::lock_guard lock(mutex_);
+    faults_[normalised(prefix)] = FaultState{faults, 0};
+}
+
+void ServerScript::clearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+void ServerScript::applyFaults(const std::string& path, ServerReply& reply) {
+    std::lock_guard lock(mutex_);
+    for (auto& [prefix, state] : faults_) {
+        if (!path.starts_with(prefix)) continue;
+        const long long n = ++state.seen;
+        const Faults& f = state.faults;
+        reply.delaySeconds += f.delaySeconds;
+        if (f.failEvery > 0 && n % f.failEvery == 0) {
+            const double delay = reply.delaySeconds;
+            reply = ServerReply::text("Internal Server Error", 500);
+            reply.delaySeconds = delay;
+        } else if (f.truncateEvery > 0 && n % f.truncateEvery == 0) {
+            reply.sentBytes = reply.body.size() / 2;
+        }
+    }
 }
 
 int ServerScript::requestCount(const std::string& path) const {

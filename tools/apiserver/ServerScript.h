@@ -23,8 +23,20 @@ public:
     void enqueueReply(const std::string& path, ServerReply reply);
     // Drops the path's scripted replies.
     void clearReply(const std::string& path);
-    // Drops every scripted reply and every record.
+    // Drops every scripted reply, every fault and every record.
     void clear();
+
+    // Faults of every request whose path starts with a prefix, for a slow or failing server: each
+    // such request waits `delaySeconds` more before its reply; of every `failEvery` of them
+    // (counted per prefix) the last is answered 500, and of every `truncateEvery` the last has its
+    // body cut in half after headers that announce the whole length. 0 turns a fault off.
+    struct Faults {
+        double delaySeconds = 0;
+        int failEvery = 0;
+        int truncateEvery = 0;
+    };
+    void setFaults(const std::string& prefix, Faults faults);
+    void clearFaults();
 
     // Requests received on the path (scripted or not), since the start or the last clear.
     int requestCount(const std::string& path) const;
@@ -36,6 +48,8 @@ public:
     // Server use: records a request, and takes the scripted reply for its path if there is one.
     void record(const ApiRequest& request);
     std::optional<ServerReply> takeReply(const std::string& path);
+    // Server use: changes the reply to a request of `path` as its faults say.
+    void applyFaults(const std::string& path, ServerReply& reply);
     // Server use: waits for a scripted delay; returns early when the server stops.
     void delay(double seconds);
     void interruptDelays();
@@ -50,6 +64,11 @@ private:
     bool stopping_ = false;
     std::map<std::string, std::deque<ServerReply>> queued_;
     std::map<std::string, ServerReply> standing_;
+    struct FaultState {
+        Faults faults;
+        long long seen = 0;
+    };
+    std::map<std::string, FaultState> faults_;
     std::map<std::string, int> counts_;
     std::map<std::string, std::deque<ApiRequest>> received_;
     int total_ = 0;

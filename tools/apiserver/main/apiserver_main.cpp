@@ -1,9 +1,15 @@
-// The stand-in API server as a program: apiserver --port PORT --data DIR
-// Serves on 127.0.0.1 until interrupted (SIGINT or SIGTERM).
+// The stand-in API server as a program: apiserver --port PORT --data DIR [options]
+// Serves on 127.0.0.1 until interrupted (SIGINT or SIGTERM). Options:
+//   --shape bench           the download benchmark's catalogue: chapters of 30 pages, grainy pictures
+//   --page-delay SECONDS    every page picture comes that much later
+//   --page-fail-every N     every N-th page picture request is answered 500
+//   --page-truncate-every N every N-th page picture is cut short
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <pthread.h>
@@ -14,8 +20,26 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: apiserver --port PORT --data DIR\n";
+    std::cerr << "usage: apiserver --port PORT --data DIR [--shape bench] [--page-delay SECONDS]\n"
+                 "                 [--page-fail-every N] [--page-truncate-every N]\n";
     return 2;
+}
+
+// A whole decimal number in [low, high].
+std::optional<long> parseNumber(const std::string& text, long low, long high) {
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || *end != '\0' || errno != 0 || parsed < low || parsed > high) return std::nullopt;
+    return parsed;
+}
+
+std::optional<double> parseSeconds(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || *end != '\0' || errno != 0 || !(parsed >= 0 && parsed <= 600)) return std::nullopt;
+    return parsed;
 }
 
 }  // namespace
@@ -23,18 +47,29 @@ int usage() {
 int main(int argc, char** argv) {
     int port = -1;
     std::string dataDir;
+    apiserver::CatalogueShape shape;
+    apiserver::ServerScript::Faults pageFaults;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if ((arg == "--port" || arg == "--data") && i + 1 < argc) {
-            std::string value = argv[++i];
-            if (arg == "--data") {
-                dataDir = value;
-                continue;
-            }
-            char* end = nullptr;
-            long parsed = std::strtol(value.c_str(), &end, 10);
-            if (end == value.c_str() || *end != '\0' || parsed < 0 || parsed > 65535) return usage();
-            port = static_cast<int>(parsed);
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        const std::string value = argv[++i];
+        if (arg == "--data") {
+            dataDir = value;
+        } else if (arg == "--port") {
+            auto parsed = parseNumber(value, 0, 65535);
+            if (!parsed) return usage();
+            port = static_cast<int>(*parsed);
+        } else if (arg == "--shape") {
+            if (value != "bench") return usage();
+            shape = apiserver::CatalogueShape::downloadBench();
+        } else if (arg == "--page-delay") {
+            auto parsed = parseSeconds(value);
+            if (!parsed) return usage();
+            pageFaults.delaySeconds = *parsed;
+        } else if (arg == "--page-fail-every" || arg == "--page-truncate-every") {
+            auto parsed = parseNumber(value, 0, 1000000);
+            if (!parsed) return usage();
+            (arg == "--page-fail-every" ? pageFaults.failEvery : pageFaults.truncateEvery) = static_cast<int>(*parsed);
         } else {
             return usage();
         }
@@ -51,7 +86,9 @@ int main(int argc, char** argv) {
     apiserver::ApiServer::Options options;
     options.dataDir = dataDir;
     options.keepAlive = true;
+    options.shape = shape;
     apiserver::ApiServer server(options);
+    server.script().setFaults("/images/page/", pageFaults);
     // The key exchange: the key pair lives in the data folder (made on first start; the public half
     // is DIR/public_key2.pem, which the application ships as a resource of its installation).
     auto keys = apiserver::KeyExchangeService::loadOrCreateKeyPair(dataDir);
