@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string xml = platform::PropertyList::toXML(*value);
     const auto again = platform::PropertyList::parse(xml);
     FUZZ_CHECK(again.has_value());
-    FUZZ_CHECK(again->type() == value->type());
+    // Null (what a node of a kind values don't hold reads as, such as a keyed archive's UID) is
+    // written as an empty text; every other value keeps its kind.
+    if (value->is_null()) FUZZ_CHECK(*again == "");
+    else FUZZ_CHECK(again->type() == value->type());
     if (value->is_structured()) FUZZ_CHECK(again->size() == value->size());
     return 0;
 }
