@@ -35,7 +35,7 @@ endfunction()
 
 # comic_fuzz_target(<name> SOURCE <file.cpp> LIBS <targets...>)
 # One fuzz target. In test builds it becomes the test program replay_<name>, which feeds every file
-# of fuzz/corpus/<name>/ to the target once; with COMIC_FUZZ (clang) it becomes the libFuzzer
+# of corpus/<name>/ beside it to the target once; with COMIC_FUZZ (clang) it becomes the libFuzzer
 # program fuzz_<name>.
 function(comic_fuzz_target name)
   cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
@@ -46,7 +46,7 @@ function(comic_fuzz_target name)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   endif()
   if(COMIC_BUILD_TESTS)
-    add_executable(replay_${name} ${source} "${CMAKE_CURRENT_SOURCE_DIR}/ReplayMain.cpp")
+    add_executable(replay_${name} ${source} $<TARGET_OBJECTS:fuzz_replay_main>)
     target_link_libraries(replay_${name} PRIVATE ${ARG_LIBS})
     add_test(NAME replay_${name} COMMAND replay_${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
     set_tests_properties(replay_${name} PROPERTIES TIMEOUT 900

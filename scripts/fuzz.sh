@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Fuzzes one target with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Usage: fuzz.sh TARGET SECONDS [libFuzzer options...]
-# TARGET is a folder name under fuzz/corpus (reply_envelope, base_object, property_list,
-# image_codec, deep_link, apiserver_request). The run works on a copy of the target's corpus in
-# build/fuzz/work/TARGET; inputs that crash are written to build/fuzz/findings/TARGET.
+# TARGET is a folder name under tests/fuzz/corpus (reply_envelope, sealed_body, json_model,
+# property_list, picture, deep_link, standin_request). The run works on a copy of the target's
+# corpus in build/fuzz/work/TARGET, where new inputs are added; inputs that crash are written to
+# build/fuzz/findings/TARGET. The committed corpus is never changed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+corpus="$root/tests/fuzz/corpus"
 if [ "$#" -lt 2 ]; then
   echo "usage: $0 TARGET SECONDS [libFuzzer options...]" >&2
-  echo "targets: $(ls "$root/fuzz/corpus" | tr '\n' ' ')" >&2
+  echo "targets: $(ls "$corpus" | tr '\n' ' ')" >&2
   exit 2
 fi
 target="$1"; seconds="$2"; shift 2
-if [ ! -d "$root/fuzz/corpus/$target" ]; then
-  echo "unknown target: $target (targets: $(ls "$root/fuzz/corpus" | tr '\n' ' '))" >&2
+if [ ! -d "$corpus/$target" ]; then
+  echo "unknown target: $target (targets: $(ls "$corpus" | tr '\n' ' '))" >&2
   exit 2
 fi
 
@@ -33,9 +35,9 @@ cmake --build "$build" -j "${COMIC_BUILD_JOBS:-$(nproc)}" --target "fuzz_$target
 work="$build/work/$target"
 findings="$build/findings/$target"
 mkdir -p "$work" "$findings"
-cp -n "$root/fuzz/corpus/$target/"* "$work/" 2>/dev/null || true
+cp -n "$corpus/$target/"* "$work/" 2>/dev/null || true
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export COMIC_SOURCE_DIR="$root" TZ=Asia/Shanghai
 cd "$findings"
-exec "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -artifact_prefix="$findings/" "$@" "$work"
+exec "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -artifact_prefix="$findings/" "$@" "$work"

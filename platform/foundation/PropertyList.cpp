@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <plist/plist.h>
@@ -109,7 +110,13 @@ plist_t toNode(const Value& v) {
         }
         case Value::value_t::object: {
             if (isDateValue(v)) {
+                // The list format keeps a date's seconds in 32 bits (1901 to 2069 around its epoch):
+                // a date beyond them is written as the nearest one it holds.
                 double secs = dateValueSeconds(v) - kEpochOffset;
+                constexpr double kEarliest = std::numeric_limits<int32_t>::min();
+                constexpr double kLatest = std::numeric_limits<int32_t>::max();
+                if (!(secs >= kEarliest)) secs = kEarliest;
+                if (secs > kLatest) secs = kLatest;
                 auto whole = static_cast<int32_t>(std::floor(secs));
                 return plist_new_date(whole, static_cast<int32_t>((secs - whole) * 1e6));
             }

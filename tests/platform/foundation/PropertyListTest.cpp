@@ -49,6 +49,29 @@ TEST_F(PropertyListTest, NegativeNumbersComeBackAsTheSameNumber) {
     EXPECT_DOUBLE_EQ((*back)["n"].get<double>(), -5.0);
 }
 
+TEST_F(PropertyListTest, ADateBeyondTheListsRangeIsWrittenAsTheNearestItHolds) {
+    // The list format counts whole seconds from 2001 in 32 bits.
+    const double earliest = -2147483648.0 + 978307200.0;  // 1901-12-13
+    const double latest = 2147483647.0 + 978307200.0;     // 2069-01-19
+    const struct {
+        const char* name;
+        double written;
+        double read;
+    } cases[] = {
+        {"year 2100", 4102444800.0, latest},
+        {"year 1900", -2208988800.0, earliest},
+        {"half a second before the earliest", earliest - 0.5, earliest},
+        {"the latest itself", latest, latest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto back = PropertyList::parse(PropertyList::toXML(Value::object({{"when", platform::makeDateValue(c.written)}})));
+        ASSERT_TRUE(back);
+        ASSERT_TRUE(platform::isDateValue((*back)["when"]));
+        EXPECT_DOUBLE_EQ(platform::dateValueSeconds((*back)["when"]), c.read);
+    }
+}
+
 TEST_F(PropertyListTest, MissingFileGivesNothingWithoutALogLine) {
     EXPECT_FALSE(PropertyList::readFile(home() / "absent.plist"));
     EXPECT_TRUE(platform::Log::captured().empty());
