@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "reader/screen/ReadingScreen.h"
 #include "reader/state/ReaderDownloadManager.h"
-#include "reader/state/ReaderEntry.h"
 
 void wireReader() {
-    registerReaderScreens();
+    registerReadingScreen();
     // Until the download manager registers itself, the reader's requests are only recorded.
     ReaderDownloadManager::registerInstance(std::make_shared<RecordingReaderDownloadManager>());
 }

@@ -67,6 +67,7 @@ const char* ScreenRegistry::kindName(ScreenKind kind) {
         case ScreenKind::DetailDownload: return "DetailDownload";
         case ScreenKind::Feedback: return "Feedback";
         case ScreenKind::Login: return "Login";
+        case ScreenKind::ReaderEndPage: return "ReaderEndPage";
     }
     return "Unknown";
 }

@@ -35,6 +35,7 @@ enum class ScreenKind {
                          //  "bookName", "sourceName", "partVersion", "updatePartName"}: the chapter chooser
     Feedback,            // {}: the feedback form
     Login,               // {}: the login screen
+    ReaderEndPage,       // {"bigBookId": integer}: the reader's end-of-comic page (reader/state/ReaderEndPageHost.h)
 };
 
 class ScreenRegistry {
