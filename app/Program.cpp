@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "tools/apiserver/AccountStore.h"
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
+#include "app/DownloadWiring.h"
 #include "app/ComicListWiring.h"
 #include "app/ReaderWiring.h"
 #include "app/HomeSetup.h"
@@ -27,9 +29,12 @@
 #include "core/util/ValuePath.h"
 #include "frame/AppDelegate.h"
 #include "frame/LaunchImageVC.h"
+#include "library/download/M2SessionModule.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/net/BackgroundSession.h"
+#include "platform/runtime/MainLoop.h"
 #include "platform/runtime/SerialQueue.h"
 #include "platform/sdk/AnalyticsSDK.h"
 #include "platform/ui/Application.h"
@@ -56,12 +61,36 @@ void printConfiguration() {
     print("system version", ConfigDefine::systemVersion());
 }
 
-// Starts the application: the delegate's launch, then the first activation.
+// Real seconds a relaunch waits for the background session's waiting results to be delivered.
+constexpr double kBackgroundEventsSeconds = 60.0;
+
+bool downloadEventsWait() {
+    const auto pending = platform::net::BackgroundSession::pendingEventIdentifiers();
+    return std::find(pending.begin(), pending.end(), M2SessionModule::kComicDownloadURLSessionIdentifier) !=
+           pending.end();
+}
+
+// Starts the application: the delegate's launch, then the first activation. When the download
+// session holds results not yet handed back, the system starts the application in the background
+// and hands it the session's events first; the application comes to the front once the delegate's
+// completion handler has been called.
 std::shared_ptr<AppDelegate> launchApplication() {
     auto delegate = std::make_shared<AppDelegate>();
-    platform::ui::Application::shared().setDelegate(delegate);
-    platform::ui::ApplicationEvents::launch();
-    platform::ui::Application::shared().becomeActive();
+    auto& application = platform::ui::Application::shared();
+    application.setDelegate(delegate);
+    if (downloadEventsWait()) {
+        application.launchInBackground();
+        platform::ui::ApplicationEvents::launch();
+        auto handled = std::make_shared<bool>(false);
+        print("background events", "relaunched for the download session");
+        platform::ui::ApplicationEvents::handleEventsForBackgroundURLSession(
+            M2SessionModule::kComicDownloadURLSessionIdentifier, [handled] { *handled = true; });
+        platform::MainLoop::instance().runUntil([handled] { return *handled; }, kBackgroundEventsSeconds);
+        print("background events", *handled ? "handled" : "still waiting");
+    } else {
+        platform::ui::ApplicationEvents::launch();
+    }
+    application.becomeActive();
     return delegate;
 }
 
@@ -111,6 +140,7 @@ int Program::run(const ProgramOptions& options) {
 
     // The application: launch screen first, then the frame.
     wireCatalogue();
+    wireDownloads();
     wireComicLists();
     wireReader();
     registerMineScreens();

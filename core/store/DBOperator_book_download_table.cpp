@@ -36,7 +36,7 @@ std::vector<DBookModel> DBOperator_book_download_table::queryDownloadingBooks() 
     std::vector<DBookModel> books;
     while (rs && rs->next()) {
         DBookModel book;
-        book.bookID = static_cast<int>(rs->longForColumn("book_id"));
+        book.bookID = rs->longForColumn("book_id");
         book.bookName = dbop::textOrEmpty(*rs, "book_name");
         book.partMaxNumber = static_cast<int>(rs->longForColumn("part_max"));
         book.coverUrl = dbop::textOrEmpty(*rs, "coverurl");

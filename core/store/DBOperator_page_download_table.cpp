@@ -82,6 +82,30 @@ std::optional<DBOperator_page_download_table::StoredFile> DBOperator_page_downlo
     return file;
 }
 
+std::vector<DBOperator_page_download_table::StoredPage> DBOperator_page_download_table::queryStoredPages(
+    std::optional<long long> bookId) {
+    std::string sql = "select book_id, part_id, page_id, file_size, file_crc from page_download_table where status=2";
+    std::vector<SqlValue> params;
+    if (bookId) {
+        sql += " and book_id=?";
+        params.emplace_back(*bookId);
+    }
+    auto rs = DB::instance().executeQuery(sql + " order by rowid asc", params);
+    std::vector<StoredPage> pages;
+    while (rs && rs->next()) {
+        StoredPage page;
+        page.bookID = rs->longForColumn("book_id");
+        page.partID = rs->longForColumn("part_id");
+        page.pageID = dbop::textOrEmpty(*rs, "page_id");
+        if (!rs->columnIsNull("file_size") && !rs->columnIsNull("file_crc")) {
+            page.file = StoredFile{static_cast<std::uint64_t>(rs->longForColumn("file_size")),
+                                   static_cast<std::uint32_t>(rs->longForColumn("file_crc"))};
+        }
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
 bool DBOperator_page_download_table::resetPageByBookID(long long bookId, long long partID, const std::string& pageID) {
     auto& db = DB::instance();
     return db.inTransaction([&] {

@@ -37,6 +37,15 @@ public:
     // The recorded size and CRC-32 of a stored page; nothing when the page is not stored or its row
     // records none.
     static std::optional<StoredFile> storedFileByBookID(long long bookId, long long partID, const std::string& pageID);
+    // A stored page with what its row records of its file (nothing when the row records none).
+    struct StoredPage {
+        long long bookID = 0;
+        long long partID = 0;
+        std::string pageID;
+        std::optional<StoredFile> file;
+    };
+    // Every stored page, or those of one book, in table order.
+    static std::vector<StoredPage> queryStoredPages(std::optional<long long> bookId = std::nullopt);
     // Sends a page back to pending (its file was found damaged or missing) and re-derives its
     // chapter in one transaction: the counters become the counts again, and a chapter that had
     // ended (5 or 6) runs again (3). False when the page or chapter row is missing.

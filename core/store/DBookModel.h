@@ -4,7 +4,7 @@
 
 class DBookModel {
 public:
-    int bookID = 0;
+    long long bookID = 0;
     std::string bookName;
     std::string coverUrl;
     int partMaxNumber = 0;

@@ -3,6 +3,19 @@
 #include "core/log/LoggerManager.h"
 #include "platform/graphics/ImageCodec.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<double> timeoutOverride{-1.0};
+}  // namespace
+
+double DPageTask::timeoutSeconds() {
+    const double seconds = timeoutOverride.load();
+    return seconds > 0 ? seconds : kTimeoutSeconds;
+}
+
+void DPageTask::setTimeoutForTesting(std::optional<double> seconds) { timeoutOverride = seconds.value_or(-1.0); }
+
 std::shared_ptr<DPageTask> DPageTask::initWithUrlString(const std::string& url) {
     std::shared_ptr<DPageTask> task(new DPageTask());
     task->DTask::initWithUrlString(url, std::nullopt);

@@ -3,6 +3,7 @@
 // bytes are kept.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "library/download/DTask.h"
@@ -13,6 +14,9 @@ public:
     static constexpr const char* kOutputResponseData = "responseData";
     static constexpr double kTimeoutSeconds = 60.0;
     static constexpr std::size_t kMaxImageBytes = 20u * 1024u * 1024u;
+    // The time-out a page transfer is made with: kTimeoutSeconds unless a test set another.
+    static double timeoutSeconds();
+    static void setTimeoutForTesting(std::optional<double> seconds);
 
     // initWithUrlString: — the page's address; ids and referer are set afterwards.
     static std::shared_ptr<DPageTask> initWithUrlString(const std::string& url);

@@ -34,6 +34,8 @@ public:
     long long partID = 0;
     // The sealed request body: the escaped one-line base64 text of the envelope.
     std::string postData;
+    // How often the chapter was asked again after a "token expired" or "key expired" reply.
+    int sealRenewals = 0;
 
     std::optional<std::string> obtainUrlString() override;
     bool parserBackgroundSessionData(const std::string& data) override;

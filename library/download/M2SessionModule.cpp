@@ -15,6 +15,7 @@
 #include "library/download/DPageTask.h"
 #include "library/download/DUrlsTask.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/JsonParse.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/runtime/MainLoop.h"
@@ -161,7 +162,7 @@ bool M2SessionModule::pushTask(const std::shared_ptr<DTask>& task) {
     HttpRequest request(address, "GET");
     if (auto page = std::dynamic_pointer_cast<DPageTask>(task)) {
         if (page->refererUrl && !page->refererUrl->empty()) request.setHeader("Referer", *page->refererUrl);
-        request.timeoutSeconds = DPageTask::kTimeoutSeconds;
+        request.timeoutSeconds = DPageTask::timeoutSeconds();
         request.maxResponseBytes = DPageTask::kMaxImageBytes;
     } else if (auto urls = std::dynamic_pointer_cast<DUrlsTask>(task)) {
         request.method = "POST";
@@ -315,7 +316,10 @@ void M2SessionModule::dealWithBackgroundSessionSucceedWithoutNotificationForTask
     const auto bookId = descriptionId(info, "bookId");
     const auto partId = descriptionId(info, "partId");
     const auto typeIt = info.find("taskType");
-    if (!bookId || !partId || typeIt == info.end() || !typeIt->is_string()) return;
+    if (!bookId || !partId || typeIt == info.end() || !typeIt->is_string()) {
+        platform::Log::line(LoggerManager::DDLog("后台下载结果跳过: 任务描述的 id 不是十进制数字"));
+        return;
+    }
     const std::string type = typeIt->get<std::string>();
 
     if (type == "DUrlsTask") {
@@ -330,7 +334,12 @@ void M2SessionModule::dealWithBackgroundSessionSucceedWithoutNotificationForTask
         const auto pageIt = info.find("pageId");
         if (pageIt == info.end() || !pageIt->is_string()) return;
         const std::string pageId = pageIt->get<std::string>();
-        if (!DEradazFileHelper::isPageFileName(pageId)) return;
+        if (!DEradazFileHelper::isPageFileName(pageId)) {
+            platform::Log::line(LoggerManager::DDLog("后台下载结果跳过: 页 id 不是十进制数字"));
+            return;
+        }
+        // A page stored meanwhile keeps its file: it is never written again.
+        if (DBOperator_page_download_table::storedFileByBookID(*bookId, *partId, pageId)) return;
         const bool picture = succeeded(*transfer) && DPageTask::responseDataIsImage(result);
         if (!picture) logRefusedPage(*bookId, *partId, pageId);
         const bool written = picture && DEradazFileHelper::getInstance().writePage(result, *bookId, *partId, pageId);

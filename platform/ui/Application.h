@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,13 +44,17 @@ public:
     std::shared_ptr<Window> windowAt(Point p) const;
 
     // --- lifecycle: each step calls the delegate first, then posts the platform's notification ---
-    State applicationState() const { return state_; }
+    // Safe to read from any thread.
+    State applicationState() const { return state_.load(); }
     void resignActive();         // "UIApplicationWillResignActiveNotification"
     void enterBackground();      // stops running animations, then "UIApplicationDidEnterBackgroundNotification"
     void enterForeground();      // "UIApplicationWillEnterForegroundNotification"
     void becomeActive();         // "UIApplicationDidBecomeActiveNotification"
     void terminate();            // "UIApplicationWillTerminateNotification"
     void receiveMemoryWarning(); // "UIApplicationDidReceiveMemoryWarningNotification"
+    // The system starts the application in the background (to hand it background-transfer events):
+    // the state is Background from the launch on, with no lifecycle step and no notification.
+    void launchInBackground() { state_ = State::Background; }
 
     // --- status bar and orientation ---
     bool isStatusBarHidden() const { return statusBarHidden_; }
@@ -96,7 +101,7 @@ private:
     std::shared_ptr<ApplicationDelegate> delegate_;
     std::vector<std::weak_ptr<Window>> windows_;
     std::weak_ptr<Window> key_;
-    State state_ = State::Active;
+    std::atomic<State> state_{State::Active};
     bool statusBarHidden_ = false;
     StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;

@@ -42,7 +42,7 @@ BookPart chapterOf(const Value& dictionary) {
 
 std::shared_ptr<platform::ui::ViewController> ReaderEntry::openChapter(const Value& params) {
     if (!params.is_object()) return nullptr;
-    const long long bigBookId = intValue(params, "bigBookId");
+    const long long bigBookId = longValue(params, "bigBookId");
     const std::optional<std::string> bookId = textOf(params, "bookId");
     const BookPart part = chapterOf(params.contains("bookPart") ? params["bookPart"] : Value());
 

@@ -93,7 +93,10 @@ void PageImageSource::loadDownloaded(long long bookId, long long partId, const s
     const auto load = begin();
     if (pageId.empty()) return;
     std::weak_ptr<PageImageSource> weak = weak_from_this();
-    platform::GlobalQueue::async([weak, load, bookId, partId, pageId, fallback = std::move(fallback)] {
+    // The main loop is told the picture is on its way, so it looks for it before going to sleep.
+    auto expected = std::make_shared<platform::MainLoop::ExpectedPost>();
+    platform::GlobalQueue::async([weak, load, bookId, partId, pageId, fallback = std::move(fallback),
+                                  expected = std::move(expected)]() mutable {
         auto bytes = DEradazFileHelper::getInstance().readPageByBookID(bookId, partId, pageId);
         platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
         platform::MainLoop::instance().post([weak, load, image, fallback] {
@@ -105,6 +108,7 @@ void PageImageSource::loadDownloaded(long long bookId, long long partId, const s
             }
             self->deliver(load, image, Origin::DownloadedFile, Failure::NoPicture);
         });
+        expected.reset();
     });
 }
 
@@ -122,7 +126,8 @@ void PageImageSource::loadNetwork(const std::string& url, const std::string& ref
     auto path = PageImageCache::pathForURL(url);
     std::error_code ec;
     if (path && std::filesystem::is_regular_file(*path, ec)) {
-        platform::GlobalQueue::async([weak, load, path = *path] {
+        auto expected = std::make_shared<platform::MainLoop::ExpectedPost>();
+        platform::GlobalQueue::async([weak, load, path = *path, expected = std::move(expected)]() mutable {
             auto bytes = readFile(path);
             platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
             if (image.isNull()) {
@@ -132,6 +137,7 @@ void PageImageSource::loadNetwork(const std::string& url, const std::string& ref
             platform::MainLoop::instance().post([weak, load, image] {
                 if (auto self = weak.lock()) self->deliver(load, image, Origin::CacheFile, Failure::NoPicture);
             });
+            expected.reset();
         });
         return;
     }

@@ -2,7 +2,9 @@
 // visit, fills the reading state and the settings, and (until the reading screen exists) lets the
 // registry show its placeholder.
 #include "catalogue/PushHelper.h"
+#include "core/store/BigBook.h"
 #include "core/store/DB.h"
+#include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_readpart.h"
 #include "platform/foundation/UserDefaults.h"
 #include "reader/state/ReaderEntry.h"
@@ -91,6 +93,26 @@ TEST_F(ReaderEntryTest, TheReadingStateAndSettingsAreFilled) {
     EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(kUserDefaultsKey_isPortrait));
     EXPECT_FALSE(manager().readerSetup().isOpenDanmuSystem());
     EXPECT_EQ(manager().bookInfo().bigBookId, 424242);
+}
+
+TEST_F(ReaderEntryTest, AComicIdAbove32BitsNamesItsOwnRow) {
+    // 3000000005 read as a 32-bit number would be -1294967291 and name no row.
+    const long long comic = 3000000005LL;
+    BigBook book;
+    book.bigbook_id = comic;
+    book.bigbook_name = std::string("大号漫画");
+    book.needpagediscuss = 1;
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(book));
+
+    open(std::to_string(comic), true);
+    const Value stored = row(comic);
+    EXPECT_EQ(stored["update_part_name"], "第9话");
+    EXPECT_TRUE(stored["ishistory"] == true || stored["ishistory"] == 1) << stored["ishistory"];
+    const auto readPart = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(comic);
+    ASSERT_TRUE(readPart);
+    EXPECT_EQ((*readPart)["part_id"], 1007);
+    EXPECT_EQ(manager().bookInfo().bigBookId, comic);
+    EXPECT_TRUE(manager().readerSetup().isOpenDanmuSystem());
 }
 
 TEST_F(ReaderEntryTest, ArgumentsThatAreNotADictionaryChangeNothing) {

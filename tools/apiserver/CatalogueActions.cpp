@@ -7,6 +7,7 @@
 #include "tools/apiserver/ComicDetailActions.h"
 #include "tools/apiserver/ComicListActions.h"
 #include "tools/apiserver/DeliveryActions.h"
+#include "tools/apiserver/RecommendActions.h"
 
 namespace apiserver {
 namespace {
@@ -25,6 +26,7 @@ std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, Catal
     installDanmakuAndStickerActions(server, state);
     installComicDetailActions(server, state);
     installComicListActions(server, state);
+    installRecommendActions(server, state);
     installDeliveryActions(server);
     installAccountActions(server, state);
     return state;

@@ -93,4 +93,22 @@ TEST_F(DBOperatorBookDownloadTableTest, EqualRecordsShareTheBookId) {
     EXPECT_FALSE(a == c);
 }
 
+TEST_F(DBOperatorBookDownloadTableTest, BookIdsAbove32BitsComeBackWhole) {
+    // Two ids 2^32 apart: a 32-bit reading would make both -1294967291 and one record of the two.
+    const long long low = 3000000005LL, high = low + (1LL << 32);
+    for (long long book : {low, high}) {
+        bookInfo(book, "大" + std::to_string(book), 1);
+        ASSERT_TRUE(Books::tryUpdateBookDownload(book));
+        platform::Clock::advanceManual(1);
+    }
+    chapter(high, 1, 6);
+    const auto books = Books::queryDownloadingBooks();
+    ASSERT_EQ(books.size(), 2u);
+    EXPECT_EQ(books[0].bookID, high);
+    EXPECT_EQ(books[0].downloadPartCount, 1);
+    EXPECT_EQ(books[1].bookID, low);
+    EXPECT_EQ(books[1].downloadPartCount, 0);
+    EXPECT_FALSE(books[0].isEqual(books[1]));
+}
+
 }  // namespace

@@ -1,0 +1,569 @@
+#include "library/download/DEradazManager.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <optional>
+
+#include "core/log/LoggerManager.h"
+#include "core/net/EncryptionManager.h"
+#include "core/store/DBOperator_book_download_table.h"
+#include "core/store/DBOperator_book_info.h"
+#include "core/store/DBOperator_page_download_table.h"
+#include "core/store/DBOperator_part_download_table.h"
+#include "core/store/DEradazFileHelper.h"
+#include "core/util/SettingsKeys.h"
+#include "core/util/Tool.h"
+#include "frame/AppDelegate.h"
+#include "library/download/DEradazCommon.h"
+#include "library/download/DEradazSerialQueue.h"
+#include "library/download/M2SessionModule.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/LocalNotificationCenter.h"
+
+using platform::Value;
+
+namespace {
+
+constexpr long long kCodeTokenExpired = 901;
+constexpr long long kCodeKeyExpired = 902;
+
+std::mutex instanceMutex;
+std::shared_ptr<DEradazManager>& instanceSlot() {
+    static std::shared_ptr<DEradazManager> instance;
+    return instance;
+}
+
+bool sealedChannelHeld() {
+    return EncryptionManager::aesKey() && EncryptionManager::aesIv() && EncryptionManager::token();
+}
+
+template <class T>
+bool removeTask(std::deque<std::shared_ptr<T>>& queue, const std::shared_ptr<DTask>& task) {
+    auto it = std::find_if(queue.begin(), queue.end(), [&](const auto& queued) { return queued == task; });
+    if (it == queue.end()) return false;
+    queue.erase(it);
+    return true;
+}
+
+void postEvent(const char* name, const char* key, const std::string& value) {
+    const Value info = {{key, value}};
+    platform::NotificationCenter::defaultCenter().post(name, {}, &info);
+}
+
+void postPartEvent(const char* name, long long bookId, long long partId) {
+    postEvent(name, DEradazCommon::kUserInfoKeyPartFullID, DEradazCommon::partFullIDByBookID(bookId, partId));
+}
+
+// Ids read from the tables name folders and requests: a stored row whose ids are no positive
+// decimal numbers is skipped, with a log line.
+bool usableIds(long long bookId, long long partId, const std::string* pageId, const char* what) {
+    if (bookId > 0 && partId > 0 && (!pageId || DEradazFileHelper::isPageFileName(*pageId))) return true;
+    platform::Log::line(LoggerManager::DDLog(std::string("下载恢复跳过") + what + ": bookId " + std::to_string(bookId) + " partId " +
+                         std::to_string(partId) + (pageId ? " pageId " + *pageId : std::string())));
+    return false;
+}
+
+}  // namespace
+
+struct DEradazManager::Queues {
+    std::deque<std::shared_ptr<DUrlsTask>> urlReady;
+    std::deque<std::shared_ptr<DUrlsTask>> urlDownloading;
+    std::deque<std::shared_ptr<DPageTask>> pageReady;
+    std::deque<std::shared_ptr<DPageTask>> pageDownloading;
+    // Tasks whose results the manager takes.
+    std::set<std::shared_ptr<DTask>> observed;
+    // The sealed channel's exchange is running: page-list tasks wait for it.
+    bool exchangeRunning = false;
+    long long downloadingBookId = 0;
+    std::string toastText;
+};
+
+DEradazManager& DEradazManager::getInstance() {
+    std::lock_guard lock(instanceMutex);
+    auto& slot = instanceSlot();
+    if (!slot) {
+        slot = std::make_shared<DEradazManager>();
+        slot->start();
+    }
+    return *slot;
+}
+
+void DEradazManager::resetForTesting() {
+    std::shared_ptr<DEradazManager> old;
+    {
+        std::lock_guard lock(instanceMutex);
+        old = std::move(instanceSlot());
+    }
+    if (!old) return;
+    {
+        std::lock_guard lock(old->mutex_);
+        old->observers_.clear();
+        for (const auto& task : old->queues_->urlDownloading) M2SessionModule::getInstance().cancelTask(task);
+        for (const auto& task : old->queues_->pageDownloading) M2SessionModule::getInstance().cancelTask(task);
+        old->queues_ = std::make_unique<Queues>();
+    }
+    DEradazSerialQueue::shared().drain();
+}
+
+DEradazManager::DEradazManager() : queues_(std::make_unique<Queues>()) {}
+
+DEradazManager::~DEradazManager() = default;
+
+void DEradazManager::start() {
+    std::weak_ptr<DEradazManager> weak = weak_from_this();
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    observers_.push_back(centre.addObserver(M2SessionModule::kNotifySuccess, [weak](const platform::Notification& n) {
+        if (auto self = weak.lock()) self->onTaskSuccess(n);
+    }));
+    observers_.push_back(centre.addObserver(M2SessionModule::kNotifyFail, [weak](const platform::Notification& n) {
+        if (auto self = weak.lock()) self->onTaskFail(n);
+    }));
+}
+
+long DEradazManager::comicManagerMaxConcurrentCount() {
+    return platform::ui::Application::shared().applicationState() == platform::ui::Application::State::Background
+               ? kBackgroundConcurrentCount
+               : kForegroundConcurrentCount;
+}
+
+platform::SerialQueue& DEradazManager::dSerialQueue() { return DEradazSerialQueue::shared(); }
+
+long long DEradazManager::downloadingBookId() const {
+    std::lock_guard lock(mutex_);
+    return queues_->downloadingBookId;
+}
+
+std::string DEradazManager::toastText() const {
+    std::lock_guard lock(mutex_);
+    return queues_->toastText;
+}
+
+std::vector<std::shared_ptr<DUrlsTask>> DEradazManager::urlReadyQueue() const {
+    std::lock_guard lock(mutex_);
+    return {queues_->urlReady.begin(), queues_->urlReady.end()};
+}
+std::vector<std::shared_ptr<DUrlsTask>> DEradazManager::urlDownloadingQueue() const {
+    std::lock_guard lock(mutex_);
+    return {queues_->urlDownloading.begin(), queues_->urlDownloading.end()};
+}
+std::vector<std::shared_ptr<DPageTask>> DEradazManager::pageReadyQueue() const {
+    std::lock_guard lock(mutex_);
+    return {queues_->pageReady.begin(), queues_->pageReady.end()};
+}
+std::vector<std::shared_ptr<DPageTask>> DEradazManager::pageDownloadingQueue() const {
+    std::lock_guard lock(mutex_);
+    return {queues_->pageDownloading.begin(), queues_->pageDownloading.end()};
+}
+
+// ---- queuing and hand-over ----
+
+void DEradazManager::downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) {
+    if (parts.empty()) return;
+    if (!DBOperator_book_download_table::tryUpdateBookDownload(bookId)) return;
+    for (const auto& part : parts) {
+        if (!DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(bookId, part)) continue;
+        auto textOrNull = [](const std::shared_ptr<const std::string>& text) {
+            return text && !text->empty() ? *text : std::string("null");
+        };
+        const Value input = {{DUrlsTask::kInputBookID, std::to_string(part.bookID)},
+                             {DUrlsTask::kInputPartID, std::to_string(part.partID)},
+                             {DUrlsTask::kInputPartUrl, textOrNull(part.partUrl)},
+                             {DUrlsTask::kInputPartVersion, textOrNull(part.partVersion)}};
+        std::lock_guard lock(mutex_);
+        // A chapter whose page list is already queued or running keeps that one task.
+        if (hasTaskForPart(part.bookID, part.partID)) continue;
+        queues_->urlReady.push_back(DUrlsTask::initWithInputInfo(input));
+    }
+    tryExecuteUrlsTask();
+}
+
+void DEradazManager::tryExecuteUrlsTask() {
+    std::lock_guard lock(mutex_);
+    handOverUrls(comicManagerMaxConcurrentCount());
+}
+
+void DEradazManager::tryExecuteTask() {
+    std::lock_guard lock(mutex_);
+    handOverPages(comicManagerMaxConcurrentCount());
+}
+
+void DEradazManager::tryExecuteUrlsTaskWhenInterBackground() {
+    std::lock_guard lock(mutex_);
+    handOverUrls(kBackgroundConcurrentCount);
+}
+
+void DEradazManager::tryExecuteTaskWhenInterBackground() {
+    std::lock_guard lock(mutex_);
+    handOverPages(kBackgroundConcurrentCount);
+}
+
+void DEradazManager::handOverUrls(long limit) {
+    auto& q = *queues_;
+    if (q.urlReady.empty() || q.exchangeRunning) return;
+    if (!sealedChannelHeld()) {
+        runSealedExchange();
+        return;
+    }
+    while (!q.urlReady.empty() && static_cast<long>(q.urlDownloading.size()) < limit) {
+        auto task = q.urlReady.front();
+        q.urlReady.pop_front();
+        // Sealed with the key, vector and token held now: those held when it was queued may have
+        // been missing or renewed since.
+        if (auto address = task->obtainUrlString()) task->urlString = std::make_shared<const std::string>(*address);
+        q.urlDownloading.push_back(task);
+        handleTaskNotification(true, task);
+        M2SessionModule::getInstance().pushTask(task);
+    }
+}
+
+void DEradazManager::handOverPages(long limit) {
+    auto& q = *queues_;
+    while (!q.pageReady.empty() && static_cast<long>(q.pageDownloading.size()) < limit) {
+        auto task = q.pageReady.front();
+        q.pageReady.pop_front();
+        q.pageDownloading.push_back(task);
+        handleTaskNotification(true, task);
+        M2SessionModule::getInstance().pushTask(task);
+    }
+}
+
+bool DEradazManager::hasTaskForPart(long long bookId, long long partId) const {
+    auto same = [&](const std::shared_ptr<DUrlsTask>& t) { return t->bookID == bookId && t->partID == partId; };
+    const auto& q = *queues_;
+    return std::any_of(q.urlReady.begin(), q.urlReady.end(), same) ||
+           std::any_of(q.urlDownloading.begin(), q.urlDownloading.end(), same);
+}
+
+bool DEradazManager::hasTaskForPage(long long bookId, long long partId, const std::string& pageId) const {
+    auto same = [&](const std::shared_ptr<DPageTask>& t) {
+        return t->bookID == bookId && t->partID == partId && t->pageID == pageId;
+    };
+    const auto& q = *queues_;
+    return std::any_of(q.pageReady.begin(), q.pageReady.end(), same) ||
+           std::any_of(q.pageDownloading.begin(), q.pageDownloading.end(), same);
+}
+
+void DEradazManager::appendPages(const std::vector<DPageModel>& pages, bool withReferer) {
+    for (const auto& page : pages) {
+        // A page is never queued twice, so its ending is counted once.
+        if (hasTaskForPage(page.bookID, page.partID, page.pageID)) continue;
+        auto task = DPageTask::initWithUrlString(page.url);
+        task->bookID = page.bookID;
+        task->partID = page.partID;
+        task->pageID = page.pageID;
+        task->refererUrl = std::make_shared<const std::string>(withReferer ? page.referUrl.value_or("") : "");
+        queues_->pageReady.push_back(std::move(task));
+    }
+}
+
+// Fetches whatever of key, vector and token is missing (on the main loop, where the exchange
+// runs), then hands the waiting page lists over; when the exchange fails they fail.
+void DEradazManager::runSealedExchange() {
+    queues_->exchangeRunning = true;
+    std::weak_ptr<DEradazManager> weak = weak_from_this();
+    platform::MainLoop::instance().post([weak] {
+        EncryptionManager::prepareSealedChannel([weak](const Value&, const std::optional<std::string>& error) {
+            auto self = weak.lock();
+            if (!self) return;
+            std::deque<std::shared_ptr<DUrlsTask>> failed;
+            {
+                std::lock_guard lock(self->mutex_);
+                self->queues_->exchangeRunning = false;
+                if (!error && sealedChannelHeld()) {
+                    self->handOverUrls(comicManagerMaxConcurrentCount());
+                    return;
+                }
+                failed.swap(self->queues_->urlReady);
+            }
+            self->dSerialQueue().async([self, failed = std::move(failed)] {
+                for (const auto& task : failed) self->partUrlFailed(task->bookID, task->partID);
+            });
+        });
+    });
+}
+
+// ---- results ----
+
+void DEradazManager::handleTaskNotification(bool flag, const std::shared_ptr<DTask>& task) {
+    if (!task) return;
+    std::lock_guard lock(mutex_);
+    if (flag) queues_->observed.insert(task);
+    else queues_->observed.erase(task);
+}
+
+void DEradazManager::onTaskSuccess(const platform::Notification& notification) {
+    const auto* task = std::any_cast<std::shared_ptr<DTask>>(&notification.object);
+    if (!task || !*task) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!queues_->observed.count(*task)) return;
+    }
+    auto self = shared_from_this();
+    dSerialQueue().async([self, task = *task] { self->onTaskSuccessInBackground(task); });
+}
+
+void DEradazManager::onTaskFail(const platform::Notification& notification) {
+    const auto* task = std::any_cast<std::shared_ptr<DTask>>(&notification.object);
+    if (!task || !*task) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!queues_->observed.count(*task)) return;
+    }
+    auto self = shared_from_this();
+    dSerialQueue().async([self, task = *task] { self->onTaskFailInBackground(task); });
+}
+
+void DEradazManager::onTaskSuccessInBackground(const std::shared_ptr<DTask>& task) {
+    if (auto urls = std::dynamic_pointer_cast<DUrlsTask>(task)) urlsSucceeded(urls);
+    else if (auto page = std::dynamic_pointer_cast<DPageTask>(task)) pageSucceeded(page);
+}
+
+void DEradazManager::onTaskFailInBackground(const std::shared_ptr<DTask>& task) {
+    if (auto urls = std::dynamic_pointer_cast<DUrlsTask>(task)) urlsFailed(urls);
+    else if (auto page = std::dynamic_pointer_cast<DPageTask>(task)) pageFailed(page);
+}
+
+void DEradazManager::urlsSucceeded(const std::shared_ptr<DUrlsTask>& task) {
+    {
+        std::lock_guard lock(mutex_);
+        // Paused or deleted meanwhile: the result does nothing.
+        if (!removeTask(queues_->urlDownloading, task)) return;
+        queues_->observed.erase(task);
+        handOverUrls(comicManagerMaxConcurrentCount());
+    }
+    const auto* listed = task->outputValue<std::vector<DPageModel>>(DUrlsTask::kOutputPages);
+    const std::vector<DPageModel> pages = listed ? *listed : std::vector<DPageModel>();
+    const bool stored = DBOperator_part_download_table::onUrlsSuccessByBookID(task->bookID, task->partID, pages);
+    DBOperator_part_download_table::tryUpdatePartPageCountByBookID(task->bookID, task->partID,
+                                                                  static_cast<long long>(pages.size()));
+    if (!stored) return;
+
+    // Pages stored by an earlier list keep their files; the others are fetched.
+    std::set<std::string> storedIds;
+    for (const auto& page : DBOperator_page_download_table::queryStoredPages(task->bookID)) {
+        if (page.partID == task->partID) storedIds.insert(page.pageID);
+    }
+    std::vector<DPageModel> pending;
+    for (const auto& page : pages) {
+        if (!storedIds.count(page.pageID)) pending.push_back(page);
+    }
+    std::lock_guard lock(mutex_);
+    appendPages(pending, true);
+    handOverPages(comicManagerMaxConcurrentCount());
+}
+
+void DEradazManager::urlsFailed(const std::shared_ptr<DUrlsTask>& task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!removeTask(queues_->urlDownloading, task)) return;
+        queues_->observed.erase(task);
+        const long long* code = task->outputValue<long long>(DUrlsTask::kOutputCode);
+        const bool expired = code && (*code == kCodeTokenExpired || *code == kCodeKeyExpired);
+        if (expired && task->inputInfo && task->sealRenewals < kMaxSealRenewals) {
+            // Renew what expired, then ask again with the renewed seal, ahead of later chapters.
+            auto again = DUrlsTask::initWithInputInfo(*task->inputInfo);
+            again->sealRenewals = task->sealRenewals + 1;
+            queues_->urlReady.push_front(again);
+            const bool keyExpired = *code == kCodeKeyExpired;
+            platform::MainLoop::instance().post([keyExpired] {
+                if (keyExpired) EncryptionManager::clearCachedAesInfo();
+                else EncryptionManager::clearCachedToken();
+            });
+            // Posted after the clearing, so the exchange sees what is missing.
+            if (!queues_->exchangeRunning) runSealedExchange();
+            handOverUrls(comicManagerMaxConcurrentCount());
+            return;
+        }
+        handOverUrls(comicManagerMaxConcurrentCount());
+    }
+    partUrlFailed(task->bookID, task->partID);
+}
+
+void DEradazManager::partUrlFailed(long long bookId, long long partId) {
+    if (DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::ListFailed)) {
+        postPartEvent(DEradazCommon::kNotifyPartUrlFail, bookId, partId);
+    }
+}
+
+void DEradazManager::pageSucceeded(const std::shared_ptr<DPageTask>& task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!removeTask(queues_->pageDownloading, task)) return;
+        queues_->observed.erase(task);
+        queues_->downloadingBookId = task->bookID;
+        handOverPages(comicManagerMaxConcurrentCount());
+    }
+    // A page stored meanwhile (a result of an earlier process) keeps its file.
+    if (DBOperator_page_download_table::storedFileByBookID(task->bookID, task->partID, task->pageID)) return;
+    const auto* bytes = task->outputValue<std::string>(DPageTask::kOutputResponseData);
+    const bool written =
+        bytes && DEradazFileHelper::getInstance().writePage(*bytes, task->bookID, task->partID, task->pageID);
+    bool isPartFinish = false;
+    bool isPartFail = false;
+    if (!written) {
+        // A page whose file can't be written (a full disk) is a failed page like any other.
+        if (DBOperator_page_download_table::pageEndByBookID(task->bookID, task->partID, task->pageID,
+                                                            PageDownloadStatus::Failed, isPartFinish, isPartFail) &&
+            isPartFail) {
+            postPartEvent(DEradazCommon::kNotifyPartFail, task->bookID, task->partID);
+        }
+        return;
+    }
+    if (!DBOperator_page_download_table::pageEndByBookID(task->bookID, task->partID, task->pageID,
+                                                         PageDownloadStatus::Stored, isPartFinish, isPartFail,
+                                                         bytes->size(), DEradazFileHelper::crc32Of(*bytes))) {
+        return;
+    }
+    checkBookDownloadFinishedAndNotifyWithBookId(task->bookID);
+    postEvent(DEradazCommon::kNotifyPageSuccess, DEradazCommon::kUserInfoKeyDownloadID,
+              DEradazCommon::downloadIDByBookID(task->bookID, task->partID, task->pageID));
+    if (isPartFinish) {
+        postPartEvent(DEradazCommon::kNotifyPartSuccess, task->bookID, task->partID);
+        const std::string name = DBOperator_book_info::getBookNameFromBookID(task->bookID).value_or("");
+        const auto counts = DBOperator_part_download_table::getDownloadCountsByBookID(task->bookID);
+        if (counts.size() >= 2 && counts[0] == counts[1]) {
+            {
+                std::lock_guard lock(mutex_);
+                queues_->toastText = name + kFinishMessageSuffix;
+            }
+            tryToastPartSuccess();
+        }
+    } else if (isPartFail) {
+        postPartEvent(DEradazCommon::kNotifyPartFail, task->bookID, task->partID);
+    }
+}
+
+void DEradazManager::pageFailed(const std::shared_ptr<DPageTask>& task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!removeTask(queues_->pageDownloading, task)) return;
+        queues_->observed.erase(task);
+        handOverPages(comicManagerMaxConcurrentCount());
+    }
+    bool isPartFinish = false;
+    bool isPartFail = false;
+    if (DBOperator_page_download_table::pageEndByBookID(task->bookID, task->partID, task->pageID,
+                                                        PageDownloadStatus::Failed, isPartFinish, isPartFail) &&
+        isPartFail) {
+        postPartEvent(DEradazCommon::kNotifyPartFail, task->bookID, task->partID);
+    }
+}
+
+// ---- a finished book ----
+
+void DEradazManager::checkBookDownloadFinishedAndNotifyWithBookId(long long bookId) {
+    if (!DBOperator_part_download_table::checkIfDownloadFinishedWithBookId(bookId)) return;
+    const std::string body = std::string(kLocalNotificationPrefix) +
+                             DBOperator_book_info::getBookNameFromBookID(bookId).value_or("") +
+                             kLocalNotificationSuffix;
+    // The system's notification schedule belongs to the main thread.
+    platform::MainLoop::instance().post([body] {
+        platform::ui::LocalNotification notification;
+        notification.fireDate = platform::Clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                             std::chrono::duration<double>(kLocalNotificationDelaySeconds));
+        notification.alertBody = body;
+        notification.soundName = platform::ui::LocalNotificationCenter::kDefaultSoundName;
+        notification.applicationIconBadgeNumber =
+            static_cast<long>(platform::ui::LocalNotificationCenter::scheduledLocalNotifications().size()) + 1;
+        platform::ui::LocalNotificationCenter::scheduleLocalNotification(std::move(notification));
+    });
+}
+
+void DEradazManager::tryToastPartSuccess() {
+    if (!Tool::getUserDefaultsBoolWithKey(kUserDefaultsKey_isNotifyOnDownloadFinish)) return;
+    std::weak_ptr<DEradazManager> weak = weak_from_this();
+    platform::MainLoop::instance().post([weak] {
+        if (auto self = weak.lock()) self->tryToastPartSuccessOnMainThread();
+    });
+}
+
+void DEradazManager::tryToastPartSuccessOnMainThread() {
+    platform::NotificationCenter::defaultCenter().post(AppDelegate::kFinishDownloadNotification, toastText());
+}
+
+// ---- start-up recovery and page checks ----
+
+void DEradazManager::startAllUnfinishedTasks() {
+    auto self = shared_from_this();
+    dSerialQueue().sync([self] { self->recover(); });
+}
+
+void DEradazManager::verifyStoredPagesByBookID(long long bookId) {
+    auto self = shared_from_this();
+    dSerialQueue().async([self, bookId] { self->verifyStoredPages(bookId); });
+}
+
+void DEradazManager::verifyStoredPages(long long bookId) {
+    auto& files = DEradazFileHelper::getInstance();
+    bool reset = false;
+    for (const auto& page : DBOperator_page_download_table::queryStoredPages(bookId)) {
+        if (!usableIds(page.bookID, page.partID, &page.pageID, "页")) continue;
+        const auto bytes = files.readPageByBookID(page.bookID, page.partID, page.pageID);
+        const bool whole = bytes && (!page.file || (bytes->size() == page.file->size &&
+                                                    DEradazFileHelper::crc32Of(*bytes) == page.file->crc));
+        if (whole) continue;
+        {
+            std::lock_guard lock(mutex_);
+            // A page being fetched again is not the stored one.
+            if (hasTaskForPage(page.bookID, page.partID, page.pageID)) continue;
+        }
+        reset = DBOperator_page_download_table::resetPageByBookID(page.bookID, page.partID, page.pageID) || reset;
+    }
+    if (!reset) return;
+    std::vector<DPageModel> pending;
+    for (auto& page : DBOperator_page_download_table::queryAllDownloadingPages()) {
+        if (page.bookID == bookId) pending.push_back(std::move(page));
+    }
+    std::lock_guard lock(mutex_);
+    appendPages(pending, false);
+    handOverPages(comicManagerMaxConcurrentCount());
+}
+
+void DEradazManager::recover() {
+    // Every stored page must still have its whole file: a missing one, or one of another size than
+    // recorded (a write cut short), goes back to pending.
+    auto& files = DEradazFileHelper::getInstance();
+    for (const auto& page : DBOperator_page_download_table::queryStoredPages()) {
+        if (!usableIds(page.bookID, page.partID, &page.pageID, "页")) continue;
+        std::error_code ec;
+        const auto path = files.vComicsRootDirPath() / std::to_string(page.bookID) / std::to_string(page.partID) /
+                          page.pageID;
+        const auto size = std::filesystem::file_size(path, ec);
+        bool whole;
+        if (page.file) whole = !ec && size == page.file->size;
+        else whole = files.readPageByBookID(page.bookID, page.partID, page.pageID).has_value();
+        if (whole) continue;
+        {
+            std::lock_guard lock(mutex_);
+            if (hasTaskForPage(page.bookID, page.partID, page.pageID)) continue;
+        }
+        DBOperator_page_download_table::resetPageByBookID(page.bookID, page.partID, page.pageID);
+    }
+
+    std::vector<std::shared_ptr<DUrlsTask>> lists;
+    for (const auto& part : DBOperator_part_download_table::queryPartsForDownloadingOrFailed()) {
+        if (!usableIds(part.bookID, part.partID, nullptr, "章节")) continue;
+        const Value input = {{DUrlsTask::kInputBookID, std::to_string(part.bookID)},
+                             {DUrlsTask::kInputPartID, std::to_string(part.partID)},
+                             {DUrlsTask::kInputPartUrl, part.partUrl ? *part.partUrl : std::string()},
+                             {DUrlsTask::kInputPartVersion, part.partVersion ? *part.partVersion : std::string()}};
+        lists.push_back(DUrlsTask::initWithInputInfo(input));
+    }
+    std::vector<DPageModel> pages;
+    for (auto& page : DBOperator_page_download_table::queryAllForDownloadingOrFailedPages()) {
+        if (usableIds(page.bookID, page.partID, &page.pageID, "页")) pages.push_back(std::move(page));
+    }
+
+    std::lock_guard lock(mutex_);
+    for (auto& task : lists) {
+        if (!hasTaskForPart(task->bookID, task->partID)) queues_->urlReady.push_back(std::move(task));
+    }
+    handOverUrls(comicManagerMaxConcurrentCount());
+    appendPages(pages, false);
+    handOverPages(comicManagerMaxConcurrentCount());
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The process-wide download engine. It queues the page-list requests and the page pictures of the
+// chapters the reader chose, lets a bounded number of each kind run through the background transfer
+// module (1 of each kind in the foreground, 50 in the background), applies every result to the
+// download tables and page files on "DEradazManager_SerialQueue", one at a time, and tells the
+// screens what happened through the "DEradazCommon_Nofity_" events, the finish message
+// ("kFinishDownloadNotification") and a local notification when a whole book is downloaded.
+//
+// Four queues live in memory under the manager's lock: page-list tasks waiting and running, page
+// tasks waiting and running. A task is in exactly one of them or gone. The tables are the lasting
+// record: after a start `startAllUnfinishedTasks` rebuilds the queues from them, after checking
+// that every stored page still has its whole file.
+//
+// A result whose task is no longer in a running queue (its chapter was paused or deleted) does
+// nothing. A page-list task is handed over only while the sealed channel's key, vector and token
+// are held; otherwise the exchange runs first, and the task is sealed at hand-over with what is
+// held then. A page-list reply "token expired" (901) or "key expired" (902) renews the token or key
+// and queues the chapter again, at most three times; after that the chapter's page list fails.
+//
+// Lock order: the manager's lock, then the transfer module's. Table and file work runs outside the
+// manager's lock.
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/store/DPartModel.h"
+#include "library/download/DPageTask.h"
+#include "library/download/DUrlsTask.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/SerialQueue.h"
+
+class DEradazManager : public std::enable_shared_from_this<DEradazManager> {
+public:
+    static constexpr long kForegroundConcurrentCount = 1;
+    static constexpr long kBackgroundConcurrentCount = 50;
+    // Page-list renewals after 901 or 902 replies before the chapter's page list fails.
+    static constexpr int kMaxSealRenewals = 3;
+    // The finish message and the local notification's body, around the book's name.
+    static constexpr const char* kFinishMessageSuffix = "下载完成！";
+    static constexpr const char* kLocalNotificationPrefix = "《";
+    static constexpr const char* kLocalNotificationSuffix = "》的全部章节已经下载完成了，快来查看吧～";
+    static constexpr double kLocalNotificationDelaySeconds = 5.0;
+
+    // The shared instance, made on the first call (thread-safe) and kept for the process.
+    static DEradazManager& getInstance();
+    // Tests: drops the shared instance (its running transfers are cancelled), so that the next
+    // getInstance starts with empty queues.
+    static void resetForTesting();
+
+    // 50 while the application is in the background state, 1 otherwise. Safe from any thread.
+    static long comicManagerMaxConcurrentCount();
+
+    // Queues chapters: the book row, each chapter's row back to 0, one page-list task per chapter
+    // in list order; then hands over what the limit allows.
+    void downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts);
+
+    // Hand waiting tasks over up to the limit (the *WhenInterBackground forms up to 50).
+    void tryExecuteUrlsTask();
+    void tryExecuteTask();
+    void tryExecuteUrlsTaskWhenInterBackground();
+    void tryExecuteTaskWhenInterBackground();
+
+    // Starts (true) or stops (false) taking the transfer module's results for the task.
+    void handleTaskNotification(bool flag, const std::shared_ptr<DTask>& task);
+    // The transfer module's results (main loop): queued on the serial queue without waiting.
+    void onTaskSuccess(const platform::Notification& notification);
+    void onTaskFail(const platform::Notification& notification);
+
+    // Start-up recovery: every stored page whose file is missing or not of its recorded size goes
+    // back to pending; then chapters at 0 and 2 are requested again and pending pages of chapters
+    // at 3 and failed pages of chapters at 5 are queued, oldest chapter first. Nothing that already
+    // has a task is queued twice. Runs on the serial queue; returns once it is done.
+    void startAllUnfinishedTasks();
+    // Checks one book's stored pages against their recorded size and CRC-32 on the serial queue; a
+    // damaged or missing page goes back to pending and is fetched again. Returns at once.
+    void verifyStoredPagesByBookID(long long bookId);
+
+    // The local notification of a book whose every chapter is finished.
+    static void checkBookDownloadFinishedAndNotifyWithBookId(long long bookId);
+    // The finish message: with the setting on, "kFinishDownloadNotification" with `toastText`, on
+    // the main loop.
+    void tryToastPartSuccess();
+    void tryToastPartSuccessOnMainThread();
+
+    long long downloadingBookId() const;
+    std::string toastText() const;
+    platform::SerialQueue& dSerialQueue();
+
+    // The queues as they stand (tests and the download screens).
+    std::vector<std::shared_ptr<DUrlsTask>> urlReadyQueue() const;
+    std::vector<std::shared_ptr<DUrlsTask>> urlDownloadingQueue() const;
+    std::vector<std::shared_ptr<DPageTask>> pageReadyQueue() const;
+    std::vector<std::shared_ptr<DPageTask>> pageDownloadingQueue() const;
+
+    DEradazManager();
+    ~DEradazManager();
+    DEradazManager(const DEradazManager&) = delete;
+    DEradazManager& operator=(const DEradazManager&) = delete;
+
+private:
+    struct Queues;
+    void start();
+    // Under the lock.
+    void handOverUrls(long limit);
+    void handOverPages(long limit);
+    bool hasTaskForPage(long long bookId, long long partId, const std::string& pageId) const;
+    bool hasTaskForPart(long long bookId, long long partId) const;
+    void appendPages(const std::vector<DPageModel>& pages, bool withReferer);
+    void runSealedExchange();
+
+    // On the serial queue.
+    void onTaskSuccessInBackground(const std::shared_ptr<DTask>& task);
+    void onTaskFailInBackground(const std::shared_ptr<DTask>& task);
+    void urlsSucceeded(const std::shared_ptr<DUrlsTask>& task);
+    void urlsFailed(const std::shared_ptr<DUrlsTask>& task);
+    void pageSucceeded(const std::shared_ptr<DPageTask>& task);
+    void pageFailed(const std::shared_ptr<DPageTask>& task);
+    void partUrlFailed(long long bookId, long long partId);
+    void verifyStoredPages(long long bookId);
+    void recover();
+
+    mutable std::recursive_mutex mutex_;
+    std::unique_ptr<Queues> queues_;
+    std::vector<std::unique_ptr<platform::NotificationCenter::Token>> observers_;
+};

@@ -1,0 +1,187 @@
+// Start-up recovery and the check of stored pages: the queues rebuilt from the tables, damaged or
+// missing page files fetched again, whole ones never written again, rows with bad ids skipped.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "core/store/DBOperator_page_download_table.h"
+#include "core/store/DBOperator_part_download_table.h"
+#include "platform/foundation/Log.h"
+#include "tests/library/ManagerFixture.h"
+
+namespace {
+using namespace downloadtest;
+
+class DownloadRecoveryTest : public ManagerFixture {
+protected:
+    void SetUp() override {
+        ManagerFixture::SetUp();
+        platform::Log::clearCaptured();
+    }
+
+    // A chapter whose page list of `count` pages is stored (all pending).
+    void listed(long long book, long long part, int count, bool held = false) {
+        ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(book, chapter(book, part)));
+        std::vector<DPageModel> pages;
+        const Value list = listOf(book, part, count, held);
+        for (int i = 0; i < count; ++i) {
+            DPageModel page;
+            page.bookID = book;
+            page.partID = part;
+            page.pageID = std::to_string(i);
+            page.pageNumber = i + 1;
+            page.url = list[i]["imgurl"].get<std::string>();
+            pages.push_back(page);
+        }
+        ASSERT_TRUE(DBOperator_part_download_table::onUrlsSuccessByBookID(book, part, pages));
+    }
+    // A page stored as the engine stores it: its file, then its row with size and CRC-32.
+    static void stored(long long book, long long part, int page) {
+        const std::string bytes = servedPage(book, part, page);
+        ASSERT_TRUE(DEradazFileHelper::getInstance().writePage(bytes, book, part, std::to_string(page)));
+        bool finished = false;
+        bool failed = false;
+        ASSERT_TRUE(DBOperator_page_download_table::pageEndByBookID(book, part, std::to_string(page), 2, finished,
+                                                                    failed, bytes.size(),
+                                                                    DEradazFileHelper::crc32Of(bytes)));
+    }
+    static void failedPage(long long book, long long part, int page) {
+        bool finished = false;
+        bool failed = false;
+        ASSERT_TRUE(DBOperator_page_download_table::pageEndByBookID(book, part, std::to_string(page), 1, finished, failed));
+    }
+    static void expectServed(long long book, long long part, int count) {
+        for (int page = 0; page < count; ++page) {
+            std::string bytes;
+            ASSERT_TRUE(platform::readFile(pageFile(book, part, std::to_string(page)), bytes)) << part << "/" << page;
+            EXPECT_EQ(bytes, servedPage(book, part, page)) << part << "/" << page;
+        }
+    }
+    std::multiset<std::string> asked() {
+        const auto names = picturesAsked();
+        return {names.begin(), names.end()};
+    }
+};
+
+TEST_F(DownloadRecoveryTest, RebuildsTheQueuesAndFetchesOnlyWhatIsMissing) {
+    listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 2)); };
+    // Chapter 1: its page list failed.
+    ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(7, chapter(7, 1)));
+    ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(7, 1, 2));
+    // Chapter 2: pages 0 to 2 stored, 3 pending; then page 1 cut short and page 2 deleted.
+    listed(7, 2, 4);
+    for (int page = 0; page < 3; ++page) stored(7, 2, page);
+    std::filesystem::resize_file(pageFile(7, 2, "1"), 10);
+    std::filesystem::remove(pageFile(7, 2, "2"));
+    const ino_t wholeInode = inodeOf(pageFile(7, 2, "0"));
+    // Chapter 3: ended with a failed page.
+    listed(7, 3, 2);
+    stored(7, 3, 0);
+    failedPage(7, 3, 1);
+    ASSERT_EQ(partStatus(7, 3), 5);
+    // Chapter 4: finished and whole.
+    listed(7, 4, 1);
+    stored(7, 4, 0);
+    ASSERT_EQ(partStatus(7, 4), 6);
+
+    DEradazManager::getInstance().startAllUnfinishedTasks();
+    ASSERT_TRUE(waitUntilIdle());
+    for (int part = 1; part <= 4; ++part) EXPECT_EQ(partStatus(7, part), 6) << part;
+    EXPECT_EQ(asked(), (std::multiset<std::string>{"7_1_0", "7_1_1", "7_2_1", "7_2_2", "7_2_3", "7_3_1"}));
+    EXPECT_EQ(seenLists().size(), 1u);
+    EXPECT_EQ(inodeOf(pageFile(7, 2, "0")), wholeInode) << "a whole page is never written again";
+    expectServed(7, 2, 4);
+    expectServed(7, 3, 2);
+    EXPECT_EQ(queryInt("select finish_page from part_download_table where book_id=7 and part_id=2", {}), 4);
+    EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess), (std::vector<std::string>{"7_2", "7_3", "7_1"}));
+}
+
+TEST_F(DownloadRecoveryTest, ASecondRecoveryQueuesNothingThatHasATask) {
+    closeGate();
+    listed(7, 1, 3, true);
+    auto& manager = DEradazManager::getInstance();
+    manager.startAllUnfinishedTasks();
+    manager.startAllUnfinishedTasks();
+    EXPECT_EQ(manager.pageReadyQueue().size() + manager.pageDownloadingQueue().size(), 3u);
+    openGate();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 6);
+    EXPECT_EQ(asked(), (std::multiset<std::string>{"7_1_0", "7_1_1", "7_1_2"}));
+    EXPECT_EQ(queryInt("select finish_page from part_download_table where book_id=7 and part_id=1", {}), 3);
+}
+
+TEST_F(DownloadRecoveryTest, RowsWithIdsThatAreNoDecimalNumbersAreSkippedWithALogLine) {
+    listed(7, 1, 2);
+    ASSERT_TRUE(DB::instance().executeUpdate(
+        "insert into page_download_table(book_id, part_id, page_id, page_number, url, status) values (7, 1, '../x', 3, ?, 0)",
+        {pictureUrl("bad")}));
+    ASSERT_TRUE(DB::instance().executeUpdate(
+        "insert into part_download_table(book_id, part_id, status, create_timestamp, parturl, partversion) "
+        "values ('seven', 2, 0, '2026-03-14 15:00:00.000000', 'u', 'v')"));
+    DEradazManager::getInstance().startAllUnfinishedTasks();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(asked(), (std::multiset<std::string>{"7_1_0", "7_1_1"}));
+    EXPECT_TRUE(seenLists().empty());
+    int skipped = 0;
+    for (const auto& line : platform::Log::captured())
+        if (line.find("下载恢复跳过") != std::string::npos) ++skipped;
+    EXPECT_EQ(skipped, 2);
+}
+
+// A damaged stored page found by the check is fetched again and its chapter returns to 6; the other
+// page keeps its file.
+struct Damage {
+    const char* name;
+    void (*apply)(const std::filesystem::path&);
+};
+
+class StoredPageCheckTest : public DownloadRecoveryTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(StoredPageCheckTest, ADamagedPageIsFetchedAgainAndItsChapterReturnsToSix) {
+    listed(7, 1, 2);
+    stored(7, 1, 0);
+    stored(7, 1, 1);
+    ASSERT_EQ(partStatus(7, 1), 6);
+    const ino_t keptInode = inodeOf(pageFile(7, 1, "0"));
+    GetParam().apply(pageFile(7, 1, "1"));
+
+    DEradazManager::getInstance().verifyStoredPagesByBookID(7);
+    DEradazSerialQueue::shared().drain();
+    ASSERT_TRUE(waitForStatus(7, 1, 6));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(asked(), (std::multiset<std::string>{"7_1_1"}));
+    expectServed(7, 1, 2);
+    EXPECT_EQ(inodeOf(pageFile(7, 1, "0")), keptInode);
+    EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPageSuccess), (std::vector<std::string>{"7_1_1"}));
+    EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess), (std::vector<std::string>{"7_1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, StoredPageCheckTest,
+    ::testing::Values(Damage{"truncated", [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 7); }},
+                      Damage{"byte_flipped",
+                             [](const std::filesystem::path& p) {
+                                 std::fstream file(p, std::ios::in | std::ios::out | std::ios::binary);
+                                 file.seekg(20);
+                                 const char c = static_cast<char>(file.get());
+                                 file.seekp(20);
+                                 file.put(static_cast<char>(c ^ 0x01));
+                             }},
+                      Damage{"deleted", [](const std::filesystem::path& p) { std::filesystem::remove(p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadRecoveryTest, AWholeBookPassesTheCheckUntouched) {
+    listed(7, 1, 2);
+    stored(7, 1, 0);
+    stored(7, 1, 1);
+    const ino_t inode = inodeOf(pageFile(7, 1, "1"));
+    DEradazManager::getInstance().verifyStoredPagesByBookID(7);
+    DEradazSerialQueue::shared().drain();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(picturesAsked().empty());
+    EXPECT_EQ(partStatus(7, 1), 6);
+    EXPECT_EQ(inodeOf(pageFile(7, 1, "1")), inode);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#pragma once
+// The download manager against the stand-in on loopback: the transfer fixture plus the manager's
+// events, a picture route held until the test opens it, and readers of the download tables and
+// page files.
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "core/store/Book.h"
+#include "core/store/DB.h"
+#include "core/store/DBOperator_book_info.h"
+#include "core/store/DEradazFileHelper.h"
+#include "core/util/SettingsKeys.h"
+#include "core/util/Tool.h"
+#include "frame/AppDelegate.h"
+#include "library/download/DEradazCommon.h"
+#include "library/download/DEradazManager.h"
+#include "library/download/DEradazSerialQueue.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/ui/LocalNotificationCenter.h"
+#include "tests/library/DownloadFixture.h"
+
+namespace downloadtest {
+
+class ManagerFixture : public DownloadFixture {
+protected:
+    void SetUp() override {
+        DownloadFixture::SetUp();
+        DEradazManager::resetForTesting();
+        platform::ui::LocalNotificationCenter::resetForTesting();
+        Tool::setUserDefaultsWithKey(kUserDefaultsKey_isNotifyOnDownloadFinish, true);
+        server.actions().addRoute("GET", "/pics/held.png", [this](const apiserver::ApiRequest& r) {
+            {
+                std::unique_lock lock(gateMutex);
+                gate.wait(lock, [this] { return gateOpen; });
+            }
+            return answerPicture(r);
+        });
+        for (const char* name : {DEradazCommon::kNotifyPageSuccess, DEradazCommon::kNotifyPartSuccess,
+                                 DEradazCommon::kNotifyPartFail, DEradazCommon::kNotifyPartUrlFail}) {
+            observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+                name, [this, name](const platform::Notification& n) {
+                    std::string id;
+                    if (n.userInfo) {
+                        for (const char* key : {DEradazCommon::kUserInfoKeyDownloadID, DEradazCommon::kUserInfoKeyPartFullID})
+                            if (n.userInfo->contains(key)) id = (*n.userInfo)[key].get<std::string>();
+                    }
+                    events.push_back({name, id});
+                }));
+        }
+        observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            AppDelegate::kFinishDownloadNotification, [this](const platform::Notification& n) {
+                const auto* text = std::any_cast<std::string>(&n.object);
+                finishMessages.push_back(text ? *text : "(no text)");
+            }));
+    }
+    void TearDown() override {
+        openGate();
+        DEradazManager::resetForTesting();
+        platform::setDiskFullForTesting(false);
+        DPageTask::setTimeoutForTesting(std::nullopt);
+        platform::ui::Application::shared().becomeActive();
+        DownloadFixture::TearDown();
+    }
+
+    void openGate() {
+        {
+            std::lock_guard lock(gateMutex);
+            gateOpen = true;
+        }
+        gate.notify_all();
+    }
+    void closeGate() {
+        std::lock_guard lock(gateMutex);
+        gateOpen = false;
+    }
+    void clearPicture(const std::string& name) {
+        std::lock_guard lock(mutex);
+        pictures.erase(name);
+    }
+    std::string heldUrl(const std::string& name) const { return server.baseUrl() + "pics/held.png?p=" + name; }
+
+    // A page list of `count` pages of the chapter on one of the picture routes.
+    Value listOf(long long book, long long part, int count, bool held = false) const {
+        Value list = Value::array();
+        for (int i = 0; i < count; ++i) {
+            const std::string name = std::to_string(book) + "_" + std::to_string(part) + "_" + std::to_string(i);
+            list.push_back({{"imgurl", held ? heldUrl(name) : pictureUrl(name)}, {"referer", "http://ref.example/"}});
+        }
+        return list;
+    }
+    // The bytes the picture route serves for a page when no test scripted another answer.
+    static std::string servedPage(long long book, long long part, int page) {
+        const std::string name = std::to_string(book) + "_" + std::to_string(part) + "_" + std::to_string(page);
+        return pngPage(static_cast<int>(name.size()));
+    }
+
+    static DPartModel chapter(long long book, long long part) {
+        DPartModel model;
+        model.bookID = book;
+        model.partID = part;
+        model.partNumber = part;
+        model.partName = "第" + std::to_string(part) + "话";
+        model.partUrl = std::make_shared<const std::string>("http://source.example/" + std::to_string(part));
+        model.partVersion = std::make_shared<const std::string>("3");
+        return model;
+    }
+    static void nameBook(long long book, const std::string& name) {
+        Book info;
+        info.book_id = std::to_string(book);
+        info.book_name = name;
+        ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(info));
+    }
+
+    static long long queryInt(const std::string& sql, std::vector<SqlValue> args) {
+        auto rs = DB::instance().executeQuery(sql, args);
+        if (!rs || !rs->next()) return -1;
+        return rs->longForColumnIndex(0);
+    }
+    static int partStatus(long long book, long long part) {
+        return static_cast<int>(
+            queryInt("select status from part_download_table where book_id=? and part_id=?", {book, part}));
+    }
+    static int pageStatus(long long book, long long part, const std::string& page) {
+        return static_cast<int>(queryInt(
+            "select status from page_download_table where book_id=? and part_id=? and page_id=?", {book, part, page}));
+    }
+    static std::filesystem::path pageFile(long long book, long long part, const std::string& page) {
+        return DEradazFileHelper::getInstance().vComicsRootDirPath() / std::to_string(book) / std::to_string(part) / page;
+    }
+    static ino_t inodeOf(const std::filesystem::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    }
+
+    // Runs the main loop until no task is queued or running and every result has been applied
+    // (a result empties the running queue before its table work queues the next tasks).
+    static bool waitUntilIdle(double seconds = 30) {
+        auto& manager = DEradazManager::getInstance();
+        auto empty = [&] {
+            return manager.urlReadyQueue().empty() && manager.urlDownloadingQueue().empty() &&
+                   manager.pageReadyQueue().empty() && manager.pageDownloadingQueue().empty();
+        };
+        for (int round = 0; round < 1000; ++round) {
+            if (!runUntil(empty, seconds)) return false;
+            DEradazSerialQueue::shared().drain();
+            platform::MainLoop::instance().runPending();
+            if (empty()) return true;
+        }
+        return false;
+    }
+    bool waitForStatus(long long book, long long part, int status, double seconds = 30) {
+        return runUntil([&] { return partStatus(book, part) == status; }, seconds);
+    }
+
+    std::vector<std::string> eventsNamed(const std::string& name) const {
+        std::vector<std::string> ids;
+        for (const auto& e : events)
+            if (e.name == name) ids.push_back(e.id);
+        return ids;
+    }
+    std::vector<std::string> picturesAsked() {
+        std::vector<std::string> names;
+        for (const auto& request : seenPictures()) names.push_back(request.param("p"));
+        return names;
+    }
+
+    struct Event {
+        std::string name;
+        std::string id;
+    };
+    std::vector<Event> events;
+    std::vector<std::string> finishMessages;
+    std::mutex gateMutex;
+    std::condition_variable gate;
+    bool gateOpen = true;
+};
+
+}  // namespace downloadtest
