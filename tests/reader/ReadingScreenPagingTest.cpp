@@ -100,7 +100,9 @@ TEST_F(ReadingScreenPagingTest, TapZonesPerReaderAndAngleIncludeTheirBoundariesA
         EXPECT_EQ(name(movedFrom(before)), std::string(name(c.move)));
         // A page step always lands on another page; a screen step of the strip or landscape reader
         // may stay on a tall page.
-        if (c.reader == Reader::Pages) EXPECT_EQ(screen->endDeceleIndexPath != position, c.move != Move::None);
+        if (c.reader == Reader::Pages) {
+            EXPECT_EQ(screen->endDeceleIndexPath != position, c.move != Move::None);
+        }
         EXPECT_EQ(toast(), "");
     }
 }
@@ -199,16 +201,19 @@ TEST_F(ReadingScreenPagingTest, TheEndsOfTheComicSayWhereTheReaderIsAndOpenTheEn
             EXPECT_EQ(endPages.back()->homeVC.lock().get(), static_cast<ReaderEndPageHost*>(screen.get()));
         }
         // A step at an end of the comic never scrolls out of its range.
-        if (screen->portraintReader && (c.action == Action::TapLeft || c.action == Action::TapRight))
+        if (screen->portraintReader && (c.action == Action::TapLeft || c.action == Action::TapRight)) {
             EXPECT_EQ(reader->contentOffset(), start);
-        if (!screen->portraintReader && c.action == Action::TapDown)
+        }
+        if (!screen->portraintReader && c.action == Action::TapDown) {
             EXPECT_LE(reader->contentOffset().y, size.height - (screen->barReader ? h : w) + 0.5);
+        }
         if (c.action == Action::Pull) {
             // Pulled into the spring, the content goes back to the first page's top at once.
             EXPECT_DOUBLE_EQ(screen->portraintReader ? reader->contentOffset().x : reader->contentOffset().y, spring);
         }
-        if (screen->barReader && (c.action == Action::Fling || c.action == Action::FlingBeforeTop))
+        if (screen->barReader && (c.action == Action::Fling || c.action == Action::FlingBeforeTop)) {
             EXPECT_EQ(screen->barReader->isLastPage(), c.action == Action::Fling);
+        }
     }
 }
 
