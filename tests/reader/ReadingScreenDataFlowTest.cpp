@@ -30,6 +30,10 @@ protected:
     // The sealed page-list reply of the stand-in, sent after a real-time delay.
     void scriptPageList(const Value& list, double delay) {
         scriptInfo(kPageListPath, list);
+        delayReply(delay);
+    }
+    // The page-list reply scripted last goes out after a real-time delay.
+    void delayReply(double delay) {
         auto reply = server.script().takeReply(kPageListPath);
         ASSERT_TRUE(reply);
         reply->delaySeconds = delay;
@@ -101,8 +105,13 @@ TEST_F(ReadingScreenDataFlowTest, TheOverlayGoesHalfASecondAfterTheListIsKnownAr
         SCOPED_TRACE(fails ? "the list fails" : "the list arrives");
         nav->popToRootViewControllerAnimated(false);
         server.script().clear();
-        if (fails) scriptFailure(kPageListPath);
-        else scriptPageList(numberedPageList(2, 20), 0.3);
+        // Either answer comes late enough that the overlay is seen waiting.
+        if (fails) {
+            scriptFailure(kPageListPath);
+            delayReply(0.3);
+        } else {
+            scriptPageList(numberedPageList(2, 20), 0.3);
+        }
         Opening o;
         o.uncached = {2};
         ASSERT_TRUE(open(o, 2.0));
