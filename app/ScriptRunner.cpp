@@ -236,7 +236,7 @@ shot 16e-strip-scrolled-down
 back
 wait 1
 # The newest chapter of comic 10001 (15 pages) read to its last page; one tap more is the end of the
-# comic.
+# comic and opens the end page.
 link lumbrel://?bigBookId=10001&source=lumbrelWidget
 wait 1.5
 tap 第24话
@@ -275,10 +275,11 @@ tap 340 333
 wait 1.5
 shot 16g-end-of-comic
 tree
-back
-wait 1
-back
-wait 1
+# The end page's "回书城" ends the reading and shows the book city.
+tap 187 334
+wait 1.5
+shot 16h-book-city-from-end-page
+tree
 link lumbrel://objPlace=bookCity&source=qvlDesktop
 wait 0.5
 shot 17-book-city-from-link
