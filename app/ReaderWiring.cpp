@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "reader/panels/DevaveVoMorePartVC.h"
+#include "reader/screen/ReadingScreen.h"
 #include "reader/state/ReaderDownloadManager.h"
-#include "reader/state/ReaderEntry.h"
 
 void wireReader() {
-    registerReaderScreens();
+    registerReadingScreen();
     registerReaderEndPage();
     // Until the download manager registers itself, the reader's requests are only recorded.
     ReaderDownloadManager::registerInstance(std::make_shared<RecordingReaderDownloadManager>());

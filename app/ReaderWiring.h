@@ -1,3 +1,4 @@
 #pragma once
-// Fills the screen registry with the reader's entry and end page, and gives the reader its download manager.
+// Fills the screen registry with the reader's entry, reading screen and end page, and gives the reader
+// its download manager.
 void wireReader();

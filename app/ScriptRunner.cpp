@@ -77,8 +77,9 @@ const char* ScriptRunner::defaultScript() {
     return R"(# The launch screen, the guide pages (only on the first launch in a home folder), each tab (the
 # mine tab with a sign-in and the screens it opens), a
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
-# form, one of its chapters, its author's comic list with a pull-up, the book city's pages and the
-# screens they open, a second launch and the find tab.
+# form, one of its chapters, its author's comic list with a pull-up, comics read page by page with
+# bullet comments, in the strip and to the end of the comic, the book city's pages and the screens
+# they open, a second launch and the find tab.
 wait 0.5
 shot 01-launch
 tree
@@ -207,6 +208,78 @@ back
 wait 1
 back
 wait 1
+# The reader: comic 10001 has bullet comments; taps on the right third turn its pages and each
+# page's comments walk over it.
+link lumbrel://?bigBookId=10001&source=lumbrelWidget
+wait 1.5
+tap 开始阅读
+wait 2
+shot 16a-reader-first-page
+tree
+tap 340 333
+wait 2.5
+shot 16b-reader-page-turned-with-bullet-comments
+tap 340 333
+wait 2.5
+shot 16c-reader-third-page
+back
+wait 1
+# A strip comic (10005) is read in the strip: a tap on the lower third scrolls down a screen.
+link lumbrel://?bigBookId=10005&source=lumbrelWidget
+wait 1.5
+tap 开始阅读
+wait 4
+shot 16d-strip-comic
+tap 187 600
+wait 2
+shot 16e-strip-scrolled-down
+back
+wait 1
+# The newest chapter of comic 10001 (15 pages) read to its last page; one tap more is the end of the
+# comic and opens the end page.
+link lumbrel://?bigBookId=10001&source=lumbrelWidget
+wait 1.5
+tap 第24话
+wait 2
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+tap 340 333
+wait 0.6
+wait 1.5
+shot 16f-reader-last-page
+tap 340 333
+wait 1.5
+shot 16g-end-of-comic
+tree
+# The end page's "回书城" ends the reading and shows the book city.
+tap 187 334
+wait 1.5
+shot 16h-book-city-from-end-page
+tree
 link lumbrel://objPlace=bookCity&source=qvlDesktop
 wait 0.5
 shot 17-book-city-from-link

@@ -1,16 +1,20 @@
 #include "platform/device/Screen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace platform {
 namespace {
 constexpr Screen::Size kDefaultBounds{375, 667};
 constexpr double kDefaultScale = 2.0;
+constexpr double kDefaultBrightness = 0.5;
 
 struct ScreenState {
     std::mutex mutex;
     Screen::Size bounds = kDefaultBounds;
     double scale = kDefaultScale;
+    double brightness = kDefaultBrightness;
 };
 ScreenState& state() {
     static ScreenState s;
@@ -42,11 +46,25 @@ void Screen::setScale(double scale) {
     s.scale = scale > 0 ? scale : kDefaultScale;
 }
 
+double Screen::brightness() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.brightness;
+}
+
+void Screen::setBrightness(double brightness) {
+    if (std::isnan(brightness)) return;
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.brightness = std::clamp(brightness, 0.0, 1.0);
+}
+
 void Screen::reset() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.bounds = kDefaultBounds;
     s.scale = kDefaultScale;
+    s.brightness = kDefaultBrightness;
 }
 
 }  // namespace platform

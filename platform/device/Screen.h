@@ -2,8 +2,9 @@
 
 namespace platform {
 
-// The main screen: its bounds in points and its scale (pixels per point). Tests and the program
-// entry choose the screen; the default is a phone screen 375 points wide and 667 high at scale 2.
+// The main screen: its bounds in points, its scale (pixels per point) and its brightness (0 to 1).
+// Tests and the program entry choose the screen; the default is a phone screen 375 points wide and
+// 667 high at scale 2, at brightness 0.5.
 class Screen {
 public:
     struct Size {
@@ -14,7 +15,10 @@ public:
     static double scale();
     static void setBounds(double width, double height);
     static void setScale(double scale);
-    // Back to the default phone screen.
+    static double brightness();
+    // Values outside 0 to 1 are taken as the nearest end; a value that is no number is ignored.
+    static void setBrightness(double brightness);
+    // Back to the default phone screen and brightness.
     static void reset();
 };
 

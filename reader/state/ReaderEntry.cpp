@@ -72,7 +72,7 @@ std::shared_ptr<platform::ui::ViewController> ReaderEntry::openChapter(const Val
     setup.angle = CurrentReaderSetup::kHalfPi;
     setup.openDanmuSystem = DBOperator_bigbook_info::queryNeedShowDanmuWithBigBookId(bigBookId);
 
-    // 6: the reading screen comes with its own part.
+    // 6: the reading screen is made by its own registration.
     return nullptr;
 }
 

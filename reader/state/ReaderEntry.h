@@ -3,7 +3,8 @@
 // the chapter's arguments; the factory registered here records the visit in the database (the
 // comic's newest chapter name, its place in the reading history, the last read chapter when asked
 // to save it), fills the reading state and the reading settings, and answers the reading screen.
-// Until the reading screen exists it answers none, and the registry shows its placeholder.
+// Registered alone it answers none and the registry shows its placeholder; the reading screen's
+// registration (reader/screen) runs the same steps and answers the screen.
 // Main thread only.
 #include <memory>
 
@@ -19,9 +20,9 @@ public:
 
     // Runs the entry's steps for PushHelper's parameters ("bigBookId", "bookId", "bookName",
     // "bookPart", "pageNum", "saveReadPart", "partVersion", "lastUpdatePartName"); anything but a
-    // dictionary does nothing. Answers the reading screen (none yet).
+    // dictionary does nothing. Answers none: the screen is made by the reading screen's registration.
     static std::shared_ptr<platform::ui::ViewController> openChapter(const platform::Value& params);
 };
 
-// Registers the BookReader screen kind.
+// Registers the BookReader screen kind with the entry alone (the registry's placeholder shows).
 void registerReaderScreens();

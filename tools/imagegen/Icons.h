@@ -30,5 +30,6 @@ constexpr char32_t kInfoCircle = 0xf05a;
 constexpr char32_t kCog = 0xf013;
 constexpr char32_t kHome = 0xf015;
 constexpr char32_t kFilter = 0xf0b0;
+constexpr char32_t kSunOutline = 0xf185;
 
 }  // namespace imagegen::icon

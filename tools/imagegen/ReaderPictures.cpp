@@ -79,6 +79,13 @@ std::vector<Picture> readerPictures() {
     out.push_back(battery("read_battery_red", 25, kBatteryRed));
     out.push_back(danmuButton("danmu_info_bg", true));
     out.push_back(danmuButton("danmu_info_close", false));
+    // The ends of the brightness slider (20 × 20): a small sun for dim, a full-size one for bright.
+    out.push_back({.name = "read_change_brightness_nor", .size = {20, 20}, .paint = [](GraphicsContext& ctx) {
+                       IconGlyph::draw(ctx, icon::kSunOutline, {5, 5, 10, 10}, Color::white());
+                   }});
+    out.push_back({.name = "read_brightness_nor", .size = {20, 20}, .paint = [](GraphicsContext& ctx) {
+                       IconGlyph::draw(ctx, icon::kSunOutline, {1, 1, 18, 18}, Color::white());
+                   }});
     return out;
 }
 

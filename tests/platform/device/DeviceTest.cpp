@@ -249,3 +249,17 @@ TEST_F(DeviceTest, TheBatteryLevelIsUnknownUntilMonitoringIsOnAndStaysWithinZero
     Device::setBatteryMonitoringEnabled(true);
     EXPECT_DOUBLE_EQ(Device::batteryLevel(), 1.0);
 }
+
+TEST_F(DeviceTest, TheScreenBrightnessIsKeptWithinZeroToOneAndResetToHalf) {
+    EXPECT_DOUBLE_EQ(platform::Screen::brightness(), 0.5);
+    struct Case {
+        double set, read;
+    };
+    for (Case c : {Case{0.8, 0.8}, Case{1.4, 1.0}, Case{-0.2, 0.0}, Case{std::nan(""), 0.0}, Case{0.0, 0.0},
+                   Case{std::numeric_limits<double>::infinity(), 1.0}}) {
+        platform::Screen::setBrightness(c.set);
+        EXPECT_DOUBLE_EQ(platform::Screen::brightness(), c.read) << c.set;
+    }
+    Device::resetForTesting();
+    EXPECT_DOUBLE_EQ(platform::Screen::brightness(), 0.5);
+}

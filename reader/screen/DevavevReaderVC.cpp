@@ -1,0 +1,362 @@
+#include "reader/screen/DevavevReaderVC.h"
+
+#include <algorithm>
+
+#include "core/util/Tool.h"
+#include "core/util/ViewUtils.h"
+#include "platform/device/Screen.h"
+#include "platform/graphics/Image.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/SerialQueue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "reader/danmaku/DanMaKuHelper.h"
+#include "reader/danmaku/DanmuInfoButton.h"
+#include "reader/state/CurrentBookReadManager.h"
+#include "reader/state/ReaderDownloadManager.h"
+#include "reader/views/BookReaderInfoView.h"
+#include "reader/views/DirureLandscapeCollectionCell.h"
+#include "reader/views/DirureLoadingView.h"
+#include "reader/views/DirurePortraintCell.h"
+#include "reader/views/VelkBarTypeReader.h"
+#include "reader/views/VelkLandscapeReader.h"
+#include "reader/views/VelkProtraintReader.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr double kBrightnessWidth = 250, kBrightnessHeight = 44;
+constexpr double kBrightnessIcon = 20, kBrightnessGap = 12;
+
+CurrentBookReadManager& manager() { return CurrentBookReadManager::shareCurrentBookReadManager(); }
+
+platform::Screen::Size screen() { return platform::Screen::bounds(); }
+
+}  // namespace
+
+DevavevReaderVC::DevavevReaderVC() = default;
+
+DevavevReaderVC::~DevavevReaderVC() {
+    // The manager, the readers and the timer hold the screen weakly: nothing calls it once it is
+    // gone. The timer is stopped so that it does not tick for nobody.
+    if (updateNetTimer) updateNetTimer->invalidate();
+}
+
+std::shared_ptr<DevavevReaderVC> DevavevReaderVC::self() {
+    return std::static_pointer_cast<DevavevReaderVC>(shared_from_this());
+}
+
+// --- loading ---
+
+void DevavevReaderVC::viewDidLoad() {
+    auto root = view();
+    root->setBackgroundColor(platform::Color::black());
+    root->layoutIfNeeded();
+    isFirstInit = true;
+
+    // The shared reading state, prepared for the chapter the reader entry stored.
+    auto& m = manager();
+    m.refreshManager();
+    m.setDelegate(self());
+    bookInfo = &m.bookInfo();
+    setupInfo = &m.readerSetup();
+    bookPartList = bookInfo->bookPartList;
+    setupInfo->setZoomScale(1.0);
+    if (setupInfo->isBarComic) {
+        setupInfo->setIsPortrait(true);
+        setupInfo->setPortraintShowType(1);
+    } else {
+        setupInfo->setPortraintShowType(0);
+    }
+
+    bookReaderInfoView = BookReaderInfoView::createWithXib();
+    if (bookReaderInfoView) {
+        root->addSubview(bookReaderInfoView);
+        if (setupInfo->isPortrait()) bookReaderInfoView->refreshInfoViewWherePortraintLayout();
+        else bookReaderInfoView->refreshInfoViewWhereLandscapeLayoutWithAngle(CurrentReaderSetup::kHalfPi);
+    }
+
+    if (setupInfo->isOpenDanmuSystem()) {
+        danMaKuHelper = DanMaKuHelper::initWithDanMaKuSuperView(root);
+        danmuInfoButton = std::make_shared<DanmuInfoButton>();
+        if (!Tool::isOpenDanMu()) danmuInfoButton->pauseDanmuFunction();
+        root->addSubview(danmuInfoButton);
+    }
+
+    buildBrightnessView();
+    buildLoadingView();
+}
+
+void DevavevReaderVC::buildBrightnessView() {
+    brightnessView = ui::make(ui::Rect{0, 0, kBrightnessWidth, kBrightnessHeight});
+    brightnessView->setBackgroundColor(platform::Color{0, 0, 0, 0.7});
+    brightnessView->layer().setCornerRadius(6);
+    const double iconY = (kBrightnessHeight - kBrightnessIcon) / 2;
+    auto smaller = ui::make<ui::ImageView>(ui::Rect{kBrightnessGap, iconY, kBrightnessIcon, kBrightnessIcon});
+    auto bigger = ui::make<ui::ImageView>(
+        ui::Rect{kBrightnessWidth - kBrightnessGap - kBrightnessIcon, iconY, kBrightnessIcon, kBrightnessIcon});
+    const double sliderX = 2 * kBrightnessGap + kBrightnessIcon;
+    auto slider = ui::make<ui::Slider>(ui::Rect{sliderX, 7, kBrightnessWidth - 2 * sliderX, 30});
+    smaller->setImage(platform::Image::named("read_change_brightness_nor"));
+    bigger->setImage(platform::Image::named("read_brightness_nor"));
+    brightnessView->addSubview(smaller);
+    brightnessView->addSubview(slider);
+    brightnessView->addSubview(bigger);
+    smallerBrightnessIV = smaller;
+    biggerBrightnessIV = bigger;
+    brightnessSlider = slider;
+
+    brightnessView->setHidden(true);
+    slider->setValue(platform::Screen::brightness());
+    brightnessView->setCenter({screen().width / 2, screen().height / 2});
+    view()->addSubview(brightnessView);
+}
+
+void DevavevReaderVC::buildLoadingView() {
+    dirureLoadingView = DirureLoadingView::createWithXib();
+    if (!dirureLoadingView) return;
+    view()->addSubview(dirureLoadingView);
+    dirureLoadingView->showDirureLoadingView();
+    if (!setupInfo->isPortrait()) dirureLoadingView->setTransform(ui::AffineTransform::rotation(CurrentReaderSetup::kHalfPi));
+    std::weak_ptr<DevavevReaderVC> weak = self();
+    // The overlay has stopped its timer before it calls this.
+    dirureLoadingView->backBlock = [weak] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (auto nav = screen->navigationController()) nav->popViewControllerAnimated(true);
+    };
+}
+
+// --- appearing and leaving ---
+
+void DevavevReaderVC::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    didDisappear = false;
+    if (!Tool::isReadDownloading()) {
+        platform::GlobalQueue::async([] { ReaderDownloadManager::getInstance()->pauseAllDownloadTask(); });
+    }
+    ui::Application::shared().setStatusBarHidden(true);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
+}
+
+void DevavevReaderVC::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    closeSliderPopFunction();
+    if (!isFirstInit) return;
+    buildReader();
+    prepareData();
+    isFirstInit = false;
+}
+
+void DevavevReaderVC::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    didDisappear = true;
+    openSliderPopFunction();
+    if (auto nav = navigationController()) {
+        const auto& stack = nav->viewControllers();
+        const bool inStack = std::any_of(stack.begin(), stack.end(), [this](const auto& c) { return c.get() == this; });
+        if (!inStack) quitReader();
+        nav->setNavigationBarHidden(false, false);
+    }
+    ui::Application::shared().setStatusBarHidden(false);
+}
+
+void DevavevReaderVC::quitReader() {
+    if (quit_) return;
+    quit_ = true;
+    if (updateNetTimer) updateNetTimer->invalidate();
+    updateNetTimer.reset();
+    if (danMaKuHelper) danMaKuHelper->clearDanMakuRelated();
+    danMaKuHelper.reset();
+    if (Tool::isWifiOnly() && Tool::getNetWorkType() == 5) {
+        platform::GlobalQueue::async([] { ReaderDownloadManager::getInstance()->resumeAllDownloadTask(); });
+    }
+    auto& m = manager();
+    m.removeLandscapeModeObserver();
+    m.quitBookReader();
+}
+
+// --- the reader and the data ---
+
+void DevavevReaderVC::buildReader() {
+    auto& m = manager();
+    // The chapter's count as the manager fixed it for this reading: the listed chapter's (the
+    // entry's copy keeps the count it was opened with).
+    const auto listed = listedChapter(bookInfo->currentBookPart);
+    const auto current = listed ? listed : bookInfo->currentBookPart;
+    const BookPart chapter = current ? *current : BookPart();
+    const long long section = m.indexPathSectionWithBookPart(chapter);
+    const long long item = m.indexItemWithTotalPages(chapter.totalpage, bookInfo->currentPageNumber);
+    endDeceleIndexPath = IndexPath::forItem(static_cast<int>(item), static_cast<int>(section));
+
+    auto root = view();
+    auto me = self();
+    std::weak_ptr<DevavevReaderVC> weak = me;
+    auto single = std::make_shared<ui::TapGestureRecognizer>();
+    single->setNumberOfTapsRequired(1);
+    single->setNumberOfTouchesRequired(1);
+    std::shared_ptr<ui::TapGestureRecognizer> twice;
+    auto doubleTap = [&](void (DevavevReaderVC::*handler)(ui::GestureRecognizer&)) {
+        twice = std::make_shared<ui::TapGestureRecognizer>([weak, handler](ui::GestureRecognizer& g) {
+            if (auto s = weak.lock()) ((*s).*handler)(g);
+        });
+        twice->setNumberOfTapsRequired(2);
+        twice->setNumberOfTouchesRequired(1);
+        single->requireGestureRecognizerToFail(twice);
+    };
+
+    std::shared_ptr<ui::ScrollView> reader;
+    if (setupInfo->isBarComic) {
+        barReader = VelkBarTypeReader::initWithIndexPath(endDeceleIndexPath);
+        reader = barReader;
+        single->addAction([weak](ui::GestureRecognizer& g) {
+            if (auto s = weak.lock()) s->tapBarReader(g);
+        });
+        doubleTap(&DevavevReaderVC::doubleTapBarReaderContentView);
+    } else if (setupInfo->isPortrait()) {
+        portraintReader = PortraintReaderView::initWithIndexPath(endDeceleIndexPath);
+        portraintReader->setPortraintDelegate(std::weak_ptr<VelkPortraintReaderDelegate>(me));
+        reader = portraintReader;
+        single->addAction([weak](ui::GestureRecognizer& g) {
+            if (auto s = weak.lock()) s->tapPortraintCollectionView(g);
+        });
+        doubleTap(&DevavevReaderVC::doubleTapPortraintCollectionView);
+    } else {
+        m.addLandscapeModeObserver();
+        landscapeReader = VelkLandscapeReader::initWithIndexPath(endDeceleIndexPath);
+        landscapeReader->setLandscapeDelegate(std::weak_ptr<VelkLandscapeReaderDelegate>(me));
+        landscapeReader->setTransform(ui::AffineTransform::rotation(CurrentReaderSetup::kHalfPi));
+        reader = landscapeReader;
+        single->addAction([weak](ui::GestureRecognizer& g) {
+            if (auto s = weak.lock()) s->tapLandscapeCollectionView(g);
+        });
+        if (danmuInfoButton) danmuInfoButton->setHidden(true);
+    }
+    root->insertSubview(reader, 0);
+    reader->setDelegate(std::weak_ptr<ui::ScrollViewDelegate>(me));
+    reader->addGestureRecognizer(single);
+    if (twice) reader->addGestureRecognizer(twice);
+}
+
+void DevavevReaderVC::prepareData() {
+    if (bookPartList.empty()) {
+        toast(kEmptyListMessage);
+        return;
+    }
+    if (portraintReader) {
+        portraintReader->reloadData();
+        portraintReader->scrollToItemAtIndexPath(endDeceleIndexPath, 1, false);
+    } else if (auto strip = stepReader()) {
+        strip->scrollToItemAtIndexPath(endDeceleIndexPath, 1, false);
+    }
+    auto& m = manager();
+    if (m.needDownloadImageUrlsWithBookPart(bookInfo->currentBookPart)) m.changToIndexPath(endDeceleIndexPath);
+    else removeLoadingViewLater();
+
+    std::weak_ptr<DevavevReaderVC> weak = self();
+    updateNetTimer = platform::Timer::scheduled(kNetworkInterval, true, [weak] {
+        if (auto s = weak.lock()) s->refreshNetworkStatus();
+    });
+    refreshDanmu();
+}
+
+void DevavevReaderVC::removeLoadingViewLater() {
+    std::weak_ptr<DevavevReaderVC> weak = self();
+    platform::MainLoop::instance().postAfter(kOverlayDelay, [weak] {
+        if (auto s = weak.lock()) s->removeLoadingView();
+    });
+}
+
+void DevavevReaderVC::removeLoadingView() {
+    if (!dirureLoadingView) return;
+    dirureLoadingView->setHidden(true);
+    dirureLoadingView->invalidateTimer();
+    dirureLoadingView->removeFromSuperview();
+    dirureLoadingView.reset();
+}
+
+std::shared_ptr<ui::ScrollView> DevavevReaderVC::readerInUse() const {
+    if (!setupInfo) return nullptr;
+    if (!setupInfo->isPortrait()) return landscapeReader;
+    if (setupInfo->portraintShowType == 1) return barReader;
+    return portraintReader;
+}
+
+std::shared_ptr<BookPart> DevavevReaderVC::listedChapter(const std::shared_ptr<BookPart>& part) const {
+    if (!part) return nullptr;
+    for (const auto& listed : bookPartList) {
+        if (listed == part) return listed;
+    }
+    if (!part->part_id) return nullptr;
+    for (const auto& listed : bookPartList) {
+        if (listed && listed->part_id == part->part_id) return listed;
+    }
+    return nullptr;
+}
+
+void DevavevReaderVC::currentManager(CurrentBookReadManager& m, const std::shared_ptr<BookPart>& andCompletedBookPart,
+                                     bool andPagesChange, long long andNewPages,
+                                     const std::optional<std::string>& andError) {
+    if (!andError || andError->empty()) {
+        // A list of a chapter that is not in this reading's list changes nothing on screen.
+        const auto chapter = listedChapter(andCompletedBookPart);
+        if (!chapter) return;
+        if (andPagesChange) {
+            const long long section = m.indexPathSectionWithBookPart(*chapter);
+            chapter->totalpage = andNewPages;
+            if (andCompletedBookPart != chapter) andCompletedBookPart->totalpage = andNewPages;
+            if (portraintReader) portraintReader->changeItemCountInfoWithSection(section, andNewPages);
+            else if (auto strip = stepReader()) strip->changeItemCountInfoWithSection(section, andNewPages);
+            if (bookReaderInfoView) bookReaderInfoView->refreshBookReaderInfoView();
+        }
+        // Only the cells still waiting for a source get a fresh model.
+        if (portraintReader) {
+            for (const auto& cell : portraintReader->visibleCells()) {
+                if (cell->model.errorDescription.value_or("").empty()) continue;
+                cell->refreshCellWithModel(m.getModelWithIndexPath(cell->indexPath), cell->indexPath);
+            }
+        } else if (auto strip = stepReader()) {
+            for (const auto& cell : strip->visibleCells()) {
+                if (cell->model.errorDescription.value_or("").empty()) continue;
+                cell->refreshCellWithModel(m.getModelWithIndexPath(cell->indexPath), cell->indexPath);
+            }
+        }
+    }
+    if (dirureLoadingView) removeLoadingViewLater();
+}
+
+long long DevavevReaderVC::numberOfSectionsInVelkProtraintReader(PortraintReaderView&) {
+    return static_cast<long long>(bookPartList.size());
+}
+
+long long DevavevReaderVC::VelkProtraintReader(PortraintReaderView&, long long numberOfItemsInSection) {
+    const auto n = static_cast<long long>(bookPartList.size());
+    const long long s = numberOfItemsInSection;
+    const long long element = isRightHand() ? n - 1 - s : s;
+    if (element < 0 || element >= n || !bookPartList[static_cast<std::size_t>(element)]) return 0;
+    return bookPartList[static_cast<std::size_t>(element)]->totalpage;
+}
+
+void DevavevReaderVC::landscapeModeNeedToChangeWithRotation(double) {
+    // The landscape rotation comes with the mode switches.
+}
+
+void DevavevReaderVC::currentManagerAndPreReadEradaZize(CurrentBookReadManager&, double) {
+    // The pre-read offer comes with the control panels.
+}
+
+void DevavevReaderVC::showPortraintSetupView() {
+    // The portrait control panel comes with the control panels.
+}
+
+void DevavevReaderVC::showLandscapeSetupView() {
+    // The landscape control panel comes with the control panels.
+}
+
+bool DevavevReaderVC::isRightHand() const { return !setupInfo || setupInfo->isRightHand(); }
+
+void DevavevReaderVC::toast(const std::string& text) { ViewUtils::showToast(text); }

@@ -1,0 +1,185 @@
+#pragma once
+// The reading screen. Pushed by the reader entry each time a chapter is opened, it re-initialises
+// the shared reading-state manager, hosts one of the three reader views (portrait pages, the
+// vertical strip or landscape pages) with the status strip, the loading overlay, the bullet-comment
+// layer and its button and the brightness panel, and follows the reader: taps step a page or a
+// screen, every settled move goes to the manager, the ends of the comic say so and open the
+// end-of-comic page. While it shows, running downloads are paused; leaving the navigation stack
+// ends the reading (position written, timers stopped, downloads resumed on Wi-Fi). Main thread
+// only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/store/BookPart.h"
+#include "platform/ui/ScrollViewDelegate.h"
+#include "platform/ui/UITypes.h"
+#include "platform/ui/ViewController.h"
+#include "reader/state/CurrentBookReaderManagerDelegate.h"
+#include "reader/state/ReaderEndPageHost.h"
+#include "reader/views/VelkLandscapeReaderDelegate.h"
+#include "reader/views/VelkPortraintReaderDelegate.h"
+
+namespace platform {
+class Timer;
+}
+namespace platform::ui {
+class GestureRecognizer;
+class ImageView;
+class Slider;
+class View;
+}  // namespace platform::ui
+
+class BookReaderInfoView;
+class CurrentBookInfo;
+class CurrentReaderSetup;
+class DanMaKuHelper;
+class DanmuInfoButton;
+class DirureLoadingView;
+class StripReaderView;
+class VelkBarTypeReader;
+class VelkLandscapeReader;
+class VelkProtraintReader;
+
+// The portrait reader's class, named apart from its data-source operation of the same name.
+using PortraintReaderView = ::VelkProtraintReader;
+
+class DevavevReaderVC : public platform::ui::ViewController,
+                        public platform::ui::ScrollViewDelegate,
+                        public CurrentBookReaderManagerDelegate,
+                        public VelkLandscapeReaderDelegate,
+                        public VelkPortraintReaderDelegate,
+                        public ReaderEndPageHost {
+public:
+    using IndexPath = platform::ui::IndexPath;
+
+    static constexpr double kOverlayDelay = 0.5;
+    static constexpr double kNetworkInterval = 30.0;
+    static constexpr double kNetworkMessageDuration = 1.2;
+    // A tap's distance from the quarter turn that still counts as the quarter turn (radians).
+    static constexpr double kAngleTolerance = 0.1;
+
+    static constexpr const char* kEmptyListMessage = "章节列表获取失败, 请退出阅读器";
+    static constexpr const char* kFirstPageMessage = "这里是第一页！";
+    static constexpr const char* kLastPageMessage = "已经是最后一页了！";
+    static constexpr const char* kLastPagePulledMessage = "已经是最后一页了";
+    static constexpr const char* kLastPageFlungMessage = "已经是最后一页！";
+    static constexpr const char* kCellularMessage = "您的网络已经切换到蜂窝网络环境";
+
+    DevavevReaderVC();
+    ~DevavevReaderVC() override;
+
+    // --- life cycle ---
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool prefersStatusBarHidden() override { return true; }
+
+    // Ends the reading once: network timer stopped, bullet comments cleared, downloads resumed when
+    // the Wi-Fi-only setting is on and the device is on Wi-Fi, the manager's orientation observer
+    // removed and its reading quit (history written, an accepted pre-read started).
+    void quitReader() override;
+
+    // --- taps and steps ---
+    void tapPortraintCollectionView(platform::ui::GestureRecognizer& recognizer);
+    void tapBarReader(platform::ui::GestureRecognizer& recognizer);
+    void tapLandscapeCollectionView(platform::ui::GestureRecognizer& recognizer);
+    void doubleTapPortraintCollectionView(platform::ui::GestureRecognizer& recognizer);
+    void doubleTapBarReaderContentView(platform::ui::GestureRecognizer& recognizer);
+    // The tap handlers' decisions for a point in the screen's view.
+    void tapPortraintAt(platform::Point point);
+    void tapBarReaderAt(platform::Point point);
+    void tapLandscapeAt(platform::Point point);
+    void scrollViewCollectionViewToLeftPage();
+    void scrollViewCollectionViewToRightPage();
+    void scrollViewCollectionViewToUpPage();
+    void scrollViewCollectionViewToDownPage();
+    // Pushes the end-of-comic page, unless one is already on the navigation stack.
+    void pushToNoMorePartVC();
+    void refreshReaderBookInfo();
+
+    // --- panels (the control panels come later; until then these only keep their place) ---
+    void showPortraintSetupView();
+    void showLandscapeSetupView();
+
+    // --- the network, the back swipe, bullet comments ---
+    void refreshNetworkStatus();
+    void openSliderPopFunction();
+    void closeSliderPopFunction();
+    void refreshDanmu();
+
+    // --- ScrollViewDelegate (the reader in use) ---
+    void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
+    void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;
+    void scrollViewWillEndDragging(platform::ui::ScrollView& scrollView, platform::Point velocity,
+                                   platform::Point* targetContentOffset) override;
+    void scrollViewDidEndDragging(platform::ui::ScrollView& scrollView, bool willDecelerate) override;
+    void scrollViewWillBeginDecelerating(platform::ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView) override;
+    std::shared_ptr<platform::ui::View> viewForZoomingInScrollView(platform::ui::ScrollView& scrollView) override;
+    void scrollViewDidEndZooming(platform::ui::ScrollView& scrollView, platform::ui::View* view, double scale) override;
+
+    // --- CurrentBookReaderManagerDelegate ---
+    void currentManager(CurrentBookReadManager& manager, const std::shared_ptr<BookPart>& andCompletedBookPart,
+                        bool andPagesChange, long long andNewPages,
+                        const std::optional<std::string>& andError) override;
+    void landscapeModeNeedToChangeWithRotation(double rotation) override;
+    void currentManagerAndChangeToNewBookPart(CurrentBookReadManager& manager,
+                                              const std::shared_ptr<BookPart>& part) override;
+    void currentManagerAndChnagToPageNum(CurrentBookReadManager& manager, long long pageNum) override;
+    void currentManagerAndPreReadEradaZize(CurrentBookReadManager& manager, double size) override;
+
+    // --- VelkPortraintReaderDelegate ---
+    long long numberOfSectionsInVelkProtraintReader(PortraintReaderView& reader) override;
+    long long VelkProtraintReader(PortraintReaderView& reader, long long numberOfItemsInSection) override;
+
+    // --- what the screen holds ---
+    CurrentBookInfo* bookInfo = nullptr;     // the manager's records, which live as long as the process
+    CurrentReaderSetup* setupInfo = nullptr;
+    std::vector<std::shared_ptr<BookPart>> bookPartList;
+    IndexPath endDeceleIndexPath;
+    std::shared_ptr<PortraintReaderView> portraintReader;
+    std::shared_ptr<VelkBarTypeReader> barReader;
+    std::shared_ptr<VelkLandscapeReader> landscapeReader;
+    std::shared_ptr<DirureLoadingView> dirureLoadingView;
+    std::shared_ptr<BookReaderInfoView> bookReaderInfoView;
+    std::shared_ptr<DanMaKuHelper> danMaKuHelper;
+    std::shared_ptr<DanmuInfoButton> danmuInfoButton;
+    std::shared_ptr<platform::ui::View> brightnessView;
+    std::weak_ptr<platform::ui::Slider> brightnessSlider;
+    std::weak_ptr<platform::ui::ImageView> smallerBrightnessIV;
+    std::weak_ptr<platform::ui::ImageView> biggerBrightnessIV;
+    std::shared_ptr<platform::Timer> updateNetTimer;
+    bool isFirstInit = false;
+    bool didDisappear = false;
+    bool isDidDisappear() const { return didDisappear; }
+    bool hasQuit() const { return quit_; }
+
+    // The reader in use: landscape when not portrait, else the strip in strip mode, else pages.
+    std::shared_ptr<platform::ui::ScrollView> readerInUse() const;
+
+private:
+    std::shared_ptr<DevavevReaderVC> self();
+    void buildBrightnessView();
+    void buildLoadingView();
+    void buildReader();
+    void prepareData();
+    void removeLoadingViewLater();
+    void removeLoadingView();
+    // The chapter of the list that `part` stands for (the same object, or the same id), or none.
+    std::shared_ptr<BookPart> listedChapter(const std::shared_ptr<BookPart>& part) const;
+    // After a move settles: the reader's page becomes the position, goes to the manager and the
+    // status strip.
+    void updatePosition();
+    void cancelDanmu();
+    // The strip reader in portrait, the landscape reader otherwise.
+    std::shared_ptr<StripReaderView> stepReader() const;
+    bool isRightHand() const;
+    double springTop(const StripReaderView& reader) const;
+    void toast(const std::string& text);
+
+    bool quit_ = false;
+    std::weak_ptr<platform::ui::ViewController> endPage_;
+};

@@ -1,0 +1,130 @@
+// Two lifetimes of the program on one home folder: the first reads a comic from its detail page to
+// a later page and leaves the reader; the second, a new process, opens the comic's continue reading
+// and must show the saved chapter and page on screen.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/foundation/HomeFolder.h"
+#include "reader/views/BookReaderInfoView.h"
+#include "reader/views/DirurePortraintCell.h"
+#include "tests/reader/ReadingScreenFixture.h"
+
+extern char** environ;
+
+namespace readertest {
+namespace {
+
+constexpr int kReportFd = 101;
+
+void report(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(::write(kReportFd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+class ReadingRelaunchTest : public ReadingScreenTest {
+protected:
+    std::shared_ptr<DevavevReaderVC> topReader() const {
+        return std::dynamic_pointer_cast<DevavevReaderVC>(nav->topViewController());
+    }
+
+    // Runs the second lifetime on this test's home folder; its report lines.
+    std::vector<std::string> relaunch() {
+        int fds[2];
+        EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.push_back("COMIC_RELAUNCH_HOME=" + home().string());
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=ReadingRelaunchTest.DISABLED_SecondLifetime";
+        std::string disabled = "--gtest_also_run_disabled_tests";
+        char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string text;
+        char buffer[256];
+        while (true) {
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "second lifetime status " << status;
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(ReadingRelaunchTest, AfterARelaunchContinueReadingShowsTheSavedChapterAndPage) {
+    const long long comic = cataloguetest::kOneStationComic;
+    seed(comic);
+    const std::string book = std::to_string(cataloguetest::kOneStationBook);
+    auto reply = ComicCacheManager::cachedBookPartsListInfoWithBookId(book);
+    ASSERT_TRUE(reply && reply->contains("bookPartList"));
+    for (const auto& part : BookPart::bookPartArrayWithArray((*reply)["bookPartList"]))
+        ComicCacheManager::cacheBookPartImageUrls(numberedPageList(part.partnumber, 20), book, *part.part_id);
+
+    // First lifetime: start reading from the detail page, four pages on, and leave.
+    auto parts = loadedParts(comic);
+    parts->readComicHaveReadHistory(false, {});
+    advance(1.5);
+    auto reader = topReader();
+    ASSERT_TRUE(reader);
+    for (int i = 0; i < 4; ++i) {
+        tapAt(300, 333);
+        advance(0.5);
+    }
+    const auto [chapter, page] = shownPage();
+    ASSERT_EQ(page, 5);
+    const std::string partName = manager().bookInfo().currentBookPart->partName.value_or("");
+    const std::string partId = manager().bookInfo().bookPartId.value_or("");
+    nav->popViewControllerAnimated(false);
+    advance(0.5);
+    manager().drainHistoryWrites();
+    ASSERT_TRUE(reader->hasQuit());
+
+    const auto lines = relaunch();
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+    // Both lifetimes run on the test clock, so the time of day agrees.
+    EXPECT_EQ(lines[0], "strip " + BookReaderInfoView::statusText(partName, page, 20, Tool::bookReadSetDateString(),
+                                                                  Tool::getNetWorkStates()));
+    EXPECT_EQ(lines[1], "cell " + partId + " " + std::to_string(page) + " http://img.test/" +
+                            std::to_string(chapter * 1000 + page) + ".jpg");
+}
+
+// The second lifetime: runs only when the test above starts it.
+TEST_F(ReadingRelaunchTest, DISABLED_SecondLifetime) {
+    const char* dir = std::getenv("COMIC_RELAUNCH_HOME");
+    if (!dir) GTEST_SKIP();
+    platform::HomeFolder::setRoot(dir);
+    auto parts = loadedParts(cataloguetest::kOneStationComic);
+    parts->readComicHaveReadHistory(true, {});
+    advance(1.5);
+    auto reader = topReader();
+    ASSERT_TRUE(reader && reader->portraintReader);
+    report("strip " + reader->bookReaderInfoView->infoLabel()->text());
+    auto cell = reader->portraintReader->cellForIndexPath(reader->endDeceleIndexPath);
+    ASSERT_TRUE(cell);
+    report("cell " + cell->model.partId.value_or("") + " " + std::to_string(cell->model.pageNum) + " " +
+           cell->model.imgurl.value_or(""));
+}
+
+}  // namespace
+}  // namespace readertest

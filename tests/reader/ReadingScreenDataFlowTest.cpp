@@ -1,0 +1,281 @@
+// The reading screen's set-up and data flow: which reader it builds, the loading overlay, a page
+// list that arrives or fails, an empty chapter list, being covered and coming back, and quitting.
+#include "core/store/DBOperator_read_history.h"
+#include "core/util/ValuePath.h"
+#include "platform/runtime/SerialQueue.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "reader/danmaku/DanMaKuHelper.h"
+#include "reader/views/BookReaderInfoView.h"
+#include "reader/views/DirurePortraintCell.h"
+#include "reader/state/PartUrlListRequest.h"
+#include "tests/reader/ReaderLayoutSupport.h"
+#include "tests/reader/ReadingScreenFixture.h"
+
+namespace readertest {
+namespace {
+
+class ReadingScreenDataFlowTest : public ReadingScreenTest {
+protected:
+    bool overlayShows() const {
+        return screen->dirureLoadingView && screen->dirureLoadingView->superview() == screen->view();
+    }
+    std::vector<std::string> downloadCalls() {
+        platform::GlobalQueue::drain();
+        std::vector<std::string> names;
+        for (const auto& call : downloads->calls()) names.push_back(call.name);
+        return names;
+    }
+    // The sealed page-list reply of the stand-in, sent after a real-time delay.
+    void scriptPageList(const Value& list, double delay) {
+        scriptInfo(kPageListPath, list);
+        delayReply(delay);
+    }
+    // The page-list reply scripted last goes out after a real-time delay.
+    void delayReply(double delay) {
+        auto reply = server.script().takeReply(kPageListPath);
+        ASSERT_TRUE(reply);
+        reply->delaySeconds = delay;
+        server.script().setReply(kPageListPath, *reply);
+    }
+    bool waitForPageLists() {
+        return runUntil([] {
+            const auto& queue = manager().partUrlListQueue();
+            return !queue.empty() && std::all_of(queue.begin(), queue.end(), [](const auto& r) {
+                return r->status == PartUrlListRequest::kStatusDone || r->status == PartUrlListRequest::kStatusFailed;
+            });
+        }, 10);
+    }
+};
+
+TEST_F(ReadingScreenDataFlowTest, TheReaderFollowsTheComicAndTheStoredOrientation) {
+    struct Case {
+        bool strip, portrait;
+        const char* reader;
+    };
+    for (const Case& c : {Case{false, true, "VelkProtraintReader"}, Case{true, true, "VelkBarTypeReader"},
+                          Case{true, false, "VelkBarTypeReader"}, Case{false, false, "VelkLandscapeReader"}}) {
+        SCOPED_TRACE(testing::Message() << "strip " << c.strip << " portrait " << c.portrait);
+        nav->popToRootViewControllerAnimated(false);
+        Opening o;
+        o.strip = c.strip;
+        o.portrait = c.portrait;
+        ASSERT_TRUE(open(o));
+        auto reader = screen->readerInUse();
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->className(), c.reader);
+        EXPECT_EQ(screen->view()->subviews().front(), reader);
+        EXPECT_EQ(int(bool(screen->portraintReader)) + int(bool(screen->barReader)) + int(bool(screen->landscapeReader)), 1);
+        // A strip comic read last in landscape sets the stored orientation back to portrait.
+        EXPECT_EQ(Tool::isLandscape(), !c.portrait && !c.strip);
+        EXPECT_EQ(screen->endDeceleIndexPath, positionOf(2, 5));
+        EXPECT_EQ(shownPage(), (std::pair<long long, long long>{2, 5}));
+    }
+}
+
+TEST_F(ReadingScreenDataFlowTest, ThePortraitReaderCountsChaptersInTheHandsOrder) {
+    for (bool rightHand : {true, false}) {
+        SCOPED_TRACE(rightHand ? "right hand" : "left hand");
+        nav->popToRootViewControllerAnimated(false);
+        Opening o;
+        o.rightHand = rightHand;
+        o.pageCounts = {11, 12, 13};
+        ASSERT_TRUE(open(o));
+        auto reader = screen->portraintReader;
+        ASSERT_TRUE(reader);
+        ASSERT_EQ(reader->numberOfSections(), 3);
+        // With the left hand section 0 is the newest chapter and its pages count from the last.
+        EXPECT_EQ(reader->numberOfItemsInSection(0), rightHand ? 11 : 13);
+        EXPECT_EQ(reader->numberOfItemsInSection(2), rightHand ? 13 : 11);
+        EXPECT_EQ(screen->endDeceleIndexPath, positionOf(2, 5));
+        EXPECT_EQ(screen->endDeceleIndexPath.item(), rightHand ? 4 : 7);
+    }
+}
+
+TEST_F(ReadingScreenDataFlowTest, TheOverlayGoesHalfASecondAfterTheListIsKnownArrivesOrFails) {
+    // Known at the first appearance.
+    ASSERT_TRUE(open({}, 0.4));
+    EXPECT_TRUE(overlayShows());
+    advance(0.2);
+    EXPECT_FALSE(overlayShows());
+    EXPECT_FALSE(screen->dirureLoadingView);
+
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the list fails" : "the list arrives");
+        nav->popToRootViewControllerAnimated(false);
+        server.script().clear();
+        // Either answer comes late enough that the overlay is seen waiting.
+        if (fails) {
+            scriptFailure(kPageListPath);
+            delayReply(0.3);
+        } else {
+            scriptPageList(numberedPageList(2, 20), 0.3);
+        }
+        Opening o;
+        o.uncached = {2};
+        ASSERT_TRUE(open(o, 2.0));
+        EXPECT_TRUE(overlayShows()) << "the overlay waits for the list";
+        ASSERT_TRUE(waitForPageLists());
+        EXPECT_TRUE(overlayShows());
+        advance(0.5);
+        EXPECT_FALSE(overlayShows());
+    }
+}
+
+TEST_F(ReadingScreenDataFlowTest, AnArrivingListReachesTheReaderAndTheStripAndRefreshesOnlyWaitingCells) {
+    for (long long arriving : {25, 20}) {
+        SCOPED_TRACE(testing::Message() << arriving << " pages arrive for 20 listed");
+        nav->popToRootViewControllerAnimated(false);
+        server.script().clear();
+        scriptPageList(numberedPageList(2, arriving), 0.3);
+        Opening o;
+        o.page = 1;
+        o.uncached = {2};
+        ASSERT_TRUE(open(o, 0));
+        auto reader = screen->portraintReader;
+        ASSERT_TRUE(reader);
+        const int section = positionOf(2, 1).section;
+        // The page before, of chapter 1, has its source; the pages of chapter 2 wait for the list.
+        auto before = reader->cellForIndexPath(positionOf(1, 20));
+        ASSERT_TRUE(before);
+        EXPECT_FALSE(before->model.errorDescription);
+        const auto beforeSource = before->imageRequest();
+        std::vector<std::shared_ptr<DirurePortraintCell>> waiting;
+        for (const auto& cell : reader->visibleCells()) {
+            if (cell->indexPath.section == section) waiting.push_back(cell);
+        }
+        ASSERT_FALSE(waiting.empty());
+        for (const auto& cell : waiting) EXPECT_EQ(cell->model.errorDescription, BookReaderCellModel::kWaitingForList);
+
+        ASSERT_TRUE(waitForPageLists());
+        EXPECT_EQ(reader->numberOfItemsInSection(section), arriving);
+        EXPECT_NE(screen->bookReaderInfoView->infoLabel()->text().find("1/" + std::to_string(arriving)),
+                  std::string::npos)
+            << screen->bookReaderInfoView->infoLabel()->text();
+        for (const auto& cell : waiting) {
+            EXPECT_FALSE(cell->model.errorDescription) << cell->indexPath.item();
+            EXPECT_EQ(cell->model.imgurl,
+                      "http://img.test/" + std::to_string(2000 + cell->indexPath.item() + 1) + ".jpg");
+        }
+        EXPECT_EQ(before->imageRequest(), beforeSource) << "a cell with its source is left as it is";
+    }
+}
+
+TEST_F(ReadingScreenDataFlowTest, AListOfAChapterNoLongerInTheListIsIgnored) {
+    ASSERT_TRUE(open({}));
+    const auto counts = chapterCounts();
+    auto stranger = std::make_shared<BookPart>();
+    stranger->part_id = "999999";
+    screen->currentManager(manager(), stranger, true, 50, std::nullopt);
+    screen->currentManager(manager(), nullptr, true, 50, std::nullopt);
+    EXPECT_EQ(chapterCounts(), counts);
+    EXPECT_EQ(screen->portraintReader->numberOfItemsInSection(0), counts[0]);
+    EXPECT_EQ(stranger->totalpage, 0);
+}
+
+TEST_F(ReadingScreenDataFlowTest, AnEmptyChapterListSaysSoStartsNoTimerAndLeavesByTheOverlaysBackButton) {
+    Opening o;
+    o.chapters = 0;
+    ASSERT_TRUE(open(o, 2.0));
+    EXPECT_EQ(toast(), "章节列表获取失败, 请退出阅读器");
+    EXPECT_FALSE(screen->updateNetTimer);
+    EXPECT_TRUE(overlayShows());
+    screen->dirureLoadingView->backButton()->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
+    advance(1.0);
+    EXPECT_EQ(nav->topViewController(), root);
+    EXPECT_TRUE(screen->hasQuit());
+}
+
+TEST_F(ReadingScreenDataFlowTest, CoveredByTheEndPageAndBackNothingIsRebuiltAndDownloadsPauseAgain) {
+    ASSERT_TRUE(open({}));
+    EXPECT_FALSE(nav->interactivePopGestureRecognizer()->isEnabled());
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    EXPECT_TRUE(platform::ui::Application::shared().isStatusBarHidden());
+    EXPECT_EQ(downloadCalls(), std::vector<std::string>{"pauseAllDownloadTask"});
+    const auto reader = screen->readerInUse();
+    const auto timer = screen->updateNetTimer;
+    tapAt(300, 333);
+    advance(0.5);
+    const auto position = screen->endDeceleIndexPath;
+    EXPECT_EQ(shownPage(), (std::pair<long long, long long>{2, 6}));
+
+    screen->pushToNoMorePartVC();
+    advance(1.0);
+    ASSERT_EQ(nav->topViewController(), endPages.back());
+    EXPECT_TRUE(screen->isDidDisappear());
+    EXPECT_FALSE(screen->hasQuit());
+    EXPECT_TRUE(nav->interactivePopGestureRecognizer()->isEnabled());
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    EXPECT_FALSE(platform::ui::Application::shared().isStatusBarHidden());
+
+    nav->popViewControllerAnimated(true);
+    advance(1.0);
+    EXPECT_FALSE(screen->isDidDisappear());
+    EXPECT_EQ(screen->readerInUse(), reader);
+    EXPECT_EQ(screen->updateNetTimer, timer);
+    EXPECT_TRUE(timer->isValid());
+    EXPECT_EQ(screen->endDeceleIndexPath, position);
+    EXPECT_EQ(shownPage(), (std::pair<long long, long long>{2, 6}));
+    EXPECT_FALSE(nav->interactivePopGestureRecognizer()->isEnabled());
+    EXPECT_EQ(downloadCalls(), (std::vector<std::string>{"pauseAllDownloadTask", "pauseAllDownloadTask"}));
+}
+
+TEST_F(ReadingScreenDataFlowTest, QuittingWritesTheHistoryStopsTimersAndClearsBulletComments) {
+    Opening o;
+    o.bulletComments = true;
+    ASSERT_TRUE(open(o));
+    ASSERT_TRUE(screen->danMaKuHelper);
+    tapAt(300, 333);
+    advance(0.5);
+    tapAt(300, 333);
+    advance(0.5);
+    const auto timer = screen->updateNetTimer;
+    nav->popViewControllerAnimated(true);
+    advance(1.0);
+    manager().drainHistoryWrites();
+    EXPECT_TRUE(screen->hasQuit());
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_FALSE(screen->updateNetTimer);
+    EXPECT_FALSE(manager().hasUpdateHistoryTimer());
+    EXPECT_FALSE(screen->danMaKuHelper);
+    EXPECT_TRUE(nav->interactivePopGestureRecognizer()->isEnabled());
+    const auto history = DBOperator_read_history::getRecentReadHistoryWithBookID(kBook);
+    ASSERT_TRUE(history);
+    EXPECT_EQ(intValue(*history, "page_number"), 7);
+    EXPECT_EQ(intValue(*history, "part_id"), 1002);
+}
+
+TEST_F(ReadingScreenDataFlowTest, DownloadsPauseUnlessReadingWhileDownloadingAndResumeOnlyOnWiFiWithWiFiOnly) {
+    struct Case {
+        bool wifiOnly;
+        int network;
+        bool readDownloading;
+        bool paused, resumed;
+    };
+    const Case cases[] = {
+        {true, 5, false, true, true},   {true, 3, false, true, false},  {true, 0, false, true, false},
+        {false, 5, false, true, false}, {false, 2, false, true, false}, {true, 5, true, false, true},
+        {false, 5, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Wi-Fi only " << c.wifiOnly << ", network " << c.network
+                                        << ", reading while downloading " << c.readDownloading);
+        nav->popToRootViewControllerAnimated(false);
+        advance(0.5);
+        downloads->clear();
+        setNetwork(c.wifiOnly, c.network);
+        Tool::setUserDefaultsWithKey(kUserDefaultsKey_readDownloading, c.readDownloading);
+        ASSERT_TRUE(open({}));
+        std::vector<std::string> expected;
+        if (c.paused) expected.push_back("pauseAllDownloadTask");
+        EXPECT_EQ(downloadCalls(), expected);
+        nav->popViewControllerAnimated(false);
+        advance(0.5);
+        if (c.resumed) expected.push_back("resumeAllDownloadTask");
+        EXPECT_EQ(downloadCalls(), expected);
+    }
+}
+
+}  // namespace
+}  // namespace readertest
