@@ -40,11 +40,11 @@ Picture chip(const std::string& name) {
             }};
 }
 
-// The filter button of the results screen (34 × 44): the funnel while the sheet shows, the funnel in
-// the tint while the sheet shows, grey with a cross while it is closed.
+// The filter button of the results screen (34 × 44): the funnel in white while the sheet shows,
+// grey with a cross while it is closed.
 Picture filterButton(const std::string& name, bool showing) {
     return {.name = name, .size = {34, 44}, .paint = [showing](GraphicsContext& ctx) {
-                IconGlyph::draw(ctx, kFilterGlyph, Rect{7, 12, 20, 20}, showing ? palette::tint() : palette::iconGrey());
+                IconGlyph::draw(ctx, kFilterGlyph, Rect{7, 12, 20, 20}, showing ? Color::white() : palette::iconGrey());
                 if (!showing) IconGlyph::draw(ctx, kTimesGlyph, Rect{21, 24, 9, 9}, palette::iconGrey());
             }};
 }
