@@ -1,5 +1,9 @@
 #include "app/ComicListWiring.h"
 
+#include "discovery/classify/ClassifyScreenViewController.h"
 #include "discovery/search/BooksListViewController.h"
 
-void wireComicLists() { registerBooksListScreen(); }
+void wireComicLists() {
+    registerBooksListScreen();
+    registerClassifyScreen();
+}

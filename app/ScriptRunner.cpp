@@ -321,6 +321,38 @@ back
 wait 1
 tap 推荐
 wait 1
+# An advertisement of jump code 2 opens the classification results of its subject with the filter
+# sheet closed; the filter button opens the sheet, where another subject is chosen; its results are
+# pulled to their second page, an area is added and a comic is opened.
+tap 分类
+wait 1.5
+shot 25a-classify-subject-results
+tap 350 42
+wait 1
+tap 热血
+wait 1.5
+shot 25b-classify-sheet-subject-chosen
+tap 40 400
+wait 1
+swipe 160 550 160 100
+wait 1.5
+shot 25c-classify-results-second-page
+tap 350 42
+wait 1
+tap 国家
+wait 0.5
+tap 日本
+wait 1.5
+tap 40 400
+wait 1
+shot 25d-classify-area-added
+tap 160 300
+wait 1.5
+shot 25e-classify-comic-opened
+back
+wait 1
+back
+wait 1
 relaunch
 wait 0.5
 shot 26-second-launch-advertisement

@@ -17,7 +17,7 @@ class ViewController;
 // Screen kinds and the parameters each factory receives:
 enum class ScreenKind {
     Search,              // {}
-    ClassifyScreen,      // {"titleStr": text, "subjectId": integer}
+    ClassifyScreen,      // {"titleStr": text, "subjectId": integer, "isClassifyBtn": boolean}
     BooksList,           // {"specialId": text, "titleStr": text, "prePage": integer}
     ComicDetail,         // {"bigBookId": text, never empty}
     BookReader,          // the reader's inputs, as its part names them

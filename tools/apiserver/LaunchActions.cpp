@@ -7,6 +7,7 @@
 #include "tools/apiserver/ActionArgs.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueState.h"
+#include "tools/apiserver/ClassifyActions.h"
 #include "tools/apiserver/ComicListActions.h"
 #include "tools/apiserver/PngWriter.h"
 #include "tools/apiserver/SampleCatalogue.h"
@@ -37,17 +38,22 @@ std::string generatedAdvertisementPng(long long seed, int width, int height) {
 }
 
 void installLaunchActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state) {
-    // The hot list: comics in catalogue order, one page of "pagesize" (20 by default). With
-    // "special", the comics of that ranking, special or book list instead.
+    // The hot list: comics in catalogue order, one page of "pagesize" (20 by default), narrowed by
+    // the classification filters (ClassifyActions.h). With "special", the comics of that ranking,
+    // special or book list instead.
+    installClassifyActions(server);
     server.registerSealedAction("comicsfilterlist_v2", [state](const ApiRequest& request) {
         if (args::text(request, "special")) return specialComicsPage(state->catalogue(), request);
         auto page = args::page(request, {});
-        if (!page) return ApiReply::failure(400, "参数错误");
+        auto filter = ComicFilter::of(request);
+        if (!page || !filter) return ApiReply::failure(400, "参数错误");
         const std::string host = args::host(request);
         const auto& comics = state->catalogue().comics();
         json list = json::array();
-        for (std::size_t i = page->firstIndex; i < comics.size() && list.size() < static_cast<std::size_t>(page->size); ++i) {
+        std::size_t matched = 0;
+        for (std::size_t i = 0; i < comics.size() && list.size() < static_cast<std::size_t>(page->size); ++i) {
             const auto& c = comics[i];
+            if (!filter->matches(c, i) || matched++ < page->firstIndex) continue;
             list.push_back(json{{"bigbook_id", c.bigbookid},
                                 {"bigbook_name", c.name},
                                 {"bigbook_author", c.author},

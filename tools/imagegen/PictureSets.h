@@ -20,6 +20,9 @@ std::vector<Picture> launchPictures();
 std::vector<Picture> guidePictures();
 // The reader's status strip (settings mark, battery outlines) and bullet-comment button.
 std::vector<Picture> readerPictures();
+// The classification filter sheet's row, value and chip backgrounds and the results screen's filter
+// button in its two states.
+std::vector<Picture> classifyPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 
