@@ -1,3 +1,21 @@
+# Headers that nearly every file of the project includes (Value.h brings nlohmann/json.hpp), compiled
+# once per target instead of once per file. Test programs add the test framework's headers.
+set(COMIC_PCH_HEADERS
+  "$<$<COMPILE_LANGUAGE:CXX>:<nlohmann/json.hpp$<ANGLE-R>>"
+  "$<$<COMPILE_LANGUAGE:CXX>:<string$<ANGLE-R>>"
+  "$<$<COMPILE_LANGUAGE:CXX>:<vector$<ANGLE-R>>"
+  "$<$<COMPILE_LANGUAGE:CXX>:<memory$<ANGLE-R>>"
+  "$<$<COMPILE_LANGUAGE:CXX>:<functional$<ANGLE-R>>"
+  "$<$<COMPILE_LANGUAGE:CXX>:<map$<ANGLE-R>>"
+  "$<$<COMPILE_LANGUAGE:CXX>:<optional$<ANGLE-R>>")
+
+# comic_precompile(<target> [extra headers...])
+function(comic_precompile target)
+  if(COMIC_PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${COMIC_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # comic_library(<target> DEPS <targets...>)
 # One static library per folder, made of the folder's own .cpp files. A folder with no sources yet
 # becomes an interface library, so that later folders can already name it.
@@ -8,6 +26,7 @@ function(comic_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${COMIC_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    comic_precompile(${target})
     if(ARG_DEFINES)
       target_compile_definitions(${target} PUBLIC ${ARG_DEFINES})
     endif()
@@ -28,6 +47,7 @@ function(comic_test target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
+  comic_precompile(${target} <gtest/gtest.h> <gmock/gmock.h>)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES TIMEOUT 900
     ENVIRONMENT "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai")

@@ -5,9 +5,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$1"; shift
 launcher=()
 if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  # Paths are hashed relative to the checkout, so a fresh clone reuses the cache of an earlier one.
-  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+  # Paths are hashed relative to the checkout, so a fresh clone reuses the cache of an earlier one;
+  # precompiled headers are cached only when the cache may ignore their time stamps. The settings
+  # travel with the launcher, so that a plain `cmake --build` of the folder uses them too.
+  cache="env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=true;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER="$cache" -DCMAKE_C_COMPILER_LAUNCHER="$cache")
 fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
 jobs="${COMIC_BUILD_JOBS:-$(nproc)}"
