@@ -7,7 +7,7 @@
 namespace platform {
 
 NotificationCenter::Token::~Token() {
-    if (centre_) centre_->remove(id_);
+    if (centre_ && !alive_.expired()) centre_->remove(id_);
 }
 
 NotificationCenter& NotificationCenter::defaultCenter() {
@@ -19,7 +19,7 @@ std::unique_ptr<NotificationCenter::Token> NotificationCenter::addObserver(const
     std::lock_guard lock(mutex_);
     auto id = nextId_++;
     entries_.push_back(Entry{id, name, std::make_shared<Handler>(std::move(handler))});
-    return std::make_unique<Token>(this, id);
+    return std::make_unique<Token>(this, alive_, id);
 }
 
 void NotificationCenter::remove(std::uint64_t id) {

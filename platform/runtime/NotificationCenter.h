@@ -26,9 +26,13 @@ public:
         ~Token();
         Token(const Token&) = delete;
         Token& operator=(const Token&) = delete;
-        Token(NotificationCenter* centre, std::uint64_t id) : centre_(centre), id_(id) {}
+        Token(NotificationCenter* centre, std::weak_ptr<const bool> alive, std::uint64_t id)
+            : centre_(centre), alive_(std::move(alive)), id_(id) {}
     private:
         NotificationCenter* centre_;
+        // Expires with the centre: a token that outlives it (an object destroyed later at exit)
+        // has nothing left to remove.
+        std::weak_ptr<const bool> alive_;
         std::uint64_t id_;
     };
     using Handler = std::function<void(const Notification&)>;
@@ -51,6 +55,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::string> history_;
     std::uint64_t nextId_ = 1;
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace platform

@@ -208,6 +208,17 @@ TEST_F(NotificationCenterTest, ObserversGetNotificationsUntilTheirTokenIsGone) {
     EXPECT_EQ(a, 1);
 }
 
+// At exit, an object made before the centre (and so destroyed after it) still holds its token.
+TEST_F(NotificationCenterTest, ATokenThatOutlivesItsCentreRemovesNothing) {
+    std::unique_ptr<platform::NotificationCenter::Token> token;
+    {
+        auto centre = std::make_unique<platform::NotificationCenter>();
+        token = centre->addObserver("gone", [](const platform::Notification&) {});
+    }
+    token.reset();  // Under AddressSanitizer, touching the destroyed centre here fails the test.
+    SUCCEED();
+}
+
 TEST_F(NotificationCenterTest, PostFromAnotherThreadIsDeliveredOnTheLoop) {
     auto& centre = platform::NotificationCenter::defaultCenter();
     std::thread::id seenOn;
