@@ -112,6 +112,43 @@ public:
         return References{at, static_cast<std::size_t>(count)};
     }
 
+    // Whether the object is a text (ASCII or UTF-16) holding a NUL: libplist stops the process on
+    // such a dictionary key. A text that can't be read is left to libplist's own checks.
+    bool textHoldsNul(std::size_t object) const {
+        const auto offset = number(table_ + object * offsetSize_, offsetSize_);
+        if (!offset || *offset >= end_) return false;
+        std::size_t at = static_cast<std::size_t>(*offset);
+        const auto marker = static_cast<unsigned char>(bytes_[at]);
+        const unsigned type = marker >> 4;
+        if (type != 0x5 && type != 0x6) return false;
+        std::uint64_t count = marker & 0x0F;
+        ++at;
+        if (count == 0x0F) {
+            if (at >= end_) return false;
+            const auto intMarker = static_cast<unsigned char>(bytes_[at]);
+            if (intMarker >> 4 != 0x1 || (intMarker & 0x0F) > 3) return false;
+            const std::size_t width = std::size_t{1} << (intMarker & 0x0F);
+            const auto readCount = number(at + 1, width);
+            if (!readCount) return false;
+            count = *readCount;
+            at += 1 + width;
+        }
+        const std::size_t unit = type == 0x6 ? 2 : 1;
+        if (at > end_ || count > (end_ - at) / unit) return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            bool zero = true;
+            for (std::size_t b = 0; b < unit; ++b) zero = zero && bytes_[at + i * unit + b] == 0;
+            if (zero) return true;
+        }
+        return false;
+    }
+
+    // Whether a container's references are a dictionary's, whose first half names its keys.
+    bool isDictionary(std::size_t object) const {
+        const auto offset = number(table_ + object * offsetSize_, offsetSize_);
+        return offset && *offset < end_ && static_cast<unsigned char>(bytes_[*offset]) >> 4 == 0xD;
+    }
+
     // The object a reference names; nothing when it names none.
     std::optional<std::size_t> referenced(const References& refs, std::size_t index) const {
         const auto object = number(refs.at + index * refSize_, refSize_);
@@ -190,7 +227,9 @@ bool binaryWithinBounds(std::string_view bytes, std::size_t maxDepth) {
     while (!path.empty()) {
         Frame& frame = path.back();
         if (frame.next < frame.refs.count) {
+            const bool key = frame.next < frame.refs.count / 2 && list->isDictionary(frame.object);
             const auto child = list->referenced(frame.refs, frame.next++);
+            if (child && key && list->textHoldsNul(*child)) return false;
             if (child && !enter(*child)) return false;
             continue;
         }

@@ -312,3 +312,49 @@ TEST_F(PropertyListTest, WrittenFilesAreOwnerOnlyWhenAsked) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+
+// A binary list of one dictionary {key: 1}, the key stored as ASCII (0x5_) or UTF-16 (0x6_) text.
+std::string binaryDictionaryWithKey(unsigned char marker, const std::string& keyBytes) {
+    std::string b = "bplist00";
+    b += "\xD1\x01\x02";  // object 0: a dictionary of one key (object 1) and one value (object 2)
+    const auto keyAt = b.size();
+    b += static_cast<char>(marker);
+    b += keyBytes;
+    const auto valueAt = b.size();
+    b += std::string("\x10\x01", 2);  // object 2: the integer 1
+    const auto table = b.size();
+    b += static_cast<char>(8);
+    b += static_cast<char>(keyAt);
+    b += static_cast<char>(valueAt);
+    std::string trailer(32, '\0');
+    trailer[6] = 1;   // offset size
+    trailer[7] = 1;   // reference size
+    trailer[15] = 3;  // objects
+    trailer[23] = 0;  // top object
+    trailer[31] = static_cast<char>(table);
+    return b + trailer;
+}
+
+TEST_F(PropertyListTest, ABinaryDictionaryKeyHoldingANulIsMalformedNotFatal) {
+    struct Case {
+        const char* what;
+        unsigned char marker;
+        std::string key;
+        std::optional<std::string> read;  // the key read back; nothing when the list is refused
+    };
+    const std::vector<Case> cases = {
+        {"plain ASCII key", 0x53, "a_b", "a_b"},
+        {"ASCII key with a NUL", 0x53, std::string("a\0b", 3), std::nullopt},
+        {"plain UTF-16 key", 0x62, std::string("\0a\0b", 4), "ab"},
+        {"UTF-16 key with a NUL unit", 0x62, std::string("\0a\0\0", 4), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto value = PropertyList::parse(binaryDictionaryWithKey(c.marker, c.key));
+        if (c.read) {
+            ASSERT_TRUE(value) << c.what;
+            EXPECT_EQ((*value)[*c.read], 1) << c.what;
+        } else {
+            EXPECT_FALSE(value) << c.what;
+        }
+    }
+}
