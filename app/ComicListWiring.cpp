@@ -1,5 +1,9 @@
 #include "app/ComicListWiring.h"
 
 #include "discovery/search/BooksListViewController.h"
+#include "discovery/search/VSearchVC.h"
 
-void wireComicLists() { registerBooksListScreen(); }
+void wireComicLists() {
+    registerBooksListScreen();
+    registerSearchScreen();
+}

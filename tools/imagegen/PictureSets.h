@@ -20,6 +20,8 @@ std::vector<Picture> launchPictures();
 std::vector<Picture> guidePictures();
 // The reader's status strip (settings mark, battery outlines) and bullet-comment button.
 std::vector<Picture> readerPictures();
+// The search screen's section buttons and back arrow, and the no-result page's cartoon.
+std::vector<Picture> searchPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 

@@ -1,0 +1,58 @@
+// Words that markup, addresses and SQL treat specially, searched from the search screen against the
+// stand-in's own search: each reaches the server exactly as typed, comes back from the history
+// exactly, and leaves the history table whole.
+#include <gtest/gtest.h>
+
+#include "tests/discovery/SearchFixture.h"
+#include "tools/apiserver/SampleCatalogue.h"
+
+namespace searchtest {
+namespace {
+
+class SearchHostileWordsTest : public SearchFixture {
+protected:
+    static long long historyRows() {
+        auto rs = DB::instance().executeQuery("select count(*) as n from search_history", {});
+        return rs && rs->next() ? rs->longForColumn("n") : -1;
+    }
+};
+
+TEST_F(SearchHostileWordsTest, EachWordReachesTheServerAndTheHistoryExactly) {
+    std::string long300;
+    for (int i = 0; i < 300; ++i) long300 += static_cast<char>('a' + i % 26);
+    const std::vector<std::string> words = {"A&B", "C++", "100%", "a=b#c", "'; drop table search_history; --",
+                                            "😀漫画", long300};
+    auto screen = openSearch();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        SCOPED_TRACE(word.substr(0, 40));
+        search(screen, word);
+        const auto request = server.script().lastRequest(kSearchPath);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->param("name"), word) << "the value is escaped once, and whole";
+        EXPECT_EQ(request->param("type"), "2") << "no value adds or replaces a parameter";
+        EXPECT_EQ(request->param("pindex"), "0");
+        if (nav->topViewController() != screen) nav->popViewControllerAnimated(false);
+        advance(1.0);
+        ASSERT_EQ(nav->topViewController(), screen);
+        EXPECT_EQ(historyRows(), static_cast<long long>(i + 1)) << "the table is whole";
+        EXPECT_EQ(historyWords().front(), word);
+        EXPECT_EQ(wordsOn(screen->historyButtonsView).front(), word);
+    }
+    std::vector<std::string> newestFirst(words.rbegin(), words.rend());
+    EXPECT_EQ(historyWords(), newestFirst);
+}
+
+TEST_F(SearchHostileWordsTest, TheAmpersandFindsExactlyTheComicNamedSo) {
+    auto screen = openSearch();
+    search(screen, "A&B");
+    auto list = std::dynamic_pointer_cast<BooksListViewController>(nav->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->titleStr(), "A&B");
+    EXPECT_EQ(rowNames(list), std::vector<std::string>{apiserver::SampleCatalogue::kAmpersandComicName});
+    ASSERT_EQ(list->dataMutableArray().size(), 1u);
+    EXPECT_EQ(list->dataMutableArray()[0]["id"], apiserver::SampleCatalogue::kAmpersandComicId);
+}
+
+}  // namespace
+}  // namespace searchtest
