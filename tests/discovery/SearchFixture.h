@@ -72,8 +72,10 @@ protected:
         return screen;
     }
 
-    // Types the text into the search field at once (one change) and waits for its suggestions.
+    // Types the text into the search field at once (one change).
     void typeText(const std::shared_ptr<VSearchVC>& screen, const std::string& text) {
+        // A tap on the field when the keyboard went away.
+        if (!screen->searchTextField->isEditing()) screen->searchTextField->becomeFirstResponder();
         screen->searchTextField->setText("");
         screen->searchTextField->insertText(text);
     }

@@ -3,6 +3,7 @@
 // exactly, and leaves the history table whole.
 #include <gtest/gtest.h>
 
+#include "core/util/ProgressHUD.h"
 #include "tests/discovery/SearchFixture.h"
 #include "tools/apiserver/SampleCatalogue.h"
 
@@ -52,6 +53,31 @@ TEST_F(SearchHostileWordsTest, TheAmpersandFindsExactlyTheComicNamedSo) {
     EXPECT_EQ(rowNames(list), std::vector<std::string>{apiserver::SampleCatalogue::kAmpersandComicName});
     ASSERT_EQ(list->dataMutableArray().size(), 1u);
     EXPECT_EQ(list->dataMutableArray()[0]["id"], apiserver::SampleCatalogue::kAmpersandComicId);
+}
+
+// Pasted line breaks and a very long text go out escaped; the server refuses them, and the screen
+// shows the network message and stays, with the word kept in the history.
+TEST_F(SearchHostileWordsTest, RefusedWordsShowTheFailureAndAreKept) {
+    const std::vector<std::string> words = {"第一行\n第二行", "a\r\nb", std::string(10000, 'x')};
+    auto screen = openSearch();
+    for (const auto& word : words) {
+        SCOPED_TRACE(word.substr(0, 20));
+        const int before = requests(kSearchPath);
+        typeText(screen, word);
+        ASSERT_EQ(screen->searchTextField->text(), word);
+        screen->searchTextField->pressReturn();
+        // The spinner goes once the search is answered.
+        ASSERT_TRUE(runUntil([&] { return !ProgressHUD::HUDForView(*screen->tableView); }, 10));
+        EXPECT_EQ(hudText(screen), VSearchVC::kNetworkError);
+        EXPECT_EQ(nav->topViewController(), screen);
+        EXPECT_EQ(historyWords().front(), word);
+        if (word.size() < 100) {
+            // A short word reaches the server whole; the longest address is refused before any action.
+            ASSERT_EQ(requests(kSearchPath), before + 1);
+            EXPECT_EQ(server.script().lastRequest(kSearchPath)->param("name"), word);
+        }
+        advance(1.0);
+    }
 }
 
 }  // namespace
