@@ -73,6 +73,8 @@ bool ApiConnection::open(const Settings& settings) {
     error_.clear();
     // Before the embedded server's threads start.
     platform::net::HttpClient::initializeLibrary();
+    // What an interrupted earlier start left of the installed key is removed before it is written.
+    platform::removeStaleWriteTemporaries(installedKeyPath());
     // The server the client used last: a key and token it stored belong to that server.
     const std::string previous = NetServiceHosts::setting(NetServiceHosts::kKeyServiceBase);
     if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) return false;

@@ -5,6 +5,7 @@
 #include "catalogue/ComicDetailHomeVC.h"
 #include "catalogue/VUpdateComicInfoHelper.h"
 #include "discovery/bookcity/BookCityScreens.h"
+#include "discovery/find/FindScreens.h"
 #include "discovery/specials/SpecialsScreens.h"
 #include "frame/StartupServices.h"
 
@@ -22,5 +23,6 @@ void wireCatalogue() {
     registerCatalogueScreens();
     registerSpecialsScreens();
     registerBookCityScreens();
+    registerFindScreens();
     StartupServices::setUpdateCheck(std::make_shared<CatalogueUpdateCheck>());
 }

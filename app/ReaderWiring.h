@@ -1,3 +1,3 @@
 #pragma once
-// Fills the screen registry with the reader's entry and gives the reader its download manager.
+// Fills the screen registry with the reader's entry and end page, and gives the reader its download manager.
 void wireReader();

@@ -78,7 +78,7 @@ const char* ScriptRunner::defaultScript() {
 # mine tab with a sign-in and the screens it opens), a
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
 # form, one of its chapters, its author's comic list with a pull-up, the book city's pages and the
-# screens they open, and a second launch.
+# screens they open, a second launch and the find tab.
 wait 0.5
 shot 01-launch
 tree
@@ -255,6 +255,11 @@ tree
 tap 跳过
 wait 1
 shot 27-second-launch-frame
+# The find tab: the grid of entries under the search box and the filter button.
+tap 搜索
+wait 1.5
+shot 28-find-tab
+tree
 quit
 )";
 }

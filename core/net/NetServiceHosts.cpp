@@ -43,5 +43,8 @@ bool NetServiceHosts::writeOverlay(const std::map<std::string, std::string>& val
                                .value_or(platform::Value::object());
     if (!dict.is_object()) dict = platform::Value::object();
     for (const auto& [key, value] : values) dict[key] = value;
-    return platform::PropertyList::writeFile(platform::HomeFolder::resourceOverlay() / file, dict, true);
+    const auto overlay = platform::HomeFolder::resourceOverlay() / file;
+    // Written once at start: what an interrupted earlier start left beside it goes first.
+    platform::removeStaleWriteTemporaries(overlay);
+    return platform::PropertyList::writeFile(overlay, dict, true);
 }

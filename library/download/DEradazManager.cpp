@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "core/log/LoggerManager.h"
 #include "core/net/EncryptionManager.h"
@@ -34,6 +35,9 @@ constexpr long long kCodeKeyExpired = 902;
 
 std::mutex instanceMutex;
 std::shared_ptr<DEradazManager>& instanceSlot() {
+    // The centre that holds the manager's observers is made first, so that at exit it is destroyed
+    // after the manager, whose observers leave it then.
+    platform::NotificationCenter::defaultCenter();
     static std::shared_ptr<DEradazManager> instance;
     return instance;
 }

@@ -18,6 +18,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/JsonParse.h"
 #include "platform/foundation/JsonText.h"
+#include "platform/net/Reachability.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/sdk/AnalyticsSDK.h"
@@ -30,6 +31,10 @@ namespace {
 
 std::mutex instanceMutex;
 std::shared_ptr<M2SessionModule>& instanceSlot() {
+    // What the session and the module leave at exit is made first, so that it is destroyed after
+    // the module: the session's network listener and the centre of the module's notifications.
+    platform::net::Reachability::shared();
+    platform::NotificationCenter::defaultCenter();
     static std::shared_ptr<M2SessionModule> instance;
     return instance;
 }

@@ -1,9 +1,11 @@
 #include "platform/device/DeviceIdentifiers.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <random>
 
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -40,9 +42,16 @@ void loadLocked(IdentifierState& s) {
     s.generation = HomeFolder::generation();
     Value stored = Value::object();
     removeStaleWriteTemporaries(path);
-    if (auto file = PropertyList::readFile(path)) {
-        if (file->is_object()) stored = std::move(*file);
-        else Log::line("device identifiers file holds no dictionary; making new identifiers");
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        auto file = PropertyList::readFile(path);
+        if (file && file->is_object()) {
+            stored = std::move(*file);
+        } else {
+            // Kept beside the new file rather than written over: the identifiers may still be read
+            // out of it.
+            DamagedFile::keepAside(path, file ? "it holds no dictionary" : "it is no readable property list");
+        }
     }
     s.advertising = storedText(stored, kAdvertisingKey);
     s.vendor = storedText(stored, kVendorKey);

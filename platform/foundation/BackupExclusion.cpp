@@ -12,6 +12,7 @@ namespace platform {
 namespace fs = std::filesystem;
 namespace {
 std::mutex listMutex;
+unsigned cleanedGeneration = ~0u;  // the home folder whose list was last cleaned of leftovers
 
 // The item's path relative to the home folder; empty when it lies outside it.
 std::string relativeToHome(const fs::path& path) {
@@ -45,6 +46,11 @@ bool BackupExclusion::setExcluded(const fs::path& path, bool excluded) {
     const std::string rel = relativeToHome(path);
     if (rel.empty()) return false;
     std::lock_guard lock(listMutex);
+    if (cleanedGeneration != HomeFolder::generation()) {
+        // The first change in a home folder removes what interrupted writes of the list left.
+        removeStaleWriteTemporaries(listPath());
+        cleanedGeneration = HomeFolder::generation();
+    }
     auto lines = readList();
     const bool present = std::find(lines.begin(), lines.end(), rel) != lines.end();
     if (present == excluded) return true;
@@ -62,6 +68,11 @@ bool BackupExclusion::isExcluded(const fs::path& path) {
     const std::string rel = relativeToHome(path);
     if (rel.empty()) return false;
     std::lock_guard lock(listMutex);
+    if (cleanedGeneration != HomeFolder::generation()) {
+        // The first change in a home folder removes what interrupted writes of the list left.
+        removeStaleWriteTemporaries(listPath());
+        cleanedGeneration = HomeFolder::generation();
+    }
     auto lines = readList();
     return std::find(lines.begin(), lines.end(), rel) != lines.end();
 }

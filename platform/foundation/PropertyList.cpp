@@ -9,6 +9,8 @@
 #include <unordered_map>
 
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/JsonParse.h"
+#include "platform/foundation/PropertyListBounds.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -125,6 +127,8 @@ plist_t toNode(const Value& v) {
 
 std::optional<Value> PropertyList::parse(const std::string& bytes) {
     if (bytes.empty()) return std::nullopt;
+    // Values nest no deeper than those read from JSON text: the same copies and writers walk them.
+    if (!propertyListWithinBounds(bytes, kMaxJsonDepth)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;

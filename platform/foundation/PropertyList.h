@@ -10,7 +10,8 @@ namespace platform {
 // Property-list files (XML or binary), read and written with libplist. Dictionaries, arrays, texts,
 // booleans, integers, reals, data (JSON binary) and dates (tagged, see makeDateValue) map to Value.
 // Negative integers are kept as reals: the list format's integers are unsigned here. A text ends at
-// its first NUL byte, when read and when written (the XML form can't hold one).
+// its first NUL byte, when read and when written (the XML form can't hold one). A list that nests
+// deeper than JSON text may (kMaxJsonDepth) or whose binary references loop or multiply is malformed.
 class PropertyList {
 public:
     // Nothing when the file is missing or not a property list (with a log line for the latter).

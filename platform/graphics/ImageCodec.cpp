@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <csetjmp>
+#include <malloc.h>
 
 #include <cairo.h>
 #include <jpeglib.h>
@@ -212,6 +213,18 @@ struct PngSource {
     char message[kMessageLength];
     // Set when libpng asked for more than pngMaxAllocation (a chunk whose length field lies).
     bool refusedAllocation;
+    // What libpng holds now and the most it held at once, in bytes.
+    std::size_t held = 0;
+    std::size_t peak = 0;
+};
+
+// The most memory libpng held at once in the last PNG decoding on this thread.
+thread_local std::size_t lastPngPeakBytes = 0;
+
+// Keeps the peak of one decoding once it is over, whichever way it ends.
+struct PngPeakRecord {
+    const PngSource& source;
+    ~PngPeakRecord() { lastPngPeakBytes = source.peak; }
 };
 
 // The most libpng may take in one piece: a chunk's data is never longer than the bytes given.
@@ -227,10 +240,19 @@ png_voidp pngMalloc(png_structp png, png_alloc_size_t size) {
         source->refusedAllocation = true;
         return nullptr;
     }
-    return std::malloc(size);
+    void* pointer = std::malloc(size);
+    if (pointer) {
+        source->held += ::malloc_usable_size(pointer);
+        source->peak = std::max(source->peak, source->held);
+    }
+    return pointer;
 }
 
-void pngFree(png_structp, png_voidp pointer) { std::free(pointer); }
+void pngFree(png_structp png, png_voidp pointer) {
+    if (!pointer) return;
+    static_cast<PngSource*>(png_get_mem_ptr(png))->held -= ::malloc_usable_size(pointer);
+    std::free(pointer);
+}
 
 void pngRead(png_structp png, png_bytep target, png_size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
@@ -249,6 +271,7 @@ void pngWarning(png_structp, png_const_charp) {}
 
 void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, RawDecode& out) {
     PngSource source{data, size, 0, {0}, false};
+    const PngPeakRecord peakRecord{source};
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning, &source,
                                                pngMalloc, pngFree);
     if (!png) {
@@ -271,6 +294,11 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     png_set_read_fn(png, &source, pngRead);
     png_set_chunk_malloc_max(png, pngMaxAllocation(source));
     png_set_user_limits(png, 0x7FFF, 0x7FFF);
+    // Skipped unread, as nothing here reads them: libpng would keep every text (up to a thousand,
+    // each inflated up to the chunk limit, so a 2 MB file could hold gigabytes) and the other
+    // variable-length chunks that only describe the picture.
+    static constexpr png_byte kUnreadChunks[] = "eXIf\0iCCP\0iTXt\0pCAL\0sCAL\0sPLT\0tEXt\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnreadChunks, 8);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (overBudget(width, height, maxPixels)) {
@@ -323,6 +351,8 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
 }
 
 }  // namespace
+
+std::size_t ImageCodec::lastPngDecoderPeakBytesForTesting() { return lastPngPeakBytes; }
 
 ImageCodec::Format ImageCodec::sniff(std::string_view bytes) {
     if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -45,6 +46,9 @@ public:
     static Result decode(std::string_view bytes, const Options& options);
     static Result decode(std::string_view bytes) { return decode(bytes, Options{}); }
     static Result decodeFile(const std::filesystem::path& path, const Options& options);
+    // The most memory libpng held at once in the last PNG decoding on the calling thread (its own
+    // structures and chunk buffers, not the picture's pixels), for checks of hostile pictures.
+    static std::size_t lastPngDecoderPeakBytesForTesting();
 
     // JPEG bytes at a quality from 0 (smallest) to 1 (best); transparent areas come out black, as
     // on the phone. None for the null picture.

@@ -1,3 +1,8 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/ApiConnection.h"
@@ -9,6 +14,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UnfinishedWrite.h"
 #include "tools/apiserver/ApiServer.h"
 
 namespace {
@@ -178,6 +184,36 @@ TEST_F(ApiConnectionTest, TheEmbeddedServerServesEveryServiceAndItsKeyIsInstalle
     EXPECT_EQ(LogServiceHosts::current().uploadHost, base.substr(0, base.size() - 1));
     std::string embeddedKey;
     ASSERT_TRUE(platform::readFile(platform::HomeFolder::root() / "EmbeddedServer" / "public_key2.pem", embeddedKey));
+    EXPECT_EQ(installedKey(), embeddedKey);
+    EXPECT_TRUE(api.bringUpSealedChannel(10)) << api.error();
+}
+
+TEST_F(ApiConnectionTest, ADamagedKeyOfTheEmbeddedServerIsKeptAsideAndTheProgramStarts) {
+    const fs::path dataDir = platform::HomeFolder::root() / "EmbeddedServer";
+    fs::create_directories(dataDir);
+    const std::string damaged = "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkqhkiG9w0B\n";
+    std::ofstream(dataDir / apiserver::KeyExchangeService::kPrivateKeyFile, std::ios::binary) << damaged;
+    // An earlier start that died while writing the installed key and the service addresses.
+    const fs::path overlay = platform::HomeFolder::resourceOverlay();
+    const std::vector<fs::path> leftovers = {
+        testsupport::leaveUnfinishedWrite(overlay / "public_key2.pem"),
+        testsupport::leaveUnfinishedWrite(overlay / (std::string(NetServiceHosts::kResourceName) + ".plist")),
+    };
+
+    ApiConnection api;
+    ASSERT_TRUE(api.open({})) << api.error();
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(dataDir)) {
+        if (entry.path().filename().string().starts_with("private_key.pem.damaged-")) kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    std::string keptBytes;
+    ASSERT_TRUE(platform::readFile(kept.front(), keptBytes));
+    EXPECT_EQ(keptBytes, damaged);
+    for (const auto& left : leftovers) EXPECT_FALSE(fs::exists(left)) << left;
+    // The new pair serves: its public half is installed and the sealed channel comes up.
+    std::string embeddedKey;
+    ASSERT_TRUE(platform::readFile(dataDir / "public_key2.pem", embeddedKey));
     EXPECT_EQ(installedKey(), embeddedKey);
     EXPECT_TRUE(api.bringUpSealedChannel(10)) << api.error();
 }

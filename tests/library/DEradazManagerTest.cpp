@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/store/DBOperator_part_download_table.h"
+#include "core/util/ConfigDefine.h"
+#include "platform/crypto/RsaKeyPair.h"
 #include "tests/library/ManagerFixture.h"
 
 namespace {
@@ -55,9 +58,8 @@ TEST_F(DEradazManagerTest, ThreeChaptersInTheForegroundRunOneListAndOnePageAtATi
         mostLists = std::max(mostLists, manager.urlDownloadingQueue().size());
         mostPages = std::max(mostPages, manager.pageDownloadingQueue().size());
     };
-    ASSERT_TRUE(runUntil([&] { sample(); return partStatus(7, 1) == 6; }, 30));
-    EXPECT_EQ(seenLists().size(), 2u) << "the second list is asked while the first chapter's pages run";
-    EXPECT_EQ(partStatus(7, 2), 0);
+    ASSERT_TRUE(runUntil([&] { sample(); return partStatus(7, 1) == 6 && seenLists().size() == 2; }, 30));
+    EXPECT_EQ(partStatus(7, 2), 0) << "the first chapter's pages ran while the second list was asked";
     {
         std::lock_guard lock(listMutex);
         secondMayAnswer = true;
@@ -182,6 +184,48 @@ TEST_F(DEradazManagerTest, WithTheFinishSettingOffNoMessageIsPostedButTheNoticeI
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_TRUE(finishMessages.empty());
     EXPECT_EQ(platform::ui::LocalNotificationCenter::scheduledLocalNotifications().size(), 1u);
+}
+
+// "Token expired" replies to a page list: the token is renewed at the stand-in and the chapter asked
+// again with it, at most three times; then its page list fails.
+TEST_F(DEradazManagerTest, ATokenExpiredPageListIsAskedAgainWithARenewedTokenAtMostThreeTimes) {
+    static const auto keys = *platform::crypto::RsaKeyPair::generate(2048);
+    server.installKeyExchange(keys, "");
+    server.sessions().put(apiserver::DeviceSession{ConfigDefine::idfa(), kKey, kIv, kToken});
+    struct Case {
+        int expiredReplies;
+        int endStatus;
+        std::size_t requests;
+        int tokens;
+    };
+    for (const Case c : {Case{1, 6, 2, 1}, Case{99, 2, 4, 3}}) {
+        SCOPED_TRACE(c.expiredReplies);
+        const long long part = c.expiredReplies;
+        std::atomic<int> expired{0};
+        listReply = [&](long long book, long long p) {
+            if (expired.fetch_add(1) < c.expiredReplies) return sealedReply(Value::array(), 901);
+            return sealedReply(listOf(book, p, 1));
+        };
+        const int tokensBefore = server.keyExchange()->tokensIssued();
+        const std::size_t listsBefore = seenLists().size();
+        events.clear();
+        DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, part)});
+        ASSERT_TRUE(waitForStatus(7, part, c.endStatus));
+        ASSERT_TRUE(waitUntilIdle());
+        const auto lists = seenLists();
+        ASSERT_EQ(lists.size() - listsBefore, c.requests);
+        EXPECT_EQ(server.keyExchange()->tokensIssued() - tokensBefore, c.tokens);
+        // Each request after a renewal carries the token the stand-in issued last.
+        for (std::size_t i = listsBefore + 1; i < lists.size(); ++i) {
+            EXPECT_NE(lists[i].query.at("token"), lists[i - 1].query.at("token")) << i;
+        }
+        EXPECT_EQ(lists.back().query.at("token"), EncryptionManager::token().value_or(""));
+        if (c.endStatus == 2) {
+            EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartUrlFail), (std::vector<std::string>{"7_99"}));
+        } else {
+            EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess), (std::vector<std::string>{"7_1"}));
+        }
+    }
 }
 
 // Failures end the chapter in its failure state with its event; with the cause gone, the next

@@ -11,6 +11,7 @@
 #include "core/store/DEradazFileHelper.h"
 #include "frame/AppDelegate.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
 #include "library/download/DEradazSerialQueue.h"
 #include "tests/library/DownloadFixture.h"
 
@@ -230,24 +231,27 @@ TEST_F(M2SessionModuleTest, ADescriptionThatIsNotAnObjectWithDecimalIdsChangesNo
     struct Case {
         const char* description;
         bool applied;  // a page list that can't be read leaves the chapter with a page count of 0
+        bool logged;   // an object whose ids are no decimal numbers is skipped with a log line
     };
     const Case cases[] = {
-        {"not JSON", false},
-        {"[62, 4]", false},
-        {"{}", false},
-        {R"({"taskType": "DUrlsTask", "bookId": "62a", "partId": 4})", false},
-        {R"({"taskType": "DUrlsTask", "bookId": -62, "partId": 4})", false},
-        {R"({"taskType": "DUrlsTask", "bookId": 62.5, "partId": 4})", false},
-        {R"({"taskType": "DUrlsTask", "bookId": 62})", false},
-        {R"({"taskType": "DTask", "bookId": 62, "partId": 4})", false},
-        {R"({"taskType": "DUrlsTask", "bookId": 62, "partId": 4})", true},
+        {"not JSON", false, false},
+        {"[62, 4]", false, false},
+        {"{}", false, false},
+        {R"({"taskType": "DUrlsTask", "bookId": "62a", "partId": 4})", false, true},
+        {R"({"taskType": "DUrlsTask", "bookId": -62, "partId": 4})", false, true},
+        {R"({"taskType": "DUrlsTask", "bookId": 62.5, "partId": 4})", false, true},
+        {R"({"taskType": "DUrlsTask", "bookId": 62})", false, true},
+        {R"({"taskType": "DTask", "bookId": 62, "partId": 4})", false, false},
+        {R"({"taskType": "DUrlsTask", "bookId": 62, "partId": 4})", true, false},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartPageCountByBookID(kBook, 4, 5));
         auto transfer = std::make_shared<M2SessionModule::TransferTask>(
             1, platform::net::HttpRequest("http://127.0.0.1/x"), true, std::weak_ptr<platform::net::BackgroundSessionCore>());
         transfer->setTaskDescription(c.description);
+        platform::Log::clearCaptured();
         M2SessionModule::getInstance().dealWithBackgroundSessionSucceedWithoutNotificationForTask(transfer, "{\"code\": 200}");
+        EXPECT_EQ(platform::Log::captured().size(), c.logged ? 1u : 0u) << c.description;
         EXPECT_EQ(queryInt("select total_page from part_download_table where book_id=? and part_id=4", {kBook}),
                   c.applied ? 0 : 5)
             << c.description;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,9 @@ protected:
         Tool::setUserDefaultsWithKey(kUserDefaultsKey_isNotifyOnDownloadFinish, true);
         server.actions().addRoute("GET", "/pics/held.png", [this](const apiserver::ApiRequest& r) {
             {
+                const std::string name = r.param("p");
                 std::unique_lock lock(gateMutex);
-                gate.wait(lock, [this] { return gateOpen; });
+                gate.wait(lock, [&] { return gateOpen || released.count(name) > 0; });
             }
             return answerPicture(r);
         });
@@ -72,6 +74,14 @@ protected:
         {
             std::lock_guard lock(gateMutex);
             gateOpen = true;
+        }
+        gate.notify_all();
+    }
+    // Lets one held picture through while the gate stays closed.
+    void release(const std::string& name) {
+        {
+            std::lock_guard lock(gateMutex);
+            released.insert(name);
         }
         gate.notify_all();
     }
@@ -179,6 +189,7 @@ protected:
     std::mutex gateMutex;
     std::condition_variable gate;
     bool gateOpen = true;
+    std::set<std::string> released;
 };
 
 }  // namespace downloadtest

@@ -164,7 +164,9 @@ TEST_F(ChapterListTest, CachedPageListsThatAreNoPagesCountNothingAndNameNoPictur
         EXPECT_EQ(model.errorDescription.has_value(), c.waiting);
         const auto danmu = m.getDanmuInfoWithIndxPath(first);
         EXPECT_EQ(danmu.has_value(), c.danmu);
-        if (danmu) EXPECT_TRUE(danmu->is_object());
+        if (danmu) {
+            EXPECT_TRUE(danmu->is_object());
+        }
         m.quitBookReader();
     }
 }

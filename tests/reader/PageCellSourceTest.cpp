@@ -120,10 +120,11 @@ protected:
         return cell;
     }
 
-    // Runs the loop until the cell shows a picture or a failure.
+    // Runs the loop until the cell shows a picture or a failure (the bound only matters when neither
+    // comes: a loaded machine can take seconds to decode a page under the sanitizers).
     template <class Cell>
     bool settled(const Cell& cell) {
-        return runUntil([&] { return !cell->displayImage().isNull() || !hudText(*cell).empty(); }, 10);
+        return runUntil([&] { return !cell->displayImage().isNull() || !hudText(*cell).empty(); }, 60);
     }
 
     // The requests the stand-in received for the address (none for other hosts).
@@ -319,7 +320,7 @@ TEST_F(PageCellSourceTest, ADamagedCacheFileIsDeletedShownFailedAndFetchedAgain)
         EXPECT_EQ(asked(page.url), before);
         EXPECT_FALSE(cell->refreshButton->isHidden());
         cell->refreshButton->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
-        ASSERT_TRUE(runUntil([&] { return !cell->displayImage().isNull(); }, 10));
+        ASSERT_TRUE(runUntil([&] { return !cell->displayImage().isNull(); }, 60));
         EXPECT_EQ(asked(page.url), before + 1);
         EXPECT_TRUE(fs::exists(path));
         fs::remove(path);

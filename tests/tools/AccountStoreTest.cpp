@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UnfinishedWrite.h"
 #include "tools/apiserver/AccountStore.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueActions.h"
@@ -102,6 +103,15 @@ TEST_F(AccountStoreTest, ADamagedFileStartsEmptyAndSaysSoOnce) {
         EXPECT_TRUE(store.login(granted->account.netUid, "2", granted->accessToken, "x"));
         EXPECT_EQ(makeStore().loginTokens().size(), 1u);
     }
+}
+
+TEST_F(AccountStoreTest, OpeningRemovesWhatInterruptedWritesOfTheFileLeft) {
+    const auto granted = makeStore().authorize(AccountStore::kTypeSinaWeibo, AccountStore::kSampleWeiboAccount);
+    ASSERT_TRUE(granted);
+    const fs::path left = testsupport::leaveUnfinishedWrite(file());
+    AccountStore store = makeStore();
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(store.login(granted->account.netUid, "2", granted->accessToken, "x"));
 }
 
 TEST_F(AccountStoreTest, AServerStartedOnTheDataFolderHonoursTheSignInsItKept) {

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #include "tests/tools/ServerFixture.h"
@@ -53,6 +56,8 @@ public:
         }
         return true;
     }
+    // Ends what this side sends (the server reads the end of the stream).
+    void closeSending() { ::shutdown(fd_, SHUT_WR); }
     // The first line of what the server answers, or empty when it closes or says nothing.
     std::string statusLine() {
         std::string received;
@@ -205,16 +210,74 @@ TEST_F(HostileRequestTest, BodiesOverTheLimitAreRefusedAndSmallerOnesServed) {
     EXPECT_EQ(json(after)["info"], 3);
 }
 
+TEST_F(HostileRequestTest, BodiesWithoutAnAnnouncedLengthAreCutOffAtTheLimit) {
+    int calls = 0;
+    std::size_t largest = 0;
+    const auto record = [&](const ApiRequest& request) {
+        ++calls;
+        largest = std::max(largest, request.rawBody.size());
+        return ApiReply::ok(static_cast<long long>(request.rawBody.size()));
+    };
+    server.registerPlainAction("echolength", record);
+    server.registerSealedAction("echolength", record);
+    // In chunks of 64 KB: 80 of them make 5 MB.
+    const auto chunked = [](int chunks) {
+        std::string body;
+        for (int i = 0; i < chunks; ++i) body += "10000\r\n" + std::string(64 * 1024, 'c') + "\r\n";
+        return body + "0\r\n\r\n";
+    };
+    const std::string inChunks = " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string body;
+        bool closeAfterSending;  // the body runs until the client ends its side of the connection
+        const char* status;
+        int calls;
+    };
+    const Case cases[] = {
+        {"5 MB in chunks", "POST /comic/echolength" + inChunks, chunked(80), false, "HTTP/1.1 413", 0},
+        {"5 MB in chunks to a sealed action", "POST /comic_v2/echolength?token=tok-1" + inChunks, chunked(80), false,
+         "HTTP/1.1 413", 0},
+        {"5 MB until the connection closes", "POST /comic/echolength HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+         std::string(5 * 1024 * 1024, 'n'), true, "HTTP/1.1 413", 0},
+        {"128 KB in chunks is served", "POST /comic/echolength" + inChunks, chunked(2), false, "HTTP/1.1 200", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.connected());
+        connection.send(c.head);
+        connection.send(c.body);  // the server may stop reading part way
+        if (c.closeAfterSending) connection.closeSending();
+        EXPECT_EQ(connection.statusLine().substr(0, 12), c.status);
+        EXPECT_EQ(calls, c.calls);
+    }
+    EXPECT_EQ(largest, 128u * 1024u);
+    auto after = send("comic/echolength", "POST", "xyz");
+    ASSERT_TRUE(after.succeeded());
+    EXPECT_EQ(json(after)["info"], 3);
+}
+
 TEST_F(HostileRequestTest, IdleAndTricklingConnectionsDoNotStopOthersBeingServed) {
-    // Half the connections say nothing; the other half start a request and stop.
+    // Half the connections say nothing; the other half start a request and go on sending one byte
+    // of a header at a time, each well within the server's read time-out, so that they hold their
+    // threads for as long as they trickle.
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 40; ++i) {
         slow.push_back(std::make_unique<RawConnection>(server.port()));
         ASSERT_TRUE(slow.back()->connected()) << i;
-        if (i % 2 == 1) slow.back()->send("GET /comic/getpicpackagelist?pageno=1 HTTP/1.1\r\nHo");
+        if (i % 2 == 1) slow.back()->send("GET /comic/getpicpackagelist?pageno=1 HTTP/1.1\r\nX-Slow: ");
     }
+    std::jthread trickle([&slow](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            for (std::size_t i = 1; i < slow.size(); i += 2) slow[i]->send("s");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
     platform::net::HttpRequest request(server.baseUrl() + "comic/getpicpackagelist", "GET");
-    request.timeoutSeconds = 5;  // a generous bound for one loopback request
+    request.timeoutSeconds = 10;  // a generous bound for one loopback request
     auto result = client->sendSynchronously(request);
     ASSERT_TRUE(result.succeeded()) << result.error->underlying;
     EXPECT_EQ(result.response.status, 200);

@@ -9,6 +9,7 @@
 #include "platform/crypto/RsaKeyPair.h"
 #include "platform/foundation/HomeFolder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UnfinishedWrite.h"
 #include "tools/apiserver/KeyExchangeService.h"
 
 namespace {
@@ -99,6 +100,21 @@ TEST_F(KeyPairFileTest, APublicHalfThatIsMissingOrNotTheKeysIsWrittenAgain) {
         EXPECT_EQ(loaded->publicPem(), keys->publicPem());
         EXPECT_EQ(contentsOf(dir.path() / KeyExchangeService::kPublicKeyFile), keys->publicPem());
         EXPECT_TRUE(filesStartingWith(dir.path(), std::string(KeyExchangeService::kPrivateKeyFile) + ".damaged-").empty());
+    }
+}
+
+TEST_F(KeyPairFileTest, LoadingRemovesWhatInterruptedWritesOfTheKeyFilesLeft) {
+    for (const bool pairStored : {false, true}) {
+        SCOPED_TRACE(pairStored ? "a pair stored" : "none stored yet");
+        testsupport::TempDir dir;
+        if (pairStored) {
+            ASSERT_TRUE(KeyExchangeService::loadOrCreateKeyPair(dir.path()));
+        }
+        const fs::path leftPrivate = testsupport::leaveUnfinishedWrite(dir.path() / KeyExchangeService::kPrivateKeyFile);
+        const fs::path leftPublic = testsupport::leaveUnfinishedWrite(dir.path() / KeyExchangeService::kPublicKeyFile);
+        ASSERT_TRUE(KeyExchangeService::loadOrCreateKeyPair(dir.path()));
+        EXPECT_FALSE(fs::exists(leftPrivate));
+        EXPECT_FALSE(fs::exists(leftPublic));
     }
 }
 

@@ -105,6 +105,7 @@ std::map<long long, std::string> AccountStore::loginTokens() const {
 // {"tokens": {key: {"access", "login"}}, "guests": {uid: id}}
 void AccountStore::load() {
     if (file_.empty()) return;
+    platform::removeStaleWriteTemporaries(file_);
     std::string bytes;
     if (!platform::readFile(file_, bytes)) return;  // none yet
     const json doc = platform::parseJson(bytes);

@@ -21,6 +21,16 @@ std::optional<std::string> text(const ApiRequest& request, const std::string& ke
     return it->second;
 }
 
+bool withinUtf16Units(const std::string& text, std::size_t limit) {
+    std::size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) == 0x80) continue;  // continuation byte
+        units += c >= 0xF0 ? 2 : 1;
+        if (units > limit) return false;
+    }
+    return true;
+}
+
 std::optional<long long> parseDecimal(const std::string& text) { return platform::decimalValue(text); }
 
 std::optional<long long> decimal(const ApiRequest& request, const std::string& key) {

@@ -18,6 +18,10 @@ long long number(const ApiRequest& request, const std::string& key, long long fa
 // The host (and port) the client addressed, for absolute addresses.
 std::string host(const ApiRequest& request);
 
+// Whether the UTF-8 text is at most `limit` UTF-16 units long (a character beyond the basic plane
+// counts two; a byte that starts no character counts one).
+bool withinUtf16Units(const std::string& text, std::size_t limit);
+
 // A decimal number of digits only (at most 18), or nothing.
 std::optional<long long> parseDecimal(const std::string& text);
 

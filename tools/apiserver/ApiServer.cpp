@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tools/apiserver/LaunchActions.h"
 #include "tools/apiserver/Dispatcher.h"
 #include "tools/apiserver/PercentCoding.h"
+#include "tools/apiserver/RequestBodyReader.h"
 
 namespace apiserver {
 namespace {
@@ -30,7 +32,7 @@ std::string lowerCased(std::string text) {
     return text;
 }
 
-ApiRequest decodeRequest(const httplib::Request& req, const std::string& body) {
+ApiRequest decodeRequest(const httplib::Request& req, std::string body, std::map<std::string, FormField> form) {
     ApiRequest request;
     request.method = req.method;
     request.path = req.path;
@@ -40,8 +42,8 @@ ApiRequest decodeRequest(const httplib::Request& req, const std::string& body) {
         request.query = parseQuery(std::string_view(req.target).substr(mark + 1));
     }
     for (const auto& [name, value] : req.headers) request.headers[lowerCased(name)] = value;
-    request.rawBody = body;
-    for (const auto& [name, file] : req.files) request.form[name] = FormField{file.content, file.filename, file.content_type};
+    request.rawBody = std::move(body);
+    request.form = std::move(form);
     return request;
 }
 
@@ -78,8 +80,9 @@ struct ApiServer::Impl {
     std::atomic<bool> listenEnded{false};
     int port = 0;
 
-    void serve(const httplib::Request& req, const std::string& body, httplib::Response& res) {
-        ServerReply reply = dispatcher.answer(decodeRequest(req, body));
+    void serve(const httplib::Request& req, std::string body, std::map<std::string, FormField> form,
+               httplib::Response& res) {
+        ServerReply reply = dispatcher.answer(decodeRequest(req, std::move(body), std::move(form)));
         script.delay(reply.delaySeconds);
         writeReply(reply, res);
     }
@@ -123,30 +126,29 @@ bool ApiServer::start(int port) {
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
-        impl->serve(req, req.body, res);
+        impl->serve(req, {}, {}, res);
     };
-    // Sealed bodies are read as they come: clients label them as forms, and the library refuses a
-    // form body over 8 KB (a long chapter address makes the download engine's body that long). The
-    // size limit above still holds.
-    server->Post(std::string(Dispatcher::kSealedPrefix) + ".*",
-                 [impl = impl_.get()](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
-                     std::string body;
-                     const bool whole = read([&body](const char* data, size_t length) {
-                         body.append(data, length);
-                         return true;
-                     });
-                     if (!whole) {
-                         if (res.status < 400) res.status = 400;
-                         return;
-                     }
-                     impl->serve(req, body, res);
-                 });
+    // Bodies are read as they come, counted against the size limit above whichever way they are
+    // sent: the library checks only an announced length, so a body in chunks or one that runs
+    // until the connection closes would otherwise grow without end. Reading them here also spares
+    // sealed bodies the library's 8 KB limit on form bodies (clients label them as forms, and a
+    // long chapter address makes the download engine's body that long).
+    auto bodyHandler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res,
+                                            const httplib::ContentReader& read) {
+        RequestBodyReader body(kMaxBodyBytes);
+        if (!body.read(req, read)) {
+            // The library has set 400 for a read it saw fail, or 413 for an announced length.
+            if (body.status() == 413 || res.status < 400) res.status = body.status();
+            return;
+        }
+        impl->serve(req, std::move(body.body()), std::move(body.form()), res);
+    };
     const char* everything = ".*";
     server->Get(everything, handler);
-    server->Post(everything, handler);
-    server->Put(everything, handler);
-    server->Patch(everything, handler);
-    server->Delete(everything, handler);
+    server->Post(everything, bodyHandler);
+    server->Put(everything, bodyHandler);
+    server->Patch(everything, bodyHandler);
+    server->Delete(everything, bodyHandler);
     server->Options(everything, handler);
 
     int bound = port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);

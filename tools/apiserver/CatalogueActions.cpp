@@ -8,6 +8,7 @@
 #include "tools/apiserver/ComicListActions.h"
 #include "tools/apiserver/DeliveryActions.h"
 #include "tools/apiserver/RecommendActions.h"
+#include "tools/apiserver/SearchActions.h"
 
 namespace apiserver {
 namespace {
@@ -27,6 +28,7 @@ std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, Catal
     installComicDetailActions(server, state);
     installComicListActions(server, state);
     installRecommendActions(server, state);
+    installSearchActions(server, state);
     installDeliveryActions(server);
     installAccountActions(server, state);
     return state;

@@ -2,9 +2,9 @@
 // The catalogue's actions on the stand-in server: advertisement groups and click logs, shelf
 // synchronisation, the comic detail (ComicDetailActions.h), the community (topic lists, topics,
 // replies, praise, reports, moderation, rights, the comic and author search), bullet comments and
-// sticker packs, the comic lists (ComicListActions.h) and the recommended comics
-// (RecommendActions.h). Replies have the shapes the application reads; picture and archive
-// addresses are absolute for the host the client used.
+// sticker packs, the comic lists (ComicListActions.h), the recommended comics (RecommendActions.h)
+// and the search helpers (SearchActions.h). Replies have the shapes the application reads; picture
+// and archive addresses are absolute for the host the client used.
 //
 // Every ApiServer installs them over the default catalogue when it is made. Installing again (to
 // hold the state in a test, or for a catalogue of another shape) replaces every catalogue action,

@@ -8,6 +8,7 @@
 #include "tools/apiserver/CatalogueState.h"
 #include "tools/apiserver/LaunchActions.h"
 #include "tools/apiserver/SampleCatalogue.h"
+#include "tools/apiserver/SearchActions.h"
 
 namespace apiserver {
 namespace {
@@ -109,7 +110,9 @@ void installComicListActions(ApiServer& server, const std::shared_ptr<CatalogueS
 
     // Comics by a word of their title or their author's name.
     server.registerPlainAction("searchbookauthor", [state](const ApiRequest& request) {
-        const std::string name = args::text(request, "name").value_or("");
+        const auto word = searchWord(request);
+        if (!word) return badRequest();
+        const std::string& name = *word;
         auto page = args::page(request, {.numberKey = "pindex", .sizeKey = "psize", .firstNumber = 0});
         if (!page) return badRequest();
         const std::string host = args::host(request);

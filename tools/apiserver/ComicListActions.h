@@ -8,7 +8,8 @@
 //                                      "targetargument"}; an unknown list has none
 //   "searchbookauthor"    (plain GET)  "name", "pindex" from 0, "psize" (20, at most 100) →
 //                                      {"data": {"totalcount", "items": [search row...]}}: the comics
-//                                      whose title or author holds the name, in catalogue order
+//                                      whose title or author holds the name, in catalogue order; a
+//                                      name refused as SearchActions.h says answers 400
 //   "comicsfilterlist_v2" with "special" (the hot list's action, LaunchActions.h): a page of that
 //                                      list's comics (specialComicsPage)
 // and the lists' generated pictures under "/images/special/<id>/".

@@ -44,18 +44,6 @@ json listForHost(json list, const std::string& host) {
 
 constexpr std::size_t kLongestFeedback = 500;
 
-// Whether the UTF-8 text is at most `limit` UTF-16 units long (a character beyond the basic plane
-// counts two; a byte that starts no character counts one).
-bool withinUtf16Units(const std::string& text, std::size_t limit) {
-    std::size_t units = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte
-        units += c >= 0xF0 ? 2 : 1;
-        if (units > limit) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state) {
@@ -142,7 +130,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
     // contact. What is accepted is kept exactly as it came.
     server.registerPlainAction("addfeedback", [state](const ApiRequest& request) {
         auto content = args::text(request, "content");
-        if (!content || content->empty() || !withinUtf16Units(*content, kLongestFeedback)) return badRequest();
+        if (!content || content->empty() || !args::withinUtf16Units(*content, kLongestFeedback)) return badRequest();
         const bool report = args::text(request, "feedtype").value_or("") == "3";
         if (!report && args::text(request, "qq").value_or("").empty() && args::text(request, "mobile").value_or("").empty())
             return badRequest();

@@ -128,6 +128,8 @@ std::optional<platform::crypto::RsaKeyPair> KeyExchangeService::loadOrCreateKeyP
     namespace fs = std::filesystem;
     const fs::path privatePath = dir / kPrivateKeyFile;
     const fs::path publicPath = dir / kPublicKeyFile;
+    platform::removeStaleWriteTemporaries(privatePath);
+    platform::removeStaleWriteTemporaries(publicPath);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(privatePath, ec))) {
         if (auto keys = platform::crypto::RsaKeyPair::fromPrivatePemFile(privatePath)) {

@@ -121,7 +121,7 @@ public:
     static constexpr int kPagingComicCount = 65;
     // Titles with characters that markup, URLs and SQL treat specially.
     static constexpr long long kAmpersandComicId = kFirstComicId + 105;
-    static constexpr const char* kAmpersandComicName = "A&B的日常";
+    static constexpr const char* kAmpersandComicName = "A&B";
     static constexpr long long kPlusPlusComicId = kFirstComicId + 106;
     static constexpr const char* kPlusPlusComicName = "C++少女";
     static constexpr long long kApostropheComicId = kFirstComicId + 107;

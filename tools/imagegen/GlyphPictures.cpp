@@ -90,6 +90,11 @@ std::vector<Picture> glyphPictures() {
     out.push_back(glyph("city_booklist_collect", {24, 22}, icon::kHeartOutline, {1, 1, 22, 20}, palette::tint()));
     out.push_back(glyph("city_booklist_cancel_collect", {24, 22}, icon::kHeart, {1, 1, 22, 20}, palette::tint()));
     out.push_back(glyph("mine_arrow", {8, 14}, icon::kAngleRight, {0.5, 0.5, 7, 13}, Color::rgb(190, 190, 190)));
+    // The end page's way back to the book city, white on its orange button.
+    out.push_back(glyph("read_nomore_bookcity", {18, 16}, icon::kHome, {0.5, 0.5, 17, 15}, Color::white()));
+    // The find tab: the search box's magnifier and the filter button on the red bar.
+    out.push_back(glyph("find_search", {16, 16}, icon::kSearch, {1, 1, 14, 14}, Color::rgb(150, 150, 150)));
+    out.push_back(glyph("find_filter_open", {22, 22}, icon::kFilter, {2, 2, 18, 18}, Color::white()));
     out.push_back(appIcon());
     return out;
 }

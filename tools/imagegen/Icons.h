@@ -28,5 +28,7 @@ constexpr char32_t kShareAlt = 0xf1e0;
 constexpr char32_t kCommentOutline = 0xf0e5;
 constexpr char32_t kInfoCircle = 0xf05a;
 constexpr char32_t kCog = 0xf013;
+constexpr char32_t kHome = 0xf015;
+constexpr char32_t kFilter = 0xf0b0;
 
 }  // namespace imagegen::icon

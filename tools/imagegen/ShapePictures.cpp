@@ -89,6 +89,8 @@ std::vector<Picture> shapePictures() {
     out.push_back(placeholder("place_hold_img_h", {135, 105}, icon::kBook, {47.5, 32.5, 40, 40}));
     out.push_back(placeholder("community_cover_ad", {357, 173}, icon::kPicture, {156.5, 64.5, 44, 44}));
     out.push_back(placeholder("community_cover_item", {353, 210}, icon::kPicture, {154.5, 83, 44, 44}));
+    // A find-tab entry's square picture.
+    out.push_back(placeholder("find_placeholder", {95, 95}, icon::kPicture, {30.5, 30.5, 34, 34}));
     return out;
 }
 

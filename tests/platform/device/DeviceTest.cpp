@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "platform/device/Device.h"
@@ -134,6 +136,35 @@ TEST_F(DeviceTest, AMalformedIdentifiersFileIsReplacedWithALogLine) {
     EXPECT_FALSE(platform::Log::captured().empty());
     DeviceIdentifiers::forgetCached();
     EXPECT_EQ(DeviceIdentifiers::advertisingIdentifier(), idfa);
+}
+
+TEST_F(DeviceTest, AMalformedIdentifiersFileIsKeptAsideBeforeNewIdentifiersAreStored) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut short", "<plist><dict><key>advertisingIdentifier</key><string>0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"},
+        {"no dictionary", platform::PropertyList::toXML(platform::Value::array({"a"}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::HomeFolder::setRoot(home() / c.name);
+        fs::create_directories(identifiersFile().parent_path());
+        std::ofstream(identifiersFile(), std::ios::binary) << c.bytes;
+        DeviceIdentifiers::forgetCached();
+        EXPECT_TRUE(DeviceIdentifiers::isUUID(DeviceIdentifiers::advertisingIdentifier()));
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(identifiersFile().parent_path())) {
+            if (entry.path().filename().string().starts_with("DeviceIdentifiers.plist.damaged-"))
+                kept.push_back(entry.path());
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        std::string bytes;
+        ASSERT_TRUE(platform::readFile(kept.front(), bytes));
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_TRUE(platform::PropertyList::readFile(identifiersFile()));
+    }
 }
 
 TEST_F(DeviceTest, AStoredValueThatIsNoUUIDIsReplacedAndTheOtherKept) {

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/HomeFolder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UnfinishedWrite.h"
 
 namespace fs = std::filesystem;
 using platform::BackupExclusion;
@@ -53,6 +54,15 @@ TEST_F(BackupExclusionTest, EachHomeFolderHasItsOwnMarks) {
     fs::create_directories(platform::HomeFolder::library() / "stamps");
     EXPECT_FALSE(BackupExclusion::isExcluded(platform::HomeFolder::library() / "stamps"));
     platform::HomeFolder::setRoot(home());
+    EXPECT_TRUE(BackupExclusion::isExcluded(folder));
+}
+
+TEST_F(BackupExclusionTest, TheFirstChangeRemovesWhatInterruptedWritesOfTheListLeft) {
+    const fs::path left = testsupport::leaveUnfinishedWrite(BackupExclusion::listPath());
+    const fs::path folder = platform::HomeFolder::library() / "vcomics";
+    fs::create_directories(folder);
+    ASSERT_TRUE(BackupExclusion::setExcluded(folder, true));
+    EXPECT_FALSE(fs::exists(left));
     EXPECT_TRUE(BackupExclusion::isExcluded(folder));
 }
 

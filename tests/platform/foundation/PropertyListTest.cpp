@@ -1,7 +1,10 @@
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 #include <sys/stat.h>
 
+#include "platform/foundation/JsonParse.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TestEnvironment.h"
@@ -121,6 +124,112 @@ TEST_F(PropertyListTest, ATextWithANulByteIsReadAndTheRestOfTheListWithIt) {
         EXPECT_EQ((*again)["name"], "ab") << c.form;
         EXPECT_EQ((*again)["count"], 7) << c.form;
     }
+}
+
+// XML with `levels` arrays one inside the other, an empty one innermost.
+std::string xmlNestedArrays(std::size_t levels) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    for (std::size_t i = 1; i < levels; ++i) text += "<array>";
+    text += "<array/>";
+    for (std::size_t i = 1; i < levels; ++i) text += "</array>";
+    return text + "</plist>\n";
+}
+
+// A binary property list of the given objects (object 0 on top), with 4-byte offsets and references.
+std::string binaryList(const std::vector<std::string>& objects) {
+    auto bigEndian = [](std::uint64_t value, int width) {
+        std::string out;
+        for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+        return out;
+    };
+    std::string out = "bplist00", offsets;
+    for (const auto& object : objects) {
+        offsets += bigEndian(out.size(), 4);
+        out += object;
+    }
+    const std::size_t tableAt = out.size();
+    out += offsets + std::string(6, '\0') + "\x04\x04";
+    return out + bigEndian(objects.size(), 8) + bigEndian(0, 8) + bigEndian(tableAt, 8);
+}
+
+// A container object: an array (or with `dictionary`, a dictionary of key and value references).
+std::string binaryContainer(const std::vector<std::uint32_t>& references, bool dictionary = false) {
+    const std::size_t count = dictionary ? references.size() / 2 : references.size();
+    const char type = dictionary ? '\xD0' : '\xA0';
+    std::string out;
+    if (count < 15) out.push_back(static_cast<char>(type | count));
+    else out += std::string{static_cast<char>(type | 0x0F), '\x10', static_cast<char>(count)};
+    for (auto ref : references)
+        out += std::string{static_cast<char>(ref >> 24), static_cast<char>(ref >> 16 & 0xFF),
+                           static_cast<char>(ref >> 8 & 0xFF), static_cast<char>(ref & 0xFF)};
+    return out;
+}
+
+// `levels` arrays one inside the other around the integer 1; with `twice`, each array refers to
+// the next one twice.
+std::string binaryNestedArrays(std::size_t levels, bool twice = false) {
+    std::vector<std::string> objects;
+    for (std::uint32_t i = 0; i < levels; ++i)
+        objects.push_back(twice ? binaryContainer({i + 1, i + 1}) : binaryContainer({i + 1}));
+    objects.push_back(std::string("\x10\x01", 2));
+    return binaryList(objects);
+}
+
+// The levels of arrays in a value, walked without recursion (first items only).
+std::size_t arrayDepth(const Value& value) {
+    std::size_t depth = 0;
+    for (const Value* at = &value; at->is_array(); at = &at->front()) {
+        ++depth;
+        if (at->empty()) break;
+    }
+    return depth;
+}
+
+TEST_F(PropertyListTest, ListsNestedTooDeeplyOrOpeningIntoTooManyValuesAreMalformed) {
+    // Forty values under distinct keys, all referring to one shared text: sharing leaves is how
+    // binary lists are written, and it is read.
+    std::vector<std::string> sharedText{""};
+    std::vector<std::uint32_t> entries;
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        entries.push_back(i + 1);
+        sharedText.push_back("\x52k" + std::string(1, static_cast<char>('A' + i)));
+    }
+    for (int i = 0; i < 40; ++i) entries.push_back(41);
+    sharedText[0] = binaryContainer(entries, true);
+    sharedText.push_back("\x51v");
+
+    std::string openingArrayTags;
+    for (int i = 0; i < 600; ++i) openingArrayTags += "<array>";
+
+    const std::size_t bound = platform::kMaxJsonDepth;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::size_t> depth;  // nothing: refused
+    } cases[] = {
+        {"XML at the bound", xmlNestedArrays(bound), bound},
+        {"XML one past the bound", xmlNestedArrays(bound + 1), std::nullopt},
+        {"XML 20,000 levels deep", xmlNestedArrays(20000), std::nullopt},
+        {"XML with array tags in a comment", "<plist version=\"1.0\"><!-- " + openingArrayTags +
+                                                 " --><array><integer>1</integer></array></plist>", 1},
+        {"binary at the bound", binaryNestedArrays(bound), bound},
+        {"binary one past the bound", binaryNestedArrays(bound + 1), std::nullopt},
+        {"binary 100,000 levels deep", binaryNestedArrays(100000), std::nullopt},
+        {"binary, each of 40 levels referring twice to the next", binaryNestedArrays(40, true), std::nullopt},
+        {"binary array inside itself", binaryList({binaryContainer({1}), binaryContainer({0})}), std::nullopt},
+        {"binary values sharing one text", binaryList(sharedText), 0},
+    };
+    for (const auto& c : cases) {
+        const auto value = PropertyList::parse(c.bytes);
+        EXPECT_EQ(value.has_value(), c.depth.has_value()) << c.name;
+        if (value && c.depth) {
+            EXPECT_EQ(arrayDepth(*value), *c.depth) << c.name;
+        }
+    }
+    const auto shared = PropertyList::parse(binaryList(sharedText));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->size(), 40u);
+    EXPECT_EQ((*shared)["kA"], "v");
 }
 
 TEST_F(PropertyListTest, EveryReadSeesTheFileAsItIsNow) {

@@ -213,17 +213,52 @@ std::string pngChunk(const std::string& type, const std::string& data) {
     return bigEndian32(static_cast<std::uint32_t>(data.size())) + typed + bigEndian32(static_cast<std::uint32_t>(crc));
 }
 
+// More than libpng needs for a small picture (its structures, the inflate window, a few rows), and
+// far less than one large chunk or one inflated text.
+constexpr std::size_t kSmallPictureDecoderBytes = 1'000'000;
+
 TEST_F(ImageCodecTest, AChunkClaimingHugeLengthIsRefusedBeforeItsMemoryIsTaken) {
     // The signature and the header chunk of a real picture (33 bytes), then a chunk whose length
-    // field claims 1.3 GB but which ends after 58 bytes: 99 bytes in all. These chunk types make
-    // the decoder allocate the claimed length before it reads the data.
+    // field claims 1.3 GB but which ends after 58 bytes: 99 bytes in all. libpng would allocate
+    // the claimed length of these chunk types before reading their data.
     const std::string head = ImageCodec::encodePNG(twoBands())->substr(0, 33);
-    for (const std::string type : {"tEXt", "zTXt", "iTXt", "eXIf", "sPLT"}) {
+    for (const std::string type : {"tEXt", "zTXt", "iTXt", "eXIf", "sPLT", "pCAL", "sCAL", "iCCP", "prVt"}) {
         const std::string png = head + bigEndian32(1'300'000'000) + type + std::string(58, 'x');
         ASSERT_EQ(png.size(), 99u);
         auto r = ImageCodec::decode(png);
         EXPECT_FALSE(r.ok()) << type;
-        EXPECT_NE(r.error.find("claims more memory than the decoder allows"), std::string::npos) << type << ": " << r.error;
+        EXPECT_NE(r.error, "") << type;
+        EXPECT_LT(ImageCodec::lastPngDecoderPeakBytesForTesting(), kSmallPictureDecoderBytes) << type << ": " << r.error;
+    }
+}
+
+TEST_F(ImageCodecTest, CompressedTextsLeaveThePictureReadableWithoutTheirMemory) {
+    // 40 compressed texts, each of 7 KB that inflate to 7.9 MB: a 300 KB file whose texts would
+    // take 316 MB if the decoder kept them.
+    std::string inflated(7'900'000, 'a');
+    std::string deflated(compressBound(static_cast<uLong>(inflated.size())), '\0');
+    uLongf deflatedSize = static_cast<uLongf>(deflated.size());
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(deflated.data()), &deflatedSize,
+                        reinterpret_cast<const Bytef*>(inflated.data()), static_cast<uLong>(inflated.size()), 9),
+              Z_OK);
+    deflated.resize(deflatedSize);
+    const std::string keyword = std::string("Comment") + '\0';
+    struct Case {
+        const char* type;
+        std::string data;
+    } cases[] = {
+        {"zTXt", keyword + '\0' + deflated},                      // compression method 0
+        {"iTXt", keyword + bytes({1, 0, 0, 0}) + deflated},       // compressed, method 0, no language
+    };
+    const std::string png = *ImageCodec::encodePNG(twoBands());
+    for (const auto& c : cases) {
+        std::string texts;
+        for (int i = 0; i < 40; ++i) texts += pngChunk(c.type, c.data);
+        auto r = ImageCodec::decode(png.substr(0, 33) + texts + png.substr(33));
+        ASSERT_TRUE(r.ok()) << c.type << ": " << r.error;
+        EXPECT_EQ(r.image.pixelWidth(), 40) << c.type;
+        EXPECT_TRUE(near(r.image.colorAt(5, 15), kBlue)) << c.type;
+        EXPECT_LT(ImageCodec::lastPngDecoderPeakBytesForTesting(), kSmallPictureDecoderBytes) << c.type;
     }
 }
 

@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/DamagedFile.h"
+#include "platform/foundation/HomeFolder.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -33,6 +37,30 @@ TEST_F(SharedGroupDefaultsTest, OpeningRemovesUnfinishedWritesOfOtherProcesses) 
     EXPECT_EQ(second.objectForKey("k"), Value("v"));
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(live));
+}
+
+TEST_F(SharedGroupDefaultsTest, ADamagedFileIsKeptAsideAndANewOneWritten) {
+    const std::string group = "group.com.example.reader";
+    const fs::path file = *SharedGroupDefaults::fileForGroup(group);
+    fs::create_directories(file.parent_path());
+    const std::string damaged = "<plist><dict><key>k</key><string>kep";
+    std::ofstream(file, std::ios::binary) << damaged;
+
+    SharedGroupDefaults defaults(group);
+    EXPECT_FALSE(defaults.objectForKey("k"));
+    defaults.setObject(Value("new"), "n");
+    ASSERT_TRUE(defaults.synchronize());
+
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().starts_with(file.filename().string() + platform::DamagedFile::kMarker))
+            kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    std::string bytes;
+    ASSERT_TRUE(platform::readFile(kept.front(), bytes));
+    EXPECT_EQ(bytes, damaged);
+    EXPECT_EQ(SharedGroupDefaults(group).objectForKey("n"), Value("new"));
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#pragma once
+// Puts the find tab into the tab frame.
+void registerFindScreens();
