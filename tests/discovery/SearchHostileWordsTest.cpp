@@ -33,12 +33,15 @@ TEST_F(SearchHostileWordsTest, EachWordReachesTheServerAndTheHistoryExactly) {
         EXPECT_EQ(request->param("name"), word) << "the value is escaped once, and whole";
         EXPECT_EQ(request->param("type"), "2") << "no value adds or replaces a parameter";
         EXPECT_EQ(request->param("pindex"), "0");
-        if (nav->topViewController() != screen) nav->popViewControllerAnimated(false);
-        advance(1.0);
+        // A word the server refuses (the 300 characters) leaves the screen where it is; the history
+        // section shows it at its next refresh.
+        const bool opened = nav->topViewController() != screen;
+        if (opened) nav->popViewControllerAnimated(false);
+        advance(1.5);
         ASSERT_EQ(nav->topViewController(), screen);
         EXPECT_EQ(historyRows(), static_cast<long long>(i + 1)) << "the table is whole";
         EXPECT_EQ(historyWords().front(), word);
-        EXPECT_EQ(wordsOn(screen->historyButtonsView).front(), word);
+        if (opened) EXPECT_EQ(wordsOn(screen->historyButtonsView).front(), word);
     }
     std::vector<std::string> newestFirst(words.rbegin(), words.rend());
     EXPECT_EQ(historyWords(), newestFirst);
@@ -66,8 +69,13 @@ TEST_F(SearchHostileWordsTest, RefusedWordsShowTheFailureAndAreKept) {
         typeText(screen, word);
         ASSERT_EQ(screen->searchTextField->text(), word);
         screen->searchTextField->pressReturn();
-        // The spinner goes once the search is answered.
-        ASSERT_TRUE(runUntil([&] { return !ProgressHUD::HUDForView(*screen->tableView); }, 10));
+        if (word.size() < 100) {
+            awaitReplies(kSearchPath, before + 1);
+        } else {
+            settle(1.0);
+        }
+        advance(0.5);  // the spinner fades out
+        EXPECT_FALSE(ProgressHUD::HUDForView(*screen->tableView)) << "the spinner is gone";
         EXPECT_EQ(hudText(screen), VSearchVC::kNetworkError);
         EXPECT_EQ(nav->topViewController(), screen);
         EXPECT_EQ(historyWords().front(), word);
