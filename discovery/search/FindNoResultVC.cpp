@@ -34,9 +34,9 @@ constexpr const char* kSuggestTitle = "求书反馈";
 constexpr double kNavigationBarBottom = 64;
 // The page's own parts above the recommendations: the cartoon, then the apology.
 constexpr double kCartoonSize = 80;
-constexpr double kSorryTop = 95;
-constexpr double kSorryHeight = 34;
-constexpr double kItemsTop = 130;
+constexpr double kSorryTop = 94;
+constexpr double kSorryHeight = 38;
+constexpr double kItemsTop = 134;
 constexpr double kButtonHeight = 36;
 
 std::shared_ptr<ui::Label> heading(double y, double width, const std::string& text, const Font& font) {
@@ -145,7 +145,7 @@ void FindNoResultVC::buildPage() {
     auto sorry = ui::make<ui::TextView>(ui::Rect{20, kSorryTop, W - 40, kSorryHeight});
     sorry->setText(kSorryText);
     sorry->setEditable(false);
-    sorry->setFont(Font::systemFontOfSize(13));
+    sorry->setFont(Font::systemFontOfSize(12));
     sorry->setTextColor(Color::rgb(110, 110, 110));
     sorry->setTextAlignment(ui::TextAlignment::Center);
     anchor->addSubview(sorry);
