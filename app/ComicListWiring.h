@@ -1,4 +1,4 @@
 #pragma once
-// Registers the comic list screen (authors, keyword results and specials) and the classification
-// results screen in the screen registry.
+// Registers the comic list screen (authors, keyword results and specials), the classification
+// results screen and the search screen in the screen registry.
 void wireComicLists();

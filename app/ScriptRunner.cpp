@@ -79,7 +79,7 @@ const char* ScriptRunner::defaultScript() {
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
 # form, one of its chapters, its author's comic list with a pull-up, comics read page by page with
 # bullet comments, in the strip and to the end of the comic, the book city's pages and the screens
-# they open, a second launch and the find tab.
+# they open, the search screen and its results, a second launch and the find tab.
 wait 0.5
 shot 01-launch
 tree
@@ -318,6 +318,46 @@ wait 1
 shot 25-book-list-comic-collected
 tree
 back
+wait 1
+# The search screen from the find tab's search box: the paging word typed (its suggestions on
+# screen), searched with the return key (its results, pulled up to the second page), back to the
+# search screen, a suggestion of a longer text tapped, and a word without results (the no-result
+# page with its recommendations).
+tap 搜索
+wait 0.5
+tap 漫画名 | 作者 ^_^
+wait 1
+shot 30-search
+type 奇谭
+wait 1
+shot 31-search-suggestions
+tree
+key return
+wait 1.5
+shot 32-search-results
+swipe 160 500 160 100
+wait 1.5
+shot 33-search-results-second-page
+back
+wait 1
+shot 34-search-again
+type 传说
+wait 1
+tap 160 86
+wait 1.5
+shot 35-search-suggestion-results
+back
+wait 1
+type 无此漫画
+key return
+wait 1.5
+shot 36-search-no-result
+tree
+back
+wait 1
+back
+wait 1
+tap 书城
 wait 1
 tap 推荐
 wait 1

@@ -23,6 +23,8 @@ std::vector<Picture> readerPictures();
 // The classification filter sheet's row, value and chip backgrounds and the results screen's filter
 // button in its two states.
 std::vector<Picture> classifyPictures();
+// The search screen's section buttons and back arrow, and the no-result page's cartoon.
+std::vector<Picture> searchPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 
