@@ -404,6 +404,13 @@ shot 27-second-launch-frame
 tap 搜索
 wait 1.5
 shot 28-find-tab
+# Its filter button opens the classification with the sheet open; a subject is chosen there.
+tap 28 42
+wait 1.5
+shot 28a-find-filter-sheet
+tap 热血
+wait 1.5
+shot 28b-find-filter-subject-chosen
 tree
 quit
 )";
