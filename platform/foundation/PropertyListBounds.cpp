@@ -82,15 +82,59 @@ public:
     struct References {
         std::size_t at;
         std::size_t count;
+        std::size_t keys;  // a dictionary's first `keys` references name its keys; 0 for others
     };
     std::optional<References> references(std::size_t object) const {
+        const auto h = header(object);
+        // Arrays and sets hold one reference per item, dictionaries a key and a value.
+        if (!h || (h->type != 0xA && h->type != 0xC && h->type != 0xD)) return std::nullopt;
+        std::uint64_t count = h->count;
+        if (h->type == 0xD) {
+            if (count > UINT64_MAX / 2) return std::nullopt;
+            count *= 2;
+        }
+        if (h->at > end_ || count > (end_ - h->at) / refSize_) return std::nullopt;
+        const auto total = static_cast<std::size_t>(count);
+        return References{h->at, total, h->type == 0xD ? total / 2 : 0};
+    }
+
+    // Whether the object is a text (ASCII or UTF-16) holding a NUL: libplist stops the process on
+    // such a dictionary key. A text that can't be read is left to libplist's own checks.
+    bool textHoldsNul(std::size_t object) const {
+        const auto h = header(object);
+        if (!h || (h->type != 0x5 && h->type != 0x6)) return false;
+        const std::size_t unit = h->type == 0x6 ? 2 : 1;
+        if (h->at > end_ || h->count > (end_ - h->at) / unit) return false;
+        for (std::size_t i = 0; i < h->count; ++i) {
+            bool zero = true;
+            for (std::size_t b = 0; b < unit; ++b) zero = zero && bytes_[h->at + i * unit + b] == 0;
+            if (zero) return true;
+        }
+        return false;
+    }
+
+    // The object a reference names; nothing when it names none.
+    std::optional<std::size_t> referenced(const References& refs, std::size_t index) const {
+        const auto object = number(refs.at + index * refSize_, refSize_);
+        if (!object || *object >= objects_) return std::nullopt;
+        return static_cast<std::size_t>(*object);
+    }
+
+private:
+    explicit BinaryList(std::string_view bytes) : bytes_(bytes) {}
+
+    // An object's type (the marker's high half), its count of items, characters or references,
+    // and where its contents start; nothing when the object can't be read.
+    struct Header {
+        unsigned type;
+        std::uint64_t count;
+        std::size_t at;
+    };
+    std::optional<Header> header(std::size_t object) const {
         const auto offset = number(table_ + object * offsetSize_, offsetSize_);
         if (!offset || *offset >= end_) return std::nullopt;
         std::size_t at = static_cast<std::size_t>(*offset);
         const auto marker = static_cast<unsigned char>(bytes_[at]);
-        const unsigned type = marker >> 4;
-        // Arrays and sets hold one reference per item, dictionaries a key and a value.
-        if (type != 0xA && type != 0xC && type != 0xD) return std::nullopt;
         std::uint64_t count = marker & 0x0F;
         ++at;
         if (count == 0x0F) {
@@ -104,60 +148,8 @@ public:
             count = *readCount;
             at += 1 + width;
         }
-        if (type == 0xD) {
-            if (count > UINT64_MAX / 2) return std::nullopt;
-            count *= 2;
-        }
-        if (at > end_ || count > (end_ - at) / refSize_) return std::nullopt;
-        return References{at, static_cast<std::size_t>(count)};
+        return Header{static_cast<unsigned>(marker >> 4), count, at};
     }
-
-    // Whether the object is a text (ASCII or UTF-16) holding a NUL: libplist stops the process on
-    // such a dictionary key. A text that can't be read is left to libplist's own checks.
-    bool textHoldsNul(std::size_t object) const {
-        const auto offset = number(table_ + object * offsetSize_, offsetSize_);
-        if (!offset || *offset >= end_) return false;
-        std::size_t at = static_cast<std::size_t>(*offset);
-        const auto marker = static_cast<unsigned char>(bytes_[at]);
-        const unsigned type = marker >> 4;
-        if (type != 0x5 && type != 0x6) return false;
-        std::uint64_t count = marker & 0x0F;
-        ++at;
-        if (count == 0x0F) {
-            if (at >= end_) return false;
-            const auto intMarker = static_cast<unsigned char>(bytes_[at]);
-            if (intMarker >> 4 != 0x1 || (intMarker & 0x0F) > 3) return false;
-            const std::size_t width = std::size_t{1} << (intMarker & 0x0F);
-            const auto readCount = number(at + 1, width);
-            if (!readCount) return false;
-            count = *readCount;
-            at += 1 + width;
-        }
-        const std::size_t unit = type == 0x6 ? 2 : 1;
-        if (at > end_ || count > (end_ - at) / unit) return false;
-        for (std::size_t i = 0; i < count; ++i) {
-            bool zero = true;
-            for (std::size_t b = 0; b < unit; ++b) zero = zero && bytes_[at + i * unit + b] == 0;
-            if (zero) return true;
-        }
-        return false;
-    }
-
-    // Whether a container's references are a dictionary's, whose first half names its keys.
-    bool isDictionary(std::size_t object) const {
-        const auto offset = number(table_ + object * offsetSize_, offsetSize_);
-        return offset && *offset < end_ && static_cast<unsigned char>(bytes_[*offset]) >> 4 == 0xD;
-    }
-
-    // The object a reference names; nothing when it names none.
-    std::optional<std::size_t> referenced(const References& refs, std::size_t index) const {
-        const auto object = number(refs.at + index * refSize_, refSize_);
-        if (!object || *object >= objects_) return std::nullopt;
-        return static_cast<std::size_t>(*object);
-    }
-
-private:
-    explicit BinaryList(std::string_view bytes) : bytes_(bytes) {}
 
     // A big-endian unsigned number of `width` bytes at `at`, when they lie inside the bytes.
     std::optional<std::uint64_t> number(std::size_t at, std::size_t width) const {
@@ -227,7 +219,7 @@ bool binaryWithinBounds(std::string_view bytes, std::size_t maxDepth) {
     while (!path.empty()) {
         Frame& frame = path.back();
         if (frame.next < frame.refs.count) {
-            const bool key = frame.next < frame.refs.count / 2 && list->isDictionary(frame.object);
+            const bool key = frame.next < frame.refs.keys;
             const auto child = list->referenced(frame.refs, frame.next++);
             if (child && key && list->textHoldsNul(*child)) return false;
             if (child && !enter(*child)) return false;
