@@ -93,10 +93,7 @@ void PageImageSource::loadDownloaded(long long bookId, long long partId, const s
     const auto load = begin();
     if (pageId.empty()) return;
     std::weak_ptr<PageImageSource> weak = weak_from_this();
-    // The main loop is told the picture is on its way, so it looks for it before going to sleep.
-    auto expected = std::make_shared<platform::MainLoop::ExpectedPost>();
-    platform::GlobalQueue::async([weak, load, bookId, partId, pageId, fallback = std::move(fallback),
-                                  expected = std::move(expected)]() mutable {
+    platform::GlobalQueue::async([weak, load, bookId, partId, pageId, fallback = std::move(fallback)] {
         auto bytes = DEradazFileHelper::getInstance().readPageByBookID(bookId, partId, pageId);
         platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
         platform::MainLoop::instance().post([weak, load, image, fallback] {
@@ -108,7 +105,6 @@ void PageImageSource::loadDownloaded(long long bookId, long long partId, const s
             }
             self->deliver(load, image, Origin::DownloadedFile, Failure::NoPicture);
         });
-        expected.reset();
     });
 }
 
@@ -126,8 +122,7 @@ void PageImageSource::loadNetwork(const std::string& url, const std::string& ref
     auto path = PageImageCache::pathForURL(url);
     std::error_code ec;
     if (path && std::filesystem::is_regular_file(*path, ec)) {
-        auto expected = std::make_shared<platform::MainLoop::ExpectedPost>();
-        platform::GlobalQueue::async([weak, load, path = *path, expected = std::move(expected)]() mutable {
+        platform::GlobalQueue::async([weak, load, path = *path] {
             auto bytes = readFile(path);
             platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
             if (image.isNull()) {
@@ -137,7 +132,6 @@ void PageImageSource::loadNetwork(const std::string& url, const std::string& ref
             platform::MainLoop::instance().post([weak, load, image] {
                 if (auto self = weak.lock()) self->deliver(load, image, Origin::CacheFile, Failure::NoPicture);
             });
-            expected.reset();
         });
         return;
     }
