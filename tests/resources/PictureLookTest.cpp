@@ -43,6 +43,7 @@ const Case kCases[] = {
     {"vdetail_cellbg_orange", {17, 35}, false, Kind::Stretchable},
     {"vdetail_cellbg_white", {17, 35}, false, Kind::Stretchable},
     {"vdetail_cellbg_gray", {17, 35}, false, Kind::Stretchable},
+    {"vdetail_cellbg_red", {17, 35}, false, Kind::Stretchable},
 };
 
 bool hasAlpha(const Image& image, bool opaque) {
