@@ -20,6 +20,8 @@ std::vector<Picture> launchPictures();
 std::vector<Picture> guidePictures();
 // The reader's status strip (settings mark, battery outlines) and bullet-comment button.
 std::vector<Picture> readerPictures();
+// The reader's control panels: their buttons' glyphs and badges and the title's drop-down arrow.
+std::vector<Picture> panelPictures();
 // The classification filter sheet's row, value and chip backgrounds and the results screen's filter
 // button in its two states.
 std::vector<Picture> classifyPictures();
