@@ -239,7 +239,10 @@ TEST_F(DownloadControlTest, APauseOrDeleteWhileAResultWaitsLeavesNoFileNoEventNo
         ASSERT_TRUE(runUntil([&] { return !posted.empty(); }, 20));
         ASSERT_EQ(posted[0].name, M2SessionModule::kNotifySuccess);
         std::thread releaser([&] {
-            while (!manager.pageDownloadingQueue().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Bounded, so that a control call that waits for the queue first fails instead of hanging.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!manager.pageDownloadingQueue().empty() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             go = true;
         });
         c.operation(part);
