@@ -155,9 +155,12 @@ bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) {
     }
     bool deleted = false;
     dSerialQueue().sync([&] {
+        // Rows first: a process ended between the two steps leaves files of no chapter, never
+        // pages called stored without their files (which the next start would fetch again for a
+        // chapter the user deleted). A later delete of the chapter removes such files.
         auto& files = DEradazFileHelper::getInstance();
-        files.removePartByBookID(bookId, partID);
         deleted = DBOperator_part_download_table::deleteDBTasksByBookID(bookId, partID);
+        files.removePartByBookID(bookId, partID);
         if (!DBOperator_part_download_table::queryDownloadPartsByBookID(bookId).empty()) return;
         // The book's last chapter: its row goes, and whatever is left in its folders belongs to no
         // chapter any more.
