@@ -27,6 +27,8 @@ std::vector<Picture> panelPictures();
 std::vector<Picture> classifyPictures();
 // The search screen's section buttons and back arrow, and the no-result page's cartoon.
 std::vector<Picture> searchPictures();
+// The download list's check marks, edit-bar backgrounds and finished-comic button.
+std::vector<Picture> downloadListPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 
