@@ -25,6 +25,9 @@ std::vector<Picture> readerPictures();
 std::vector<Picture> classifyPictures();
 // The search screen's section buttons and back arrow, and the no-result page's cartoon.
 std::vector<Picture> searchPictures();
+// The bookshelf's segment backgrounds, bar buttons, check marks, new-chapter badge and the list
+// row's action buttons.
+std::vector<Picture> shelfPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     for (auto set : {imagegen::glyphPictures, imagegen::accountPictures, imagegen::shapePictures,
                      imagegen::launchPictures, imagegen::guidePictures, imagegen::readerPictures,
                      imagegen::classifyPictures,
-                     imagegen::searchPictures}) {
+                     imagegen::searchPictures, imagegen::shelfPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
     std::vector<std::string> written;
