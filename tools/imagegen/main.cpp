@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
                      imagegen::panelPictures,
                      imagegen::classifyPictures,
                      imagegen::searchPictures, imagegen::downloadListPictures}) {
+                     imagegen::searchPictures, imagegen::shelfPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
     std::vector<std::string> written;
