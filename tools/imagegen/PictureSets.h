@@ -20,6 +20,9 @@ std::vector<Picture> launchPictures();
 std::vector<Picture> guidePictures();
 // The reader's status strip (settings mark, battery outlines) and bullet-comment button.
 std::vector<Picture> readerPictures();
+// The reader's tips: the strip's, the pages' for each hand and the landscape one per screen family,
+// the bullet-comment tip per screen, and the two scroll-direction cards.
+std::vector<Picture> tipPictures();
 // The classification filter sheet's row, value and chip backgrounds and the results screen's filter
 // button in its two states.
 std::vector<Picture> classifyPictures();

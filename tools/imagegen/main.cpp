@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir, ec);
     std::vector<imagegen::Picture> pictures;
     for (auto set : {imagegen::glyphPictures, imagegen::accountPictures, imagegen::shapePictures,
-                     imagegen::launchPictures, imagegen::guidePictures, imagegen::readerPictures,
+                     imagegen::launchPictures, imagegen::guidePictures, imagegen::readerPictures, imagegen::tipPictures,
                      imagegen::classifyPictures,
                      imagegen::searchPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
