@@ -367,5 +367,23 @@ TEST_F(ReadingModesTest, ABulletCommentTipOnAScreenItWasNotDrawnForIsNotShown) {
     EXPECT_FALSE(screen->tipImageView);
 }
 
+TEST_F(ReadingModesTest, EverySwitchAndTurnOfAReadingWithoutChaptersLeavesAnEmptyReader) {
+    Opening o;
+    o.chapters = 0;
+    o.rightHand = false;
+    ASSERT_TRUE(open(o));
+    ASSERT_EQ(toast(), DevavevReaderVC::kEmptyListMessage);
+    screen->handModeButtonClick();
+    screen->scrollDirectionButtonClick();
+    screen->landscapeButtonClick();
+    platform::Device::setOrientation(platform::DeviceOrientation::LandscapeRight);
+    screen->portraintButtonClick();
+    screen->scrollDirectionButtonClick();
+    screen->handModeButtonClick();
+    advance(1.0);
+    EXPECT_EQ(readerKind(), Kind::Pages);
+    EXPECT_EQ(screen->portraintReader->numberOfSections(), 0);
+}
+
 }  // namespace
 }  // namespace readertest
