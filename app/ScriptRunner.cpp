@@ -5,6 +5,7 @@
 
 #include "app/ScriptCommand.h"
 #include "app/ViewTree.h"
+#include "platform/device/Device.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -215,6 +216,11 @@ wait 1
 link lumbrel://?bigBookId=10001&source=lumbrelWidget
 wait 1.5
 tap 开始阅读
+wait 2
+# The first reading in a home folder shows the bullet-comment tip over the page; a tap takes it away
+# (on a later run there is no tip, and the tap on the first page only says so).
+shot 16m-reader-bullet-comment-tip
+tap 30 333
 wait 2
 shot 16a-reader-first-page
 tree
@@ -586,6 +592,11 @@ void ScriptRunner::run(const ScriptCommand& c) {
         runFor(0.1);
         return;
     }
+    case Kind::Orientation:
+        // The parser admits only the platform's values, so the device takes every one of them.
+        platform::Device::setOrientation(static_cast<int>(c.numbers[0]));
+        runFor(0.05);
+        return;
     case Kind::Shot: {
         std::error_code ec;
         std::filesystem::create_directories(screenshots_, ec);
