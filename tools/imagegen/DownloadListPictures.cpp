@@ -25,14 +25,7 @@ Picture barButton(const std::string& name, Color fill, bool divider) {
 
 std::vector<Picture> downloadListPictures() {
     std::vector<Picture> out;
-    // The edit mode's check mark of a row, marked and not.
-    out.push_back({.name = "shelf_checked", .size = {22, 22}, .paint = [](GraphicsContext& ctx) {
-                       IconGlyph::draw(ctx, icon::kCheckCircle, {0, 0, 22, 22}, palette::tint());
-                   }});
-    out.push_back({.name = "shelf_unchecked", .size = {22, 22}, .paint = [](GraphicsContext& ctx) {
-                       ctx.fillPath(BezierPath::oval({1, 1, 20, 20}), Color::white());
-                       ctx.strokePath(BezierPath::oval({1, 1, 20, 20}), palette::grey(), 1.2);
-                   }});
+    // The rows' check marks ("shelf_checked", "shelf_unchecked") are the shelf's own.
     out.push_back(barButton("shelf_operation_other", Color::white(), true));
     out.push_back(barButton("shelf_operation_start", palette::tintLight(), false));
     // The state button of a comic whose chapters are all downloaded: a book in a tint circle.

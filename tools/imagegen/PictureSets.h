@@ -20,6 +20,8 @@ std::vector<Picture> launchPictures();
 std::vector<Picture> guidePictures();
 // The reader's status strip (settings mark, battery outlines) and bullet-comment button.
 std::vector<Picture> readerPictures();
+// The reader's control panels: their buttons' glyphs and badges and the title's drop-down arrow.
+std::vector<Picture> panelPictures();
 // The classification filter sheet's row, value and chip backgrounds and the results screen's filter
 // button in its two states.
 std::vector<Picture> classifyPictures();
@@ -27,6 +29,9 @@ std::vector<Picture> classifyPictures();
 std::vector<Picture> searchPictures();
 // The download list's check marks, edit-bar backgrounds and finished-comic button.
 std::vector<Picture> downloadListPictures();
+// The bookshelf's segment backgrounds, bar buttons, check marks, new-chapter badge and the list
+// row's action buttons.
+std::vector<Picture> shelfPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 
