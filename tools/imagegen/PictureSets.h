@@ -35,6 +35,9 @@ std::vector<Picture> downloadListPictures();
 // The bookshelf's segment backgrounds, bar buttons, check marks, new-chapter badge and the list
 // row's action buttons.
 std::vector<Picture> shelfPictures();
+// The download screens: the tab strip, its space button and bubble, and the chapters' operation
+// button with its three marks.
+std::vector<Picture> downloadPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     for (auto set : {imagegen::glyphPictures, imagegen::accountPictures, imagegen::shapePictures,
                      imagegen::launchPictures, imagegen::guidePictures, imagegen::readerPictures,
                      imagegen::panelPictures, imagegen::tipPictures, imagegen::classifyPictures,
-                     imagegen::searchPictures, imagegen::downloadListPictures, imagegen::shelfPictures}) {
+                     imagegen::searchPictures, imagegen::downloadListPictures, imagegen::shelfPictures,
+                     imagegen::downloadPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
     std::vector<std::string> written;
