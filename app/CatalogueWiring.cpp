@@ -8,6 +8,7 @@
 #include "discovery/find/FindScreens.h"
 #include "discovery/specials/SpecialsScreens.h"
 #include "frame/StartupServices.h"
+#include "library/shelf/ShelfScreens.h"
 
 namespace {
 class CatalogueUpdateCheck : public StartupUpdateCheck {
@@ -24,5 +25,6 @@ void wireCatalogue() {
     registerSpecialsScreens();
     registerBookCityScreens();
     registerFindScreens();
+    registerShelfScreens();
     StartupServices::setUpdateCheck(std::make_shared<CatalogueUpdateCheck>());
 }
