@@ -8,6 +8,7 @@
 #include "discovery/find/FindScreens.h"
 #include "discovery/specials/SpecialsScreens.h"
 #include "frame/StartupServices.h"
+#include "library/screens/VDetailDownloadVC.h"
 #include "library/shelf/ShelfScreens.h"
 
 namespace {
@@ -22,6 +23,7 @@ public:
 
 void wireCatalogue() {
     registerCatalogueScreens();
+    registerDetailDownloadScreen();  // the chapter chooser the detail page opens
     registerSpecialsScreens();
     registerBookCityScreens();
     registerFindScreens();

@@ -6,6 +6,7 @@
 #include "app/ScriptCommand.h"
 #include "app/ViewTree.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/BarButtonItem.h"
@@ -79,7 +80,8 @@ const char* ScriptRunner::defaultScript() {
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
 # form, one of its chapters, its author's comic list with a pull-up, comics read page by page with
 # bullet comments, in the strip and to the end of the comic, the book city's pages and the screens
-# they open, the search screen and its results, a second launch and the find tab.
+# they open, the search screen and its results, two chapters chosen for download, a second launch
+# and the find tab.
 wait 0.5
 shot 01-launch
 tree
@@ -393,6 +395,27 @@ back
 wait 1
 back
 wait 1
+# The chapter chooser from the sample comic's detail page: two chapters picked and confirmed, their
+# downloads left to finish, and the chooser again with both tiles marked as queued.
+link lumbrel://?bigBookId=10001&source=lumbrelWidget
+wait 1.5
+tap 下载
+wait 1.5
+shot 40-chooser
+tree
+tap 第1话
+tap 第2话
+wait 0.3
+shot 41-chooser-two-picked
+tap 开始下载
+wait 0.3
+tap 确定
+wait 20
+shot 42-chooser-after-download
+back
+wait 1
+back
+wait 1
 relaunch
 wait 0.5
 shot 26-second-launch-advertisement
@@ -513,6 +536,15 @@ void ScriptRunner::run(const ScriptCommand& c) {
         return;
     case Kind::TapText:
     case Kind::TapTag: {
+        // An alert in front takes the tap on its button of that title.
+        if (auto alert = ui::AlertView::topAlert(); alert && c.kind == Kind::TapText) {
+            for (int i = 0; i < alert->numberOfButtons(); ++i) {
+                if (alert->buttonTitleAtIndex(i) != c.text) continue;
+                alert->tapButtonAtIndex(i);
+                runFor(0.05);
+                return;
+            }
+        }
         if (!window) return fail("no window");
         auto target = c.kind == Kind::TapTag ? findViewByTag(*window, c.tag) : findViewByText(*window, c.text);
         if (!target) {

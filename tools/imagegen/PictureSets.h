@@ -20,11 +20,15 @@ std::vector<Picture> launchPictures();
 std::vector<Picture> guidePictures();
 // The reader's status strip (settings mark, battery outlines) and bullet-comment button.
 std::vector<Picture> readerPictures();
+// The reader's control panels: their buttons' glyphs and badges and the title's drop-down arrow.
+std::vector<Picture> panelPictures();
 // The classification filter sheet's row, value and chip backgrounds and the results screen's filter
 // button in its two states.
 std::vector<Picture> classifyPictures();
 // The search screen's section buttons and back arrow, and the no-result page's cartoon.
 std::vector<Picture> searchPictures();
+// The download list's check marks, edit-bar backgrounds and finished-comic button.
+std::vector<Picture> downloadListPictures();
 // The bookshelf's segment backgrounds, bar buttons, check marks, new-chapter badge and the list
 // row's action buttons.
 std::vector<Picture> shelfPictures();

@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
     std::vector<imagegen::Picture> pictures;
     for (auto set : {imagegen::glyphPictures, imagegen::accountPictures, imagegen::shapePictures,
                      imagegen::launchPictures, imagegen::guidePictures, imagegen::readerPictures,
+                     imagegen::panelPictures,
                      imagegen::classifyPictures,
+                     imagegen::searchPictures, imagegen::downloadListPictures}) {
                      imagegen::searchPictures, imagegen::shelfPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
