@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
                      imagegen::launchPictures, imagegen::guidePictures, imagegen::readerPictures,
                      imagegen::panelPictures,
                      imagegen::classifyPictures,
-                     imagegen::searchPictures, imagegen::downloadListPictures}) {
-                     imagegen::searchPictures, imagegen::shelfPictures}) {
+                     imagegen::searchPictures, imagegen::downloadListPictures, imagegen::shelfPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
     std::vector<std::string> written;
