@@ -41,10 +41,12 @@ VBookShelfVC::CircleJump& circleJump() {
     return jump;
 }
 
-// The download segment's content while no download list is registered: an empty screen.
+// The download segment's content while no download list is registered: an empty screen that
+// covers the lists.
 VBookShelfVC::DownloadList standInDownloadList() {
     VBookShelfVC::DownloadList list;
     list.controller = std::make_shared<ui::ViewController>();
+    list.controller->view()->setBackgroundColor(platform::Color::rgb(247, 245, 248));
     list.operationBarShow = [](bool) {};
     return list;
 }
