@@ -9,6 +9,7 @@
 #include "discovery/specials/SpecialsScreens.h"
 #include "frame/StartupServices.h"
 #include "library/screens/VDetailDownloadVC.h"
+#include "library/shelf/ShelfScreens.h"
 
 namespace {
 class CatalogueUpdateCheck : public StartupUpdateCheck {
@@ -26,5 +27,6 @@ void wireCatalogue() {
     registerSpecialsScreens();
     registerBookCityScreens();
     registerFindScreens();
+    registerShelfScreens();
     StartupServices::setUpdateCheck(std::make_shared<CatalogueUpdateCheck>());
 }

@@ -5,6 +5,7 @@
 
 #include "app/ScriptCommand.h"
 #include "app/ViewTree.h"
+#include "platform/device/Device.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -80,8 +81,8 @@ const char* ScriptRunner::defaultScript() {
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
 # form, one of its chapters, its author's comic list with a pull-up, comics read page by page with
 # bullet comments, in the strip and to the end of the comic, the book city's pages and the screens
-# they open, the search screen and its results, two chapters chosen for download, a second launch
-# and the find tab.
+# they open, the search screen and its results, two chapters chosen for download, the comic
+# collected and read on, the bookshelf's segments, a second launch and the find tab.
 wait 0.5
 shot 01-launch
 tree
@@ -215,6 +216,11 @@ wait 1
 link lumbrel://?bigBookId=10001&source=lumbrelWidget
 wait 1.5
 tap 开始阅读
+wait 2
+# The first reading in a home folder shows the bullet-comment tip over the page; a tap takes it away
+# (on a later run there is no tip, and the tap on the first page only says so).
+shot 16m-reader-bullet-comment-tip
+tap 30 333
 wait 2
 shot 16a-reader-first-page
 tree
@@ -414,8 +420,40 @@ wait 20
 shot 42-chooser-after-download
 back
 wait 1
+# The same comic collected on its detail page and read on from there; the shelf then shows it in
+# its collection (as list rows and as covers), in its reading history, and its downloads.
+item right
+wait 2.5
+shot 50-comic-collected
+tap 继续阅读
+wait 2
+shot 50a-reader-from-detail
 back
 wait 1
+back
+wait 1
+tap 书架
+wait 1
+shot 51-shelf-collection
+tree
+swipe 187 600 187 150
+wait 1
+shot 51a-shelf-collection-scrolled
+item left
+wait 0.5
+shot 52-shelf-collection-covers
+item left
+wait 0.5
+tap 历史
+wait 1
+shot 53-shelf-history
+tree
+tap 下载
+wait 1
+shot 54-shelf-download
+tree
+tap 收藏
+wait 0.5
 relaunch
 wait 0.5
 shot 26-second-launch-advertisement
@@ -586,6 +624,11 @@ void ScriptRunner::run(const ScriptCommand& c) {
         runFor(0.1);
         return;
     }
+    case Kind::Orientation:
+        // The parser admits only the platform's values, so the device takes every one of them.
+        platform::Device::setOrientation(static_cast<int>(c.numbers[0]));
+        runFor(0.05);
+        return;
     case Kind::Shot: {
         std::error_code ec;
         std::filesystem::create_directories(screenshots_, ec);

@@ -91,7 +91,7 @@ public:
     // The chapter's failed pages go back to pending and are queued with the pending ones; as a
     // resume, a chapter with nothing pending requests its page list again.
     void retryTasksByBookID(long long bookId, long long partID);
-    // Cancels the chapter's tasks, removes its files and rows, and the book row (and folder) with
+    // Cancels the chapter's tasks, removes its rows and then its files, and the book row (and folder) with
     // its last chapter. False when the chapter's rows could not be deleted.
     bool deleteTasksByBookID(long long bookId, long long partID);
 

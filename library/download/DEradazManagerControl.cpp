@@ -82,6 +82,11 @@ void DEradazManager::pauseUrls(long long bookId, long long partId) {
         dropUrlTasks(bookId, partId);
     }
     dSerialQueue().sync([&] {
+        {
+            // Again: a result applied meanwhile may have queued the chapter again (a renewed list).
+            std::lock_guard lock(mutex_);
+            dropUrlTasks(bookId, partId);
+        }
         DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::PausedBeforeList);
     });
     tryExecuteUrlsTask();
@@ -93,6 +98,11 @@ void DEradazManager::pausePages(long long bookId, long long partId) {
         dropPageTasks(bookId, partId);
     }
     dSerialQueue().sync([&] {
+        {
+            // Again: a page list applied meanwhile may have queued the chapter's pages.
+            std::lock_guard lock(mutex_);
+            dropPageTasks(bookId, partId);
+        }
         DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::Paused);
     });
     tryExecuteTask();
@@ -155,6 +165,12 @@ bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) {
     }
     bool deleted = false;
     dSerialQueue().sync([&] {
+        {
+            // Again: a result applied meanwhile may have queued the chapter's list or pages.
+            std::lock_guard lock(mutex_);
+            dropUrlTasks(bookId, partID);
+            dropPageTasks(bookId, partID);
+        }
         // Rows first: a process ended between the two steps leaves files of no chapter, never
         // pages called stored without their files (which the next start would fetch again for a
         // chapter the user deleted). A later delete of the chapter removes such files.
@@ -168,6 +184,7 @@ bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) {
         files.removeDir(files.vComicsRootDirPath() / std::to_string(bookId));
         files.removeDir(files.comicsRootDirPath() / std::to_string(bookId));
     });
+    tryExecuteUrlsTask();
     tryExecuteTask();
     return deleted;
 }

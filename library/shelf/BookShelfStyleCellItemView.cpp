@@ -21,7 +21,7 @@ BookShelfStyleCellItemView::BookShelfStyleCellItemView(const ui::Rect& frame) : 
     const double w = frame.size.width;
     const double pictureWidth = w - 12;
     const double pictureHeight = pictureWidth * 1.3;
-    coverPHImage = platform::Image::named(kPlaceholderImage);
+    coverPHImage = platform::Image::named("place_hold_img_v");
 
     coverImage = ui::make<RoundCornerImageView>(ui::Rect{6, 6, pictureWidth, pictureHeight});
     coverImage->setBackgroundColor(platform::Color::white());

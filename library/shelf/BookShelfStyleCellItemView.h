@@ -19,7 +19,6 @@ class Label;
 class BookShelfStyleCellItemView : public platform::ui::View {
 public:
     static constexpr double kLongPressSeconds = 0.7;
-    static constexpr const char* kPlaceholderImage = "place_hold_img_v";
 
     // Builds the cover's parts for the frame's width; call `create` so the actions can hold the
     // view weakly.

@@ -112,10 +112,10 @@ void HistoryCell::contentItem(const std::shared_ptr<BookShelfBookItem>& item, ui
     if (!item) return;
     // 1. The button's look follows the edit mode, then the comic's circle.
     readBtn->setSelected(isEditMode);
-    const char* image = isEditMode                      ? "book_shelf_delete"
-                        : item->communitySectionId >= 1 ? "book_shelf_circle"
-                                                        : "shelf_continue_read";
-    readBtn->setBackgroundImage(platform::Image::named(image), ui::ControlStates::Normal);
+    readBtn->setBackgroundImage(isEditMode                      ? platform::Image::named("book_shelf_delete")
+                                : item->communitySectionId >= 1 ? platform::Image::named("book_shelf_circle")
+                                                                : platform::Image::named("shelf_continue_read"),
+                                ui::ControlStates::Normal);
 
     if (item->isAdvertisement()) {
         // 2. An advertisement: its description and corner mark, no reading state.

@@ -41,16 +41,18 @@ VBookShelfVC::CircleJump& circleJump() {
     return jump;
 }
 
-// The download segment's content while no download list is registered: an empty screen.
+// The download segment's content while no download list is registered: an empty screen that
+// covers the lists.
 VBookShelfVC::DownloadList standInDownloadList() {
     VBookShelfVC::DownloadList list;
     list.controller = std::make_shared<ui::ViewController>();
+    list.controller->view()->setBackgroundColor(platform::Color::rgb(247, 245, 248));
     list.operationBarShow = [](bool) {};
     return list;
 }
 
-platform::Image templateImage(const char* name) {
-    return platform::Image::named(name).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
+platform::Image asTemplate(const platform::Image& image) {
+    return image.withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
 }
 
 }  // namespace
@@ -91,13 +93,17 @@ void VBookShelfVC::viewDidLoad() {
 }
 
 void VBookShelfVC::setXibImage() {
-    const std::pair<const char*, const char*> images[] = {
-        {"shelf_left_nor", "shelf_left_sel"}, {"shelf_middle_nor", "shelf_middle_sel"}, {"shelf_right_nor", "shelf_right_sel"}};
+    const std::pair<platform::Image, platform::Image> images[] = {
+        {platform::Image::named("shelf_left_nor"), platform::Image::named("shelf_left_sel")},
+        {platform::Image::named("shelf_middle_nor"), platform::Image::named("shelf_middle_sel")},
+        {platform::Image::named("shelf_right_nor"), platform::Image::named("shelf_right_sel")}};
     const std::shared_ptr<ui::Button> buttons[] = {histroyBtn, collectBtn, downloadBtn};
     for (int i = 0; i < 3; ++i) {
-        buttons[i]->setBackgroundImage(templateImage(images[i].first), ui::ControlStates::Normal);
-        buttons[i]->setBackgroundImage(templateImage(images[i].second), ui::ControlStates::Selected);
-        buttons[i]->setBackgroundImage(templateImage(images[i].second), ui::ControlStates::Selected | ui::ControlStates::Highlighted);
+        const auto normal = asTemplate(images[i].first);
+        const auto selected = asTemplate(images[i].second);
+        buttons[i]->setBackgroundImage(normal, ui::ControlStates::Normal);
+        buttons[i]->setBackgroundImage(selected, ui::ControlStates::Selected);
+        buttons[i]->setBackgroundImage(selected, ui::ControlStates::Selected | ui::ControlStates::Highlighted);
         buttons[i]->setTintColor(platform::Color::white());
     }
 }
@@ -278,8 +284,10 @@ void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::ve
     }
     leftBtn->setHidden(false);
     rightBtn->setHidden(false);
-    const char* image = isEditMode ? "book_shelf_all_delete" : Tool::isBookShelfModeCover() ? "book_shelf_style_change" : "book_shelf_style";
-    leftBtn->setImage(platform::Image::named(image), ui::ControlStates::Normal);
+    leftBtn->setImage(isEditMode                     ? platform::Image::named("book_shelf_all_delete")
+                      : Tool::isBookShelfModeCover() ? platform::Image::named("book_shelf_style_change")
+                                                     : platform::Image::named("book_shelf_style"),
+                      ui::ControlStates::Normal);
     rightBtn->setSelected(isEditMode);
 }
 

@@ -125,18 +125,18 @@ std::shared_ptr<LandscapeSetupView> LandscapeSetupView::createWithXib() {
 }
 
 void LandscapeSetupView::awakeFromNib() {
-    auto image = [](const std::shared_ptr<ui::Button>& button, const char* name) {
-        if (button) button->setImage(platform::Image::named(name), ui::ControlStates::Normal);
+    auto image = [](const std::shared_ptr<ui::Button>& button, const platform::Image& picture) {
+        if (button) button->setImage(picture, ui::ControlStates::Normal);
     };
     if (auto arrow = arrowImageView()) arrow->setImage(platform::Image::named("bookread_downpartlist_img"));
-    image(quitReaderButton(), "read_back_nor");
-    image(shareButton(), "read_share_nor");
-    image(feedbackButton(), "read_opinion_nor");
-    image(preReadButton(), "book_prefetch_nor");
-    image(brightnessButton(), "read_brightness_nor");
-    image(portraintButton(), "read_landscape_mode_nor");
-    image(savePhotoButton(), "bookRead_save_photo");
-    image(circleButton(), "read_circle_btn");
+    image(quitReaderButton(), platform::Image::named("read_back_nor"));
+    image(shareButton(), platform::Image::named("read_share_nor"));
+    image(feedbackButton(), platform::Image::named("read_opinion_nor"));
+    image(preReadButton(), platform::Image::named("book_prefetch_nor"));
+    image(brightnessButton(), platform::Image::named("read_brightness_nor"));
+    image(portraintButton(), platform::Image::named("read_landscape_mode_nor"));
+    image(savePhotoButton(), platform::Image::named("bookRead_save_photo"));
+    image(circleButton(), platform::Image::named("read_circle_btn"));
 
     layoutIfNeeded();
     bookInfo = &CurrentBookReadManager::shareCurrentBookReadManager().bookInfo();

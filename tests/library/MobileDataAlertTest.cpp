@@ -62,7 +62,7 @@ TEST_F(MobileDataAlertTest, TheAlertShowsOnEachMoveToMobileDataWhilePagesArePend
     };
     const std::vector<Step> steps = {
         {"Wi-Fi to mobile data", k4G, true, "1"},
-        {"still on mobile data", -1, false, "1"},
+        {"still on mobile data, announced with a bogus status", -1, false, "1"},
         {"back to Wi-Fi", kWiFi, false, "2"},
         {"mobile data again", k4G, true, "1"},
         {"no network", 0, false, "0"},
@@ -71,7 +71,9 @@ TEST_F(MobileDataAlertTest, TheAlertShowsOnEachMoveToMobileDataWhilePagesArePend
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         if (step.type < 0) {
-            platform::NotificationCenter::defaultCenter().post(Reachability::kReachabilityChangedNotification);
+            // What the notice carries is not taken for the status: the monitor is asked.
+            const Value bogus = {{"status", "2; drop"}};
+            platform::NotificationCenter::defaultCenter().post(Reachability::kReachabilityChangedNotification, {}, &bogus);
             platform::MainLoop::instance().runPending();
         } else {
             moveTo(step.type);

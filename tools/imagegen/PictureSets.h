@@ -22,6 +22,9 @@ std::vector<Picture> guidePictures();
 std::vector<Picture> readerPictures();
 // The reader's control panels: their buttons' glyphs and badges and the title's drop-down arrow.
 std::vector<Picture> panelPictures();
+// The reader's tips: the strip's, the pages' for each hand and the landscape one per screen family,
+// the bullet-comment tip per screen, and the two scroll-direction cards.
+std::vector<Picture> tipPictures();
 // The classification filter sheet's row, value and chip backgrounds and the results screen's filter
 // button in its two states.
 std::vector<Picture> classifyPictures();

@@ -77,8 +77,17 @@ std::vector<Picture> shelfPictures() {
     out.push_back(glyph("book_shelf_style", {22, 22}, kList, {2, 2, 18, 18}, white));
     out.push_back(glyph("book_shelf_style_change", {22, 22}, icon::kGrid, {2, 2, 18, 18}, white));
     out.push_back(glyph("book_shelf_all_delete", {22, 22}, kTrash, {3, 2, 16, 18}, white));
-    out.push_back(glyph("shelf_checked", {28, 28}, icon::kCheckCircle, {2, 2, 24, 24}, palette::orange()));
-    out.push_back(glyph("shelf_unchecked", {28, 28}, icon::kCircleThin, {2, 2, 24, 24}, white));
+    // The check marks sit on a white disc, so that they read on the covers' dark overlay and on the
+    // download list's white rows alike; 22 points, the download row's place, centred in the
+    // covers' 28-point button.
+    out.push_back({.name = "shelf_checked", .size = {22, 22}, .paint = [](GraphicsContext& ctx) {
+                       ctx.fillPath(platform::BezierPath::oval({1.5, 1.5, 19, 19}), Color::white());
+                       IconGlyph::draw(ctx, icon::kCheckCircle, {0, 0, 22, 22}, palette::tint());
+                   }});
+    out.push_back({.name = "shelf_unchecked", .size = {22, 22}, .paint = [](GraphicsContext& ctx) {
+                       ctx.fillPath(platform::BezierPath::oval({1, 1, 20, 20}), Color::white());
+                       ctx.strokePath(platform::BezierPath::oval({1, 1, 20, 20}), palette::grey(), 1.2);
+                   }});
     out.push_back(plate("book_shelf_updata_newpart", {40, 20}, "更新", Color::rgb(255, 73, 13), white, 11));
     out.push_back(outlinedPlate("shelf_continue_read", "续看", palette::tint()));
     out.push_back(outlinedPlate("book_shelf_circle", "圈子", palette::orange()));

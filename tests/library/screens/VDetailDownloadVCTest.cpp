@@ -96,11 +96,15 @@ protected:
         for (const auto& part : screen.selectedPartsArray()) ids.push_back(part->part_id.value_or("-"));
         return ids;
     }
+    static std::shared_ptr<ui::AlertView> alertTagged(long tag) {
+        for (const auto& alert : ui::AlertView::visibleAlerts())
+            if (alert->tag() == tag) return alert;
+        return nullptr;
+    }
     // Confirms the pick count alert and lets the hand-over step run.
     void confirm() {
-        auto alert = ui::AlertView::topAlert();
+        auto alert = alertTagged(VDetailDownloadVC::kConfirmAlertTag);
         ASSERT_TRUE(alert);
-        ASSERT_EQ(alert->tag(), VDetailDownloadVC::kConfirmAlertTag);
         alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
         advance(0.05);
     }
@@ -306,17 +310,18 @@ TEST_F(VDetailDownloadVCTest, ConfirmationsOnMobileDataFollowTheWifiOnlySetting)
         tapTile(*screen, 0);
         press(screen->startDownload);
         confirm();
-        auto second = alertSaying("当前为非WiFi网络，继续下载将消耗流量。是否继续下载？");
+        // By its tag: the download manager asks the same on its own when the network changes.
+        auto second = alertTagged(VDetailDownloadVC::kMobileDataAlertTag);
         EXPECT_EQ(second != nullptr, c.asksAgain);
         if (second) {
-            EXPECT_EQ(second->tag(), VDetailDownloadVC::kMobileDataAlertTag);
+            EXPECT_EQ(second->message(), "当前为非WiFi网络，继续下载将消耗流量。是否继续下载？");
             second->tapButtonAtIndex(second->cancelButtonIndex());
             advance(0.05);
             EXPECT_EQ(pickedIds(*screen), (std::vector<std::string>{std::to_string(id)}));
             EXPECT_TRUE(DBOperator_part_download_table::queryDownloadPartsByBookID(kBook).size() < static_cast<std::size_t>(next - 1));
             press(screen->startDownload);
             confirm();
-            second = alertSaying("当前为非WiFi网络，继续下载将消耗流量。是否继续下载？");
+            second = alertTagged(VDetailDownloadVC::kMobileDataAlertTag);
             ASSERT_TRUE(second);
             second->tapButtonAtIndex(1);
             advance(0.05);
@@ -342,7 +347,7 @@ TEST_F(VDetailDownloadVCTest, StartWithoutPicksOnlyExplainsAndCancelKeepsThePick
 
     tapTile(*screen, 0);
     press(screen->startDownload);
-    auto ask = ui::AlertView::topAlert();
+    auto ask = alertTagged(VDetailDownloadVC::kConfirmAlertTag);
     ASSERT_TRUE(ask);
     ask->tapButtonAtIndex(ask->cancelButtonIndex());
     advance(0.05);
