@@ -89,6 +89,7 @@ void DevavevReaderVC::viewDidLoad() {
 
     buildBrightnessView();
     buildLoadingView();
+    createButtonAction();
 }
 
 void DevavevReaderVC::buildBrightnessView() {
@@ -345,17 +346,12 @@ void DevavevReaderVC::landscapeModeNeedToChangeWithRotation(double) {
     // The landscape rotation comes with the mode switches.
 }
 
-void DevavevReaderVC::currentManagerAndPreReadEradaZize(CurrentBookReadManager&, double) {
-    // The pre-read offer comes with the control panels.
-}
-
-void DevavevReaderVC::showPortraintSetupView() {
-    // The portrait control panel comes with the control panels.
-}
-
-void DevavevReaderVC::showLandscapeSetupView() {
-    // The landscape control panel comes with the control panels.
-}
+// The panels' mode buttons keep their place until the mode switches land.
+void DevavevReaderVC::scrollDirectionButtonClick() {}
+void DevavevReaderVC::handModeButtonClick() {}
+void DevavevReaderVC::landscapeButtonClick() {}
+void DevavevReaderVC::portraintButtonClick() {}
+void DevavevReaderVC::createTipLandscapeImageView() {}
 
 bool DevavevReaderVC::isRightHand() const { return !setupInfo || setupInfo->isRightHand(); }
 
