@@ -7,6 +7,8 @@
 #include "platform/device/Device.h"
 #include "platform/device/PhotoAlbum.h"
 #include "platform/device/Screen.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/sdk/AnalyticsSDK.h"
 #include "platform/sdk/ShareSDK.h"
 #include "platform/ui/AlertView.h"
@@ -336,6 +338,10 @@ TEST_F(PanelActionsTest, TheComposerShowsASentCommentAtOnceAndItsSwitchTurnsComm
     // Off: the setting is stored, the comments on show go; on again: the page's comments are asked.
     composer->pauseDanMuFunctionBlock();
     EXPECT_FALSE(Tool::isOpenDanMu());
+    // The switch is in the settings file at once, so the next launch reads it.
+    const auto stored = platform::PropertyList::readFile(platform::HomeFolder::preferences() / "UserDefaults.plist");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(kUserDefaultsKey_danmuSet, true), false);
     EXPECT_TRUE(renderer->view()->isHidden());
     EXPECT_TRUE(count->isHidden());
     const int asked = server.script().requestCount("/comic/pagediscusslist");
