@@ -8,6 +8,8 @@
 #include "discovery/find/FindScreens.h"
 #include "discovery/specials/SpecialsScreens.h"
 #include "frame/StartupServices.h"
+#include "library/screens/VDetailDownloadVC.h"
+#include "library/shelf/ShelfScreens.h"
 
 namespace {
 class CatalogueUpdateCheck : public StartupUpdateCheck {
@@ -21,8 +23,10 @@ public:
 
 void wireCatalogue() {
     registerCatalogueScreens();
+    registerDetailDownloadScreen();  // the chapter chooser the detail page opens
     registerSpecialsScreens();
     registerBookCityScreens();
     registerFindScreens();
+    registerShelfScreens();
     StartupServices::setUpdateCheck(std::make_shared<CatalogueUpdateCheck>());
 }

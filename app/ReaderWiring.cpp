@@ -1,14 +1,9 @@
 #include "app/ReaderWiring.h"
 
-#include <memory>
-
 #include "reader/panels/DevaveVoMorePartVC.h"
 #include "reader/screen/ReadingScreen.h"
-#include "reader/state/ReaderDownloadManager.h"
 
 void wireReader() {
     registerReadingScreen();
     registerReaderEndPage();
-    // Until the download manager registers itself, the reader's requests are only recorded.
-    ReaderDownloadManager::registerInstance(std::make_shared<RecordingReaderDownloadManager>());
 }

@@ -173,6 +173,24 @@ bool readLink(const std::string& rest, ScriptCommand& c, std::string& error) {
     return true;
 }
 
+bool readOrientation(const std::string& rest, ScriptCommand& c, std::string& error) {
+    const auto ws = words(rest);
+    int value = -1;
+    if (ws.size() == 1) {
+        const char* begin = ws[0].data();
+        const char* end = begin + ws[0].size();
+        auto [ptr, ec] = std::from_chars(begin, end, value);
+        if (ec != std::errc() || ptr != end) value = -1;
+    }
+    if (value < 0 || value > 6) {
+        error = "orientation needs one whole number from 0 to 6 (1 portrait, 3 and 4 landscape, 5 face up)";
+        return false;
+    }
+    c.kind = Kind::Orientation;
+    c.numbers = {static_cast<double>(value)};
+    return true;
+}
+
 bool readShot(const std::string& rest, ScriptCommand& c, std::string& error) {
     // A plain name, so that the picture lands in the screenshot folder and nowhere else.
     if (words(rest).size() != 1 || rest.find('/') != std::string::npos || rest.find('\\') != std::string::npos ||
@@ -187,7 +205,7 @@ bool readShot(const std::string& rest, ScriptCommand& c, std::string& error) {
 
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> table = {
-        {"tap", "tap TEXT", "tap the front-most visible view showing TEXT (a button's title, a label)", readTap},
+        {"tap", "tap TEXT", "tap the front-most visible view showing TEXT (a button's title, a label), or the front alert's button of that title", readTap},
         {"tap", "tap #TAG", "tap the front-most visible view with the tag", readTap},
         {"tap", "tap X Y", "tap the point", readTap},
         {"item", "item left|right", "tap the top screen's left or right navigation-bar item", readItem},
@@ -199,6 +217,9 @@ const std::vector<Entry>& entries() {
         plain("background", "send the application to the background", Kind::Background),
         plain("foreground", "bring it back and make it active", Kind::Foreground),
         {"link", "link URL", "open a link as another application would", readLink},
+        {"orientation", "orientation N",
+         "turn the device to orientation N (1 portrait, 2 upside down, 3 and 4 landscape, 5 face up, 6 face down)",
+         readOrientation},
         {"shot", "shot NAME", "write the screen to NAME.png in the screenshot folder", readShot},
         plain("tree", "print the key window's view tree", Kind::Tree),
         plain("relaunch", "start the application again (a second launch)", Kind::Relaunch),

@@ -2,7 +2,8 @@
 // One line of a touch script or the console, read into a command with checked arguments. Reading
 // does not touch the application, so a wrong line is caught before anything happens.
 //
-//   tap TEXT            tap the front-most visible view showing TEXT (a button's title, a label)
+//   tap TEXT            tap the front-most visible view showing TEXT (a button's title, a label),
+//                       or the front alert's button of that title
 //   tap #TAG            tap the front-most visible view with the tag
 //   tap X Y             tap the point
 //   item left|right     tap the top screen's left or right navigation-bar item
@@ -14,6 +15,8 @@
 //   background          send the application to the background
 //   foreground          bring it back and make it active
 //   link URL            open a link as another application would
+//   orientation N       turn the device: 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up,
+//                       6 face down (0 unknown)
 //   shot NAME           write the screen to NAME.png in the screenshot folder
 //   tree                print the key window's view tree
 //   relaunch            start the application again in this process (a second launch)
@@ -39,6 +42,7 @@ struct ScriptCommand {
         Background,
         Foreground,
         Link,
+        Orientation,
         Shot,
         Tree,
         Relaunch,
@@ -50,7 +54,8 @@ struct ScriptCommand {
     std::string text;             // TapText's text, Item's side, Link's address, Shot's name, Type's text,
                                   // Key's key
     long tag = 0;                 // TapTag
-    std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait (seconds)
+    std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait (seconds),
+                                  // Orientation (the device's orientation value)
 
     static constexpr double kLongestWait = 3600;
 

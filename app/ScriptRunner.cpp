@@ -5,7 +5,9 @@
 
 #include "app/ScriptCommand.h"
 #include "app/ViewTree.h"
+#include "platform/device/Device.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/BarButtonItem.h"
@@ -79,8 +81,9 @@ const char* ScriptRunner::defaultScript() {
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
 # form, one of its chapters, its author's comic list with a pull-up, comics read page by page with
 # bullet comments, the reader's portrait panel, its chapter grid and a comment sent from the
-# composer, in the strip and to the end of the comic, the book city's pages and the screens
-# they open, the search screen and its results, a second launch and the find tab.
+# composer, in the strip and to the end of the comic, the book city's pages and the screens they
+# open, the search screen and its results, two chapters chosen for download, the comic collected and
+# read on, the bookshelf's segments, a second launch and the find tab.
 wait 0.5
 shot 01-launch
 tree
@@ -214,6 +217,11 @@ wait 1
 link lumbrel://?bigBookId=10001&source=lumbrelWidget
 wait 1.5
 tap 开始阅读
+wait 2
+# The first reading in a home folder shows the bullet-comment tip over the page; a tap takes it away
+# (on a later run there is no tip, and the tap on the first page only says so).
+shot 16m-reader-bullet-comment-tip
+tap 30 333
 wait 2
 shot 16a-reader-first-page
 tree
@@ -415,6 +423,59 @@ back
 wait 1
 back
 wait 1
+# The chapter chooser from the sample comic's detail page: two chapters picked and confirmed, their
+# downloads left to finish, and the chooser again with both tiles marked as queued.
+link lumbrel://?bigBookId=10001&source=lumbrelWidget
+wait 1.5
+tap 下载
+wait 1.5
+shot 40-chooser
+tree
+tap 第1话
+tap 第2话
+wait 0.3
+shot 41-chooser-two-picked
+tap 开始下载
+wait 0.3
+tap 确定
+wait 20
+shot 42-chooser-after-download
+back
+wait 1
+# The same comic collected on its detail page and read on from there; the shelf then shows it in
+# its collection (as list rows and as covers), in its reading history, and its downloads.
+item right
+wait 2.5
+shot 50-comic-collected
+tap 继续阅读
+wait 2
+shot 50a-reader-from-detail
+back
+wait 1
+back
+wait 1
+tap 书架
+wait 1
+shot 51-shelf-collection
+tree
+swipe 187 600 187 150
+wait 1
+shot 51a-shelf-collection-scrolled
+item left
+wait 0.5
+shot 52-shelf-collection-covers
+item left
+wait 0.5
+tap 历史
+wait 1
+shot 53-shelf-history
+tree
+tap 下载
+wait 1
+shot 54-shelf-download
+tree
+tap 收藏
+wait 0.5
 relaunch
 wait 0.5
 shot 26-second-launch-advertisement
@@ -535,6 +596,15 @@ void ScriptRunner::run(const ScriptCommand& c) {
         return;
     case Kind::TapText:
     case Kind::TapTag: {
+        // An alert in front takes the tap on its button of that title.
+        if (auto alert = ui::AlertView::topAlert(); alert && c.kind == Kind::TapText) {
+            for (int i = 0; i < alert->numberOfButtons(); ++i) {
+                if (alert->buttonTitleAtIndex(i) != c.text) continue;
+                alert->tapButtonAtIndex(i);
+                runFor(0.05);
+                return;
+            }
+        }
         if (!window) return fail("no window");
         auto target = c.kind == Kind::TapTag ? findViewByTag(*window, c.tag) : findViewByText(*window, c.text);
         if (!target) {
@@ -576,6 +646,11 @@ void ScriptRunner::run(const ScriptCommand& c) {
         runFor(0.1);
         return;
     }
+    case Kind::Orientation:
+        // The parser admits only the platform's values, so the device takes every one of them.
+        platform::Device::setOrientation(static_cast<int>(c.numbers[0]));
+        runFor(0.05);
+        return;
     case Kind::Shot: {
         std::error_code ec;
         std::filesystem::create_directories(screenshots_, ec);

@@ -37,10 +37,12 @@ function(comic_library target)
   endif()
 endfunction()
 
-# comic_test(<target> LIBS <targets...>)
-# One test program per test folder, made of the folder's .cpp files, registered with CTest.
+# comic_test(<target> [SHARDS <n>] LIBS <targets...>)
+# One test program per test folder, made of the folder's .cpp files, registered with CTest. A long
+# program is registered as n shards (<target>_1of<n> ...), each running its part of the tests, so
+# that CTest runs them side by side.
 function(comic_test target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -48,9 +50,20 @@ function(comic_test target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
   comic_precompile(${target} <gtest/gtest.h> <gmock/gmock.h>)
-  add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES TIMEOUT 900
-    ENVIRONMENT "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai")
+  set(environment "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}")
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name ${target}_${number}of${ARG_SHARDS})
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # comic_fuzz_target(<name> SOURCE <file.cpp> LIBS <targets...>)

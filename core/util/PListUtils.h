@@ -5,8 +5,8 @@
 #include "platform/foundation/Value.h"
 
 // The configuration list "ComicConfig" among the resources, and single values of the settings
-// store kept outside the "Global_UserDefaultsKey_" family. Nothing is cached: each read loads the
-// file again, so a changed file is seen at the next call.
+// store kept outside the "Global_UserDefaultsKey_" family. Each read looks at the file again, so a
+// changed file is seen at the next call.
 class PListUtils {
 public:
     PListUtils() = delete;

@@ -1,4 +1,5 @@
 #include "library/download/DEradazManager.h"
+#include "library/download/DEradazManagerQueues.h"
 
 #include <algorithm>
 #include <deque>
@@ -21,6 +22,7 @@
 #include "library/download/M2SessionModule.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
+#include "platform/net/Reachability.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/Application.h"
@@ -74,19 +76,6 @@ bool usableIds(long long bookId, long long partId, const std::string* pageId, co
 
 }  // namespace
 
-struct DEradazManager::Queues {
-    std::deque<std::shared_ptr<DUrlsTask>> urlReady;
-    std::deque<std::shared_ptr<DUrlsTask>> urlDownloading;
-    std::deque<std::shared_ptr<DPageTask>> pageReady;
-    std::deque<std::shared_ptr<DPageTask>> pageDownloading;
-    // Tasks whose results the manager takes.
-    std::set<std::shared_ptr<DTask>> observed;
-    // The sealed channel's exchange is running: page-list tasks wait for it.
-    bool exchangeRunning = false;
-    long long downloadingBookId = 0;
-    std::string toastText;
-};
-
 DEradazManager& DEradazManager::getInstance() {
     std::lock_guard lock(instanceMutex);
     auto& slot = instanceSlot();
@@ -97,6 +86,12 @@ DEradazManager& DEradazManager::getInstance() {
     return *slot;
 }
 
+std::shared_ptr<DEradazManager> DEradazManager::sharedPointer() {
+    getInstance();
+    std::lock_guard lock(instanceMutex);
+    return instanceSlot();
+}
+
 void DEradazManager::resetForTesting() {
     std::shared_ptr<DEradazManager> old;
     {
@@ -104,6 +99,8 @@ void DEradazManager::resetForTesting() {
         old = std::move(instanceSlot());
     }
     if (!old) return;
+    // The reader's calls go back to the stand-in until the next manager registers.
+    if (ReaderDownloadManager::getInstance().get() == old.get()) ReaderDownloadManager::registerInstance(nullptr);
     {
         std::lock_guard lock(old->mutex_);
         old->observers_.clear();
@@ -127,6 +124,14 @@ void DEradazManager::start() {
     observers_.push_back(centre.addObserver(M2SessionModule::kNotifyFail, [weak](const platform::Notification& n) {
         if (auto self = weak.lock()) self->onTaskFail(n);
     }));
+    observers_.push_back(centre.addObserver(kWiFiOnlyChangedNotification, [weak](const platform::Notification& n) {
+        if (auto self = weak.lock()) self->onWiFiOnlyChanged(n);
+    }));
+    observers_.push_back(centre.addObserver(platform::net::Reachability::kReachabilityChangedNotification,
+                                            [weak](const platform::Notification& n) {
+                                                if (auto self = weak.lock()) self->onReachabilityChanged(n);
+                                            }));
+    platform::net::Reachability::shared().startNotifier();
 }
 
 long DEradazManager::comicManagerMaxConcurrentCount() {

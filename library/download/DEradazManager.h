@@ -17,6 +17,11 @@
 // held then. A page-list reply "token expired" (901) or "key expired" (902) renews the token or key
 // and queues the chapter again, at most three times; after that the chapter's page list fails.
 //
+// Control operations (pause, resume, retry, delete; per chapter, per book, everything) change the
+// queues at once under the lock; their table and file work then runs on the serial queue, after
+// any result being applied, so that a result and a control call never interleave. A result still
+// waiting there when its chapter is paused or deleted does nothing.
+//
 // Lock order: the manager's lock, then the transfer module's. Table and file work runs outside the
 // manager's lock.
 #include <cstddef>
@@ -30,8 +35,12 @@
 #include "library/download/DUrlsTask.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/SerialQueue.h"
+#include "platform/ui/AlertView.h"
+#include "reader/state/ReaderDownloadManager.h"
 
-class DEradazManager : public std::enable_shared_from_this<DEradazManager> {
+class DEradazManager : public ReaderDownloadManager,
+                       public platform::ui::AlertViewDelegate,
+                       public std::enable_shared_from_this<DEradazManager> {
 public:
     static constexpr long kForegroundConcurrentCount = 1;
     static constexpr long kBackgroundConcurrentCount = 50;
@@ -43,8 +52,20 @@ public:
     static constexpr const char* kLocalNotificationSuffix = "》的全部章节已经下载完成了，快来查看吧～";
     static constexpr double kLocalNotificationDelaySeconds = 5.0;
 
-    // The shared instance, made on the first call (thread-safe) and kept for the process.
+    // The mobile-data alert, which the manager shows and answers.
+    static constexpr long kMobileDataAlertTag = 6001;
+    static constexpr const char* kMobileDataAlertTitle = "Pellivar";
+    static constexpr const char* kMobileDataAlertMessage = "当前为非WiFi网络，继续下载将消耗流量。是否继续下载？";
+    static constexpr const char* kMobileDataAlertContinue = "继续下载";
+    static constexpr const char* kMobileDataAlertPause = "暂停下载";
+    // Posted by the settings screen when the Wi-Fi-only setting changes.
+    static constexpr const char* kWiFiOnlyChangedNotification = "Global_NotificationName_WiFiOnly_Changed";
+
+    // The shared instance, made on the first call (thread-safe) and kept for the process. It
+    // observes the Wi-Fi-only setting and the reachability monitor from then on.
     static DEradazManager& getInstance();
+    // The shared instance as the reader's download manager.
+    static std::shared_ptr<DEradazManager> sharedPointer();
     // Tests: drops the shared instance (its running transfers are cancelled), so that the next
     // getInstance starts with empty queues.
     static void resetForTesting();
@@ -54,7 +75,48 @@ public:
 
     // Queues chapters: the book row, each chapter's row back to 0, one page-list task per chapter
     // in list order; then hands over what the limit allows.
-    void downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts);
+    void downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override;
+
+    // ---- control of one chapter (any thread) ----
+    // Page-list phase: the chapter's page-list tasks leave the queues (a running one is cancelled)
+    // and the chapter goes to 1, whatever it was.
+    void pauseUrlsDownloadByBookID(long long bookId, long long partID);
+    // Page phase: the chapter's page tasks leave the queues (running ones are cancelled) and the
+    // chapter goes to 4, whatever it was.
+    void pauseTasksByBookID(long long bookId, long long partID);
+    // The chapter goes to 3, its failed pages back to pending, and its pending pages are queued in
+    // page order with their stored referer. A chapter with no pending page (none listed yet, or
+    // every page stored) requests its page list again. A chapter without a row is left alone.
+    void resumeTasksByBookID(long long bookId, const DPartModel& partModel);
+    // The chapter's failed pages go back to pending and are queued with the pending ones; as a
+    // resume, a chapter with nothing pending requests its page list again.
+    void retryTasksByBookID(long long bookId, long long partID);
+    // Cancels the chapter's tasks, removes its rows and then its files, and the book row (and folder) with
+    // its last chapter. False when the chapter's rows could not be deleted.
+    bool deleteTasksByBookID(long long bookId, long long partID);
+
+    // ---- control of one book: every chapter not finished, oldest queued first ----
+    void pauseUrlsTaskForOneBook(long long bookId);
+    void pauseTaskForOneBook(long long bookId);
+    void resumeTasksByBookID(long long bookId);
+
+    // ---- everything (any thread; the reading screen calls them from a background queue) ----
+    // Chapters at 0 go to 1 and chapters at 3 to 4; the manager remembers which it paused.
+    void pauseAllDownloadTask() override;
+    // Resumes the chapters that pause-all paused and that are still paused; a chapter the user
+    // paused, resumed or deleted one by one since is left as the user left it.
+    void resumeAllDownloadTask() override;
+
+    // ---- network events (main loop) ----
+    // With the Wi-Fi-only setting on, on mobile data and pages pending: the mobile-data alert.
+    void onWiFiOnlyChanged(const platform::Notification& notification);
+    // Stores the reachability status under "Global_UserDefaultsKey_LastNetworkStatus"; with the
+    // Wi-Fi-only setting on, a move to mobile data from anything else, with pages pending, shows the
+    // mobile-data alert.
+    void onReachabilityChanged(const platform::Notification& notification);
+    // The answer to the mobile-data alert: "暂停下载" pauses everything and posts
+    // "DEradazCommon_Nofity_AllTaskPause"; "继续下载" and alerts of other tags change nothing.
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alertView, int buttonIndex) override;
 
     // Hand waiting tasks over up to the limit (the *WhenInterBackground forms up to 50).
     void tryExecuteUrlsTask();
@@ -95,7 +157,7 @@ public:
     std::vector<std::shared_ptr<DPageTask>> pageDownloadingQueue() const;
 
     DEradazManager();
-    ~DEradazManager();
+    ~DEradazManager() override;
     DEradazManager(const DEradazManager&) = delete;
     DEradazManager& operator=(const DEradazManager&) = delete;
 
@@ -109,6 +171,16 @@ private:
     bool hasTaskForPart(long long bookId, long long partId) const;
     void appendPages(const std::vector<DPageModel>& pages, bool withReferer);
     void runSealedExchange();
+    // Removes the chapter's tasks of one kind from both queues, cancelling running ones.
+    void dropUrlTasks(long long bookId, long long partId);
+    void dropPageTasks(long long bookId, long long partId);
+
+    // Control steps shared by the per-chapter, per-book and pause-all operations.
+    void pauseUrls(long long bookId, long long partId);
+    void pausePages(long long bookId, long long partId);
+    void requeuePart(long long bookId, long long partId);
+    void forgetPausedByAll(long long bookId, long long partId);
+    void showMobileDataAlert();
 
     // On the serial queue.
     void onTaskSuccessInBackground(const std::shared_ptr<DTask>& task);

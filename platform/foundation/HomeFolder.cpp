@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -145,14 +146,19 @@ int removeStaleWriteTemporaries(const fs::path& path) {
 bool readFile(const fs::path& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    // Read in steps; most files read here (settings, configuration lists) fit in the first one.
-    std::string out;
-    char buffer[16384];
+    // Straight into a string of the file's size (one copy), growing only if the file grew meanwhile
+    // or reports no size.
+    struct stat st {};
+    std::size_t expected = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
+    std::string out(expected + 1, '\0');
+    std::size_t used = 0;
     bool ok = true;
     while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == out.size()) out.resize(out.size() < 16384 ? 16384 : out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
         if (n > 0) {
-            out.append(buffer, static_cast<std::size_t>(n));
+            used += static_cast<std::size_t>(n);
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -161,7 +167,10 @@ bool readFile(const fs::path& path, std::string& bytes) {
         }
     }
     ::close(fd);
-    if (ok) bytes = std::move(out);
+    if (ok) {
+        out.resize(used);
+        bytes = std::move(out);
+    }
     return ok;
 }
 

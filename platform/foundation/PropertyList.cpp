@@ -6,7 +6,10 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <plist/plist.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unordered_map>
 
 #include "platform/foundation/HomeFolder.h"
@@ -148,19 +151,56 @@ namespace {
 // The last parse of each file, with the bytes it was made from. Configuration lists are read again
 // on every lookup; a file whose bytes have not changed then costs a read and a comparison, not a
 // parse. Bounded: a full memo starts again empty.
+// What identifies one version of a file without reading it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+long long nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+// The file's stamp, when it can be trusted to change with the file: its last change lies well
+// before now. A file changed twice within one clock tick can keep its times, so a recently
+// changed file is read again every time.
+std::optional<FileStamp> settledStamp(const std::filesystem::path& path) {
+    constexpr long long kSettledNs = 2'000'000'000LL;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (nanoseconds(now) - nanoseconds(st.st_ctim) < kSettledNs) return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+// The last parse of each file read, so that a file read again unchanged is neither parsed nor,
+// once it has settled, read again.
 class ParseMemo {
 public:
-    std::shared_ptr<const Value> find(const std::string& path, const std::string& bytes) {
+    std::shared_ptr<const Value> findUnread(const std::string& path, const FileStamp& stamp) {
         std::lock_guard lock(mutex_);
         auto it = entries_.find(path);
-        if (it == entries_.end() || it->second.bytes != bytes) return nullptr;
+        if (it == entries_.end() || it->second.stamp != stamp) return nullptr;
         return it->second.value;
     }
 
-    void keep(const std::string& path, std::string bytes, std::shared_ptr<const Value> value) {
+    std::shared_ptr<const Value> find(const std::string& path, const std::string& bytes,
+                                      const std::optional<FileStamp>& stamp) {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(path);
+        if (it == entries_.end() || it->second.bytes != bytes) return nullptr;
+        it->second.stamp = stamp;
+        return it->second.value;
+    }
+
+    void keep(const std::string& path, std::string bytes, std::shared_ptr<const Value> value,
+              std::optional<FileStamp> stamp) {
         std::lock_guard lock(mutex_);
         if (entries_.size() >= kMaxEntries && !entries_.count(path)) entries_.clear();
-        entries_[path] = Entry{std::move(bytes), std::move(value)};
+        entries_[path] = Entry{std::move(bytes), std::move(value), stamp};
     }
 
 private:
@@ -168,6 +208,8 @@ private:
     struct Entry {
         std::string bytes;
         std::shared_ptr<const Value> value;
+        // Set when the bytes were read from a settled file with this stamp.
+        std::optional<FileStamp> stamp;
     };
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
@@ -181,21 +223,26 @@ ParseMemo& parseMemo() {
 }  // namespace
 
 std::shared_ptr<const Value> PropertyList::readFileShared(const std::filesystem::path& path) {
+    const std::string key = path.string();
+    // Taken before reading: a change after it gives the file a new stamp.
+    const auto stamp = settledStamp(path);
+    if (stamp) {
+        if (auto known = parseMemo().findUnread(key, *stamp)) return known;
+    }
     std::string bytes;
     if (!platform::readFile(path, bytes)) {
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) Log::line("property list unreadable: " + path.filename().string());
         return nullptr;
     }
-    const std::string key = path.string();
-    if (auto known = parseMemo().find(key, bytes)) return known;
+    if (auto known = parseMemo().find(key, bytes, stamp)) return known;
     auto value = parse(bytes);
     if (!value) {
         Log::line("property list malformed: " + path.filename().string());
         return nullptr;
     }
     auto shared = std::make_shared<const Value>(std::move(*value));
-    parseMemo().keep(key, std::move(bytes), shared);
+    parseMemo().keep(key, std::move(bytes), shared, stamp);
     return shared;
 }
 

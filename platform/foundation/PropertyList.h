@@ -16,7 +16,10 @@ class PropertyList {
 public:
     // Nothing when the file is missing or not a property list (with a log line for the latter).
     static std::optional<Value> readFile(const std::filesystem::path& path);
-    // The same, shared and read-only: no copy of the contents (lookups of one entry).
+    // The same, shared and read-only: no copy of the contents (lookups of one entry). A file read
+    // before is neither parsed again while its bytes are the same nor read again while its stamp
+    // (device, inode, size, change times) is the same and its last change is a few seconds old, so
+    // any change is still seen at the next call.
     static std::shared_ptr<const Value> readFileShared(const std::filesystem::path& path);
     static std::optional<Value> parse(const std::string& bytes);
     // Writes XML atomically; owner-only when asked.

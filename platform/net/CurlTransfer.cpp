@@ -126,6 +126,18 @@ size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
         transfer->tooLarge_ = true;
         return 0;  // ends the transfer with a write error
     }
+    if (transfer->response_.body.empty()) {
+        // Room for the announced length at once (within the cap, and within a bound for an
+        // announcement that may lie), instead of growing the body chunk by chunk.
+        constexpr curl_off_t kMaxReserve = 32 * 1024 * 1024;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(transfer->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced > 0) {
+            curl_off_t room = std::min(announced, kMaxReserve);
+            if (cap > 0) room = std::min(room, static_cast<curl_off_t>(cap));
+            transfer->response_.body.reserve(static_cast<size_t>(room));
+        }
+    }
     transfer->response_.body.append(data, bytes);
     if (const auto& progress = transfer->task_->request().onProgress) {
         curl_off_t announced = -1;

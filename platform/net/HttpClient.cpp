@@ -50,15 +50,28 @@ std::shared_ptr<HttpTask> HttpClient::start(HttpRequest request, Completion comp
 
 std::shared_ptr<HttpTask> HttpClient::startReading(HttpRequest request, Reader read) {
     auto task = std::make_shared<HttpTask>(engine_->nextIdentifier(), std::move(request), engine_);
-    // Runs on the engine's worker, which must not wait for the reading: it only queues it.
-    auto deliver = [read = std::move(read), queue = replies_.get(),
+    // Runs on the engine's worker, which must not wait for a long reading: a large body is queued.
+    // A small one (or a failure) is read there at once when no earlier outcome waits on the queue:
+    // handing it over costs more than reading it, and the order of outcomes stays the same.
+    auto deliver = [read = std::move(read), queue = replies_.get(), queued = queuedReadings_,
                     expected = std::make_shared<MainLoop::ExpectedPost>()](HttpResult result) mutable {
-        queue->async([read = std::move(read), expected = std::move(expected), result = std::move(result)]() mutable {
+        auto readAndPost = [](Reader& read, HttpResult result) {
             std::function<void()> then = read ? read(std::move(result)) : nullptr;
             // The reader moves into the main-loop task, so what it holds is also destroyed there.
             MainLoop::instance().post([read = std::move(read), then = std::move(then)]() {
                 if (then) then();
             });
+        };
+        const bool small = result.error || result.response.body.size() <= kInlineReadingBytes;
+        if (small && queued->load() == 0) {
+            readAndPost(read, std::move(result));
+            return;
+        }
+        queued->fetch_add(1);
+        queue->async([read = std::move(read), expected = std::move(expected), result = std::move(result), queued,
+                      readAndPost]() mutable {
+            readAndPost(read, std::move(result));
+            queued->fetch_sub(1);
         });
     };
     engine_->submit(task, userAgent(), false, std::move(deliver));

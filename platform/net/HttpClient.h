@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,7 +49,9 @@ public:
     // Starts a request whose outcome is read off the main loop: `read` runs on the client's reply
     // queue (one background serial queue, so outcomes are read one at a time in the order they
     // arrive), and the task it gives back runs on the main loop. For replies that take a while to
-    // read (parsing a large body), so that the main loop goes on meanwhile.
+    // read (parsing a large body), so that the main loop goes on meanwhile. A failure or a body of
+    // at most kInlineReadingBytes is read on the transfer thread itself when no outcome waits on
+    // the queue, which saves a thread hop on every small reply.
     std::shared_ptr<HttpTask> startReading(HttpRequest request, Reader read);
     // Runs a request and waits for its outcome on the calling thread; the main loop is not
     // involved. For work that already runs on a background queue, never on the main loop.
@@ -62,10 +65,13 @@ public:
 
     // The name of the queue that reads outcomes for `startReading`.
     static constexpr const char* kReplyQueueName = "HttpClient_reply_queue";
+    static constexpr std::size_t kInlineReadingBytes = 16 * 1024;
 
 private:
     // Declared before the engine, so that it outlives the engine's worker that feeds it.
     std::unique_ptr<SerialQueue> replies_;
+    // Outcomes handed to the reply queue and not read yet.
+    std::shared_ptr<std::atomic<int>> queuedReadings_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<HttpEngine> engine_;
     mutable std::mutex mutex_;
     std::string userAgent_;

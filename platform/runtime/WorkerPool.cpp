@@ -54,12 +54,15 @@ WorkerPool& WorkerPool::instance() {
 }
 
 void WorkerPool::submit(std::function<void()> job) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->jobs.push_back(std::move(job));
-    int free = static_cast<int>(impl_->threads.size()) - impl_->busy;
-    if (free < static_cast<int>(impl_->jobs.size())) {
-        impl_->threads.emplace_back([impl = impl_.get()] { impl->loop(); });
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->jobs.push_back(std::move(job));
+        int free = static_cast<int>(impl_->threads.size()) - impl_->busy;
+        if (free < static_cast<int>(impl_->jobs.size())) {
+            impl_->threads.emplace_back([impl = impl_.get()] { impl->loop(); });
+        }
     }
+    // Woken after the lock is let go, so the worker does not wake only to wait for it.
     impl_->work.notify_one();
 }
 

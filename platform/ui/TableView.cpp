@@ -447,7 +447,7 @@ void TableView::deselectRowAtIndexPath(IndexPath path, bool animated) {
 
 void TableView::cellTapped(TableViewCell* cell) {
     auto path = indexPathForCell(cell);
-    if (!path || !allowsSelection_ || editing_) return;
+    if (!path || !allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return;
     auto keep = shared_from_this();
     auto d = tableDelegate();
     if (d && !d->tableViewShouldHighlightRowAtIndexPath(*this, *path)) return;

@@ -57,6 +57,9 @@ public:
     void setAllowsSelection(bool a) { allowsSelection_ = a; }
     bool allowsMultipleSelection() const { return allowsMultiple_; }
     void setAllowsMultipleSelection(bool a) { allowsMultiple_ = a; }
+    // Taps select rows in editing mode too when this is on (off by default, as on the phone).
+    bool allowsSelectionDuringEditing() const { return allowsSelectionDuringEditing_; }
+    void setAllowsSelectionDuringEditing(bool a) { allowsSelectionDuringEditing_ = a; }
     bool isEditing() const { return editing_; }
     void setEditing(bool editing, bool animated = false);
 
@@ -148,6 +151,7 @@ private:
     EdgeInsets separatorInset_{0, 15, 0, 0};
     std::shared_ptr<View> tableHeader_, tableFooter_, backgroundView_;
     bool allowsSelection_ = true, allowsMultiple_ = false, editing_ = false;
+    bool allowsSelectionDuringEditing_ = false;
 
     bool loaded_ = false;
     std::vector<int> counts_;

@@ -194,6 +194,17 @@ void DevavevReaderVC::buildReader() {
     const long long item = m.indexItemWithTotalPages(chapter.totalpage, bookInfo->currentPageNumber);
     endDeceleIndexPath = IndexPath::forItem(static_cast<int>(item), static_cast<int>(section));
 
+    if (setupInfo->isBarComic) {
+        installReader(ReaderKind::Strip);
+    } else if (setupInfo->isPortrait()) {
+        installReader(ReaderKind::Pages);
+    } else {
+        m.addLandscapeModeObserver();
+        installReader(ReaderKind::Landscape);
+    }
+}
+
+void DevavevReaderVC::installReader(ReaderKind kind) {
     auto root = view();
     auto me = self();
     std::weak_ptr<DevavevReaderVC> weak = me;
@@ -211,14 +222,16 @@ void DevavevReaderVC::buildReader() {
     };
 
     std::shared_ptr<ui::ScrollView> reader;
-    if (setupInfo->isBarComic) {
+    switch (kind) {
+    case ReaderKind::Strip:
         barReader = VelkBarTypeReader::initWithIndexPath(endDeceleIndexPath);
         reader = barReader;
         single->addAction([weak](ui::GestureRecognizer& g) {
             if (auto s = weak.lock()) s->tapBarReader(g);
         });
         doubleTap(&DevavevReaderVC::doubleTapBarReaderContentView);
-    } else if (setupInfo->isPortrait()) {
+        break;
+    case ReaderKind::Pages:
         portraintReader = PortraintReaderView::initWithIndexPath(endDeceleIndexPath);
         portraintReader->setPortraintDelegate(std::weak_ptr<VelkPortraintReaderDelegate>(me));
         reader = portraintReader;
@@ -226,8 +239,8 @@ void DevavevReaderVC::buildReader() {
             if (auto s = weak.lock()) s->tapPortraintCollectionView(g);
         });
         doubleTap(&DevavevReaderVC::doubleTapPortraintCollectionView);
-    } else {
-        m.addLandscapeModeObserver();
+        break;
+    case ReaderKind::Landscape:
         landscapeReader = VelkLandscapeReader::initWithIndexPath(endDeceleIndexPath);
         landscapeReader->setLandscapeDelegate(std::weak_ptr<VelkLandscapeReaderDelegate>(me));
         landscapeReader->setTransform(ui::AffineTransform::rotation(CurrentReaderSetup::kHalfPi));
@@ -236,6 +249,7 @@ void DevavevReaderVC::buildReader() {
             if (auto s = weak.lock()) s->tapLandscapeCollectionView(g);
         });
         if (danmuInfoButton) danmuInfoButton->setHidden(true);
+        break;
     }
     root->insertSubview(reader, 0);
     reader->setDelegate(std::weak_ptr<ui::ScrollViewDelegate>(me));
@@ -273,11 +287,13 @@ void DevavevReaderVC::removeLoadingViewLater() {
 }
 
 void DevavevReaderVC::removeLoadingView() {
-    if (!dirureLoadingView) return;
-    dirureLoadingView->setHidden(true);
-    dirureLoadingView->invalidateTimer();
-    dirureLoadingView->removeFromSuperview();
-    dirureLoadingView.reset();
+    if (dirureLoadingView) {
+        dirureLoadingView->setHidden(true);
+        dirureLoadingView->invalidateTimer();
+        dirureLoadingView->removeFromSuperview();
+        dirureLoadingView.reset();
+    }
+    createTipDanmuImageView();
 }
 
 std::shared_ptr<ui::ScrollView> DevavevReaderVC::readerInUse() const {
@@ -341,17 +357,6 @@ long long DevavevReaderVC::VelkProtraintReader(PortraintReaderView&, long long n
     if (element < 0 || element >= n || !bookPartList[static_cast<std::size_t>(element)]) return 0;
     return bookPartList[static_cast<std::size_t>(element)]->totalpage;
 }
-
-void DevavevReaderVC::landscapeModeNeedToChangeWithRotation(double) {
-    // The landscape rotation comes with the mode switches.
-}
-
-// The panels' mode buttons keep their place until the mode switches land.
-void DevavevReaderVC::scrollDirectionButtonClick() {}
-void DevavevReaderVC::handModeButtonClick() {}
-void DevavevReaderVC::landscapeButtonClick() {}
-void DevavevReaderVC::portraintButtonClick() {}
-void DevavevReaderVC::createTipLandscapeImageView() {}
 
 bool DevavevReaderVC::isRightHand() const { return !setupInfo || setupInfo->isRightHand(); }
 

@@ -25,6 +25,7 @@
 #include "reader/views/VelkPortraintReaderDelegate.h"
 
 namespace platform {
+class Image;
 class Timer;
 }
 namespace platform::ui {
@@ -217,12 +218,52 @@ public:
     // The pre-read alert on show, if any.
     std::shared_ptr<platform::ui::AlertView> preReadAlertView;
 
-    // The panels' mode buttons: until the mode switches land these only keep their place.
+    // --- mode switches, device turns and tips ---
+    // Pages, strip, hand and orientation change the reader in place and keep the page on show; a
+    // change between left-hand pages and any other order mirrors the position. In landscape the
+    // views follow the device's turns. Tip pictures explain the gestures; the bullet-comment tip
+    // shows once per installation.
+    static constexpr double kTipFadeDuration = 0.5;
+    static constexpr double kRotationDuration = 0.5;
+    static constexpr double kHoriTipWidth = 140, kHoriTipHeight = 110;
+    static constexpr double kVerTipWidth = 140, kVerTipHeight = 140;
+    static constexpr const char* kDanmuTipKey = "needShowDanmuTipKey";
+    static constexpr const char* kDanmuTipShown = "NeedShowDanmuTipKey";
+    static constexpr const char* kLeftHandTitle = "左手模式";
+    static constexpr const char* kRightHandTitle = "右手模式";
+
+    // The portrait panel's buttons: pages or strip, the hand, landscape; the landscape panel's
+    // portrait button.
     void scrollDirectionButtonClick();
     void handModeButtonClick();
     void landscapeButtonClick();
     void portraintButtonClick();
+    void changeToPortraintBaryType();
+    void changeToPortraintNormalType();
+    void changeToRightHandMode();
+    void changeToLeftHandMode();
+    void changeToLandscapeLayout();
+    void changeToPortraintLayout();
+    void createTipBarImageView();
+    void createTipPortraintImageView();
     void createTipLandscapeImageView();
+    void createTipDanmuImageView();
+    void dismissTipImage(platform::ui::GestureRecognizer& recognizer);
+    // YES: the pages' tip; NO: the strip's.
+    void showScrollDirecrtionTipImageWithDirection(bool pages);
+    void hiddenScrollDirectionTipImage();
+    // The tip pictures for the main screen and the device family; none for the bullet-comment tip
+    // on a screen it was not drawn for.
+    static std::string tipBarImageName();
+    static std::string tipPortraintImageName(bool rightHand);
+    static std::string tipLandscapeImageName();
+    static std::optional<std::string> danmuTipImageName();
+    // (section, item) of a reader with `sections` sections and `items` pages in that section, in
+    // the opposite order.
+    static IndexPath mirroredIndexPath(IndexPath indexPath, long long sections, long long items);
+
+    std::shared_ptr<platform::ui::ImageView> tipImageView;
+    std::shared_ptr<platform::ui::View> fullScreenView;
 
 private:
     std::shared_ptr<DevavevReaderVC> self();
@@ -243,6 +284,20 @@ private:
     bool isRightHand() const;
     double springTop(const StripReaderView& reader) const;
     void toast(const std::string& text);
+
+    // --- mode switches (their own block) ---
+    enum class ReaderKind { Pages, Strip, Landscape };
+    // Makes a reader of that kind at `endDeceleIndexPath` and puts it at the back of the view with
+    // its delegates and taps.
+    void installReader(ReaderKind kind);
+    // Takes down the loading overlay on show, if any, and puts up a new one.
+    void putUpNewLoadingView();
+    void showTipImage(const platform::Image& image, const platform::ui::Rect& frame, std::optional<double> angle);
+    // The panels' part of a mode change.
+    void hidePortraitPanelForModeChange();
+    void hideLandscapePanelForModeChange();
+    void rotateLandscapePanel(double angle);
+    void setHandModeButtonTitle(const std::string& title);
 
     bool quit_ = false;
     std::weak_ptr<platform::ui::ViewController> endPage_;

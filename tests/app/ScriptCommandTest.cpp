@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"wait 0", Kind::Wait, "", {0}}, GoodLine{"wait 0.25", Kind::Wait, "", {0.25}},
                       GoodLine{"wait 3600", Kind::Wait, "", {3600}},
                       GoodLine{"link lumbrel://?bigBookId=10001&source=x", Kind::Link, "lumbrel://?bigBookId=10001&source=x", {}},
+                      GoodLine{"orientation 3", Kind::Orientation, "", {3}},
+                      GoodLine{"orientation  0 ", Kind::Orientation, "", {0}},
+                      GoodLine{"orientation 6", Kind::Orientation, "", {6}},
                       GoodLine{"shot 06-comic", Kind::Shot, "06-comic", {}}, GoodLine{"back", Kind::Back, "", {}},
                       GoodLine{"background", Kind::Background, "", {}}, GoodLine{"foreground", Kind::Foreground, "", {}},
                       GoodLine{"tree", Kind::Tree, "", {}}, GoodLine{"relaunch", Kind::Relaunch, "", {}},
@@ -90,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"wait 1 2", "wait needs one number"}, BadLine{"wait 1s", "wait needs one number"},
                       BadLine{"wait nan", "wait needs one number"}, BadLine{"wait 0x10", "wait needs one number"},
                       BadLine{"link", "link needs one address"}, BadLine{"link a b", "link needs one address"},
+                      BadLine{"orientation", "orientation needs one whole number from 0 to 6"},
+                      BadLine{"orientation 7", "from 0 to 6"}, BadLine{"orientation -1", "from 0 to 6"},
+                      BadLine{"orientation 3.5", "from 0 to 6"}, BadLine{"orientation 3 4", "from 0 to 6"},
+                      BadLine{"orientation left", "from 0 to 6"},
                       BadLine{"shot", "shot needs one plain name"}, BadLine{"shot ../up", "shot needs one plain name"},
                       BadLine{"shot a/b", "shot needs one plain name"}, BadLine{"shot .hidden", "shot needs one plain name"},
                       BadLine{"shot two words", "shot needs one plain name"}, BadLine{"back now", "back takes no arguments"},
@@ -99,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptCommandHelp, ListsEveryCommandWithItsArguments) {
     const std::string help = ScriptCommand::helpText();
     for (const char* syntax : {"tap TEXT", "tap #TAG", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
-                               "back", "background", "foreground", "link URL", "shot NAME", "tree", "relaunch", "help",
+                               "back", "background", "foreground", "link URL", "orientation N", "shot NAME", "tree", "relaunch", "help",
                                "quit", "exit"}) {
         EXPECT_NE(help.find("  " + std::string(syntax) + " "), std::string::npos) << syntax << " missing from\n" << help;
     }

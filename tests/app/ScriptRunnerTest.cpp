@@ -4,6 +4,7 @@
 
 #include "app/ScriptRunner.h"
 #include "platform/device/Screen.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -119,6 +120,26 @@ TEST_F(ScriptRunnerTest, TapsFindViewsByTextAndTag) {
     EXPECT_NE(out.str().find("nothing on the screen shows \"继续阅读\""), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("no visible view has the tag 8"), std::string::npos) << out.str();
     EXPECT_EQ(taps, 3);
+}
+
+TEST_F(ScriptRunnerTest, AnAlertInFrontTakesTheTapOnItsButtonOfThatTitle) {
+    int viewTaps = 0;
+    auto button = ui::make<ui::Button>(ui::Rect{20, 100, 120, 44});
+    button->setTitle("确定", ui::ControlStates::Normal);
+    button->addAction([&](ui::Control&) { ++viewTaps; }, ui::ControlEvent::TouchUpInside);
+    window->addSubview(button);
+    std::vector<int> answers;
+    auto alert = ui::AlertView::create("Pellivar", "继续吗？", {}, "取消", {"确定"});
+    alert->setHandler([&](int index) { answers.push_back(index); });
+    alert->show();
+    // The button of the alert in front answers it; the view of the same title is not touched.
+    EXPECT_TRUE(run("tap 确定\n"));
+    EXPECT_EQ(answers, std::vector<int>{1});
+    EXPECT_EQ(viewTaps, 0);
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_TRUE(run("tap 确定\n"));  // no alert now: the button
+    EXPECT_EQ(viewTaps, 1);
+    ui::AlertView::resetForTesting();
 }
 
 TEST_F(ScriptRunnerTest, ItemTapsTheBarItemsControlPastTheSpacer) {

@@ -215,7 +215,9 @@ TEST_F(ClassifySiftViewTest, AnUnreadableFileIsReplacedByTheShippedCopy) {
         const bool replacedLine = std::any_of(logged.begin(), logged.end(),
                                               [](const std::string& l) { return l.find("Classify.plist") != std::string::npos; });
         EXPECT_EQ(replacedLine, c.replaced);
-        if (c.replaced) EXPECT_EQ(fileContents()["row2"]["国家"], ClassifyPlist::resourceContents()["row2"]["国家"]);
+        if (c.replaced) {
+            EXPECT_EQ(fileContents()["row2"]["国家"], ClassifyPlist::resourceContents()["row2"]["国家"]);
+        }
         const auto perms = std::filesystem::status(plistPath()).permissions();
         EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
     }

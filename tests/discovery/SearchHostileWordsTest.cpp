@@ -41,7 +41,9 @@ TEST_F(SearchHostileWordsTest, EachWordReachesTheServerAndTheHistoryExactly) {
         ASSERT_EQ(nav->topViewController(), screen);
         EXPECT_EQ(historyRows(), static_cast<long long>(i + 1)) << "the table is whole";
         EXPECT_EQ(historyWords().front(), word);
-        if (opened) EXPECT_EQ(wordsOn(screen->historyButtonsView).front(), word);
+        if (opened) {
+            EXPECT_EQ(wordsOn(screen->historyButtonsView).front(), word);
+        }
     }
     std::vector<std::string> newestFirst(words.rbegin(), words.rend());
     EXPECT_EQ(historyWords(), newestFirst);

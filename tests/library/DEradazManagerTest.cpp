@@ -302,6 +302,42 @@ TEST_P(DownloadFailureTest, EndsInItsFailureStateAndTheNextStartCompletesIt) {
     EXPECT_EQ(queryInt("select finish_page from part_download_table where book_id=7 and part_id=1", {}), 3);
 }
 
+// With the cause gone, a resume or a retry by the user completes the chapter without a restart.
+TEST_P(DownloadFailureTest, AResumeOrARetryCompletesItOnceTheCauseIsGone) {
+    const auto& c = GetParam();
+    auto& manager = DEradazManager::getInstance();
+    for (const bool resume : {true, false}) {
+        SCOPED_TRACE(resume ? "resume" : "retry");
+        if (c.beforeList) {
+            cause(true);
+        } else {
+            closeGate();
+            listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 3, true)); };
+        }
+        manager.downloadPartsByBookID(7, {chapter(7, 1)});
+        if (!c.beforeList) {
+            ASSERT_TRUE(waitForStatus(7, 1, 3));
+            cause(true);
+            openGate();
+        }
+        ASSERT_TRUE(waitForStatus(7, 1, c.endStatus));
+        ASSERT_TRUE(waitUntilIdle());
+        cause(false);
+        events.clear();
+        if (resume) manager.resumeTasksByBookID(7, chapter(7, 1));
+        else manager.retryTasksByBookID(7, 1);
+        ASSERT_TRUE(waitForStatus(7, 1, 6));
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess), (std::vector<std::string>{"7_1"}));
+        for (int page = 0; page < 3; ++page) {
+            std::string bytes;
+            ASSERT_TRUE(platform::readFile(pageFile(7, 1, std::to_string(page)), bytes)) << page;
+            EXPECT_EQ(bytes, servedPage(7, 1, page)) << page;
+        }
+        EXPECT_TRUE(manager.deleteTasksByBookID(7, 1));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Causes, DownloadFailureTest,
                          ::testing::Values(FailureCase{"disk full", true, 2, DEradazCommon::kNotifyPartUrlFail},
                                            FailureCase{"disk full on pages", false, 5, DEradazCommon::kNotifyPartFail},

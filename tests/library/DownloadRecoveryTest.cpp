@@ -20,37 +20,6 @@ protected:
         platform::Log::clearCaptured();
     }
 
-    // A chapter whose page list of `count` pages is stored (all pending).
-    void listed(long long book, long long part, int count, bool held = false) {
-        ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(book, chapter(book, part)));
-        std::vector<DPageModel> pages;
-        const Value list = listOf(book, part, count, held);
-        for (int i = 0; i < count; ++i) {
-            DPageModel page;
-            page.bookID = book;
-            page.partID = part;
-            page.pageID = std::to_string(i);
-            page.pageNumber = i + 1;
-            page.url = list[i]["imgurl"].get<std::string>();
-            pages.push_back(page);
-        }
-        ASSERT_TRUE(DBOperator_part_download_table::onUrlsSuccessByBookID(book, part, pages));
-    }
-    // A page stored as the engine stores it: its file, then its row with size and CRC-32.
-    static void stored(long long book, long long part, int page) {
-        const std::string bytes = servedPage(book, part, page);
-        ASSERT_TRUE(DEradazFileHelper::getInstance().writePage(bytes, book, part, std::to_string(page)));
-        bool finished = false;
-        bool failed = false;
-        ASSERT_TRUE(DBOperator_page_download_table::pageEndByBookID(book, part, std::to_string(page), 2, finished,
-                                                                    failed, bytes.size(),
-                                                                    DEradazFileHelper::crc32Of(bytes)));
-    }
-    static void failedPage(long long book, long long part, int page) {
-        bool finished = false;
-        bool failed = false;
-        ASSERT_TRUE(DBOperator_page_download_table::pageEndByBookID(book, part, std::to_string(page), 1, finished, failed));
-    }
     static void expectServed(long long book, long long part, int count) {
         for (int page = 0; page < count; ++page) {
             std::string bytes;

@@ -14,6 +14,8 @@
 #include "core/store/Book.h"
 #include "core/store/DB.h"
 #include "core/store/DBOperator_book_info.h"
+#include "core/store/DBOperator_page_download_table.h"
+#include "core/store/DBOperator_part_download_table.h"
 #include "core/store/DEradazFileHelper.h"
 #include "core/util/SettingsKeys.h"
 #include "core/util/Tool.h"
@@ -127,6 +129,39 @@ protected:
         ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(info));
     }
 
+    // Download rows as the engine leaves them.
+    // A chapter whose page list of `count` pages is stored (all pending).
+    void listed(long long book, long long part, int count, bool held = false) {
+        ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(book, chapter(book, part)));
+        std::vector<DPageModel> pages;
+        const Value list = listOf(book, part, count, held);
+        for (int i = 0; i < count; ++i) {
+            DPageModel page;
+            page.bookID = book;
+            page.partID = part;
+            page.pageID = std::to_string(i);
+            page.pageNumber = i + 1;
+            page.url = list[i]["imgurl"].get<std::string>();
+            page.referUrl = list[i]["referer"].get<std::string>();
+            pages.push_back(page);
+        }
+        ASSERT_TRUE(DBOperator_part_download_table::onUrlsSuccessByBookID(book, part, pages));
+    }
+    // A page stored as the engine stores it: its file, then its row with size and CRC-32.
+    static void stored(long long book, long long part, int page) {
+        const std::string bytes = servedPage(book, part, page);
+        ASSERT_TRUE(DEradazFileHelper::getInstance().writePage(bytes, book, part, std::to_string(page)));
+        bool finished = false;
+        bool failed = false;
+        ASSERT_TRUE(DBOperator_page_download_table::pageEndByBookID(book, part, std::to_string(page), 2, finished,
+                                                                    failed, bytes.size(),
+                                                                    DEradazFileHelper::crc32Of(bytes)));
+    }
+    static void failedPage(long long book, long long part, int page) {
+        bool finished = false;
+        bool failed = false;
+        ASSERT_TRUE(DBOperator_page_download_table::pageEndByBookID(book, part, std::to_string(page), 1, finished, failed));
+    }
     static long long queryInt(const std::string& sql, std::vector<SqlValue> args) {
         auto rs = DB::instance().executeQuery(sql, args);
         if (!rs || !rs->next()) return -1;

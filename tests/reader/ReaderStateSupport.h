@@ -12,6 +12,7 @@
 #include "core/store/ComicCacheManager.h"
 #include "core/store/DBOperator_page_download_table.h"
 #include "core/store/DBOperator_part_download_table.h"
+#include "core/util/PListUtils.h"
 #include "core/util/SettingsKeys.h"
 #include "core/util/Tool.h"
 #include "platform/foundation/Value.h"
@@ -120,6 +121,8 @@ inline void writeDefaultSettings() {
     Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, true);
     Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, true);
     Tool::setUserDefaultsWithKey(kUserDefaultsKey_PrefetchDownload, true);
+    // An installation that has shown the bullet-comment tip, so that no tip covers the pages.
+    PListUtils::setValue(Value("NeedShowDanmuTipKey"), "needShowDanmuTipKey");
 }
 
 inline CurrentBookReadManager& manager() { return CurrentBookReadManager::shareCurrentBookReadManager(); }

@@ -1,6 +1,7 @@
 // Two lifetimes of the program on one home folder: the first reads a comic from its detail page to
 // a later page and leaves the reader; the second, a new process, opens the comic's continue reading
-// and must show the saved chapter and page on screen.
+// and must show the saved chapter and page on screen. Likewise the reading's settings: the hand,
+// the orientation, the bullet-comment switch and the bullet-comment tip hold, the strip does not.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,7 +10,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "core/util/PListUtils.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
 #include "reader/views/BookReaderInfoView.h"
 #include "reader/views/DirurePortraintCell.h"
 #include "tests/reader/ReadingScreenFixture.h"
@@ -32,8 +36,9 @@ protected:
         return std::dynamic_pointer_cast<DevavevReaderVC>(nav->topViewController());
     }
 
-    // Runs the second lifetime on this test's home folder; its report lines.
-    std::vector<std::string> relaunch() {
+    // Runs a second lifetime (a disabled test of this suite) on this test's home folder; its report
+    // lines.
+    std::vector<std::string> relaunch(const std::string& second = "DISABLED_SecondLifetime") {
         int fds[2];
         EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
         posix_spawn_file_actions_t actions;
@@ -46,7 +51,7 @@ protected:
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=ReadingRelaunchTest.DISABLED_SecondLifetime";
+        std::string filter = "--gtest_filter=ReadingRelaunchTest." + second;
         std::string disabled = "--gtest_also_run_disabled_tests";
         char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
         pid_t pid = -1;
@@ -124,6 +129,68 @@ TEST_F(ReadingRelaunchTest, DISABLED_SecondLifetime) {
     ASSERT_TRUE(cell);
     report("cell " + cell->model.partId.value_or("") + " " + std::to_string(cell->model.pageNum) + " " +
            cell->model.imgurl.value_or(""));
+}
+
+// What a reading shows of its settings: the reader, the hand, the bullet-comment switch, the tip.
+std::string readerName(const DevavevReaderVC& reader) {
+    if (reader.landscapeReader) return "landscape";
+    if (reader.barReader) return "strip";
+    return reader.portraintReader ? "pages" : "none";
+}
+std::string settingsLine(const DevavevReaderVC& reader) {
+    return readerName(reader) + (reader.setupInfo->isRightHand() ? " right" : " left") +
+           (Tool::isOpenDanMu() ? " comments on" : " comments off") + " tip " +
+           (reader.tipImageView ? reader.tipImageView->image().name() : "none");
+}
+
+TEST_F(ReadingRelaunchTest, TheHandOrientationAndCommentSwitchHoldAfterARelaunchButTheStripDoesNot) {
+    const long long comic = cataloguetest::kOneStationComic;
+    seed(comic);
+    const std::string book = std::to_string(cataloguetest::kOneStationBook);
+    auto reply = ComicCacheManager::cachedBookPartsListInfoWithBookId(book);
+    ASSERT_TRUE(reply && reply->contains("bookPartList"));
+    for (const auto& part : BookPart::bookPartArrayWithArray((*reply)["bookPartList"]))
+        ComicCacheManager::cacheBookPartImageUrls(numberedPageList(part.partnumber, 20), book, *part.part_id);
+    // A fresh installation: the bullet-comment tip not yet shown, comments on.
+    PListUtils::setValue(Value(), DevavevReaderVC::kDanmuTipKey);
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, true);
+
+    // First lifetime: the tip shows once; left hand, strip, landscape, comments off; leave.
+    loadedParts(comic)->readComicHaveReadHistory(false, {});
+    advance(1.5);
+    auto reader = topReader();
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(settingsLine(*reader), "pages right comments on tip danmu_tip_iphone6");
+    tapAt(187, 333);
+    advance(0.6);
+    reader->handModeButtonClick();
+    reader->scrollDirectionButtonClick();
+    reader->landscapeButtonClick();
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false);
+    advance(0.6);
+    EXPECT_EQ(readerName(*reader), "landscape");
+    nav->popViewControllerAnimated(false);
+    advance(0.5);
+    manager().drainHistoryWrites();
+
+    const auto lines = relaunch("DISABLED_SettingsSecondLifetime");
+    EXPECT_EQ(lines, (std::vector<std::string>{"landscape left comments off tip none",
+                                               "pages left comments off tip none"}));
+}
+
+// The second lifetime of the settings: opens the comic, reports, turns to portrait and reports.
+TEST_F(ReadingRelaunchTest, DISABLED_SettingsSecondLifetime) {
+    const char* dir = std::getenv("COMIC_RELAUNCH_HOME");
+    if (!dir) GTEST_SKIP();
+    platform::HomeFolder::setRoot(dir);
+    loadedParts(cataloguetest::kOneStationComic)->readComicHaveReadHistory(true, {});
+    advance(1.5);
+    auto reader = topReader();
+    ASSERT_TRUE(reader);
+    report(settingsLine(*reader));
+    reader->portraintButtonClick();
+    advance(0.6);
+    report(settingsLine(*reader));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The picture names the screens compute: the tabs, the launch screen's strip and built-in picture,
 // the placeholder behind the guide and the guide's pages on every screen family, the grade stars,
-// the banner placeholder and the mine tab's row icons. Each has a picture that fits the place it is
+// the banner placeholder, the mine tab's row icons and the reader's tips. Each has a picture that fits the place it is
 // drawn into.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "frame/TabBarVC.h"
 #include "frame/TarnAdvertiseCell.h"
 #include "platform/foundation/Bundle.h"
+#include "reader/screen/DevavevReaderVC.h"
 #include "tests/resources/PictureTestFixture.h"
 
 namespace {
@@ -110,6 +111,53 @@ TEST_F(ComputedPictureNamesTest, EveryStarOfTheGradeHasAPicture) {
 TEST_F(ComputedPictureNamesTest, EveryMineRowHasItsIcon) {
     for (const auto& section : V3MineVC::rows()) {
         for (const auto& row : section) EXPECT_FALSE(Image::named(row.iconName).isNull()) << row.iconName;
+    }
+}
+
+TEST_F(ComputedPictureNamesTest, TheReadersTipsFitEveryScreenAndTheBulletCommentTipOnlyTheScreensItKnows) {
+    struct TipScreen {
+        ScreenCase screen;
+        std::string family;           // the suffix of the strip, page and landscape tips
+        std::string danmu;            // the bullet-comment tip, empty for none
+        // The 3.5-inch phone shares the 16:9 phones' tips: drawn in thirds of the screen, they still
+        // mark its thirds when stretched to it.
+        bool ownShape = true;
+    };
+    const TipScreen screens[] = {
+        {kScreens[0], "_nor", "danmu_tip_iphone4", false}, {kScreens[1], "_long", "danmu_tip_iphone5"},
+        {kScreens[2], "_nor", "danmu_tip_iphone6"}, {kScreens[3], "_nor", "danmu_tip_iphone6p"},
+        {kScreens[4], "_pad", "danmu_tip_ipad"},    {{"other phone", 360, 640, 3, "iPhone"}, "_nor", ""},
+    };
+    for (const TipScreen& t : screens) {
+        const ScreenCase& s = t.screen;
+        SCOPED_TRACE(s.what);
+        useScreen(s.width, s.height, s.scale, s.model);
+        const std::vector<std::string> upright = {DevavevReaderVC::tipBarImageName(),
+                                                  DevavevReaderVC::tipPortraintImageName(true),
+                                                  DevavevReaderVC::tipPortraintImageName(false)};
+        EXPECT_EQ(upright, (std::vector<std::string>{"tip_bar" + t.family, "tip_portraint_right" + t.family,
+                                                     "tip_portraint_left" + t.family}));
+        for (const auto& name : upright) {
+            const Image tip = Image::named(name);
+            ASSERT_FALSE(tip.isNull()) << name;
+            if (t.ownShape) {
+                EXPECT_TRUE(sameAspect(tip.size(), s.width, s.height)) << name;
+            }
+        }
+        // The landscape tip is drawn as the reader sees it: as wide as the screen is high.
+        EXPECT_EQ(DevavevReaderVC::tipLandscapeImageName(), "tip_landscape" + t.family);
+        const Image landscape = Image::named(DevavevReaderVC::tipLandscapeImageName());
+        ASSERT_FALSE(landscape.isNull());
+        if (t.ownShape) {
+            EXPECT_TRUE(sameAspect(landscape.size(), s.height, s.width));
+        }
+
+        const auto danmu = DevavevReaderVC::danmuTipImageName();
+        EXPECT_EQ(danmu.value_or(""), t.danmu);
+        if (!danmu) continue;
+        const Image tip = Image::named(*danmu);
+        ASSERT_FALSE(tip.isNull()) << *danmu;
+        EXPECT_EQ(tip.size(), (platform::Size{s.width, s.height})) << *danmu << " points to the button's place";
     }
 }
 

@@ -43,6 +43,12 @@ const Case kCases[] = {
     {"vdetail_cellbg_orange", {17, 35}, false, Kind::Stretchable},
     {"vdetail_cellbg_white", {17, 35}, false, Kind::Stretchable},
     {"vdetail_cellbg_gray", {17, 35}, false, Kind::Stretchable},
+    {"vdetail_cellbg_red", {17, 35}, false, Kind::Stretchable},
+    {"shelf_checked", {22, 22}, true, Kind::Plain},  // the check mark of a download row and a shelf cover
+    {"shelf_unchecked", {22, 22}, true, Kind::Plain},
+    {"download_goto_read", {22, 22}, true, Kind::Plain},  // a finished comic's state button
+    {"shelf_operation_other", {80, 44}, true, Kind::Plain},  // the edit bar's buttons
+    {"shelf_operation_start", {80, 44}, true, Kind::Plain},
 };
 
 bool hasAlpha(const Image& image, bool opaque) {

@@ -28,6 +28,10 @@ const std::set<std::pair<std::string, std::string>> kComputedCalls = {
     {"frame/TarnAdvertiseCell.cpp", "kPlaceholderImage"},
     {"catalogue/ComicDetailHomeVC.cpp", "name"},
     {"account/mine/MineCell.cpp", "model.iconName"},
+    {"reader/screen/DevavevReaderVCModes.cpp", "tipBarImageName()"},
+    {"reader/screen/DevavevReaderVCModes.cpp", "tipPortraintImageName(isRightHand())"},
+    {"reader/screen/DevavevReaderVCModes.cpp", "tipLandscapeImageName()"},
+    {"reader/screen/DevavevReaderVCModes.cpp", "*name"},
 };
 
 std::filesystem::path sourceRoot() {

@@ -358,6 +358,13 @@ json SampleCatalogue::advertisementGroup(const std::string& groupId, const std::
     // Native-ad placeholders in the groups whose slots show native ads.
     if (groupId == "80" || groupId == "81" || groupId == "53" || groupId == "52")
         add(4, "gdt|001", "广告", "gdt", 750, 300, false);
+    if (groupId == "52") {
+        // The shelf's group also has a slot of the second ad network, which the shelf skips, and an
+        // advertisement whose time is over.
+        add(4, "bd|001", "广告", "bd", 750, 300, false);
+        add(4, std::to_string(c0.bigbookid), "已结束的推荐", "comic", 750, 300, false);
+        entries.back()["endtime"] = "2026-01-01 12:00:00";
+    }
     if (groupId == "81") {
         // The recommendation cards: pictures of varied shapes, and one entry without a size.
         const int sizes[][2] = {{300, 400}, {300, 200}, {0, 0}, {300, 300}, {300, 450}, {400, 300}, {300, 380}, {320, 240}};

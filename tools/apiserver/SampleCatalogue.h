@@ -181,7 +181,9 @@ public:
     // The advertisement group's entries for a platform ("2" phone, "3" iPad), each an object with
     // "id", "cornermark", "targetargument", "targetmethod" (some as text, as the server has always
     // sent some), "imageurl", "starttime", "endtime", "title", "name", "width", "height",
-    // "lastpartname". Addresses are relative paths. An unknown group has no entries.
+    // "lastpartname". Addresses are relative paths. An unknown group has no entries. The shelf's
+    // group "52" ends with a slot of the second ad network ("bd|001") and an entry whose
+    // "endtime" is past.
     nlohmann::json advertisementGroup(const std::string& groupId, const std::string& platformType) const;
     static std::vector<std::string> advertisementGroupIds();
 

@@ -188,6 +188,22 @@ bool DownloadDriver::run(const DriverStep& step) {
         case DriverStep::Kind::Queue:
             queue(step.book, step.parts);
             return true;
+        case DriverStep::Kind::Delete:
+            for (long long part : step.parts) DEradazManager::getInstance().deleteTasksByBookID(step.book, part);
+            line("deleted");
+            return true;
+        case DriverStep::Kind::ResumeBook:
+            DEradazManager::getInstance().resumeTasksByBookID(step.book);
+            line("resumed");
+            return true;
+        case DriverStep::Kind::PauseAll:
+            DEradazManager::getInstance().pauseAllDownloadTask();
+            line("paused all");
+            return true;
+        case DriverStep::Kind::ResumeAll:
+            DEradazManager::getInstance().resumeAllDownloadTask();
+            line("resumed all");
+            return true;
         case DriverStep::Kind::Recover:
             StartupServices::downloads()->startAllUnfinishedTasks();
             line("recovered");

@@ -38,7 +38,8 @@ std::optional<std::vector<long long>> idList(const std::string& text) {
 
 const char* DriverScript::usage() {
     return "usage: downloaddriver --home DIR --api-base URL [--api-key FILE] STEP...\n"
-           "steps: queue BOOK PART[,PART...] | recover | background | foreground | lists SECONDS |\n"
+           "steps: queue BOOK PART[,PART...] | delete BOOK PART[,PART...] | resume BOOK | pause-all |\n"
+           "       resume-all | recover | background | foreground | lists SECONDS |\n"
            "       wait SECONDS | run SECONDS | suspend | urls FILE | check FILE\n";
 }
 
@@ -58,15 +59,23 @@ std::optional<DriverScript> DriverScript::parse(const std::vector<std::string>& 
             continue;
         }
         DriverStep step;
-        if (word == "queue") {
+        if (word == "queue" || word == "delete") {
             const std::string* book = next();
             const std::string* parts = book ? next() : nullptr;
             auto bookId = book ? decimalId(*book) : std::nullopt;
             auto partIds = parts ? idList(*parts) : std::nullopt;
-            if (!bookId || !partIds) return fail("queue needs a book id and chapter ids (decimal, joined by \",\")");
-            step.kind = DriverStep::Kind::Queue;
+            if (!bookId || !partIds) return fail(word + " needs a book id and chapter ids (decimal, joined by \",\")");
+            step.kind = word == "queue" ? DriverStep::Kind::Queue : DriverStep::Kind::Delete;
             step.book = *bookId;
             step.parts = *partIds;
+        } else if (word == "resume") {
+            const std::string* book = next();
+            auto bookId = book ? decimalId(*book) : std::nullopt;
+            if (!bookId) return fail("resume needs a book id (decimal)");
+            step.kind = DriverStep::Kind::ResumeBook;
+            step.book = *bookId;
+        } else if (word == "pause-all" || word == "resume-all") {
+            step.kind = word == "pause-all" ? DriverStep::Kind::PauseAll : DriverStep::Kind::ResumeAll;
         } else if (word == "recover" || word == "background" || word == "foreground" || word == "suspend") {
             step.kind = word == "recover"      ? DriverStep::Kind::Recover
                         : word == "background" ? DriverStep::Kind::Background

@@ -4,6 +4,9 @@
 //   downloaddriver --home DIR --api-base URL [--api-key FILE] STEP...
 //
 //   queue BOOK PART[,PART...]   queue chapters of a book (decimal ids)
+//   delete BOOK PART[,PART...]  delete chapters' downloads: tasks, rows and files
+//   resume BOOK                 resume every unfinished chapter of a book
+//   pause-all, resume-all       pause every running chapter; resume those pause-all paused
 //   recover                     start-up recovery: rebuild the queues from the tables
 //   background                  leave the foreground (hand-over up to the background limit)
 //   foreground                  come back and become active
@@ -19,7 +22,7 @@
 #include <vector>
 
 struct DriverStep {
-    enum class Kind { Queue, Recover, Background, Foreground, Lists, Wait, Run, Suspend, Urls, Check };
+    enum class Kind { Queue, Delete, ResumeBook, PauseAll, ResumeAll, Recover, Background, Foreground, Lists, Wait, Run, Suspend, Urls, Check };
     Kind kind = Kind::Recover;
     long long book = 0;
     std::vector<long long> parts;

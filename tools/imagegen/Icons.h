@@ -31,5 +31,10 @@ constexpr char32_t kCog = 0xf013;
 constexpr char32_t kHome = 0xf015;
 constexpr char32_t kFilter = 0xf0b0;
 constexpr char32_t kSunOutline = 0xf185;
+constexpr char32_t kLongArrowUp = 0xf176;
+constexpr char32_t kLongArrowDown = 0xf175;
+constexpr char32_t kArrowsV = 0xf07d;
+constexpr char32_t kArrowsH = 0xf07e;
+constexpr char32_t kHandPointer = 0xf25a;  // hand-pointer-o
 
 }  // namespace imagegen::icon

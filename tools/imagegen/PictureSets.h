@@ -22,11 +22,22 @@ std::vector<Picture> guidePictures();
 std::vector<Picture> readerPictures();
 // The reader's control panels: their buttons' glyphs and badges and the title's drop-down arrow.
 std::vector<Picture> panelPictures();
+// The reader's tips: the strip's, the pages' for each hand and the landscape one per screen family,
+// the bullet-comment tip per screen, and the two scroll-direction cards.
+std::vector<Picture> tipPictures();
 // The classification filter sheet's row, value and chip backgrounds and the results screen's filter
 // button in its two states.
 std::vector<Picture> classifyPictures();
 // The search screen's section buttons and back arrow, and the no-result page's cartoon.
 std::vector<Picture> searchPictures();
+// The download list's check marks, edit-bar backgrounds and finished-comic button.
+std::vector<Picture> downloadListPictures();
+// The bookshelf's segment backgrounds, bar buttons, check marks, new-chapter badge and the list
+// row's action buttons.
+std::vector<Picture> shelfPictures();
+// The download screens: the tab strip, its space button and bubble, and the chapters' operation
+// button with its three marks.
+std::vector<Picture> downloadPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 

@@ -79,6 +79,7 @@ std::vector<Picture> shapePictures() {
     out.push_back(tileBackground("vdetail_cellbg_orange", palette::orange(), Color::clear()));
     out.push_back(tileBackground("vdetail_cellbg_white", Color::white(), palette::line()));
     out.push_back(tileBackground("vdetail_cellbg_gray", Color::rgb(232, 232, 232), Color::rgb(208, 208, 208)));
+    out.push_back(tileBackground("vdetail_cellbg_red", Color::rgb(228, 70, 58), Color::clear()));  // a picked chapter
     out.push_back(thumb("bookcity_ad_sel", palette::tint()));
     out.push_back(thumb("bookcity_ad_nor", Color::white().withAlpha(0.7)));
     out.push_back(placeholder("place_hold_img_v", {105, 135}, icon::kBook, {32.5, 47.5, 40, 40}));

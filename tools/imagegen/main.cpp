@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     std::vector<imagegen::Picture> pictures;
     for (auto set : {imagegen::glyphPictures, imagegen::accountPictures, imagegen::shapePictures,
                      imagegen::launchPictures, imagegen::guidePictures, imagegen::readerPictures,
-                     imagegen::panelPictures,
-                     imagegen::classifyPictures,
-                     imagegen::searchPictures}) {
+                     imagegen::panelPictures, imagegen::tipPictures, imagegen::classifyPictures,
+                     imagegen::searchPictures, imagegen::downloadListPictures, imagegen::shelfPictures,
+                     imagegen::downloadPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
     std::vector<std::string> written;

@@ -1,6 +1,8 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 #include <vector>
 #include <sys/stat.h>
 
@@ -282,6 +284,30 @@ TEST_F(PropertyListTest, EveryReadSeesTheFileAsItIsNow) {
     EXPECT_EQ((*PropertyList::readFile(path))["k"], "bbbb");
     std::filesystem::remove(path);
     EXPECT_FALSE(PropertyList::readFile(path));
+}
+
+TEST_F(PropertyListTest, ASettledFileChangedInPlaceIsSeenAtTheNextRead) {
+    // A file whose last change is a few seconds old is not read again while its stamp holds; a
+    // rewrite in place of the same length, or a replacement by rename, must still be seen.
+    auto path = home() / "settled.plist";
+    auto xml = [](const std::string& value) {
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>" + value +
+               "</string></dict></plist>";
+    };
+    std::ofstream(path, std::ios::trunc) << xml("aaaa");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ((*PropertyList::readFile(path))["k"], "aaaa");
+    EXPECT_EQ((*PropertyList::readFileShared(path))["k"], "aaaa");
+
+    std::ofstream(path, std::ios::in | std::ios::out) << xml("bbbb");  // same length, same inode
+    EXPECT_EQ((*PropertyList::readFileShared(path))["k"], "bbbb");
+
+    auto replacement = home() / "settled.plist.new";
+    std::ofstream(replacement, std::ios::trunc) << xml("cccc");
+    std::filesystem::rename(replacement, path);
+    EXPECT_EQ((*PropertyList::readFile(path))["k"], "cccc");
+    std::filesystem::remove(path);
+    EXPECT_FALSE(PropertyList::readFileShared(path));
 }
 
 TEST_F(PropertyListTest, AValueReadIsTheCallersOwn) {

@@ -213,6 +213,74 @@ TEST_F(DownloadDriverTest, KilledAtRandomMomentsEveryStoredPageStaysWholeAndTheL
     checkAllStored(after);
 }
 
+// Pausing everything, resuming it and deleting two chapters, killed at random moments: once the
+// deletion was done, the deleted chapters never come back, stored pages stay whole, and the last run
+// completes the other chapters and leaves nothing of the deleted ones on disk.
+TEST_F(DownloadDriverTest, KilledWhilePausingResumingAndDeletingDeletedChaptersNeverComeBack) {
+    const char* given = std::getenv("COMIC_KILL_SEED");
+    const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    std::cout << "kill test seed: " << seed << " (COMIC_KILL_SEED=" << seed << " repeats it)" << std::endl;
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    server.script().setFaults("/images/page/", {0.1, 0, 0});
+    const std::vector<long long> kept(kChapters.begin(), kChapters.begin() + 4);
+    const std::vector<long long> deleted(kChapters.begin() + 4, kChapters.end());
+    const std::string book = std::to_string(kBook);
+    bool deletionDone = false;
+
+    for (int round = 1; round <= 10; ++round) {
+        const DownloadState before = state();
+        std::vector<long long> missing;
+        for (long long part : kept)
+            if (!before.part(kBook, part)) missing.push_back(part);
+        if (round == 1) missing.insert(missing.end(), deleted.begin(), deleted.end());
+        std::vector<std::string> steps;
+        if (!missing.empty()) steps = {"queue", book, joined(missing)};
+        // Chapters left paused by a kill after pause-all are resumed by hand: its memory is gone.
+        steps.insert(steps.end(), {"recover", "resume", book, "run", "0.3", "pause-all", "run", "0.2", "resume-all",
+                                   "delete", book, joined(deleted), "wait", "60"});
+        const int killAfterMs = std::uniform_int_distribution<int>(0, 1500)(random);
+        SCOPED_TRACE("round " + std::to_string(round) + ", kill " + std::to_string(killAfterMs) + " ms after the recovery");
+        auto driver = spawn(steps);
+        driver->waitForOutput("recovered\n", 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+        driver->kill();
+        deletionDone = deletionDone || driver->lineCount("deleted") > 0;
+        const DownloadState after = state();
+        int stored = 0;
+        for (const auto& page : after.pages) stored += page.status == 2;
+        std::cout << "round " << round << ": killed " << killAfterMs << " ms after the recovery: " << stored
+                  << " pages stored, " << after.parts.size() << " chapters"
+                  << (deletionDone ? ", deletion done" : "") << std::endl;
+        checkStoredPages(after);
+        if (HasFatalFailure()) return;
+        if (!deletionDone) continue;
+        for (long long part : deleted) {
+            EXPECT_EQ(after.part(kBook, part), nullptr) << part;
+            for (const auto& page : after.pages) EXPECT_NE(page.part, part) << page.key();
+        }
+    }
+
+    server.script().clearFaults();
+    std::vector<std::string> steps;
+    std::vector<long long> missing;
+    for (long long part : kept)
+        if (!state().part(kBook, part)) missing.push_back(part);
+    if (!missing.empty()) steps = {"queue", book, joined(missing)};
+    steps.insert(steps.end(), {"recover", "resume", book, "delete", book, joined(deleted), "background", "wait", "60"});
+    auto last = spawn(steps);
+    EXPECT_EQ(last->wait(90), std::optional<int>(0)) << last->output();
+    const DownloadState after = state();
+    checkStoredPages(after);
+    ASSERT_EQ(after.parts.size(), kept.size());
+    for (const auto& part : after.parts) EXPECT_EQ(part.status, 6) << "chapter " << part.part;
+    for (const auto& page : after.pages) EXPECT_EQ(page.status, 2) << page.key();
+    for (long long part : deleted) {
+        EXPECT_FALSE(fs::exists(driverHome.path() / "Library" / "vcomics" / book / std::to_string(part))) << part;
+    }
+}
+
 // The driver hands a chapter's pages to the transfer service, goes to the background and stops its
 // main loop; the pages finish while it is suspended and it is killed. The next start is a relaunch
 // for the session's events: it stores those pages once, without fetching them again, and calls the

@@ -35,6 +35,16 @@ TEST(DriverScriptTest, StepsComeInOrderWithTheirValues) {
     EXPECT_EQ(script->steps[6].file, "/tmp/i");
     EXPECT_EQ(script->steps[7].kind, Kind::Urls);
     EXPECT_EQ(script->steps[7].file, "/tmp/u");
+
+    script = DriverScript::parse(withServer({"pause-all", "delete", "200001", "5,6", "resume-all", "resume", "200001"}), error);
+    ASSERT_TRUE(script.has_value()) << error;
+    ASSERT_EQ(script->steps.size(), 4u);
+    EXPECT_EQ(script->steps[0].kind, Kind::PauseAll);
+    EXPECT_EQ(script->steps[1].kind, Kind::Delete);
+    EXPECT_EQ(script->steps[1].parts, (std::vector<long long>{5, 6}));
+    EXPECT_EQ(script->steps[2].kind, Kind::ResumeAll);
+    EXPECT_EQ(script->steps[3].kind, Kind::ResumeBook);
+    EXPECT_EQ(script->steps[3].book, 200001);
 }
 
 TEST(DriverScriptTest, BadCommandLinesAreRefusedWithTheirCause) {
@@ -44,6 +54,10 @@ TEST(DriverScriptTest, BadCommandLinesAreRefusedWithTheirCause) {
         {"queue", "200001", "1,,2"},              // an empty chapter id
         {"queue", "200001", "-1"},                // a sign
         {"queue", "200001", "1 OR 1=1"},          // not a decimal number
+        {"delete", "200001"},                     // no chapters
+        {"delete", "../1", "1"},                  // a path for a book id
+        {"resume"},                               // no book
+        {"resume", "1,2"},                        // one book only
         {"wait"},                                 // no seconds
         {"wait", "-1"},                           // negative
         {"run", "nan"},                           // not a number

@@ -1,0 +1,27 @@
+#pragma once
+// The download manager's state under its lock: the four queues and what goes with them. Private to
+// the manager's own source files.
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "library/download/DEradazManager.h"
+
+struct DEradazManager::Queues {
+    std::deque<std::shared_ptr<DUrlsTask>> urlReady;
+    std::deque<std::shared_ptr<DUrlsTask>> urlDownloading;
+    std::deque<std::shared_ptr<DPageTask>> pageReady;
+    std::deque<std::shared_ptr<DPageTask>> pageDownloading;
+    // Tasks whose results the manager takes.
+    std::set<std::shared_ptr<DTask>> observed;
+    // The sealed channel's exchange is running: page-list tasks wait for it.
+    bool exchangeRunning = false;
+    long long downloadingBookId = 0;
+    std::string toastText;
+    // Chapters (book, chapter) that pause-all paused and resume-all is to resume.
+    std::set<std::pair<long long, long long>> pausedByAll;
+    // The mobile-data alert while it is shown (main loop only).
+    std::weak_ptr<platform::ui::AlertView> mobileDataAlert;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// A small process-wide service of the download screens: removes chapter downloads one after
+// another on its serial queue "DownloadDataProviderQueue", and loads one comic's chapter rows by
+// kind ("Downloading", "CompliteDownload", anything else for all).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/store/DPartModel.h"
+#include "platform/runtime/SerialQueue.h"
+
+class DownloadDataProvider {
+public:
+    static constexpr const char* kQueueName = "DownloadDataProviderQueue";
+    static constexpr const char* kKeyDownloading = "Downloading";
+    static constexpr const char* kKeyCompliteDownload = "CompliteDownload";
+
+    static DownloadDataProvider& instance();
+
+    // The two lists are paired by index; each pair (comic id, chapter id) is one chapter download,
+    // removed through the download manager, one at a time, in list order. Ids are integers or
+    // decimal texts; a pair with another id is skipped. Lists that are not lists, are empty or differ
+    // in length remove nothing. The completion, if any, always runs once on the main loop after
+    // every removal queued before it.
+    void removeDownloadByBookidNumbers(const nlohmann::json& bookIds, const nlohmann::json& partIds,
+                                       std::function<void()> complication);
+    // The comic's chapter rows of that kind, delivered to the completion on the main loop.
+    void getDownloadPartsWithType(const std::string& key, int bookID,
+                                  std::function<void(std::vector<DPartModel>)> completion);
+    // The same rows, now: "Downloading" the unfinished chapters, "CompliteDownload" the finished
+    // ones, any other key every chapter.
+    std::vector<DPartModel> getDownloadDataByKey(const std::string& key, int bookID);
+
+    // Tests: waits until every removal queued so far has run.
+    void drain();
+
+    DownloadDataProvider(const DownloadDataProvider&) = delete;
+    DownloadDataProvider& operator=(const DownloadDataProvider&) = delete;
+
+private:
+    DownloadDataProvider();
+    platform::SerialQueue queue_;
+};

@@ -1,0 +1,150 @@
+// The chapter list's answers to its cells' operation buttons and to the download manager's events.
+#include <nlohmann/json.hpp>
+
+#include "catalogue/PushHelper.h"
+#include "core/store/BookPart.h"
+#include "core/store/DBOperator_bigbook_info.h"
+#include "core/store/DBOperator_bigbook_source_info.h"
+#include "core/store/DBOperator_read_history.h"
+#include "core/util/ValuePath.h"
+#include "library/download/DEradazCommon.h"
+#include "library/download/DEradazManager.h"
+#include "library/screens/DownloadEventIds.h"
+#include "library/screens/VDownloadTableViewController.h"
+#include "platform/ui/TableView.h"
+
+namespace ui = platform::ui;
+
+void VDownloadTableViewController::onTapOperDownloadTask(VDownloadDetailCell& cell, long status) {
+    const int index = cell.indexpath.row;
+    if (index < 0 || index >= static_cast<int>(downloadDataArr_.size())) return;
+    const auto row = downloadDataArr_[static_cast<std::size_t>(index)];
+    const long long bookId = leadingInteger(cell.bookId);
+    const long long partId = leadingInteger(cell.partId);
+    DPartModel part;
+    part.bookID = bookId;
+    part.partID = partId;
+    part.partUrl = std::make_shared<const std::string>(cell.partUrl.empty() ? "null" : cell.partUrl);
+    part.partVersion = std::make_shared<const std::string>(cell.partVersion.empty() ? "1" : cell.partVersion);
+
+    auto& manager = DEradazManager::getInstance();
+    switch (status) {
+        case PartDownloadStatus::Queued:
+            manager.pauseUrlsDownloadByBookID(bookId, partId);
+            row->status = PartDownloadStatus::PausedBeforeList;
+            break;
+        case PartDownloadStatus::PausedBeforeList:
+        case PartDownloadStatus::ListFailed:
+            manager.downloadPartsByBookID(bookId, {part});
+            row->status = PartDownloadStatus::Queued;
+            break;
+        case PartDownloadStatus::Downloading:
+            manager.pauseTasksByBookID(bookId, partId);
+            row->status = PartDownloadStatus::Paused;
+            break;
+        case PartDownloadStatus::Paused:
+        case PartDownloadStatus::EndedWithFailures:
+            manager.resumeTasksByBookID(bookId, part);
+            manager.retryTasksByBookID(bookId, partId);
+            row->status = PartDownloadStatus::Downloading;
+            break;
+        case PartDownloadStatus::Finished:
+            jumpToBookReaderWithCell(cell);
+            break;
+        default:
+            break;
+    }
+    if (table_) table_->reloadData();
+}
+
+void VDownloadTableViewController::jumpToBookReaderWithCell(const VDownloadDetailCell& cell) {
+    BookPart part;
+    part.part_id = cell.partId;
+    part.partnumber = leadingInteger(cell.partNumber);
+    part.partsize = static_cast<float>(leadingReal(cell.partSize));
+    part.totalpage = leadingInteger(cell.pageTotal);
+    part.partName = cell.partName;
+    part.partVersion = cell.partVersion.empty() ? std::string("1") : cell.partVersion;
+
+    const long long bigBookId = DBOperator_bigbook_source_info::queryBigBookIdWithBookId(bookID_);
+    if (bigBookId < 1) return;
+    long long page = 1;
+    if (DBOperator_read_history::isReadHistoryExistWithBookId(bookID_)) {
+        if (auto history = DBOperator_read_history::getRecentReadHistoryWithBookID(bookID_)) {
+            if (leadingInteger(strValue(*history, "part_number", "")) == part.partnumber)
+                page = leadingInteger(strValue(*history, "page_number", ""));
+        }
+    }
+    const auto lastUpdatePartName = DBOperator_bigbook_info::queryUpdatePartNameWithBigBookId(bigBookId);
+    PushHelper::push2BookReaderWithNav(shared_from_this(), std::to_string(bigBookId), std::to_string(bookID_), bookName_,
+                                       part, page, true, true, part.partVersion, std::nullopt, lastUpdatePartName);
+}
+
+std::string VDownloadTableViewController::partKey(const DPartModel& part) const {
+    return DEradazCommon::partFullIDByBookID(bookID_, part.partID);
+}
+
+std::shared_ptr<DPartModel> VDownloadTableViewController::rowForPartEvent(const platform::Notification& notification) const {
+    const auto id = downloadevents::userInfoText(notification, DEradazCommon::kUserInfoKeyPartFullID);
+    if (!id || !downloadevents::decimalFields(*id, 2)) return nullptr;
+    for (const auto& row : downloadDataArr_)
+        if (partKey(*row) == *id) return row;
+    return nullptr;
+}
+
+void VDownloadTableViewController::onAllTaskPause() {
+    for (const auto& row : downloadDataArr_) {
+        if (row->status == PartDownloadStatus::Queued) row->status = PartDownloadStatus::PausedBeforeList;
+        else if (row->status == PartDownloadStatus::Downloading) row->status = PartDownloadStatus::Paused;
+    }
+    if (table_) table_->reloadData();
+}
+
+void VDownloadTableViewController::onPartUrlFail(const platform::Notification& notification) {
+    auto row = rowForPartEvent(notification);
+    if (!row) return;
+    row->status = PartDownloadStatus::ListFailed;
+    if (table_) table_->reloadData();
+}
+
+void VDownloadTableViewController::onPartFail(const platform::Notification& notification) {
+    auto row = rowForPartEvent(notification);
+    if (!row) return;
+    row->status = PartDownloadStatus::EndedWithFailures;
+    if (table_) table_->reloadData();
+}
+
+void VDownloadTableViewController::onPartSuccess(const platform::Notification& notification) {
+    const auto id = downloadevents::userInfoText(notification, DEradazCommon::kUserInfoKeyPartFullID);
+    const auto fields = id ? downloadevents::decimalFields(*id, 2) : std::nullopt;
+    if (!fields) return;
+    // The finished list takes a chapter of its book that has just finished at its next load.
+    if (detailType_ == kTypeFinished && (*fields)[0] == bookID_) {
+        notifyPartSuccess();
+        return;
+    }
+    auto row = rowForPartEvent(notification);
+    if (!row) return;
+    row->status = PartDownloadStatus::Finished;
+    notifyPartSuccess();
+}
+
+void VDownloadTableViewController::notifyPartSuccess() {
+    if (auto delegate = delegate_.lock()) delegate->onPartSuccess();
+    if (table_) table_->reloadData();
+}
+
+void VDownloadTableViewController::onPageSuccess(const platform::Notification& notification) {
+    const auto id = downloadevents::userInfoText(notification, DEradazCommon::kUserInfoKeyDownloadID);
+    const auto fields = id ? downloadevents::decimalFields(*id, 3) : std::nullopt;
+    if (!fields) return;
+    const long long book = (*fields)[0];
+    const long long chapter = (*fields)[1];
+    for (const auto& row : downloadDataArr_) {
+        if (row->bookID != book || row->partID != chapter) continue;
+        row->finishPage = std::min(row->finishPage + 1, row->totalPage);
+        if (row->finishPage == row->totalPage) row->status = PartDownloadStatus::Finished;
+        if (auto cell = cellForPartID(row->partID)) configCell(*cell, row);
+        return;
+    }
+}

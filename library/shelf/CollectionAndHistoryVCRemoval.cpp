@@ -1,0 +1,172 @@
+// Removal of comics from the shelf's history and collection: one, the selected ones, or all.
+#include <cstdio>
+
+#include "core/net/NetworkService.h"
+#include "core/store/DBOperator_bigbook_info.h"
+#include "core/store/DBOperator_bigbook_readpart.h"
+#include "core/store/DBOperator_bigbook_source_info.h"
+#include "core/store/DBOperator_read_history.h"
+#include "core/util/ValuePath.h"
+#include "core/util/ViewUtils.h"
+#include "library/shelf/CollectionAndHistoryVC.h"
+#include "platform/sdk/PushSDK.h"
+
+using platform::Value;
+
+namespace {
+
+constexpr const char* kAlertTitle = "Pellivar";
+const std::vector<std::string> kButtons = {"取消", "确定"};
+constexpr long kConfirm = 1;
+
+using Records = NetworkService::ModelList<CollectPostDataInfoModel>;
+
+void sendRecords(const Records& records) {
+    NetworkService::postUserCollectInfoWithBigBookInfo(records, [](const Value&, const std::optional<std::string>&) {});
+}
+
+}  // namespace
+
+void CollectionAndHistoryVC::deleteBookWithItem(const std::shared_ptr<BookShelfBookItem>& item, long long index) {
+    if (!item || index < 0 || index >= static_cast<long long>(dataInfoArray.size())) return;
+    deleteIndex = index;
+    deleteBookItem(item);
+}
+
+void CollectionAndHistoryVC::removeComicIds(const std::shared_ptr<BookShelfBookItem>& item) {
+    deleteBigBookId = item->bigBookId;
+    const auto stations = DBOperator_bigbook_source_info::queryBigBookSourceInfoWithBigBookId(deleteBigBookId);
+    deleBookID = stations.empty() ? 0 : longValue(stations.front(), "book_id", 0);
+}
+
+void CollectionAndHistoryVC::deleteBookItem(const std::shared_ptr<BookShelfBookItem>& item) {
+    if (!item) return;
+    if (item->isAdvertisement()) {
+        askAdRemoval(item);
+        return;
+    }
+    removeComicIds(item);
+    const std::string list = bookShelfSelectedStatus() == kStatusHistory ? "历史" : "收藏";
+    std::weak_ptr<CollectionAndHistoryVC> weak = std::static_pointer_cast<CollectionAndHistoryVC>(shared_from_this());
+    ViewUtils::showAlertWithTitle(kAlertTitle, "您确定要把《" + item->bigbookName + "》从" + list + "中移除吗？", kButtons,
+                                  [weak](long index) {
+                                      auto me = weak.lock();
+                                      if (me && index == kConfirm) me->deleteBookFormBookShelf();
+                                  });
+}
+
+void CollectionAndHistoryVC::deleteBookFormBookShelf() {
+    // The book actually read: its reading history goes with the comic's rows.
+    const auto readPart = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(deleteBigBookId);
+    const long long readBookId = readPart ? longValue(*readPart, "book_id", 0) : deleBookID;
+    const int status = bookShelfSelectedStatus();
+    if (status == kStatusCollection) {
+        if (DBOperator_bigbook_info::deleteCollectWithBigBookId(deleteBigBookId))
+            platform::PushSDK::unsubscribe(std::to_string(readBookId));
+        collectBookPostDeleteWithBookid(readBookId);
+    } else if (status == kStatusHistory) {
+        DBOperator_bigbook_info::deleteBigBookInfoFromBookShelf(deleteBigBookId);
+    }
+    if (DBOperator_bigbook_info::queryHistoryAndCollectIsExistBookWithBigBookId(deleteBigBookId))
+        deleteAllInformationOfBook(readBookId);
+    loadLocalHistoryAndCollectData();
+}
+
+void CollectionAndHistoryVC::deleteAllInformationOfBook(long long readBookId) {
+    DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(deleteBigBookId);
+    DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(deleteBigBookId);
+    DBOperator_read_history::deleteReadHistoryByBookID(readBookId);
+}
+
+void CollectionAndHistoryVC::collectBookPostDeleteWithBookid(long long bookId) {
+    auto record = std::make_shared<CollectPostDataInfoModel>();
+    if (auto readPart = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(deleteBigBookId)) {
+        record->bookid = longValue(*readPart, "book_id", 0);
+        record->partid = longValue(*readPart, "part_id", 0);
+        record->partname = strValue(*readPart, "name", "");
+        record->pageindex = 1;
+        if (DBOperator_read_history::isReadHistoryExistWithBookId(record->bookid))
+            if (auto recent = DBOperator_read_history::getRecentReadHistoryWithBookID(record->bookid))
+                record->pageindex = longValue(*recent, "page_number", 1);
+    } else {
+        record->bookid = bookId;
+        record->partid = 0;
+        record->pageindex = 0;
+        record->partname = DBOperator_bigbook_info::getLastUpdataPartNameWithBookId(deleBookID);
+    }
+    record->lastreadtime = DBOperator_bigbook_info::getLastUpdataTimeWithBookId(deleBookID);
+    record->bigbookid = deleteBigBookId;
+    record->type = CollectPostDataInfoModel::kTypeRemove;
+    sendRecords({record});
+}
+
+void CollectionAndHistoryVC::navRightButtonEditModeTapped() {
+    if (!selectDeleteArray.empty()) {
+        deleteSelectBookWithArray(selectDeleteArray);
+        return;
+    }
+    if (auto host = delegate.lock()) host->bookShelfNeedExitEditModeForCollectionAndHistoryVC(*this);
+    tableViewReload();
+}
+
+void CollectionAndHistoryVC::deleteSelectBookWithArray(const Items& items) {
+    std::weak_ptr<CollectionAndHistoryVC> weak = std::static_pointer_cast<CollectionAndHistoryVC>(shared_from_this());
+    ViewUtils::showAlertWithTitle(kAlertTitle, "您确定要移除这" + std::to_string(items.size()) + "部书吗？", kButtons,
+                                  [weak](long index) {
+                                      auto me = weak.lock();
+                                      if (!me) return;
+                                      if (index != kConfirm) {
+                                          me->selectDeleteArray.clear();
+                                          me->refreshAllItemState(false);
+                                          return;
+                                      }
+                                      if (me->selectDeleteArray.size() == me->dataInfoArray.size()) {
+                                          me->deleteAllBooks();
+                                      } else {
+                                          // Each removal reloads the lists; an emptied list empties
+                                          // the selection, so it is read afresh at every step.
+                                          for (std::size_t i = 0; i < me->selectDeleteArray.size(); ++i) {
+                                              auto item = me->selectDeleteArray[i];
+                                              me->deleteSelectItem(item);
+                                          }
+                                      }
+                                      me->selectDeleteArray.clear();
+                                  });
+}
+
+void CollectionAndHistoryVC::deleteSelectItem(const std::shared_ptr<BookShelfBookItem>& item) {
+    if (!item) return;
+    if (item->isAdvertisement()) {
+        removeAndHideAd(item);
+        return;
+    }
+    removeComicIds(item);
+    deleteBookFormBookShelf();
+}
+
+void CollectionAndHistoryVC::deleteAllBooks() {
+    const int status = bookShelfSelectedStatus();
+    if (status == kStatusHistory) {
+        DBOperator_bigbook_info::deleteAllHistory();
+    } else if (status == kStatusCollection) {
+        if (!collectArray.empty()) {
+            Records records;
+            for (const auto& row : collectArray) {
+                auto record = std::make_shared<CollectPostDataInfoModel>();
+                record->bigbookid = longValue(row, "bigbook_id", 0);
+                record->bookid = longValue(row, "book_id", 0);
+                record->partname = strValue(row, "update_part_name");
+                record->partid = 0;
+                record->pageindex = 0;
+                record->lastreadtime = strValue(row, "updatetime");
+                record->type = CollectPostDataInfoModel::kTypeRemove;
+                platform::PushSDK::unsubscribe(std::to_string(record->bookid));
+                records.push_back(std::move(record));
+            }
+            sendRecords(records);
+        }
+        DBOperator_bigbook_info::deleteAllCollect();
+    }
+    if (auto host = delegate.lock()) host->bookShelfNeedExitEditModeForCollectionAndHistoryVC(*this);
+    loadLocalHistoryAndCollectData();
+}

@@ -1,0 +1,458 @@
+// Control of queued downloads: pausing, resuming, retrying and deleting a chapter, a book or
+// everything, with the statuses, events and fetches that follow, and control calls racing results.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "core/store/DBOperator_book_download_table.h"
+#include "platform/runtime/SerialQueue.h"
+#include "reader/state/ReaderDownloadManager.h"
+#include "tests/library/ManagerFixture.h"
+
+namespace {
+using namespace downloadtest;
+using apiserver::ServerReply;
+
+class DownloadControlTest : public ManagerFixture {
+protected:
+    void TearDown() override {
+        openList();
+        ManagerFixture::TearDown();
+    }
+
+    // Page lists of the chapters in `heldLists` wait at the stand-in until `openList`.
+    void holdListsOf(std::set<long long> parts, int pages = 3, bool heldPages = false) {
+        heldLists = std::move(parts);
+        listReply = [this, pages, heldPages](long long book, long long part) {
+            {
+                std::unique_lock lock(listMutex);
+                if (heldLists.count(part)) listGate.wait_for(lock, std::chrono::seconds(30), [&] { return listOpen; });
+            }
+            return sealedReply(listOf(book, part, pages, heldPages));
+        };
+    }
+    void openList() {
+        {
+            std::lock_guard lock(listMutex);
+            listOpen = true;
+        }
+        listGate.notify_all();
+    }
+    std::size_t listsAskedFor(long long book) {
+        std::size_t count = 0;
+        for (const auto& list : seenLists())
+            if (list.body.is_object() && list.body.value("bookid", "") == std::to_string(book)) ++count;
+        return count;
+    }
+    std::vector<std::string> pagesAskedFor(long long book) {
+        std::vector<std::string> pages;
+        const std::string prefix = std::to_string(book) + "_";
+        for (const auto& name : picturesAsked())
+            if (name.starts_with(prefix)) pages.push_back(name.substr(prefix.size()));
+        return pages;
+    }
+    static long long pageRows(long long book, long long part) {
+        return queryInt("select count(*) from page_download_table where book_id=? and part_id=?", {book, part});
+    }
+    static long long partRows(long long book, long long part) {
+        return queryInt("select count(*) from part_download_table where book_id=? and part_id=?", {book, part});
+    }
+
+    std::mutex listMutex;
+    std::condition_variable listGate;
+    bool listOpen = false;
+    std::set<long long> heldLists;
+};
+
+// One chapter: (rows before, operation) → (status at once, status in the end, what was fetched).
+TEST_F(DownloadControlTest, ChapterOperationsMoveStatusesAndQueueWhatIsMissing) {
+    auto& manager = DEradazManager::getInstance();
+    auto resume = [&](long long book) { manager.resumeTasksByBookID(book, chapter(book, 1)); };
+    auto retry = [&](long long book) { manager.retryTasksByBookID(book, 1); };
+    struct Case {
+        const char* name;
+        std::function<void(long long book)> before;
+        std::function<void(long long book)> operation;
+        int statusAtOnce;
+        int statusInTheEnd;
+        std::size_t lists;                // page-list requests after the operation
+        std::vector<std::string> pages;   // pictures fetched after the operation, in order
+    };
+    auto pausedInListPhase = [&](long long book) {
+        ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(book, chapter(book, 1)));
+        ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(book, 1, 1));
+    };
+    auto listFailed = [&](long long book) {
+        ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(book, chapter(book, 1)));
+        ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(book, 1, 2));
+    };
+    auto pausedWithFivePending = [&](long long book) {
+        listed(book, 1, 5);
+        ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(book, 1, 4));
+    };
+    auto endedWithAFailedPage = [&](long long book) {
+        listed(book, 1, 3);
+        stored(book, 1, 0);
+        failedPage(book, 1, 1);
+        stored(book, 1, 2);
+        ASSERT_EQ(partStatus(book, 1), 5);
+    };
+    auto pausedAfterEveryPageStored = [&](long long book) {
+        listed(book, 1, 3);
+        for (int page = 0; page < 3; ++page) stored(book, 1, page);
+        ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(book, 1, 4));
+    };
+    auto pausedAtFiveInPagePhase = [&](long long book) {
+        endedWithAFailedPage(book);
+        manager.pauseTasksByBookID(book, 1);
+        ASSERT_EQ(partStatus(book, 1), 4);
+    };
+    const std::vector<Case> cases = {
+        {"resume at 1: the page list again", pausedInListPhase, resume, 0, 6, 1, {"1_0", "1_1", "1_2"}},
+        {"resume at 4: pending pages in order", pausedWithFivePending, resume, 3, 6, 0, {"1_0", "1_1", "1_2", "1_3", "1_4"}},
+        {"resume at 5: the failed page", endedWithAFailedPage, resume, 3, 6, 0, {"1_1"}},
+        {"resume at 4 after 5: the failed page", pausedAtFiveInPagePhase, resume, 3, 6, 0, {"1_1"}},
+        {"resume with every page stored: the list again", pausedAfterEveryPageStored, resume, 0, 6, 1, {}},
+        {"retry at 2 without page rows: the list again", listFailed, retry, 0, 6, 1, {"1_0", "1_1", "1_2"}},
+        {"retry at 5: only the failed page", endedWithAFailedPage, retry, 3, 6, 0, {"1_1"}},
+        {"pause list phase at 5", endedWithAFailedPage, [&](long long b) { manager.pauseUrlsDownloadByBookID(b, 1); }, 1, 1, 0, {}},
+        {"pause page phase at 2", listFailed, [&](long long b) { manager.pauseTasksByBookID(b, 1); }, 4, 4, 0, {}},
+    };
+    long long book = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++book;
+        c.before(book);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitUntilIdle());
+        const std::size_t listsBefore = listsAskedFor(book);
+        const std::size_t pagesBefore = pagesAskedFor(book).size();
+        events.clear();
+        c.operation(book);
+        EXPECT_EQ(partStatus(book, 1), c.statusAtOnce);
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(partStatus(book, 1), c.statusInTheEnd);
+        EXPECT_EQ(listsAskedFor(book) - listsBefore, c.lists);
+        const auto pages = pagesAskedFor(book);
+        EXPECT_EQ(std::vector<std::string>(pages.begin() + static_cast<long>(pagesBefore), pages.end()), c.pages);
+        const std::string id = std::to_string(book) + "_1";
+        // A chapter finished by a stored page says so; one whose list finds every page stored not.
+        EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess),
+                  c.pages.empty() ? std::vector<std::string>{} : std::vector<std::string>{id});
+        EXPECT_TRUE(eventsNamed(DEradazCommon::kNotifyPartFail).empty());
+        EXPECT_EQ(partRows(book, 1), 1);
+    }
+}
+
+TEST_F(DownloadControlTest, ResumingOrRetryingADeletedChapterDoesNotBringItBack) {
+    auto& manager = DEradazManager::getInstance();
+    manager.resumeTasksByBookID(7, chapter(7, 1));
+    manager.retryTasksByBookID(7, 2);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partRows(7, 1), 0);
+    EXPECT_EQ(partRows(7, 2), 0);
+    EXPECT_FALSE(DBOperator_book_download_table::queryBookIsDownloaded(7));
+    EXPECT_TRUE(seenLists().empty());
+}
+
+TEST_F(DownloadControlTest, PausingAChapterWhoseListIsInFlightCancelsItWithoutAFailure) {
+    holdListsOf({1});
+    auto& manager = DEradazManager::getInstance();
+    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    ASSERT_TRUE(runUntil([&] { return seenLists().size() == 1; }, 20));
+    manager.pauseUrlsDownloadByBookID(7, 1);
+    EXPECT_EQ(partStatus(7, 1), 1);
+    // The next chapter's list goes out at once.
+    ASSERT_TRUE(runUntil([&] { return seenLists().size() == 2; }, 20));
+    openList();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 1);
+    EXPECT_EQ(pageRows(7, 1), 0);
+    EXPECT_EQ(partStatus(7, 2), 6);
+    EXPECT_TRUE(eventsNamed(DEradazCommon::kNotifyPartUrlFail).empty());
+    EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess), (std::vector<std::string>{"7_2"}));
+}
+
+TEST_F(DownloadControlTest, PausingAChapterInThePagePhaseEmptiesItsQueuesAndTheNextChapterRuns) {
+    closeGate();
+    listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 4, true)); };
+    auto& manager = DEradazManager::getInstance();
+    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    ASSERT_TRUE(runUntil([&] { return manager.pageReadyQueue().size() == 7; }, 20));
+    ASSERT_EQ(manager.pageDownloadingQueue().size(), 1u);
+    ASSERT_EQ(manager.pageDownloadingQueue()[0]->partID, 1);
+
+    manager.pauseTasksByBookID(7, 1);
+    EXPECT_EQ(partStatus(7, 1), 4);
+    const auto running = manager.pageDownloadingQueue();
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0]->partID, 2) << "the next chapter's first page started";
+    EXPECT_EQ(running[0]->pageID, "0");
+    for (const auto& task : manager.pageReadyQueue()) EXPECT_EQ(task->partID, 2);
+
+    openGate();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 4);
+    EXPECT_EQ(partStatus(7, 2), 6);
+    for (int page = 0; page < 4; ++page) {
+        EXPECT_EQ(pageStatus(7, 1, std::to_string(page)), 0) << page;
+        EXPECT_FALSE(std::filesystem::exists(pageFile(7, 1, std::to_string(page)))) << page;
+    }
+    EXPECT_TRUE(eventsNamed(DEradazCommon::kNotifyPartFail).empty());
+}
+
+// A page result waiting on the serial queue when its chapter is paused or deleted is dropped: no
+// file, no event, no finish message, no local notification.
+TEST_F(DownloadControlTest, APauseOrDeleteWhileAResultWaitsLeavesNoFileNoEventNoNotice) {
+    nameBook(7, "海贼");
+    auto& manager = DEradazManager::getInstance();
+    struct Case {
+        const char* name;
+        std::function<void(long long part)> operation;
+        int status;  // -1: no row
+    };
+    const std::vector<Case> cases = {
+        {"pause", [&](long long part) { manager.pauseTasksByBookID(7, part); }, 4},
+        {"delete", [&](long long part) { EXPECT_TRUE(manager.deleteTasksByBookID(7, part)); }, -1},
+    };
+    long long part = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++part;
+        closeGate();
+        listReply = [&](long long book, long long p) { return sealedReply(listOf(book, p, 1, true)); };
+        manager.downloadPartsByBookID(7, {chapter(7, part)});
+        ASSERT_TRUE(runUntil([&] { return manager.pageDownloadingQueue().size() == 1; }, 20));
+
+        // The serial queue is kept busy until the control call has taken the task out of the
+        // queues; the page's result arrives meanwhile and waits there.
+        std::atomic<bool> go{false};
+        DEradazSerialQueue::shared().async([&] {
+            while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        posted.clear();
+        events.clear();
+        openGate();
+        ASSERT_TRUE(runUntil([&] { return !posted.empty(); }, 20));
+        ASSERT_EQ(posted[0].name, M2SessionModule::kNotifySuccess);
+        std::thread releaser([&] {
+            // Bounded, so that a control call that waits for the queue first fails instead of hanging.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!manager.pageDownloadingQueue().empty() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            go = true;
+        });
+        c.operation(part);
+        releaser.join();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(partStatus(7, part), c.status);
+        EXPECT_FALSE(std::filesystem::exists(pageFile(7, part, "0")));
+        EXPECT_TRUE(events.empty());
+        EXPECT_TRUE(finishMessages.empty());
+        EXPECT_TRUE(platform::ui::LocalNotificationCenter::scheduledLocalNotifications().empty());
+    }
+}
+
+TEST_F(DownloadControlTest, AResumeThenARetryOfTheSameChapterFetchesEachPageOnce) {
+    closeGate();
+    listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 4, true)); };
+    auto& manager = DEradazManager::getInstance();
+    manager.downloadPartsByBookID(7, {chapter(7, 1)});
+    ASSERT_TRUE(runUntil([&] { return manager.pageReadyQueue().size() == 3; }, 20));
+    // Page 0 fails; the chapter is paused with 1, 2 and 3 pending.
+    setPicture("7_1_0", ServerReply::text(kHtmlPage));
+    release("7_1_0");
+    ASSERT_TRUE(runUntil([&] { return pageStatus(7, 1, "0") == 1; }, 20));
+    manager.pauseTasksByBookID(7, 1);
+    clearPicture("7_1_0");
+
+    manager.resumeTasksByBookID(7, chapter(7, 1));
+    manager.retryTasksByBookID(7, 1);
+    std::vector<std::string> queued;
+    for (const auto& task : manager.pageDownloadingQueue()) queued.push_back(task->pageID);
+    for (const auto& task : manager.pageReadyQueue()) queued.push_back(task->pageID);
+    std::sort(queued.begin(), queued.end());
+    EXPECT_EQ(queued, (std::vector<std::string>{"0", "1", "2", "3"}));
+
+    openGate();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 6);
+    EXPECT_EQ(queryInt("select finish_page from part_download_table where book_id=7 and part_id=1", {}), 4);
+    EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPageSuccess).size(), 4u);
+}
+
+// Pages of a station that refuses requests without its Referer arrive when resumed: the stored
+// referer goes with them.
+TEST_F(DownloadControlTest, ResumedPagesCarryTheirStoredReferer) {
+    server.actions().addRoute("GET", "/pics/guarded.png", [this](const apiserver::ApiRequest& r) {
+        if (r.header("Referer") != "http://guard.example/") return ServerReply::text("Forbidden", 403);
+        return answerPicture(r);
+    });
+    Value list = Value::array();
+    for (int i = 0; i < 2; ++i)
+        list.push_back({{"imgurl", server.baseUrl() + "pics/guarded.png?p=7_1_" + std::to_string(i)},
+                        {"referer", "http://guard.example/"}});
+    listReply = [&](long long, long long) { return sealedReply(list); };
+    auto& manager = DEradazManager::getInstance();
+    manager.downloadPartsByBookID(7, {chapter(7, 1)});
+    ASSERT_TRUE(runUntil([&] { return !manager.pageDownloadingQueue().empty(); }, 20));
+    manager.pauseTasksByBookID(7, 1);
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(partStatus(7, 1), 4);
+
+    manager.resumeTasksByBookID(7, chapter(7, 1));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 6);
+    for (int page = 0; page < 2; ++page) EXPECT_TRUE(std::filesystem::exists(pageFile(7, 1, std::to_string(page))));
+}
+
+TEST_F(DownloadControlTest, DeletingAChapterRemovesItsRowsAndFilesAndTheBookWithItsLastChapter) {
+    auto& manager = DEradazManager::getInstance();
+    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(partStatus(7, 2), 6);
+    const auto bookFolder = DEradazFileHelper::getInstance().vComicsRootDirPath() / "7";
+
+    EXPECT_TRUE(manager.deleteTasksByBookID(7, 1));
+    EXPECT_EQ(partRows(7, 1), 0);
+    EXPECT_EQ(pageRows(7, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(bookFolder / "1"));
+    EXPECT_TRUE(DBOperator_book_download_table::queryBookIsDownloaded(7)) << "one chapter is left";
+    EXPECT_TRUE(std::filesystem::exists(pageFile(7, 2, "0")));
+
+    // Something left in the book's folder by no chapter goes with the last one.
+    ASSERT_TRUE(platform::writeFileAtomically(bookFolder / "stray", "x"));
+    EXPECT_TRUE(manager.deleteTasksByBookID(7, 2));
+    EXPECT_EQ(pageRows(7, 2), 0);
+    EXPECT_FALSE(DBOperator_book_download_table::queryBookIsDownloaded(7));
+    EXPECT_FALSE(std::filesystem::exists(bookFolder));
+}
+
+// One book: the download list pauses in both phases, so every unfinished chapter ends at 4; then it
+// resumes them all. Finished chapters and other books are not touched.
+TEST_F(DownloadControlTest, ABookIsPausedInBothPhasesAndResumedChapterByChapter) {
+    auto& manager = DEradazManager::getInstance();
+    manager.downloadPartsByBookID(8, {chapter(8, 1)});
+    ASSERT_TRUE(waitUntilIdle());
+    closeGate();
+    holdListsOf({3}, 2, true);
+    listed(7, 4, 2);
+    stored(7, 4, 0);
+    failedPage(7, 4, 1);
+    ASSERT_TRUE(DBOperator_book_download_table::tryUpdateBookDownload(7));
+    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2), chapter(7, 3)});
+    // Chapter 1 done, 2 fetching pages, 3 waiting for its list, 4 ended with a failed page.
+    release("7_1_0");
+    release("7_1_1");
+    ASSERT_TRUE(runUntil([&] { return partStatus(7, 1) == 6 && partStatus(7, 2) == 3 && seenLists().size() == 4; }, 20));
+
+    manager.pauseUrlsTaskForOneBook(7);
+    manager.pauseTaskForOneBook(7);
+    EXPECT_EQ(partStatus(7, 1), 6);
+    for (int part = 2; part <= 4; ++part) EXPECT_EQ(partStatus(7, part), 4) << part;
+    EXPECT_EQ(partStatus(8, 1), 6);
+    EXPECT_TRUE(manager.urlDownloadingQueue().empty());
+    EXPECT_TRUE(manager.pageDownloadingQueue().empty());
+
+    openList();
+    openGate();
+    manager.resumeTasksByBookID(7);
+    ASSERT_TRUE(waitUntilIdle());
+    for (int part = 1; part <= 4; ++part) EXPECT_EQ(partStatus(7, part), 6) << part;
+}
+
+// Everything, as the reader calls it from a background queue while pages run: chapters at 0 and 3
+// pause, those at 2 and 5 and one the user paused stay; resume-all resumes only what pause-all
+// paused.
+TEST_F(DownloadControlTest, PauseAllFromABackgroundQueueThenResumeAllTouchOnlyRunningChapters) {
+    ReaderDownloadManager::registerInstance(DEradazManager::sharedPointer());
+    auto reader = ReaderDownloadManager::getInstance();
+    auto& manager = DEradazManager::getInstance();
+    ASSERT_EQ(reader.get(), &manager);
+
+    closeGate();
+    holdListsOf({2}, 2, true);
+    ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(7, chapter(7, 3)));
+    ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(7, 3, 2));
+    listed(7, 4, 2);
+    stored(7, 4, 0);
+    failedPage(7, 4, 1);
+    listed(7, 5, 2);
+    ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(7, 5, 4));
+    reader->downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    ASSERT_TRUE(runUntil([&] { return partStatus(7, 1) == 3 && seenLists().size() == 2; }, 20));
+    ASSERT_EQ(manager.pageDownloadingQueue().size(), 1u);
+
+    auto onBackgroundQueue = [](std::function<void()> call) {
+        platform::GlobalQueue::async(std::move(call));
+        platform::GlobalQueue::drain();
+    };
+    onBackgroundQueue([reader] { reader->pauseAllDownloadTask(); });
+    const std::vector<int> paused = {4, 1, 2, 5, 4};
+    for (int part = 1; part <= 5; ++part) EXPECT_EQ(partStatus(7, part), paused[part - 1]) << part;
+    EXPECT_TRUE(manager.urlDownloadingQueue().empty());
+    EXPECT_TRUE(manager.pageDownloadingQueue().empty());
+    EXPECT_TRUE(manager.pageReadyQueue().empty());
+
+    // What was in flight when pausing changes nothing when it arrives.
+    openList();
+    openGate();
+    settle();
+    ASSERT_TRUE(waitUntilIdle());
+    for (int part = 1; part <= 5; ++part) EXPECT_EQ(partStatus(7, part), paused[part - 1]) << part;
+    EXPECT_TRUE(eventsNamed(DEradazCommon::kNotifyPartUrlFail).empty());
+
+    onBackgroundQueue([reader] { reader->resumeAllDownloadTask(); });
+    ASSERT_TRUE(waitUntilIdle());
+    const std::vector<int> resumed = {6, 6, 2, 5, 4};
+    for (int part = 1; part <= 5; ++part) EXPECT_EQ(partStatus(7, part), resumed[part - 1]) << part;
+
+    // A second resume-all has nothing left to resume.
+    onBackgroundQueue([reader] { reader->resumeAllDownloadTask(); });
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 5), 4);
+}
+
+// A chapter the user resumes and pauses again by hand after pause-all stays paused at resume-all.
+TEST_F(DownloadControlTest, AChapterPausedByHandAfterPauseAllStaysPaused) {
+    closeGate();
+    listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 2, true)); };
+    auto& manager = DEradazManager::getInstance();
+    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    ASSERT_TRUE(runUntil([&] { return partStatus(7, 1) == 3 && partStatus(7, 2) == 3; }, 20));
+    manager.pauseAllDownloadTask();
+    manager.resumeTasksByBookID(7, chapter(7, 2));
+    manager.pauseTasksByBookID(7, 2);
+    openGate();
+    manager.resumeAllDownloadTask();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 6);
+    EXPECT_EQ(partStatus(7, 2), 4);
+}
+
+// An accepted pre-read, as the reader queues it: a chapter without an address and of version "1"
+// asks for its list with "null" and "1" and downloads.
+TEST_F(DownloadControlTest, APreReadThroughTheReadersManagerIsQueuedAndDownloaded) {
+    ReaderDownloadManager::registerInstance(DEradazManager::sharedPointer());
+    DPartModel model = chapter(7, 1);
+    model.partUrl = nullptr;
+    model.partVersion = std::make_shared<const std::string>("1");
+    DPartModel second = chapter(7, 2);
+    second.partUrl = std::make_shared<const std::string>("");
+    second.partVersion = nullptr;
+    ReaderDownloadManager::getInstance()->downloadPartsByBookID(7, {model, second});
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 6);
+    EXPECT_EQ(partStatus(7, 2), 6);
+    const auto lists = seenLists();
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].body.value("parturl", ""), "null");
+    EXPECT_EQ(lists[0].body.value("partversion", ""), "1");
+    EXPECT_EQ(lists[1].body.value("parturl", ""), "null");
+    EXPECT_EQ(lists[1].body.value("partversion", ""), "null");
+}
+
+}  // namespace

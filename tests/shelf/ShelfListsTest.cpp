@@ -1,0 +1,313 @@
+// The shelf's history and collection lists: order, layouts, the empty shelf, and removal with what
+// the server and the push service are told.
+#include <gtest/gtest.h>
+
+#include "core/util/SettingsKeys.h"
+#include "core/util/Tool.h"
+#include "library/shelf/SpecialDetailCell.h"
+#include "library/shelf/SpecialDetailCellItem.h"
+#include "tests/shelf/ShelfFixture.h"
+
+namespace shelftest {
+namespace {
+
+constexpr long long kComicA = 10003;
+constexpr long long kComicB = 10004;
+constexpr long long kComicC = 10005;
+
+class ShelfListsTest : public ShelfFixture {
+protected:
+    void SetUp() override {
+        ShelfFixture::SetUp();
+        signIn(7001);
+        // No advertisements here: the shelf's group answers an empty list.
+        scriptInfo("/comic/getproad", Value{{"adlistjson", "[]"}});
+    }
+
+    static std::vector<std::string> unsubscribed() {
+        std::vector<std::string> topics;
+        for (const auto& call : platform::PushSDK::recordedCalls())
+            if (call.selector == "unsubscribe") topics.push_back(call.argument);
+        return topics;
+    }
+    static long long stationOf(long long id) { return stationBook(id, 0); }
+};
+
+TEST_F(ShelfListsTest, TheShelfOpensOnTheCollectionNewestFirstAndAComicInBothListsShowsInBoth) {
+    shelve(kComicA, true, true);
+    shelve(kComicB, true, false);
+    shelve(kComicC, false, true);
+    openShelf();
+    EXPECT_EQ(shelf->selectedStatus, VBookShelfVC::kStatusCollection);
+    EXPECT_TRUE(shelf->collectBtn->isSelected());
+    EXPECT_EQ(shownIds(), (std::vector<long long>{kComicB, kComicA}));
+    tapSegment(shelf->histroyBtn);
+    EXPECT_EQ(shownIds(), (std::vector<long long>{kComicC, kComicA}));
+}
+
+TEST_F(ShelfListsTest, RowsAndHeightsFollowTheLayoutAndTheScreen) {
+    for (long long id : {kComicA, kComicB, kComicC}) shelve(id, true, false);
+    shelve(10006, true, false);
+    struct Case {
+        bool cover;
+        double screenHeight;
+        int rows;
+        double height;
+    } cases[] = {
+        {false, 667, 4, 125},
+        {false, 568, 4, 115},
+        {true, 667, 2, (375.0 - 50) / 3 * 1.3 + 25},
+        {true, 568, 2, 140},
+    };
+    openShelf();
+    for (const auto& c : cases) {
+        platform::Screen::setBounds(375, c.screenHeight);
+        Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, c.cover);
+        lists()->tableViewReload();
+        EXPECT_EQ(rows(), c.rows) << c.cover << " " << c.screenHeight;
+        EXPECT_DOUBLE_EQ(table().rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).size.height, c.height)
+            << c.cover << " " << c.screenHeight;
+        if (c.cover) EXPECT_TRUE(cellAt<BookShelfStyleCell>(0));
+        else EXPECT_TRUE(cellAt<HistoryCell>(0));
+    }
+}
+
+TEST_F(ShelfListsTest, AnEmptySegmentShowsTheHeaderAndOneBlankRowUntilTheRecommendationsArrive) {
+    Value top = Value::array();
+    for (int i = 0; i < 7; ++i)
+        top.push_back(Value{{"bigbook_id", 10001 + i}, {"bigbook_name", "推荐" + std::to_string(i)}, {"coverurl", ""}});
+    // The answers are late, so the blank row can be seen.
+    server.script().setFaults("/comic/gltj_v2", {.delaySeconds = 1.5});
+    scriptInfo("/comic/gltj_v2", Value{{"topBigBooks", top}});
+    openShelf();
+    EXPECT_EQ(table().tableHeaderView(), lists()->headerView);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(shelf->rightBtn->isHidden());
+    EXPECT_TRUE(shelf->leftBtn->isHidden());
+    ASSERT_TRUE(runUntil([&] { return lists()->recommendArr.size() == 7; }, 10));
+    EXPECT_EQ(rows(), 3);
+    auto last = cellAt<SpecialDetailCell>(2);
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->tile(0)->isHidden());
+    EXPECT_TRUE(last->tile(1)->isHidden());
+    // Once they are in, they are not asked for again.
+    settle(2.0);
+    const int asked = requests("/comic/gltj_v2");
+    tapSegment(shelf->histroyBtn);
+    shelf->viewWillAppear(false);
+    settle();
+    EXPECT_EQ(requests("/comic/gltj_v2"), asked);
+}
+
+TEST_F(ShelfListsTest, AFailedRecommendationRequestShowsTheNetworkMessage) {
+    scriptFailure("/comic/gltj_v2");
+    openShelf();
+    ASSERT_TRUE(waitForRequests("/comic/gltj_v2", 1));
+    EXPECT_TRUE(runUntil([&] { return showsText(shelf->view(), "网络错误,请稍后再试"); }, 5));
+}
+
+TEST_F(ShelfListsTest, RemovingFromTheCollectionSendsOneRemovalRecordAndDropsThePushTopic) {
+    shelve(kComicA, true, false);
+    const long long book = stationOf(kComicA);
+    openShelf();
+    lists()->deleteBookWithItem(lists()->dataInfoArray.at(0), 0);
+    EXPECT_EQ(alertMessage(), "您确定要把《" + lists()->dataInfoArray.at(0)->bigbookName + "》从收藏中移除吗？");
+    answer(1);
+    ASSERT_TRUE(waitForRequests("/comic/bigbookcollectadd", 1));
+    const auto sent = syncRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(sent[0].is_array());
+    ASSERT_EQ(sent[0].size(), 1u);
+    const auto& entry = sent[0][0];
+    EXPECT_EQ(entry["bigbookid"], std::to_string(kComicA));
+    EXPECT_EQ(entry["type"], "1");
+    EXPECT_EQ(entry["partid"], "0");
+    EXPECT_EQ(entry["pageindex"], "0");
+    EXPECT_EQ(entry["bookid"], std::to_string(book));
+    EXPECT_EQ(unsubscribed(), std::vector<std::string>{std::to_string(book)});
+    // Neither flag is left: the comic's rows are gone.
+    EXPECT_TRUE(row(kComicA).is_null());
+    EXPECT_TRUE(lists()->dataInfoArray.empty());
+}
+
+TEST_F(ShelfListsTest, ARemovalRecordCarriesTheChapterAndPageReadLast) {
+    shelve(kComicA, true, false);
+    const long long book = stationOf(kComicA);
+    markRead(kComicA, book, 7, 3);
+    openShelf();
+    lists()->deleteBookWithItem(lists()->dataInfoArray.at(0), 0);
+    answer(1);
+    ASSERT_TRUE(waitForRequests("/comic/bigbookcollectadd", 1));
+    const auto entry = syncRequests().at(0).at(0);
+    EXPECT_EQ(entry["partid"], std::to_string(book * 1000 + 3));
+    EXPECT_EQ(entry["pageindex"], "7");
+    EXPECT_EQ(entry["partname"], "第3话");
+}
+
+TEST_F(ShelfListsTest, CancellingASingleRemovalKeepsEverything) {
+    shelve(kComicA, true, false);
+    openShelf();
+    lists()->deleteBookWithItem(lists()->dataInfoArray.at(0), 0);
+    answer(0);
+    settle();
+    EXPECT_EQ(requests("/comic/bigbookcollectadd"), 0);
+    EXPECT_EQ(shownIds(), std::vector<long long>{kComicA});
+    // An index beyond the items asks nothing.
+    lists()->deleteBookWithItem(lists()->dataInfoArray.at(0), 5);
+    EXPECT_FALSE(ui::AlertView::topAlert());
+}
+
+TEST_F(ShelfListsTest, HistoryRemovalOfACollectedComicKeepsItsRowsAndCollectionRemovalThenDeletesTheReadBooksHistory) {
+    shelve(kThreeStationComic, true, true);
+    // Read at the second station: its book's history is the one to go, not the first station's.
+    const long long readBook = stationBook(kThreeStationComic, 1);
+    const long long firstBook = stationBook(kThreeStationComic, 0);
+    markRead(kThreeStationComic, readBook, 4);
+    BookPart other;
+    other.part_id = "1";
+    ASSERT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(firstBook, other, 2));
+    openShelf();
+    tapSegment(shelf->histroyBtn);
+    lists()->deleteBookWithItem(lists()->dataInfoArray.at(0), 0);
+    EXPECT_NE(alertMessage().find("从历史中移除"), std::string::npos);
+    answer(1);
+    settle();
+    EXPECT_EQ(requests("/comic/bigbookcollectadd"), 0);
+    EXPECT_EQ(intValue(row(kThreeStationComic), "ishistory"), 0);
+    EXPECT_TRUE(DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(kThreeStationComic));
+
+    tapSegment(shelf->collectBtn);
+    lists()->deleteBookWithItem(lists()->dataInfoArray.at(0), 0);
+    answer(1);
+    settle();
+    EXPECT_TRUE(row(kThreeStationComic).is_null());
+    EXPECT_FALSE(DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(kThreeStationComic));
+    EXPECT_FALSE(DBOperator_read_history::isReadHistoryExistWithBookId(readBook));
+    EXPECT_TRUE(DBOperator_read_history::isReadHistoryExistWithBookId(firstBook));
+    EXPECT_EQ(unsubscribed(), std::vector<std::string>{std::to_string(readBook)});
+}
+
+TEST_F(ShelfListsTest, RemovingEverythingFromTheCollectionSendsOneRequestAndKeepsTheRowsUncollected) {
+    shelve(kComicA, true, false);
+    shelve(kComicB, true, true);
+    openShelf();
+    tapRight();  // edit mode
+    EXPECT_TRUE(shelf->isEditMode);
+    EXPECT_EQ(shelf->leftBtn->imageForState(ui::ControlStates::Normal).name(), "book_shelf_all_delete");
+    tapLeft();
+    EXPECT_EQ(alertMessage(), "您确定要移除所有漫画吗？");
+    for (const auto& item : lists()->dataInfoArray) EXPECT_TRUE(item->checked);
+    answer(1);
+    ASSERT_TRUE(waitForRequests("/comic/bigbookcollectadd", 1));
+    settle();
+    const auto sent = syncRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 2u);
+    for (const auto& entry : sent[0]) {
+        EXPECT_EQ(entry["type"], "1");
+        EXPECT_EQ(entry["partid"], "0");
+        EXPECT_EQ(entry["pageindex"], "0");
+    }
+    EXPECT_EQ(unsubscribed().size(), 2u);
+    EXPECT_EQ(intValue(row(kComicA), "iscollected"), 0);
+    EXPECT_EQ(intValue(row(kComicB), "iscollected"), 0);
+    EXPECT_EQ(intValue(row(kComicB), "ishistory"), 1);
+    EXPECT_FALSE(shelf->isEditMode);
+    EXPECT_TRUE(lists()->dataInfoArray.empty());
+}
+
+TEST_F(ShelfListsTest, SelectingEveryItemAndConfirmingRemovesEverything) {
+    shelve(kComicA, true, false);
+    shelve(kComicB, true, false);
+    openShelf();
+    tapRight();
+    for (const auto& item : std::vector(lists()->dataInfoArray)) {
+        item->checked = true;
+        lists()->selectDeleteArray.push_back(item);
+    }
+    tapRight();
+    EXPECT_EQ(alertMessage(), "您确定要移除这2部书吗？");
+    answer(1);
+    ASSERT_TRUE(waitForRequests("/comic/bigbookcollectadd", 1));
+    settle();
+    const auto sent = syncRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].size(), 2u);
+    // Rows stay, uncollected, as after removing everything.
+    EXPECT_FALSE(row(kComicA).is_null());
+    EXPECT_TRUE(lists()->selectDeleteArray.empty());
+}
+
+TEST_F(ShelfListsTest, RemovingSomeSelectedComicsRemovesEachAndLeavesTheRest) {
+    shelve(kComicA, true, false);
+    shelve(kComicB, true, false);
+    shelve(kComicC, true, false);
+    openShelf();
+    tapRight();
+    for (std::size_t i : {0u, 2u}) lists()->selectDeleteArray.push_back(lists()->dataInfoArray.at(i));
+    tapRight();
+    EXPECT_EQ(alertMessage(), "您确定要移除这2部书吗？");
+    answer(1);
+    ASSERT_TRUE(waitForRequests("/comic/bigbookcollectadd", 2));
+    settle();
+    EXPECT_EQ(shownIds(), std::vector<long long>{kComicB});
+    EXPECT_EQ(syncRequests().size(), 2u);
+    EXPECT_TRUE(lists()->selectDeleteArray.empty());
+}
+
+TEST_F(ShelfListsTest, CancellingAMultipleRemovalClearsTheSelectionAndTheMarks) {
+    shelve(kComicA, true, false);
+    shelve(kComicB, true, false);
+    openShelf();
+    tapRight();
+    auto item = lists()->dataInfoArray.at(0);
+    item->checked = true;
+    lists()->selectDeleteArray.push_back(item);
+    tapRight();
+    answer(0);
+    EXPECT_TRUE(lists()->selectDeleteArray.empty());
+    for (const auto& shown : lists()->dataInfoArray) EXPECT_FALSE(shown->checked);
+    EXPECT_EQ(shownIds().size(), 2u);
+    // With nothing selected the right button leaves edit mode.
+    tapRight();
+    EXPECT_FALSE(shelf->isEditMode);
+    EXPECT_FALSE(ui::AlertView::topAlert());
+}
+
+TEST_F(ShelfListsTest, RowTapsOpenComicsOnlyInTheListLayoutOutsideEditMode) {
+    shelve(kComicA, true, false);
+    openShelf();
+    const auto path = ui::IndexPath::forRow(0, 0);
+    tapRight();
+    lists()->tableViewDidSelectRowAtIndexPath(table(), path);
+    EXPECT_EQ(stackSize(), 2u);  // the tab bar screen only
+    tapRight();
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, true);
+    lists()->tableViewDidSelectRowAtIndexPath(table(), path);
+    EXPECT_EQ(stackSize(), 2u);
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, false);
+    lists()->tableViewDidSelectRowAtIndexPath(table(), path);
+    advance(0.5);
+    auto detail = topPlaceholder(ScreenKind::ComicDetail);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->params()["bigBookId"], std::to_string(kComicA));
+}
+
+TEST_F(ShelfListsTest, SwipeToDeleteIsOfferedOnlyInTheListLayoutOutsideEditMode) {
+    shelve(kComicA, true, false);
+    openShelf();
+    const auto path = ui::IndexPath::forRow(0, 0);
+    EXPECT_EQ(table().swipeToDeleteRowAtIndexPath(path), std::optional<std::string>("删除"));
+    table().tapDeleteConfirmationButton();
+    EXPECT_NE(alertMessage().find("从收藏中移除"), std::string::npos);
+    answer(0);
+    tapRight();
+    EXPECT_FALSE(table().swipeToDeleteRowAtIndexPath(path));
+    tapRight();
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, true);
+    lists()->tableViewReload();
+    EXPECT_FALSE(table().swipeToDeleteRowAtIndexPath(path));
+}
+
+}  // namespace
+}  // namespace shelftest
