@@ -186,6 +186,41 @@ TEST_F(PanelActionsTest, TheTipButtonHidesTheLandscapePanelAndTheOrientationSwit
     EXPECT_NE(screen->landscapeSetupView, landscape);
 }
 
+TEST_F(PanelActionsTest, TheModeButtonsSwitchTheReaderAndKeepThePanelsInStep) {
+    ASSERT_TRUE(openWithPanel(true));
+    auto portrait = screen->portraintSetupView;
+    // The hand: flipped and stored, the panel hidden, the button now names the other hand.
+    press(portrait->handModeButton());
+    EXPECT_FALSE(screen->setupInfo->isRightHand());
+    EXPECT_TRUE(portrait->isHidden());
+    EXPECT_EQ(portrait->handModeButton()->titleForState(ui::ControlStates::Normal), "右手模式");
+    EXPECT_TRUE(screen->tipImageView);
+
+    // Landscape from the panel: the portrait panel goes, the landscape reader comes.
+    screen->showPortraintSetupView();
+    press(portrait->landscapeButton());
+    advance(0.6);
+    EXPECT_FALSE(screen->setupInfo->isPortrait());
+    EXPECT_TRUE(screen->landscapeReader);
+    EXPECT_TRUE(portrait->isHidden());
+
+    // A device turn turns the landscape panel with the reader.
+    screen->showLandscapeSetupView();
+    auto landscape = screen->landscapeSetupView;
+    ASSERT_TRUE(landscape);
+    screen->landscapeModeNeedToChangeWithRotation(CurrentReaderSetup::kThreeHalvesPi);
+    advance(0.6);
+    EXPECT_EQ(landscape->transform(), ui::AffineTransform::rotation(CurrentReaderSetup::kThreeHalvesPi));
+
+    // And back to portrait from the landscape panel.
+    press(landscape->portraintButton());
+    advance(0.6);
+    EXPECT_TRUE(screen->setupInfo->isPortrait());
+    EXPECT_TRUE(landscape->isHidden());
+    EXPECT_TRUE(screen->portraintReader);
+    screen->setupInfo->setIsRightHand(true);
+}
+
 TEST_F(PanelActionsTest, ThePreReadAlertsFollowTheAnswersGiven) {
     Opening o;
     o.uncached = {3};  // a chapter ahead still needs its page list: not purely local
