@@ -80,9 +80,10 @@ const char* ScriptRunner::defaultScript() {
 # mine tab with a sign-in and the screens it opens), a
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
 # form, one of its chapters, its author's comic list with a pull-up, comics read page by page with
-# bullet comments, in the strip and to the end of the comic, the book city's pages and the screens
-# they open, the search screen and its results, two chapters chosen for download, the comic
-# collected and read on, the bookshelf's segments, a second launch and the find tab.
+# bullet comments, the reader's portrait panel, its chapter grid and a comment sent from the
+# composer, in the strip and to the end of the comic, the book city's pages and the screens they
+# open, the search screen and its results, two chapters chosen for download, the comic collected and
+# read on, the bookshelf's segments, a second launch and the find tab.
 wait 0.5
 shot 01-launch
 tree
@@ -230,6 +231,27 @@ shot 16b-reader-page-turned-with-bullet-comments
 tap 340 333
 wait 2.5
 shot 16c-reader-third-page
+# A tap on the middle lays the portrait panel over the page; the arrow by the chapter's name opens
+# the chapter grid and a tap around it closes it; the bullet-comment button opens the composer,
+# whose typed comment walks over the page once sent.
+tap 187 333
+wait 1
+shot 16p1-reader-portrait-panel
+tap 187 42
+wait 1
+shot 16p2-reader-chapter-grid
+tap 187 505
+wait 0.5
+tap 187 300
+wait 0.5
+tap 334 614
+wait 1
+type 这一页画得真好看
+wait 0.3
+shot 16p3-reader-comment-typed
+key return
+wait 0.9
+shot 16p4-reader-comment-walking
 back
 wait 1
 # A strip comic (10005) is read in the strip: a tap on the lower third scrolls down a screen.

@@ -68,6 +68,7 @@ const char* ScreenRegistry::kindName(ScreenKind kind) {
         case ScreenKind::Feedback: return "Feedback";
         case ScreenKind::Login: return "Login";
         case ScreenKind::ReaderEndPage: return "ReaderEndPage";
+        case ScreenKind::ComicCircle: return "ComicCircle";
     }
     return "Unknown";
 }

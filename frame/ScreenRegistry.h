@@ -36,6 +36,7 @@ enum class ScreenKind {
     Feedback,            // {}: the feedback form
     Login,               // {}: the login screen
     ReaderEndPage,       // {"bigBookId": integer}: the reader's end-of-comic page (reader/state/ReaderEndPageHost.h)
+    ComicCircle,         // {"bigBookId": integer}: the community circle of a comic (CircleListJumpHelper)
 };
 
 class ScreenRegistry {

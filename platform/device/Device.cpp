@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 
 #include "platform/device/DeviceIdentifiers.h"
+#include "platform/device/PhotoAlbum.h"
 #include "platform/device/Screen.h"
 #include "platform/device/StatusBar.h"
 #include "platform/foundation/HomeFolder.h"
@@ -147,6 +148,7 @@ void Device::resetForTesting() {
     Screen::reset();
     StatusBar::reset();
     DeviceIdentifiers::forgetCached();
+    PhotoAlbum::resetForTesting();
 }
 
 }  // namespace platform

@@ -61,7 +61,8 @@ public:
     static void setFreeDiskSpaceForTesting(std::optional<std::uint64_t> bytes);
 
     // Back to the default phone for every device fact: screen, status bar, model, orientation
-    // (without a notification), identifiers cache (the stored identifiers stay in their home folder).
+    // (without a notification), identifiers cache (the stored identifiers stay in their home folder),
+    // photo album access.
     static void resetForTesting();
 };
 

@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -175,6 +176,31 @@ void drawSwitch(const Switch& onOff, GraphicsContext& ctx, const Rect& b) {
     ctx.strokeInsideRoundedRect(k, knob / 2, Color::rgb(210, 210, 210), 0.5);
 }
 
+// A slider as the phone shows it: a thin track in the minimum tint up to the thumb's centre and the
+// maximum tint after it, under a white round thumb (or the thumb's picture).
+void drawSlider(const Slider& slider, GraphicsContext& ctx, const Rect& b) {
+    const Rect t = slider.thumbRect();
+    const Rect thumb{b.x() + t.x(), b.y() + t.y(), t.width(), t.height()};
+    const double track = 2;
+    const double y = thumb.midY() - track / 2;
+    const double start = b.x() + Slider::thumbSize / 2, end = b.maxX() - Slider::thumbSize / 2;
+    if (thumb.midX() > start)
+        ctx.fillPath(platform::BezierPath::roundedRect({start, y, thumb.midX() - start, track}, 1),
+                     slider.minimumTrackTintColor());
+    if (end > thumb.midX())
+        ctx.fillPath(platform::BezierPath::roundedRect({thumb.midX(), y, end - thumb.midX(), track}, 1),
+                     slider.maximumTrackTintColor());
+    const Image picture = slider.thumbImageForState(slider.state());
+    if (!picture.isNull()) {
+        const Size s = picture.size();
+        ctx.drawImage(picture, {thumb.midX() - s.width / 2, thumb.midY() - s.height / 2, s.width, s.height});
+        return;
+    }
+    const Rect knob = thumb.insetBy(2, 2);
+    ctx.fillPath(platform::BezierPath::oval(knob), Color::white());
+    ctx.strokeInsideRoundedRect(knob, knob.width() / 2, Color::rgb(210, 210, 210), 0.5);
+}
+
 void drawSpinner(const ActivityIndicatorView& spinner, GraphicsContext& ctx, const Rect& b) {
     double radius = std::min(b.width(), b.height()) / 2;
     if (radius <= 0) return;
@@ -271,6 +297,8 @@ void drawTree(View& view, GraphicsContext& ctx, bool placeInSuperview) {
         drawTextField(*field, ctx, b);
     } else if (auto* onOff = dynamic_cast<Switch*>(&view)) {
         drawSwitch(*onOff, ctx, b);
+    } else if (auto* slider = dynamic_cast<Slider*>(&view)) {
+        drawSlider(*slider, ctx, b);
     } else if (auto* textView = dynamic_cast<TextView*>(&view)) {
         drawTextView(*textView, ctx);
     } else if (auto* web = dynamic_cast<WebView*>(&view)) {

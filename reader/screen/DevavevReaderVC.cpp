@@ -89,6 +89,7 @@ void DevavevReaderVC::viewDidLoad() {
 
     buildBrightnessView();
     buildLoadingView();
+    createButtonAction();
 }
 
 void DevavevReaderVC::buildBrightnessView() {
@@ -355,18 +356,6 @@ long long DevavevReaderVC::VelkProtraintReader(PortraintReaderView&, long long n
     const long long element = isRightHand() ? n - 1 - s : s;
     if (element < 0 || element >= n || !bookPartList[static_cast<std::size_t>(element)]) return 0;
     return bookPartList[static_cast<std::size_t>(element)]->totalpage;
-}
-
-void DevavevReaderVC::currentManagerAndPreReadEradaZize(CurrentBookReadManager&, double) {
-    // The pre-read offer comes with the control panels.
-}
-
-void DevavevReaderVC::showPortraintSetupView() {
-    // The portrait control panel comes with the control panels.
-}
-
-void DevavevReaderVC::showLandscapeSetupView() {
-    // The landscape control panel comes with the control panels.
 }
 
 bool DevavevReaderVC::isRightHand() const { return !setupInfo || setupInfo->isRightHand(); }

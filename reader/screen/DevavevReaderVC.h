@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "core/store/BookPart.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/UITypes.h"
 #include "platform/ui/ViewController.h"
 #include "reader/state/CurrentBookReaderManagerDelegate.h"
+#include "reader/screen/DiyShareEditor.h"
 #include "reader/state/ReaderEndPageHost.h"
 #include "reader/views/VelkLandscapeReaderDelegate.h"
 #include "reader/views/VelkPortraintReaderDelegate.h"
@@ -38,6 +41,8 @@ class CurrentReaderSetup;
 class DanMaKuHelper;
 class DanmuInfoButton;
 class DirureLoadingView;
+class LandscapeSetupView;
+class PortraintSetupView;
 class StripReaderView;
 class VelkBarTypeReader;
 class VelkLandscapeReader;
@@ -51,7 +56,9 @@ class DevavevReaderVC : public platform::ui::ViewController,
                         public CurrentBookReaderManagerDelegate,
                         public VelkLandscapeReaderDelegate,
                         public VelkPortraintReaderDelegate,
-                        public ReaderEndPageHost {
+                        public ReaderEndPageHost,
+                        public platform::ui::AlertViewDelegate,
+                        public DiyShareEditorDelegate {
 public:
     using IndexPath = platform::ui::IndexPath;
 
@@ -100,10 +107,6 @@ public:
     // Pushes the end-of-comic page, unless one is already on the navigation stack.
     void pushToNoMorePartVC();
     void refreshReaderBookInfo();
-
-    // --- panels (the control panels come later; until then these only keep their place) ---
-    void showPortraintSetupView();
-    void showLandscapeSetupView();
 
     // --- the network, the back swipe, bullet comments ---
     void refreshNetworkStatus();
@@ -160,6 +163,60 @@ public:
 
     // The reader in use: landscape when not portrait, else the strip in strip mode, else pages.
     std::shared_ptr<platform::ui::ScrollView> readerInUse() const;
+
+    // --- the control panels and their actions ---
+    // A tap on the middle of the page lays a control panel over it (portrait pages and the strip
+    // share the portrait panel; landscape has its own, turned a quarter). The panels' buttons share
+    // or save the page's picture, open the brightness panel, feedback and the comic's circle, and
+    // ask for the pre-read of the chapters ahead; the bullet-comment button opens the composer.
+    static constexpr const char* kShareNotLoadedMessage = "请在加载完成后分享！";
+    static constexpr const char* kAlbumRefusedMessage = "请去设置->隐私修改Pellivar访问相册权限";
+    static constexpr const char* kAlbumSavedMessage = "成功保存到相册";
+    static constexpr const char* kNoPreReadMessage = "没有章节可以预读";
+    static constexpr const char* kLastPartPreReadMessage = "当前为最后一话不能进行预读";
+    static constexpr const char* kPreReadTitle = "发起预读";
+    // Filled with the size in megabytes.
+    static constexpr const char* kPreReadFormat = "我们将为您自动下载后面的全部章节共%.2fM\nPS:在下载管理中可删除";
+    static constexpr const char* kPreReadCancel = "忽略";
+    static constexpr const char* kPreReadConfirm = "确定";
+    static constexpr const char* kPreReadDoneTitle = "预读提示";
+    static constexpr const char* kPreReadDoneMessage = "您发起过预读了 我们将为您自动下载后面章节\nPS:在下载管理中可删除";
+    static constexpr const char* kPreReadDoneButton = "取消提示";
+    // Tags of the pre-read alerts: the manager's offer, the button's offer, the button's reminder.
+    static constexpr long kOfferAlertTag = 0, kButtonOfferAlertTag = 1, kReminderAlertTag = 4;
+    static constexpr const char* kCircleEvent = "circle_related";
+    static constexpr const char* kCircleEventLabel = "阅读器进入";
+
+    void showPortraintSetupView();
+    void hiddenPortraintSetupView();
+    void showLandscapeSetupView();
+    void hiddenLandscapeSetupView();
+    // Attach the screen's actions to a newly created panel.
+    void portraintSetupViewButtonAction();
+    void landscapeSetupViewButtonAction();
+    // Attaches the brightness slider and the bullet-comment button (at loading).
+    void createButtonAction();
+    // The pre-read asked for by a panel's button.
+    void preReadButtonClick();
+    // The picture of the current page's cell; null while the page has not loaded.
+    platform::Image currentPageImage() const;
+    // Shares the current page's picture through the picture editor, or says it has not loaded.
+    void shareCurrentPage();
+    // Saves the current page's picture to the photo album; nothing while it has not loaded.
+    void saveCurrentPage();
+    void saveImageToAlbumWithImage(const platform::Image& image);
+    void imageSavedToPhotosAlbum(const platform::Image& image, const std::optional<std::string>& didFinishSavingWithError);
+    // Opens the bullet-comment composer for the current page.
+    void sendDanmu();
+    // AlertViewDelegate: the answer to a pre-read alert.
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alertView, int buttonIndex) override;
+    // DiyShareEditorDelegate: the editor hands back the picture to share.
+    void diyActivity(platform::ui::ViewController& editor, const platform::Image& didCutImage) override;
+
+    std::shared_ptr<PortraintSetupView> portraintSetupView;
+    std::shared_ptr<LandscapeSetupView> landscapeSetupView;
+    // The pre-read alert on show, if any.
+    std::shared_ptr<platform::ui::AlertView> preReadAlertView;
 
     // --- mode switches, device turns and tips ---
     // Pages, strip, hand and orientation change the reader in place and keep the page on show; a

@@ -12,6 +12,8 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "reader/danmaku/DanMaKuHelper.h"
 #include "reader/danmaku/DanmuInfoButton.h"
+#include "reader/panels/LandscapeSetupView.h"
+#include "reader/panels/PortraintSetupView.h"
 #include "reader/screen/DevavevReaderVC.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/views/BookReaderInfoView.h"
@@ -341,13 +343,24 @@ void DevavevReaderVC::hiddenScrollDirectionTipImage() {
 }
 
 // --- the panels' part ---
-// The control panels are not part of this screen yet: until they are, a mode change has no panel
-// to hide, turn or retitle.
 
-void DevavevReaderVC::hidePortraitPanelForModeChange() {}
+void DevavevReaderVC::hidePortraitPanelForModeChange() {
+    if (setupInfo && !setupInfo->isPortrait()) {
+        // On the way to landscape the bullet comments stay off: the panel goes without resuming them.
+        if (danmuInfoButton) danmuInfoButton->changeToFrameSetupViewHidden();
+        if (portraintSetupView) portraintSetupView->setHidden(true);
+        return;
+    }
+    hiddenPortraintSetupView();
+}
 
-void DevavevReaderVC::hideLandscapePanelForModeChange() {}
+void DevavevReaderVC::hideLandscapePanelForModeChange() { hiddenLandscapeSetupView(); }
 
-void DevavevReaderVC::rotateLandscapePanel(double) {}
+void DevavevReaderVC::rotateLandscapePanel(double angle) {
+    if (landscapeSetupView) landscapeSetupView->setTransform(ui::AffineTransform::rotation(angle));
+}
 
-void DevavevReaderVC::setHandModeButtonTitle(const std::string&) {}
+void DevavevReaderVC::setHandModeButtonTitle(const std::string& title) {
+    if (!portraintSetupView) return;
+    if (auto button = portraintSetupView->handModeButton()) button->setTitle(title, ui::ControlStates::Normal);
+}

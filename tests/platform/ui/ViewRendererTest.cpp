@@ -17,6 +17,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/ViewController.h"
@@ -340,6 +341,20 @@ TEST_F(ViewRendererTest, ASwitchShowsItsStateInItsTintAndKnob) {
     image = shot();
     EXPECT_TRUE(near(at(image, 115, 115.5), Color::rgb(0, 160, 0)));
     EXPECT_TRUE(near(at(image, 136, 115.5), Color::white()));       // the knob on the right
+}
+
+TEST_F(ViewRendererTest, ASliderShowsItsTracksOnEitherSideOfTheThumb) {
+    auto slider = ui::make<ui::Slider>(ui::Rect{20, 100, 200, 31});
+    slider->setMinimumTrackTintColor(Color::rgb(255, 0, 0));
+    slider->setMaximumTrackTintColor(Color::rgb(0, 0, 255));
+    slider->setValue(0.5);
+    window->addSubview(slider);
+    auto image = shot();
+    EXPECT_TRUE(near(at(image, 60, 115.5), Color::rgb(255, 0, 0)));
+    EXPECT_TRUE(near(at(image, 120, 115.5), Color::white()));  // the thumb in the middle
+    EXPECT_TRUE(near(at(image, 180, 115.5), Color::rgb(0, 0, 255)));
+    slider->setValue(1);
+    EXPECT_TRUE(near(at(shot(), 180, 115.5), Color::rgb(255, 0, 0)));
 }
 
 // An animation seen on screen: the model has its final values at once, the picture moves on the clock.

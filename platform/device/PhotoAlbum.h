@@ -1,0 +1,42 @@
+#pragma once
+// The device's photo album. On the headless platform the album is the folder "PhotoAlbum" inside
+// the home folder, and each saved picture is one file in it. Whether the application may write to
+// the album is configuration (granted by default), set by tests and the program entry as a phone's
+// privacy setting would be. Saving completes on the main loop: with no error, or with the text of
+// why it failed (access refused, the file could not be written).
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class PhotoAlbum {
+public:
+    using Completion = std::function<void(const std::optional<std::string>& error)>;
+
+    static constexpr const char* kFolderName = "PhotoAlbum";
+    static constexpr const char* kAccessRefused = "The user has refused the application access to the photo album.";
+
+    PhotoAlbum() = delete;
+
+    static bool isAccessGranted();
+    static void setAccessGranted(bool granted);
+
+    // The album's folder (it may not exist before the first picture).
+    static std::filesystem::path folder();
+
+    // Saves encoded picture bytes ("png" or "jpg" names the extension; anything else is saved as
+    // "png") as a new file "IMG_0001.png", "IMG_0002.png", … The write runs off the main thread; the
+    // completion comes on the main loop.
+    static void savePicture(std::string bytes, const std::string& extension, Completion completion);
+
+    // The album's pictures, by name.
+    static std::vector<std::filesystem::path> savedPictures();
+
+    // Access granted again (the album's files stay in their home folder).
+    static void resetForTesting();
+};
+
+}  // namespace platform
