@@ -19,10 +19,10 @@ fs::path HomeSetup::choose(const std::string& requested, const fs::path& fallbac
 }
 
 const std::vector<std::string>& HomeSetup::ownEntries() {
-    // The standard folders, the resource overlay, the embedded server's data and the walk's
-    // screenshots.
-    static const std::vector<std::string> entries = {"Documents", "Library", "Resources", "EmbeddedServer",
-                                                     "screenshots", "tmp"};
+    // The standard folders, the resource overlay, the app group's shared settings, the embedded
+    // server's data and the walk's screenshots.
+    static const std::vector<std::string> entries = {"Documents", "Library", "Resources", "Shared",
+                                                     "EmbeddedServer", "screenshots", "tmp"};
     return entries;
 }
 

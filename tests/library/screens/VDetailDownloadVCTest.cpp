@@ -133,6 +133,44 @@ TEST_F(VDetailDownloadVCTest, OperationBarTextCountsOrAddsUpThePicks) {
     }
 }
 
+TEST_F(VDetailDownloadVCTest, TileLookFollowsStatusThenCheckedAndHighlightOnlyOnFreeTiles) {
+    const struct {
+        int status;
+        bool checked;
+        const char* look;
+        bool whiteCaption;
+        const char* highlighted;  // while a finger is on the tile
+        const char* afterHighlight;
+    } cases[] = {
+        {7, false, "vdetail_cellbg_white", false, "vdetail_cellbg_gray", "vdetail_cellbg_white"},
+        {6, false, "vdetail_cellbg_orange", true, "vdetail_cellbg_orange", "vdetail_cellbg_orange"},
+        {0, false, "vdetail_cellbg_orange", true, "vdetail_cellbg_gray", "vdetail_cellbg_white"},
+        {3, false, "vdetail_cellbg_orange", true, "vdetail_cellbg_gray", "vdetail_cellbg_white"},
+        {7, true, "vdetail_cellbg_red", true, "vdetail_cellbg_red", "vdetail_cellbg_red"},
+        {6, true, "vdetail_cellbg_red", true, "vdetail_cellbg_red", "vdetail_cellbg_red"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status * 10 + c.checked);
+        VDetailDownloadCell cell;
+        cell.setupCellWithTitle("第1话", c.status, c.checked);
+        EXPECT_EQ(cell.caption->text(), "第1话");
+        EXPECT_EQ(cell.cellBgImageView->image().name(), c.look);
+        EXPECT_EQ(cell.cellBgImageView->image().capInsets(), (platform::EdgeInsets{0, 8, 0, 8}));
+        EXPECT_EQ(cell.caption->textColor() == platform::Color::white(), c.whiteCaption);
+        cell.setHighlighted(true);
+        EXPECT_EQ(cell.cellBgImageView->image().name(), c.highlighted);
+        cell.setHighlighted(false);
+        EXPECT_EQ(cell.cellBgImageView->image().name(), c.afterHighlight);
+    }
+    // Unchecking alone keeps the red look until the tile is set up again.
+    VDetailDownloadCell cell;
+    cell.setupCellWithTitle("第2话", 7, true);
+    cell.setChecked(false);
+    EXPECT_EQ(cell.cellBgImageView->image().name(), "vdetail_cellbg_red");
+    cell.setupCellWithTitle("第2话", 7, false);
+    EXPECT_EQ(cell.cellBgImageView->image().name(), "vdetail_cellbg_white");
+}
+
 TEST_F(VDetailDownloadVCTest, TilesShowWhatIsAlreadyQueuedAndSelectAllHidesWhenNothingIsLeft) {
     const struct {
         std::vector<long long> chapters;

@@ -1,0 +1,493 @@
+#include "library/screens/VDownloadViewController.h"
+
+#include <algorithm>
+
+#include "core/store/DBOperator_book_download_table.h"
+#include "core/store/DBOperator_book_info.h"
+#include "core/store/DBOperator_part_download_table.h"
+#include "core/util/CLMsgBox.h"
+#include "core/util/M2DeviceHelper.h"
+#include "core/util/Tool.h"
+#include "core/util/UIControlBlock.h"
+#include "library/download/DEradazCommon.h"
+#include "library/download/DEradazManager.h"
+#include "library/download/DownloadDataProvider.h"
+#include "library/screens/VDownloadCell.h"
+#include "library/screens/VDownloadDetailViewController.h"
+#include "platform/device/Screen.h"
+#include "platform/graphics/Image.h"
+#include "platform/net/ImageViewWebCache.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/SerialQueue.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/TableView.h"
+
+namespace ui = platform::ui;
+using platform::Color;
+using platform::Value;
+
+namespace {
+
+const Color kRunningTint = Color::rgb(48, 192, 108);
+const Color kPausedTint = Color::rgb(160, 160, 160);
+
+bool hasBook(const std::vector<std::shared_ptr<DBookModel>>& rows, long long bookID) {
+    return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row->bookID == bookID; });
+}
+
+}  // namespace
+
+VDownloadViewController::VDownloadViewController() = default;
+
+VDownloadViewController::~VDownloadViewController() {
+    if (auto table = tableView_.lock()) {
+        table->setDataSource({});
+        table->setDelegate({});
+    }
+}
+
+std::shared_ptr<VDownloadViewController> VDownloadViewController::self() {
+    return std::static_pointer_cast<VDownloadViewController>(shared_from_this());
+}
+
+// --- building ---
+
+void VDownloadViewController::viewDidLoad() {
+    BaseVC::viewDidLoad();
+    buildOperationBar();
+    setNavigationTitle(kTitle);
+
+    const auto screen = platform::Screen::bounds();
+    auto table = ui::make<ui::TableView>(ui::Rect{0, 0, screen.width, screen.height - 64 - 49}, ui::TableView::Style::Plain);
+    table->setBackgroundColor(Color::clear());
+    // An empty footer: rows past the last draw no separators.
+    table->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
+    VDownloadCell::registerNib();
+    table->registerNib(VDownloadCell::kNibName, kCellIdentifier);
+    table->setDataSource(self());
+    table->setDelegate(self());
+    // Above the bar, covering it until edit mode moves the list down.
+    view()->addSubview(table);
+    tableView_ = table;
+
+    std::weak_ptr<VDownloadViewController> weak = self();
+    partSuccessObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        DEradazCommon::kNotifyPartSuccess, [weak](const platform::Notification&) {
+            platform::MainLoop::instance().post([weak] {
+                auto s = weak.lock();
+                if (s && s->showing_) s->reloadItemsAndRefresh();
+            });
+        });
+
+    reloadItemsAndRefresh();
+}
+
+void VDownloadViewController::buildOperationBar() {
+    const double width = platform::Screen::bounds().width;
+    auto bar = ui::make<ui::View>(ui::Rect{0, 0, width, kBarHeight});
+    bar->setHidden(true);
+    struct Entry {
+        const char* title;
+        void (VDownloadViewController::*action)();
+        bool start;
+    };
+    const Entry entries[] = {
+        {"全选", &VDownloadViewController::selectAll, false},
+        {"暂停", &VDownloadViewController::pauseDownloads, false},
+        {"删除", &VDownloadViewController::deleteDownloads, false},
+        {"开始", &VDownloadViewController::startDownloads, true},
+    };
+    std::weak_ptr<VDownloadViewController> weak = self();
+    const double quarter = width / 4;
+    int index = 0;
+    for (const Entry& entry : entries) {
+        auto button = ui::make<ui::Button>(ui::Rect{quarter * index, 0, quarter, kBarHeight});
+        button->setTitle(entry.title, ui::ControlStates::Normal);
+        button->titleLabel()->setFont(platform::Font::systemFontOfSize(13));
+        for (auto state : {ui::ControlStates::Normal, ui::ControlStates::Highlighted}) {
+            button->setTitleColor(Color::rgb(53, 53, 53), state);
+            button->setBackgroundImage(entry.start ? platform::Image::named("shelf_operation_start")
+                                                   : platform::Image::named("shelf_operation_other"),
+                                       state);
+        }
+        button->setAdjustsImageWhenHighlighted(false);
+        const auto action = entry.action;
+        handleControlEvent(*button, ui::ControlEvent::TouchUpInside, [weak, action](ui::Control&) {
+            if (auto s = weak.lock()) ((*s).*action)();
+        });
+        bar->addSubview(button);
+        barButtons_.push_back(button);
+        ++index;
+    }
+    view()->addSubview(bar);
+    operationBar_ = bar;
+}
+
+std::shared_ptr<ui::Button> VDownloadViewController::operationButton(int index) const {
+    if (index < 0 || index >= static_cast<int>(barButtons_.size())) return nullptr;
+    return barButtons_[static_cast<std::size_t>(index)].lock();
+}
+
+std::shared_ptr<VDownloadCell> VDownloadViewController::cellForBook(long long bookID) const {
+    auto it = vdownloadCellDic_.find(std::to_string(bookID));
+    return it == vdownloadCellDic_.end() ? nullptr : it->second.lock();
+}
+
+void VDownloadViewController::viewWillAppear(bool animated) {
+    BaseVC::viewWillAppear(animated);
+    reloadItemsAndRefresh();
+    showing_ = true;
+}
+
+void VDownloadViewController::viewWillDisappear(bool animated) {
+    BaseVC::viewWillDisappear(animated);
+    showing_ = false;
+}
+
+bool VDownloadViewController::isEditMode() const {
+    auto bar = operationBar_.lock();
+    return bar && !bar->isHidden();
+}
+
+// --- refreshing ---
+
+void VDownloadViewController::reloadItemsAndRefresh() {
+    std::vector<std::shared_ptr<DBookModel>> rows;
+    for (auto& book : DBOperator_book_download_table::queryDownloadingBooks()) {
+        if (deleting_.count(book.bookID) == 0) rows.push_back(std::make_shared<DBookModel>(std::move(book)));
+    }
+    bool changed = rows.size() != downloadDataArr_.size();
+    for (const auto& current : downloadDataArr_) {
+        if (!hasBook(rows, current->bookID)) changed = true;
+    }
+    downloadDataArr_ = std::move(rows);
+
+    for (auto& row : downloadDataArr_) {
+        for (const auto& marked : preDownloadDataArr_) {
+            if (marked.bookID == row->bookID) row->checking = marked.checking;
+        }
+    }
+    // The comic the manager stored a page for last runs, though no run state was stored yet.
+    const long long downloading = DEradazManager::getInstance().downloadingBookId();
+    for (auto& row : downloadDataArr_) {
+        if (row->bookStatus != kStateRunning && row->bookStatus != kStatePaused && row->bookID == downloading)
+            row->bookStatus = kStateRunning;
+    }
+    // Marked rows are kept by identity in `selectedBooks_`: follow them to the fresh records.
+    for (auto& selected : selectedBooks_) {
+        for (const auto& row : downloadDataArr_) {
+            if (row->bookID == selected->bookID) selected = row;
+        }
+    }
+    for (const auto& row : downloadDataArr_) {
+        if (auto cell = cellForBook(row->bookID)) configCell(*cell, row);
+    }
+    if (changed) {
+        if (auto table = tableView_.lock()) table->reloadData();
+    }
+}
+
+void VDownloadViewController::copyMarks() {
+    preDownloadDataArr_.clear();
+    for (const auto& row : downloadDataArr_) preDownloadDataArr_.push_back(*row);
+}
+
+// --- rows ---
+
+int VDownloadViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    vdownloadCellDic_.clear();
+    return static_cast<int>(downloadDataArr_.size());
+}
+
+double VDownloadViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath) {
+    return M2DeviceHelper::isIphone4Screen() || M2DeviceHelper::isIphone5Screen() ? 115 : 125;
+}
+
+std::shared_ptr<ui::TableViewCell> VDownloadViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                                         ui::IndexPath path) {
+    auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier, path);
+    auto row = std::dynamic_pointer_cast<VDownloadCell>(cell);
+    if (row && path.row >= 0 && path.row < static_cast<int>(downloadDataArr_.size()))
+        configCell(*row, downloadDataArr_[static_cast<std::size_t>(path.row)]);
+    return cell;
+}
+
+void VDownloadViewController::configCell(VDownloadCell& cell, const std::shared_ptr<DBookModel>& book) {
+    if (!book) return;
+    const std::string key = std::to_string(book->bookID);
+    cell.setBookID(key);
+    cell.setBookName(book->bookName);
+    // Row views are reused: the view answers for one comic at a time.
+    for (auto it = vdownloadCellDic_.begin(); it != vdownloadCellDic_.end();) {
+        auto held = it->second.lock();
+        it = !held || held.get() == &cell ? vdownloadCellDic_.erase(it) : std::next(it);
+    }
+    vdownloadCellDic_[key] = std::static_pointer_cast<VDownloadCell>(cell.shared_from_this());
+
+    const int finished = book->downloadPartCount;
+    const int all = book->allDownloadPartCount;
+    const int state = book->bookStatus;
+    cell.setFinishDownloadBriefInfo("已下载数:" + std::to_string(finished) + "个");
+
+    auto& button = *cell.statusBtn;
+    button.setUserInteractionEnabled(false);
+    const auto show = [&](const platform::Image& image, const char* text, bool tappable) {
+        button.setImage(image, ui::ControlStates::Normal);
+        button.setHidden(false);
+        button.setUserInteractionEnabled(tappable);
+        cell.setDownloadBriefInfo(text);
+    };
+    const bool running = state == kStateRunning;
+    const bool paused = state == kStatePaused;
+    // A finished count above the total counts as complete (the count is shown clamped).
+    if (finished > 0 && finished >= all) {
+        show(platform::Image::named("download_goto_read"), "已完成", false);
+    } else if (finished > 0) {
+        if (paused) show(platform::Image::named("shelf_start"), "已暂停", true);
+        else show(platform::Image::named("shelf_pause"), "下载中", true);
+        if (Tool::isVersion7()) cell.downloadProgress->setProgressTintColor(paused ? kPausedTint : kRunningTint);
+    } else if (running) {
+        show(platform::Image::named("shelf_pause"), "下载中", true);
+    } else if (paused) {
+        show(platform::Image::named("shelf_start"), "已暂停", true);
+    } else {
+        show(platform::Image::named("shelf_pending"), "等待中", false);
+    }
+    // No chapters, no progress; more finished than listed shows full.
+    cell.downloadProgress->setProgress(all > 0 ? std::min(1.0, static_cast<double>(finished) / all) : 0.0);
+    platform::net::setImageWithURL(cell.book_img, book->coverUrl, platform::Image::named("place_hold_img_v"));
+    cell.setChecked(book->checking);
+    cell.setShowCoverAndCheckButton(isEditMode());
+
+    std::weak_ptr<VDownloadViewController> weak = self();
+    std::weak_ptr<DBookModel> weakBook = book;
+    cell.operationBtnBlock = [weak, weakBook] {
+        auto s = weak.lock();
+        auto b = weakBook.lock();
+        if (s && b) s->operationBtnTapped(b);
+    };
+}
+
+void VDownloadViewController::operationBtnTapped(const std::shared_ptr<DBookModel>& book) {
+    const int oldState = book->bookStatus;
+    const int newState = oldState == kStatePaused ? kStateRunning : kStatePaused;
+    book->bookStatus = newState;
+    if (!DBOperator_book_info::tryUpdateBookStatusForDownloaded(book->bookID, newState)) return;
+    reloadItemsAndRefresh();
+    std::weak_ptr<VDownloadViewController> weak = self();
+    const DBookModel copy = *book;
+    platform::GlobalQueue::async([weak, copy, oldState] {
+        auto s = weak.lock();
+        if (!s) return;
+        if (oldState == kStatePaused) s->startSingleBook(copy);
+        else s->pauseSingleBook(copy);
+    });
+}
+
+void VDownloadViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
+    if (path.row < 0 || path.row >= static_cast<int>(downloadDataArr_.size())) return;
+    const auto& book = downloadDataArr_[static_cast<std::size_t>(path.row)];
+    if (!isEditMode()) {
+        if (!jumpBlock) return;
+        auto screen = std::make_shared<VDownloadDetailViewController>();
+        screen->bookID = static_cast<int>(book->bookID);
+        screen->bookName = book->bookName;
+        jumpBlock(screen);
+        return;
+    }
+    table.deselectRowAtIndexPath(path, false);
+    auto found = std::find(selectedBooks_.begin(), selectedBooks_.end(), book);
+    if (found != selectedBooks_.end()) {
+        selectedBooks_.erase(found);
+        book->checking = false;
+    } else {
+        selectedBooks_.push_back(book);
+        book->checking = true;
+    }
+    if (auto cell = std::dynamic_pointer_cast<VDownloadCell>(table.cellForRowAtIndexPath(path))) cell->setChecked(book->checking);
+    copyMarks();
+}
+
+bool VDownloadViewController::tableViewCanEditRowAtIndexPath(ui::TableView&, ui::IndexPath) { return !isEditMode(); }
+
+void VDownloadViewController::tableViewCommitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
+                                                          ui::IndexPath path) {
+    if (style != ui::TableViewCellEditingStyle::Delete) return;
+    if (path.row < 0 || path.row >= static_cast<int>(downloadDataArr_.size())) return;
+    const auto book = downloadDataArr_[static_cast<std::size_t>(path.row)];
+    removeBooks({book});
+    table.deleteRowsAtIndexPaths({path}, ui::TableView::RowAnimation::Left);
+    if (downloadDataArr_.empty() && operationFinishBlock) operationFinishBlock();
+}
+
+// --- edit mode and the bar ---
+
+void VDownloadViewController::operationBarShow(bool show) {
+    auto bar = operationBar_.lock();
+    if (!bar) return;
+    bar->setHidden(!show);
+    if (show) {
+        if (auto all = operationButton(0)) {
+            all->setSelected(false);
+            all->setTitle("全选", ui::ControlStates::Normal);
+        }
+        selectedBooks_.clear();
+        for (auto& row : downloadDataArr_) row->checking = false;
+        copyMarks();
+    }
+    if (auto table = tableView_.lock()) {
+        const auto screen = platform::Screen::bounds();
+        const double full = screen.height - 64 - 49;
+        std::weak_ptr<ui::TableView> weakTable = table;
+        ui::View::animateWithDuration(0.3, [weakTable, show, full, width = screen.width] {
+            if (auto t = weakTable.lock()) t->setFrame({0, show ? kBarHeight : 0, width, show ? full - kBarHeight : full});
+        });
+        table->reloadData();
+    }
+}
+
+void VDownloadViewController::selectAll() {
+    auto all = operationButton(0);
+    if (!all) return;
+    all->setSelected(!all->isSelected());
+    const bool selected = all->isSelected();
+    if (auto table = tableView_.lock()) {
+        for (const auto& cell : table->visibleCells()) {
+            if (auto row = std::dynamic_pointer_cast<VDownloadCell>(cell)) row->setChecked(selected);
+        }
+    }
+    all->setTitle(selected ? "取消" : "全选", ui::ControlStates::Normal);
+    selectedBooks_.clear();
+    if (selected) selectedBooks_ = downloadDataArr_;
+    for (auto& row : downloadDataArr_) row->checking = selected;
+    copyMarks();
+}
+
+void VDownloadViewController::pauseDownloads() {
+    std::vector<DBookModel> marked;
+    for (const auto& row : downloadDataArr_) {
+        if (row->checking) marked.push_back(*row);
+    }
+    if (marked.empty()) {
+        CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要暂停下载的漫画", 1, view());
+        return;
+    }
+    for (const auto& book : marked) DBOperator_book_info::tryUpdateBookStatusForDownloaded(book.bookID, kStatePaused);
+    std::weak_ptr<VDownloadViewController> weak = self();
+    platform::GlobalQueue::async([weak, marked] {
+        auto s = weak.lock();
+        if (!s) return;
+        for (const auto& book : marked) s->pauseSingleBook(book);
+    });
+    if (operationFinishBlock) operationFinishBlock();
+}
+
+void VDownloadViewController::startDownloads() {
+    std::vector<DBookModel> marked;
+    for (const auto& row : downloadDataArr_) {
+        if (row->checking) marked.push_back(*row);
+    }
+    if (marked.empty()) {
+        CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要开始下载的漫画", 1, view());
+        return;
+    }
+    for (const auto& book : marked) DBOperator_book_info::tryUpdateBookStatusForDownloaded(book.bookID, kStateRunning);
+    std::weak_ptr<VDownloadViewController> weak = self();
+    platform::GlobalQueue::async([weak, marked] {
+        auto s = weak.lock();
+        if (!s) return;
+        for (const auto& book : marked) s->startSingleBook(book);
+    });
+    if (operationFinishBlock) operationFinishBlock();
+}
+
+void VDownloadViewController::deleteDownloads() {
+    std::vector<std::shared_ptr<DBookModel>> marked;
+    for (const auto& row : downloadDataArr_) {
+        if (row->checking) marked.push_back(row);
+    }
+    const auto leaveWhenEmpty = [this] {
+        if (!downloadDataArr_.empty()) return false;
+        if (auto bar = operationBar_.lock()) bar->setHidden(true);
+        return true;
+    };
+    if (marked.empty()) {
+        CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要删除的漫画", 1, view());
+        if (leaveWhenEmpty() && operationFinishBlock) operationFinishBlock();
+    } else {
+        removeBooks(marked);
+        if (auto table = tableView_.lock()) table->reloadData();
+        for (auto& row : downloadDataArr_) row->checking = false;
+        selectedBooks_.clear();
+        copyMarks();
+        leaveWhenEmpty();
+        if (operationFinishBlock) operationFinishBlock();
+    }
+    reloadItemsAndRefresh();
+}
+
+// --- per comic ---
+
+void VDownloadViewController::removeBooks(const std::vector<std::shared_ptr<DBookModel>>& books) {
+    std::vector<DBookModel> copies;
+    for (const auto& book : books) {
+        deleting_.insert(book->bookID);
+        copies.push_back(*book);
+        std::erase(downloadDataArr_, book);
+        std::erase(selectedBooks_, book);
+    }
+    std::weak_ptr<VDownloadViewController> weak = self();
+    platform::GlobalQueue::async([weak, copies] {
+        auto s = weak.lock();
+        if (!s) return;
+        for (const auto& book : copies) s->deleteSingleBook(book);
+    });
+}
+
+void VDownloadViewController::pauseSingleBook(const DBookModel& book) {
+    auto& manager = DEradazManager::getInstance();
+    manager.pauseUrlsTaskForOneBook(book.bookID);
+    manager.pauseTaskForOneBook(book.bookID);
+}
+
+void VDownloadViewController::startSingleBook(const DBookModel& book) {
+    DEradazManager::getInstance().resumeTasksByBookID(book.bookID);
+}
+
+void VDownloadViewController::deleteSingleBook(const DBookModel& book) {
+    const long long bookID = book.bookID;
+    const auto parts = DBOperator_part_download_table::getPartIDArrayOfDownloadPartsByBookID(bookID);
+    std::weak_ptr<VDownloadViewController> weak = self();
+    if (parts.empty()) {
+        // No chapter rows: nothing removes the book row with its last chapter, so the list does.
+        DBOperator_book_download_table::deleteDownloadBookByBookID(bookID);
+        platform::MainLoop::instance().post([weak, bookID] {
+            if (auto s = weak.lock()) s->deletionFinished(bookID);
+        });
+        return;
+    }
+    Value bookIds = Value::array();
+    Value partIds = Value::array();
+    for (const auto& part : parts) {
+        bookIds.push_back(bookID);
+        partIds.push_back(part.partID);
+    }
+    platform::MainLoop::instance().post([weak] {
+        if (auto s = weak.lock()) CLMsgBox::sharedInstance().showHUDLoading(s->view());
+    });
+    // The chapters go first; the manager removes the book row with the last of them.
+    DownloadDataProvider::instance().removeDownloadByBookidNumbers(bookIds, partIds, [weak, bookID] {
+        auto s = weak.lock();
+        if (!s) return;
+        CLMsgBox::sharedInstance().hideHUDInView(s->view());
+        s->deletionFinished(bookID);
+    });
+}
+
+void VDownloadViewController::deletionFinished(long long bookID) {
+    if (auto it = deleting_.find(bookID); it != deleting_.end()) deleting_.erase(it);
+    reloadItemsAndRefresh();
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The download list: one row per comic with chapters in the download tables (cover, name, finished
+// count, progress, a state button that pauses or resumes the comic), an edit mode with a bar of
+// four bulk actions (select all, pause, delete, start) and check marks, swipe to delete outside
+// edit mode, and a refresh that redraws the visible rows in place and reloads the table only when
+// a comic appeared or left. The bookshelf hosts it and drives its edit mode. Main thread only;
+// per-comic pauses, starts and deletions run off the main thread.
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/store/DBookModel.h"
+#include "frame/BaseVC.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/ui/TableViewDataSource.h"
+
+namespace platform::ui {
+class Button;
+class TableView;
+class View;
+}  // namespace platform::ui
+
+class VDownloadCell;
+
+class VDownloadViewController : public BaseVC,
+                                public platform::ui::TableViewDataSource,
+                                public platform::ui::TableViewDelegate {
+public:
+    static constexpr const char* kTitle = "下载管理";
+    static constexpr const char* kCellIdentifier = "VDownloadCell";
+    static constexpr double kBarHeight = 44;
+    static constexpr int kStateRunning = 3;
+    static constexpr int kStatePaused = 4;
+
+    VDownloadViewController();
+    ~VDownloadViewController() override;
+
+    // Set by the host: opens the per-chapter download screen it is given.
+    std::function<void(std::shared_ptr<platform::ui::ViewController>)> jumpBlock;
+    // Set by the host: a bulk action or the last swipe-delete has finished.
+    std::function<void()> operationFinishBlock;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Enters (true) or leaves (false) edit mode.
+    void operationBarShow(bool show);
+    bool isEditMode() const;
+
+    // The bar's actions.
+    void selectAll();
+    void pauseDownloads();
+    void deleteDownloads();
+    void startDownloads();
+    // Per comic (safe off the main thread).
+    void pauseSingleBook(const DBookModel& book);
+    void startSingleBook(const DBookModel& book);
+    void deleteSingleBook(const DBookModel& book);
+
+    void reloadItemsAndRefresh();
+    void configCell(VDownloadCell& cell, const std::shared_ptr<DBookModel>& book);
+
+    // State, read by tests and the host.
+    const std::vector<std::shared_ptr<DBookModel>>& downloadDataArr() const { return downloadDataArr_; }
+    const std::vector<std::shared_ptr<DBookModel>>& selectedBooks() const { return selectedBooks_; }
+    std::shared_ptr<platform::ui::TableView> tableView() const { return tableView_.lock(); }
+    std::shared_ptr<platform::ui::View> operationBar() const { return operationBar_.lock(); }
+    std::shared_ptr<platform::ui::Button> operationButton(int index) const;
+    // The row view registered for a comic, if it is on screen.
+    std::shared_ptr<VDownloadCell> cellForBook(long long bookID) const;
+    bool isShowing() const { return showing_; }
+
+    // --- table ---
+    int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                                              platform::ui::IndexPath) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
+    bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
+    void tableViewCommitEditingStyle(platform::ui::TableView&, platform::ui::TableViewCellEditingStyle,
+                                     platform::ui::IndexPath) override;
+
+private:
+    std::shared_ptr<VDownloadViewController> self();
+    void buildOperationBar();
+    void copyMarks();
+    void operationBtnTapped(const std::shared_ptr<DBookModel>& book);
+    // Removes the comics' rows from the list at once and their downloads off the main thread.
+    void removeBooks(const std::vector<std::shared_ptr<DBookModel>>& books);
+    void deletionFinished(long long bookID);
+
+    std::vector<std::shared_ptr<DBookModel>> downloadDataArr_;
+    std::vector<DBookModel> preDownloadDataArr_;
+    std::vector<std::shared_ptr<DBookModel>> selectedBooks_;
+    std::map<std::string, std::weak_ptr<VDownloadCell>> vdownloadCellDic_;
+    // Comics whose deletion is under way: kept out of the rows until it ends.
+    std::multiset<long long> deleting_;
+    std::weak_ptr<platform::ui::TableView> tableView_;
+    std::weak_ptr<platform::ui::View> operationBar_;
+    std::vector<std::weak_ptr<platform::ui::Button>> barButtons_;
+    bool showing_ = false;
+    std::unique_ptr<platform::NotificationCenter::Token> partSuccessObserver_;
+};
