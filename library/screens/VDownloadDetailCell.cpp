@@ -1,5 +1,7 @@
 #include "library/screens/VDownloadDetailCell.h"
 
+#include <optional>
+
 #include "core/util/CLMsgBox.h"
 #include "core/util/M2DeviceHelper.h"
 #include "core/util/Tool.h"
@@ -26,16 +28,16 @@ constexpr double kContentLeft = 15;
 constexpr double kContentLeftEditing = 42;
 
 // The operation button's picture for a status, or nothing when the status has none.
-const char* operationImageName(long status) {
+std::optional<platform::Image> operationImage(long status) {
     switch (status) {
         case 0:
-        case 3: return "shelf_pause";
+        case 3: return platform::Image::named("shelf_pause");
         case 1:
         case 2:
         case 4:
-        case 5: return "shelf_pending";
-        case 6: return "shelf_start";
-        default: return nullptr;
+        case 5: return platform::Image::named("shelf_pending");
+        case 6: return platform::Image::named("shelf_start");
+        default: return std::nullopt;
     }
 }
 
@@ -100,10 +102,9 @@ void VDownloadDetailCell::layoutSubviews() {
 void VDownloadDetailCell::setStates(const std::string& states) {
     if (states == states_) return;
     states_ = states;
-    if (const char* name = operationImageName(leadingInteger(states))) {
-        const platform::Image image = platform::Image::named(name);
-        btnOper->setImage(image, ui::ControlStates::Normal);
-        btnOper->setImage(image, ui::ControlStates::Highlighted);
+    if (const auto image = operationImage(static_cast<long>(leadingInteger(states)))) {
+        btnOper->setImage(*image, ui::ControlStates::Normal);
+        btnOper->setImage(*image, ui::ControlStates::Highlighted);
     }
 }
 

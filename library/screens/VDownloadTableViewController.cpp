@@ -88,7 +88,7 @@ void VDownloadTableViewController::viewDidLoad() {
     noDataView_->setHidden(true);
     table_->addSubview(noDataView_);
 
-    observe(DEradazCommon::kNotifyAllTaskPause, nullptr);
+    observe(DEradazCommon::kNotifyAllTaskPause, &VDownloadTableViewController::onAllTaskPause);
     observe(DEradazCommon::kNotifyPartUrlFail, &VDownloadTableViewController::onPartUrlFail);
     observe(DEradazCommon::kNotifyPageSuccess, &VDownloadTableViewController::onPageSuccess);
     observe(DEradazCommon::kNotifyPartSuccess, &VDownloadTableViewController::onPartSuccess);
@@ -104,9 +104,7 @@ void VDownloadTableViewController::observe(const char* name,
         name, [weak, handler](const platform::Notification& notification) {
             platform::MainLoop::instance().post([weak, handler, notification] {
                 auto self = weak.lock();
-                if (!self) return;
-                if (handler) (self.get()->*handler)(notification);
-                else self->onAllTaskPause();
+                if (self) (self.get()->*handler)(notification);
             });
         }));
 }

@@ -124,7 +124,7 @@ public:
     void jumpToBookReaderWithCell(const VDownloadDetailCell& cell);
 
     // --- download events (also called by the observers) ---
-    void onAllTaskPause();
+    void onAllTaskPause(const platform::Notification& notification);
     void onPartUrlFail(const platform::Notification& notification);
     void onPartFail(const platform::Notification& notification);
     void onPartSuccess(const platform::Notification& notification);

@@ -92,7 +92,7 @@ std::shared_ptr<DPartModel> VDownloadTableViewController::rowForPartEvent(const 
     return nullptr;
 }
 
-void VDownloadTableViewController::onAllTaskPause() {
+void VDownloadTableViewController::onAllTaskPause(const platform::Notification&) {
     for (const auto& row : downloadDataArr_) {
         if (row->status == PartDownloadStatus::Queued) row->status = PartDownloadStatus::PausedBeforeList;
         else if (row->status == PartDownloadStatus::Downloading) row->status = PartDownloadStatus::Paused;

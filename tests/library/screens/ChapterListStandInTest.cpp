@@ -1,5 +1,8 @@
 // The chapter list against the stand-in server: queued chapters advance row by row through the
 // download events, and a finished chapter opens in the reader with the server stopped.
+#include <algorithm>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "core/store/DBOperator_read_history.h"
@@ -89,6 +92,32 @@ TEST_F(ChapterListStandInTest, AFinishedChapterOpensOfflineAtTheLastReadPageOfTh
         window->layoutIfNeeded();
     }
     EXPECT_FALSE(ProgressHUD::HUDForView(*cellAt(0))) << "a finished chapter shows no network message";
+}
+
+TEST_F(ChapterListStandInTest, AppearingFirstRepairsTheFinishedCountsFromThePageTable) {
+    DEradazManager::getInstance().downloadPartsByBookID(34, {chapter(34, 1)});
+    ASSERT_TRUE(waitForStatus(34, 1, 6));
+    ASSERT_TRUE(waitUntilIdle());
+    // Counters left behind by an interrupted run: every page stored, none counted.
+    ASSERT_TRUE(DB::instance().executeUpdate("update part_download_table set status=3, finish_page=0 where book_id=34", {}));
+    openScreen(34);
+    EXPECT_EQ(rows(), std::vector<std::string>{"1:6:3/3"});
+    EXPECT_EQ(buttonImage(0), "shelf_start");
+}
+
+TEST_F(ChapterListStandInTest, AppearingChecksTheStoredPagesAndFetchesAMissingOneAgain) {
+    DEradazManager::getInstance().downloadPartsByBookID(35, {chapter(35, 1)});
+    ASSERT_TRUE(waitForStatus(35, 1, 6));
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(std::filesystem::remove(pageFile(35, 1, "1")));
+    const auto asked = [this] {
+        const auto names = picturesAsked();
+        return std::count(names.begin(), names.end(), "35_1_1");
+    };
+    ASSERT_EQ(asked(), 1);
+    openScreen(35);
+    EXPECT_TRUE(runUntil([&] { pump(); return asked() == 2 && pageStatus(35, 1, "1") == 2; }, 20));
+    EXPECT_TRUE(std::filesystem::exists(pageFile(35, 1, "1")));
 }
 
 TEST_F(ChapterListStandInTest, AFinishedChapterOfABookWithoutComicIdOpensNothing) {

@@ -161,6 +161,20 @@ TEST_F(TableViewTest, ATapSelectsTheRowAndADragDoesNot) {
     EXPECT_FALSE(table->indexPathForSelectedRow().has_value());
 }
 
+TEST_F(TableViewTest, InEditingModeTapsSelectOnlyWhenTheTableAllowsIt) {
+    table->reloadData();
+    table->setEditing(true);
+    window->layoutIfNeeded();
+    window->tap({100, 75});
+    EXPECT_TRUE(rows->selected.empty()) << "editing: no selection by default";
+    table->setAllowsSelectionDuringEditing(true);
+    window->tap({100, 75});
+    EXPECT_EQ(rows->selected, std::vector<std::string>{"0.1"});
+    table->setEditing(false);
+    window->tap({100, 125});
+    EXPECT_EQ(rows->selected, (std::vector<std::string>{"0.1", "0.2"}));
+}
+
 TEST_F(TableViewTest, SwipeToDeleteShowsTheButtonAndCommitsThroughTheDataSource) {
     table->reloadData();
     EXPECT_EQ(table->swipeToDeleteRowAtIndexPath({0, 2}), std::optional<std::string>("删除"));
