@@ -443,7 +443,8 @@ shot 42-chooser-after-download
 back
 wait 1
 # The same comic collected on its detail page and read on from there; the shelf then shows it in
-# its collection (as list rows and as covers), in its reading history, and its downloads.
+# its collection (as list rows and as covers), in its reading history, and its downloads: the
+# download list and the comic's download screen.
 item right
 wait 2.5
 shot 50-comic-collected
@@ -474,6 +475,25 @@ tap 下载
 wait 1
 shot 54-shelf-download
 tree
+# The download list's edit bar from the right button, then the comic's own download screen from
+# its row, with its three tabs (all, finished, unfinished chapters).
+item right
+wait 0.5
+shot 54a-shelf-download-edit-bar
+item right
+wait 0.5
+tap 187 110
+wait 1.5
+shot 55-download-comic
+tree
+tap 187 84
+wait 1
+shot 55a-download-comic-finished-tab
+tap 312 84
+wait 1
+shot 55b-download-comic-unfinished-tab
+back
+wait 1
 tap 收藏
 wait 0.5
 relaunch

@@ -1,3 +1,4 @@
 #pragma once
-// Puts the bookshelf into the tab frame as its first tab.
+// Puts the bookshelf into the tab frame as its first tab, with the download list as the content of
+// its download segment.
 void registerShelfScreens();

@@ -12,6 +12,7 @@
 #include "core/store/DBOperator_read_history.h"
 #include "core/store/DPartModel.h"
 #include "core/util/ValuePath.h"
+#include "frame/TabScreens.h"
 #include "library/shelf/BookShelfStyleCell.h"
 #include "library/shelf/CollectionAndHistoryVC.h"
 #include "library/shelf/HistoryCell.h"
@@ -51,6 +52,7 @@ protected:
         tabs.reset();
         VBookShelfVC::setDownloadListFactory({});
         VBookShelfVC::setCircleJump({});
+        TabScreens::resetForTesting();
         DetailPageFixture::TearDown();
         platform::Image::setNamedLoader({});
         platform::NativeAdLoader::resetForTesting();

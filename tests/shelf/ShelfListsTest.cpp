@@ -45,6 +45,22 @@ TEST_F(ShelfListsTest, TheShelfOpensOnTheCollectionNewestFirstAndAComicInBothLis
     EXPECT_EQ(shownIds(), (std::vector<long long>{kComicC, kComicA}));
 }
 
+TEST_F(ShelfListsTest, EveryAppearanceReloadsBothListsAndEndsEditMode) {
+    shelve(kComicA, true, false);
+    openShelf();
+    tapRight();
+    ASSERT_TRUE(shelf->isEditMode);
+    // Collected and read elsewhere while the shelf was hidden.
+    shelve(kComicB, true, true);
+    EXPECT_EQ(shownIds(), std::vector<long long>{kComicA});
+    shelf->viewWillAppear(false);
+    settle();
+    EXPECT_FALSE(shelf->isEditMode);
+    EXPECT_FALSE(shelf->rightBtn->isSelected());
+    EXPECT_EQ(shownIds(), (std::vector<long long>{kComicB, kComicA}));
+    EXPECT_EQ(lists()->historyArray.size(), 1u);
+}
+
 TEST_F(ShelfListsTest, RowsAndHeightsFollowTheLayoutAndTheScreen) {
     for (long long id : {kComicA, kComicB, kComicC}) shelve(id, true, false);
     shelve(10006, true, false);

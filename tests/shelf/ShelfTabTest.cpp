@@ -6,6 +6,9 @@
 #include "core/store/DBOperator_book_info.h"
 #include "core/util/SettingsKeys.h"
 #include "core/util/Tool.h"
+#include "frame/TabScreens.h"
+#include "library/screens/VDownloadViewController.h"
+#include "library/shelf/ShelfScreens.h"
 #include "tests/shelf/ShelfFixture.h"
 
 namespace shelftest {
@@ -157,6 +160,29 @@ TEST_F(ShelfTabTest, TheDownloadSegmentShowsTheDownloadListOnlyWhenSomethingIsDo
     tapSegment(shelf->downloadBtn);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(list->view()->superview(), shelf->view());
+}
+
+TEST_F(ShelfTabTest, TheRegisteredShelfHostsTheDownloadListAndDrivesItsEditBar) {
+    registerShelfScreens();
+    shelve(kOneStationComic, true, false);
+    markDownloaded(kOneStationBook, kOneStationBook * 1000 + 1);
+    shelf = std::dynamic_pointer_cast<VBookShelfVC>(TabScreens::makeScreen(TabScreens::kShelf));
+    ASSERT_TRUE(shelf);
+    tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({shelf});
+    nav->pushViewController(tabs, false);
+    advance(0.5);
+    shelf->refreshNavigationV();
+    tapSegment(shelf->downloadBtn);
+    auto list = std::dynamic_pointer_cast<VDownloadViewController>(shelf->downloadVC);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->view()->superview(), shelf->view());
+    EXPECT_TRUE(runUntil([&] { return list->downloadDataArr().size() == 1; }, 5));
+    EXPECT_FALSE(list->isEditMode());
+    tapRight();
+    EXPECT_TRUE(list->isEditMode());
+    tapRight();
+    EXPECT_FALSE(list->isEditMode());
 }
 
 TEST_F(ShelfTabTest, OpeningAComicGoesToItsDetailPageAndClearsItsBadge) {
