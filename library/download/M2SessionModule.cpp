@@ -268,6 +268,15 @@ void M2SessionModule::didFinishDownloadingToURL(BackgroundSession&, const std::s
                                                 const std::filesystem::path& location) {
     std::string bytes;
     if (!location.empty() && !platform::readFile(location, bytes)) bytes.clear();
+    finishedDownloading(transfer, bytes);
+}
+
+void M2SessionModule::didFinishDownloading(BackgroundSession&, const std::shared_ptr<TransferTask>& transfer,
+                                           const std::filesystem::path&, const std::string& body) {
+    finishedDownloading(transfer, body);
+}
+
+void M2SessionModule::finishedDownloading(const std::shared_ptr<TransferTask>& transfer, const std::string& bytes) {
     std::shared_ptr<DTask> task;
     bool accepted = false;
     {
@@ -289,7 +298,7 @@ void M2SessionModule::didFinishDownloadingToURL(BackgroundSession&, const std::s
     // No task in this process (a relaunch): the result goes to the tables and files on the
     // manager's queue, so that its page endings never overlap the manager's.
     auto self = shared_from_this();
-    DEradazSerialQueue::shared().async([self, transfer, bytes = std::move(bytes)] {
+    DEradazSerialQueue::shared().async([self, transfer, bytes] {
         self->dealWithBackgroundSessionSucceedWithoutNotificationForTask(transfer, bytes);
     });
 }

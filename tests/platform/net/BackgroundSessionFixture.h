@@ -126,7 +126,8 @@ inline int finishedEntries(const std::filesystem::path& journal) {
     std::error_code ec;
     if (!std::filesystem::exists(journal, ec)) return 0;
     for (const auto& item : std::filesystem::directory_iterator(journal, ec)) {
-        std::ifstream in(item.path() / "entry.json");
+        if (item.path().extension() != ".json") continue;
+        std::ifstream in(item.path());
         std::stringstream text;
         text << in.rdbuf();
         if (text.str().find("\"state\": \"finished\"") != std::string::npos) ++count;
