@@ -268,21 +268,21 @@ void M2SessionModule::didFinishDownloadingToURL(BackgroundSession&, const std::s
                                                 const std::filesystem::path& location) {
     std::string bytes;
     if (!location.empty() && !platform::readFile(location, bytes)) bytes.clear();
-    finishedDownloading(transfer, bytes);
+    finishedDownloading(transfer, std::move(bytes));
 }
 
 void M2SessionModule::didFinishDownloading(BackgroundSession&, const std::shared_ptr<TransferTask>& transfer,
-                                           const std::filesystem::path&, const std::string& body) {
-    finishedDownloading(transfer, body);
+                                           const std::filesystem::path&, std::string body) {
+    finishedDownloading(transfer, std::move(body));
 }
 
-void M2SessionModule::finishedDownloading(const std::shared_ptr<TransferTask>& transfer, const std::string& bytes) {
+void M2SessionModule::finishedDownloading(const std::shared_ptr<TransferTask>& transfer, std::string bytes) {
     std::shared_ptr<DTask> task;
     bool accepted = false;
     {
         std::lock_guard lock(mutex_);
         task = matchTask(transfer);
-        if (task) accepted = succeeded(*transfer) && !bytes.empty() && task->parserBackgroundSessionData(bytes);
+        if (task) accepted = succeeded(*transfer) && !bytes.empty() && task->takeBackgroundSessionData(std::move(bytes));
         forget(task, transfer);
     }
     if (task) {
@@ -298,7 +298,7 @@ void M2SessionModule::finishedDownloading(const std::shared_ptr<TransferTask>& t
     // No task in this process (a relaunch): the result goes to the tables and files on the
     // manager's queue, so that its page endings never overlap the manager's.
     auto self = shared_from_this();
-    DEradazSerialQueue::shared().async([self, transfer, bytes] {
+    DEradazSerialQueue::shared().async([self, transfer, bytes = std::move(bytes)] {
         self->dealWithBackgroundSessionSucceedWithoutNotificationForTask(transfer, bytes);
     });
 }

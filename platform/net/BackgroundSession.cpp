@@ -130,7 +130,7 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
     // On the writer: keeps a completed transfer's body and entry, then has the main loop deliver it.
     void keepResult(std::uint64_t id) {
         std::lock_guard files(fileMutex);
-        std::shared_ptr<const std::string> body;
+        std::shared_ptr<const std::string> body;  // let go before the delivery, which takes it over
         {
             std::lock_guard lock(mutex);
             auto it = tasks.find(id);
@@ -139,6 +139,7 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
             if (task.response_ && !task.error_) body = task.body_;
         }
         const bool bodyKept = !body || journal.writeBody(id, *body);
+        body.reset();
         BackgroundJournal::Entry entry;
         {
             std::lock_guard lock(mutex);
@@ -195,7 +196,7 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
         if (result.error) {
             task->error_ = std::move(result.error);
         } else {
-            task->body_ = std::make_shared<const std::string>(std::move(result.response.body));
+            task->body_ = std::make_shared<std::string>(std::move(result.response.body));
             result.response.body.clear();
             task->response_ = std::move(result.response);
         }
@@ -267,15 +268,16 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
                 return;
             }
             const fs::path location = journal.bodyPath(task->identifier_);
-            std::shared_ptr<const std::string> body;
+            std::shared_ptr<std::string> body;
             bool received = false;
             {
                 std::lock_guard lock(mutex);
                 received = task->response_ && !task->error_;
-                body = task->body_;
+                body = std::move(task->body_);
             }
             if (received && body) {
-                receiver->didFinishDownloading(*session, task, location, *body);
+                // The writer let go of it once the file was written: the bytes move on uncopied.
+                receiver->didFinishDownloading(*session, task, location, std::move(*body));
             } else if (received && journal.hasBody(task->identifier_)) {
                 receiver->didFinishDownloadingToURL(*session, task, location);
             }

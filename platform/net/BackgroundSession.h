@@ -79,7 +79,7 @@ private:
     bool journaled_ = false;    // has, or is to have, a journal entry
     bool kept_ = false;         // completed, and its result kept in the journal: ready for delivery
     bool fromJournal_ = false;  // made by an earlier process
-    std::shared_ptr<const std::string> body_;  // the response's body until delivered
+    std::shared_ptr<std::string> body_;  // the response's body until delivered
     std::function<void()> stop_;  // cancels the engine's transfer
 };
 
@@ -91,10 +91,10 @@ public:
     virtual void didFinishDownloadingToURL(BackgroundSession&, const std::shared_ptr<BackgroundDownloadTask>&,
                                            const std::filesystem::path& /*location*/) {}
     // The same, for a transfer of this process whose body is still in memory: `body` holds the
-    // bytes of the file at `location`, so they need not be read again. By default it calls
-    // didFinishDownloadingToURL.
+    // bytes of the file at `location`, handed over so that they are neither read again nor copied.
+    // By default it calls didFinishDownloadingToURL.
     virtual void didFinishDownloading(BackgroundSession& session, const std::shared_ptr<BackgroundDownloadTask>& task,
-                                      const std::filesystem::path& location, const std::string& /*body*/) {
+                                      const std::filesystem::path& location, std::string /*body*/) {
         didFinishDownloadingToURL(session, task, location);
     }
     // A transfer ended: without an error after a response, else with the transport's error.
