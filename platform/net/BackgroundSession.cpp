@@ -98,12 +98,22 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
         });
     }
 
+    // The entry is written before this returns and before the transfer starts: a process killed
+    // any time after the call leaves it "running" in the journal, to end as interrupted.
     void resume(const std::shared_ptr<Task>& task) {
+        std::lock_guard files(fileMutex);
+        BackgroundJournal::Entry entry;
+        {
+            std::lock_guard lock(mutex);
+            if (invalidated || task->state_ != Task::State::Suspended) return;
+            task->state_ = Task::State::Running;
+            task->journaled_ = true;
+            entry = entryOf(*task);
+        }
+        const bool written = journal.write(entry);
         std::lock_guard lock(mutex);
-        if (invalidated || task->state_ != Task::State::Suspended) return;
-        task->state_ = Task::State::Running;
-        task->journaled_ = true;
-        queueEntryWrite(task->identifier_);
+        if (!written) task->journaled_ = false;
+        if (invalidated) return;
         startIfAllowed(task, Reachability::shared().currentReachabilityStatus());
     }
 
