@@ -100,8 +100,8 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
 
     // The entry is written before this returns and before the transfer starts: a process killed
     // any time after the call leaves it "running" in the journal, to end as interrupted.
+    // Written outside both locks, so that it waits neither for the writer nor for the transfers.
     void resume(const std::shared_ptr<Task>& task) {
-        std::lock_guard files(fileMutex);
         BackgroundJournal::Entry entry;
         {
             std::lock_guard lock(mutex);
@@ -111,10 +111,17 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
             entry = entryOf(*task);
         }
         const bool written = journal.write(entry);
-        std::lock_guard lock(mutex);
-        if (!written) task->journaled_ = false;
-        if (invalidated) return;
-        startIfAllowed(task, Reachability::shared().currentReachabilityStatus());
+        {
+            std::lock_guard lock(mutex);
+            if (task->journaled_ && !invalidated) {
+                if (!written) task->journaled_ = false;
+                startIfAllowed(task, Reachability::shared().currentReachabilityStatus());
+                return;
+            }
+        }
+        // Cancelled meanwhile, perhaps after its files were removed: the entry just written goes too.
+        std::lock_guard files(fileMutex);
+        journal.remove(task->identifier_);
     }
 
     // Under the lock: has the writer bring the transfer's entry up to date, if it is to have one
