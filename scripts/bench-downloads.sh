@@ -84,8 +84,16 @@ printf '%-52s %14s\n' "download engine, background state" "$engine"
 printf '%-52s %14s\n' "libcurl multi, 2 connections per host, to files" "$curl"
 printf '%-52s %14s\n' "engine / libcurl (target: at least 0.80)" "$(awk -v a="$engine" -v b="$curl" 'BEGIN { printf "%.2f", a / b }')"
 
-# Killed once half the pages are stored, then started again.
+# Killed once half the pages are stored, then started again. The stand-in serves each picture
+# 10 ms late for this part (same pictures), so that the download lasts long enough for the kill to
+# land while pages are being stored rather than after the last one.
 echo
+kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+"$build/tools/apiserver/apiserver" --port 0 --data "$work/server" --shape bench --page-delay 0.01 >"$work/server2.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 300); do grep -q "listening on" "$work/server2.log" && break; sleep 0.1; done
+base="$(sed -n 's/^apiserver listening on \(http[^ ]*\) .*/\1/p' "$work/server2.log")"
+[[ -n "$base" ]] || { cat "$work/server2.log"; echo "bench-downloads: the slower stand-in did not start" >&2; exit 1; }
 home="$work/kill"
 # The program itself in the background (not a function's subshell), so that the kill reaches it.
 "$build/tools/downloaddriver/downloaddriver" --home "$home" --api-base "$base" --api-key "$key" \

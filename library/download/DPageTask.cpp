@@ -26,6 +26,13 @@ bool DPageTask::responseDataIsImage(const std::string& data) {
     return !data.empty() && platform::ImageCodec::isStructurallyWhole(data);
 }
 
+bool DPageTask::takeBackgroundSessionData(std::string&& data) {
+    if (!responseDataIsImage(data)) return parserBackgroundSessionData(data);  // refused, with its log line
+    if (!outputInfo) outputInfo = std::make_shared<DTaskInfo>();
+    (*outputInfo)[kOutputResponseData] = std::move(data);
+    return true;
+}
+
 bool DPageTask::parserBackgroundSessionData(const std::string& data) {
     if (responseDataIsImage(data)) {
         if (!outputInfo) outputInfo = std::make_shared<DTaskInfo>();

@@ -27,6 +27,7 @@ public:
     std::shared_ptr<const std::string> refererUrl;
 
     bool parserBackgroundSessionData(const std::string& data) override;
+    bool takeBackgroundSessionData(std::string&& data) override;
     std::string taskType() const override { return "DPageTask"; }
 
     // True for bytes that are not empty and are a whole JPEG or PNG picture that the platform's

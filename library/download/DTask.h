@@ -31,6 +31,9 @@ public:
     virtual std::optional<std::string> obtainUrlString();
     // Accepts or refuses the bytes the transfer delivered, filling `outputInfo`; the base refuses.
     virtual bool parserBackgroundSessionData(const std::string& data);
+    // The same for bytes the caller no longer needs: a task that keeps them may take them over
+    // (`data` is then left empty) instead of copying them.
+    virtual bool takeBackgroundSessionData(std::string&& data) { return parserBackgroundSessionData(data); }
     // The task's kind as transfer descriptions name it ("DUrlsTask", "DPageTask").
     virtual std::string taskType() const { return "DTask"; }
 

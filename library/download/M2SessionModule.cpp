@@ -268,12 +268,21 @@ void M2SessionModule::didFinishDownloadingToURL(BackgroundSession&, const std::s
                                                 const std::filesystem::path& location) {
     std::string bytes;
     if (!location.empty() && !platform::readFile(location, bytes)) bytes.clear();
+    finishedDownloading(transfer, std::move(bytes));
+}
+
+void M2SessionModule::didFinishDownloading(BackgroundSession&, const std::shared_ptr<TransferTask>& transfer,
+                                           const std::filesystem::path&, std::string body) {
+    finishedDownloading(transfer, std::move(body));
+}
+
+void M2SessionModule::finishedDownloading(const std::shared_ptr<TransferTask>& transfer, std::string bytes) {
     std::shared_ptr<DTask> task;
     bool accepted = false;
     {
         std::lock_guard lock(mutex_);
         task = matchTask(transfer);
-        if (task) accepted = succeeded(*transfer) && !bytes.empty() && task->parserBackgroundSessionData(bytes);
+        if (task) accepted = succeeded(*transfer) && !bytes.empty() && task->takeBackgroundSessionData(std::move(bytes));
         forget(task, transfer);
     }
     if (task) {

@@ -62,6 +62,8 @@ public:
     // The session's callbacks.
     void didFinishDownloadingToURL(platform::net::BackgroundSession&, const std::shared_ptr<TransferTask>& transfer,
                                    const std::filesystem::path& location) override;
+    void didFinishDownloading(platform::net::BackgroundSession&, const std::shared_ptr<TransferTask>& transfer,
+                              const std::filesystem::path& location, std::string body) override;
     void didCompleteWithError(platform::net::BackgroundSession&, const std::shared_ptr<TransferTask>& transfer,
                               const std::optional<platform::net::HttpError>& error) override;
     void didFinishEventsForBackgroundURLSession(platform::net::BackgroundSession&) override;
@@ -78,6 +80,8 @@ private:
     std::shared_ptr<TransferTask> matchTransfer(const std::shared_ptr<DTask>& task) const;
     void forget(const std::shared_ptr<DTask>& task, const std::shared_ptr<TransferTask>& transfer);
     static void postLater(const char* name, const std::shared_ptr<DTask>& task);
+    // A finished transfer's body: to its task, or, without one, to the tables and files.
+    void finishedDownloading(const std::shared_ptr<TransferTask>& transfer, std::string bytes);
 
     mutable std::recursive_mutex mutex_;
     std::vector<std::shared_ptr<DTask>> networkTasks_;

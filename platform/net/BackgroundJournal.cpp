@@ -1,7 +1,10 @@
 #include "platform/net/BackgroundJournal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -17,14 +20,18 @@ using Json = nlohmann::json;
 
 namespace {
 
-constexpr const char* kEntryFile = "entry.json";
-constexpr const char* kBodyFile = "body";
+constexpr const char* kEntrySuffix = ".json";
+constexpr const char* kFinishedEntrySuffix = ".done.json";
+constexpr const char* kBodySuffix = ".body";
 
-std::optional<std::uint64_t> folderIdentifier(const std::string& name) {
+// The transfer a journal file belongs to: the decimal digits its name starts with, up to the first
+// dot ("<id>.json", "<id>.body", or a temporary of either).
+std::optional<std::uint64_t> fileIdentifier(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string::npos || dot > 19) return std::nullopt;
     std::uint64_t value = 0;
-    if (name.empty() || name.size() > 19) return std::nullopt;
-    auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
-    if (error != std::errc() || end != name.data() + name.size()) return std::nullopt;
+    auto [end, error] = std::from_chars(name.data(), name.data() + dot, value);
+    if (error != std::errc() || end != name.data() + dot) return std::nullopt;
     return value;
 }
 
@@ -94,11 +101,13 @@ std::optional<BackgroundJournal::Entry> entryFrom(const Json& json, std::uint64_
 
 BackgroundJournal::BackgroundJournal(fs::path directory) : directory_(std::move(directory)) {}
 
-fs::path BackgroundJournal::entryFolder(std::uint64_t identifier) const {
-    return directory_ / std::to_string(identifier);
+fs::path BackgroundJournal::entryPath(std::uint64_t identifier, bool finished) const {
+    return directory_ / (std::to_string(identifier) + (finished ? kFinishedEntrySuffix : kEntrySuffix));
 }
 
-fs::path BackgroundJournal::bodyPath(std::uint64_t identifier) const { return entryFolder(identifier) / kBodyFile; }
+fs::path BackgroundJournal::bodyPath(std::uint64_t identifier) const {
+    return directory_ / (std::to_string(identifier) + kBodySuffix);
+}
 
 bool BackgroundJournal::hasBody(std::uint64_t identifier) const {
     std::error_code ec;
@@ -109,29 +118,36 @@ std::vector<BackgroundJournal::Entry> BackgroundJournal::readAll() const {
     std::vector<Entry> entries;
     std::error_code ec;
     if (!fs::is_directory(directory_, ec)) return entries;
-    std::vector<fs::path> damaged;
+    const std::string self = ".tmp" + std::to_string(static_cast<long long>(::getpid())) + "-";
+    std::map<std::uint64_t, std::vector<fs::path>> files;  // by transfer
+    std::vector<fs::path> strays;                            // named after no transfer
     for (const auto& item : fs::directory_iterator(directory_, ec)) {
-        const auto identifier = folderIdentifier(item.path().filename().string());
+        const std::string name = item.path().filename().string();
+        // A write of this process in progress is left alone.
+        if (name.find(self) != std::string::npos) continue;
+        if (auto identifier = fileIdentifier(name)) files[*identifier].push_back(item.path());
+        else strays.push_back(item.path());
+    }
+    for (const auto& [identifier, paths] : files) {
+        const fs::path bodyFile = bodyPath(identifier);
+        fs::path entryFile = entryPath(identifier, true);
         std::string text;
         std::optional<Entry> entry;
-        if (identifier && item.is_directory(ec) && readFile(item.path() / kEntryFile, text)) {
-            entry = entryFrom(parseJson(text), *identifier);
-        }
+        if (readFile(entryFile, text)) entry = entryFrom(parseJson(text), identifier);
         if (!entry) {
-            damaged.push_back(item.path());
-            continue;
+            entryFile = entryPath(identifier, false);
+            if (readFile(entryFile, text)) entry = entryFrom(parseJson(text), identifier);
         }
-        removeStaleWriteTemporaries(item.path() / kEntryFile);
-        removeStaleWriteTemporaries(item.path() / kBodyFile);
-        entries.push_back(std::move(*entry));
+        for (const auto& path : paths) {
+            // What an interrupted write left (a temporary of a process that is gone), and, for a
+            // transfer whose entry was never written whole, every file of it.
+            if (entry && (path == entryFile || path == bodyFile)) continue;
+            fs::remove_all(path, ec);
+        }
+        if (entry) entries.push_back(std::move(*entry));
     }
-    for (const auto& path : damaged) {
-        // A folder whose entry was never written whole (the process died while making it).
-        fs::remove_all(path, ec);
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.identifier < b.identifier; });
-    return entries;
+    for (const auto& path : strays) fs::remove_all(path, ec);
+    return entries;  // by identifier: the map is ordered
 }
 
 bool BackgroundJournal::write(const Entry& entry) const {
@@ -156,10 +172,9 @@ bool BackgroundJournal::write(const Entry& entry) const {
                          {"description", entry.error->description},
                          {"underlying", BackgroundSession::addressWithoutToken(entry.error->underlying)}};
     }
-    std::error_code ec;
-    fs::create_directories(entryFolder(entry.identifier), ec);
     const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace);
-    if (!ec && writeFileAtomically(entryFolder(entry.identifier) / kEntryFile, text, true, WriteDurability::RenamedOnly)) {
+    if (writeFileAtomically(entryPath(entry.identifier, entry.finished), text, true, WriteDurability::RenamedOnly)) {
+        if (entry.finished) ::unlink(entryPath(entry.identifier, false).c_str());
         return true;
     }
     Log::line("BackgroundSession: journal entry " + std::to_string(entry.identifier) + " not written in " +
@@ -168,17 +183,18 @@ bool BackgroundJournal::write(const Entry& entry) const {
 }
 
 bool BackgroundJournal::writeBody(std::uint64_t identifier, const std::string& body) const {
-    std::error_code ec;
-    fs::create_directories(entryFolder(identifier), ec);
-    if (!ec && writeFileAtomically(bodyPath(identifier), body, true, WriteDurability::RenamedOnly)) return true;
+    if (writeFileAtomically(bodyPath(identifier), body, true, WriteDurability::RenamedOnly)) return true;
     Log::line("BackgroundSession: body of transfer " + std::to_string(identifier) + " not written in " +
               directory_.string());
     return false;
 }
 
 void BackgroundJournal::remove(std::uint64_t identifier) const {
-    std::error_code ec;
-    fs::remove_all(entryFolder(identifier), ec);
+    // The entries first: a kill meanwhile leaves a body without an entry, dropped at the next
+    // reading, never a finished entry without its body.
+    ::unlink(entryPath(identifier, true).c_str());
+    ::unlink(entryPath(identifier, false).c_str());
+    ::unlink(bodyPath(identifier).c_str());
 }
 
 }  // namespace platform::net

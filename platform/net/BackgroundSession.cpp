@@ -16,6 +16,7 @@
 #include "platform/net/HttpTask.h"
 #include "platform/net/Reachability.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/runtime/SerialQueue.h"
 #include "platform/ui/Application.h"
 
 namespace platform::net {
@@ -58,9 +59,16 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
     bool invalidated = false;
     std::uint64_t nextIdentifier = 1;
 
+    // Held while a journal file is written or removed, and taken before `mutex`: a transfer's
+    // entry is written only while it is to have one, and removed after any write of it.
+    std::mutex fileMutex;
+    // Writes the journal, in the order of the changes, off the transfers' thread and the main loop.
+    // Declared last, so that it is the first to go: it waits for the writes already queued.
+    std::unique_ptr<SerialQueue> writer;
+
     BackgroundSessionCore(BackgroundSession::Configuration c, std::weak_ptr<BackgroundSessionDelegate> d)
         : configuration(std::move(c)), journal(BackgroundSession::journalDirectory(configuration.identifier)),
-          delegate(std::move(d)) {}
+          delegate(std::move(d)), writer(std::make_unique<SerialQueue>("BackgroundSession.journal")) {}
 
     BackgroundJournal::Entry entryOf(const Task& task) const {
         BackgroundJournal::Entry entry;
@@ -71,7 +79,7 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
         entry.request.url = task.request_.url;
         entry.request.headers = task.request_.headers;
         entry.allowsCellularAccess = task.allowsCellularAccess_;
-        entry.finished = task.state_ == Task::State::Completed;
+        entry.finished = task.state_ == Task::State::Completed && task.kept_;
         entry.response = task.response_;
         entry.error = task.error_;
         return entry;
@@ -90,12 +98,100 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
         });
     }
 
+    // The entry is written before this returns and before the transfer starts: a process killed
+    // any time after the call leaves it "running" in the journal, to end as interrupted.
+    // Written outside both locks, so that it waits neither for the writer nor for the transfers.
     void resume(const std::shared_ptr<Task>& task) {
+        BackgroundJournal::Entry entry;
+        {
+            std::lock_guard lock(mutex);
+            if (invalidated || task->state_ != Task::State::Suspended) return;
+            task->state_ = Task::State::Running;
+            task->journaled_ = true;
+            entry = entryOf(*task);
+        }
+        const bool written = journal.write(entry);
+        {
+            std::lock_guard lock(mutex);
+            if (task->journaled_ && !invalidated) {
+                if (!written) task->journaled_ = false;
+                startIfAllowed(task, Reachability::shared().currentReachabilityStatus());
+                return;
+            }
+        }
+        // Cancelled meanwhile, perhaps after its files were removed: the entry just written goes too.
+        std::lock_guard files(fileMutex);
+        journal.remove(task->identifier_);
+    }
+
+    // Under the lock: has the writer bring the transfer's entry up to date, if it is to have one
+    // by then.
+    void queueEntryWrite(std::uint64_t id) {
+        if (!writer) return;
+        writer->async([this, id] {
+            std::lock_guard files(fileMutex);
+            std::optional<BackgroundJournal::Entry> entry;
+            {
+                std::lock_guard lock(mutex);
+                auto it = tasks.find(id);
+                if (it == tasks.end() || !it->second->journaled_) return;
+                const Task& task = *it->second;
+                // Finished meanwhile: the result's own write, queued behind, makes the entry.
+                if (task.state_ == Task::State::Completed && !task.kept_) return;
+                entry = entryOf(task);
+            }
+            journal.write(*entry);
+        });
+    }
+
+    // On the writer: keeps a completed transfer's body and entry, then has the main loop deliver it.
+    void keepResult(std::uint64_t id) {
+        std::lock_guard files(fileMutex);
+        std::shared_ptr<const std::string> body;  // let go before the delivery, which takes it over
+        {
+            std::lock_guard lock(mutex);
+            auto it = tasks.find(id);
+            if (it == tasks.end()) return;
+            const Task& task = *it->second;
+            if (task.response_ && !task.error_) body = task.body_;
+        }
+        const bool bodyKept = !body || journal.writeBody(id, *body);
+        body.reset();
+        BackgroundJournal::Entry entry;
+        {
+            std::lock_guard lock(mutex);
+            auto it = tasks.find(id);
+            if (it == tasks.end()) return;
+            Task& task = *it->second;
+            if (!bodyKept) {
+                task.error_ = HttpError::make(HttpErrorKind::Other, "the body could not be kept");
+                task.body_.reset();
+            }
+            task.kept_ = true;
+            task.journaled_ = true;
+            entry = entryOf(task);
+        }
+        journal.write(entry);
         std::lock_guard lock(mutex);
-        if (invalidated || task->state_ != Task::State::Suspended) return;
-        task->state_ = Task::State::Running;
-        task->journaled_ = journal.write(entryOf(*task));
-        startIfAllowed(task, Reachability::shared().currentReachabilityStatus());
+        if (tasks.count(id)) queueDelivery(id);
+    }
+
+    // Under the lock: has the writer remove the transfer's files, then the main loop deliver it.
+    void dropAndDeliver(const std::shared_ptr<Task>& task) {
+        task->journaled_ = false;
+        task->body_.reset();
+        if (!writer) return;
+        writer->async([this, id = task->identifier_] {
+            {
+                std::lock_guard files(fileMutex);
+                journal.remove(id);
+            }
+            std::lock_guard lock(mutex);
+            auto it = tasks.find(id);
+            if (it == tasks.end()) return;
+            it->second->kept_ = true;
+            queueDelivery(id);
+        });
     }
 
     void networkChanged(int status) {
@@ -103,7 +199,8 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
         for (const auto& [id, task] : tasks) startIfAllowed(task, status);
     }
 
-    // On the engine's thread: keeps the outcome in the journal, then has the main loop deliver it.
+    // On the engine's thread: takes the outcome; the writer keeps it in the journal, then has the
+    // main loop deliver it.
     void finished(std::uint64_t id, HttpResult result) {
         std::lock_guard lock(mutex);
         auto it = tasks.find(id);
@@ -116,21 +213,16 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
         if (result.error) {
             task->error_ = std::move(result.error);
         } else {
-            std::string body = std::move(result.response.body);
+            task->body_ = std::make_shared<std::string>(std::move(result.response.body));
             result.response.body.clear();
             task->response_ = std::move(result.response);
-            if (!journal.writeBody(id, body)) {
-                task->error_ = HttpError::make(HttpErrorKind::Other, "the body could not be kept");
-            }
         }
         task->state_ = Task::State::Completed;
         if (task->error_ && task->error_->kind == HttpErrorKind::Cancelled) {
-            journal.remove(id);
-            task->journaled_ = false;
-        } else {
-            task->journaled_ = journal.write(entryOf(*task));
+            dropAndDeliver(task);
+        } else if (writer) {
+            writer->async([this, id] { keepResult(id); });
         }
-        queueDelivery(id);
     }
 
     // Under the lock.
@@ -156,9 +248,7 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
             } else {
                 task->state_ = Task::State::Completed;
                 task->error_ = HttpError::make(HttpErrorKind::Cancelled, "cancelled");
-                journal.remove(task->identifier_);
-                task->journaled_ = false;
-                queueDelivery(task->identifier_);
+                dropAndDeliver(task);
             }
         }
         if (stop) stop();
@@ -194,14 +284,29 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
                 deliveryPosted = false;
                 return;
             }
-            const fs::path body = journal.bodyPath(task->identifier_);
-            if (task->response_ && !task->error_ && journal.hasBody(task->identifier_)) {
-                receiver->didFinishDownloadingToURL(*session, task, body);
+            const fs::path location = journal.bodyPath(task->identifier_);
+            std::shared_ptr<std::string> body;
+            bool received = false;
+            {
+                std::lock_guard lock(mutex);
+                received = task->response_ && !task->error_;
+                body = std::move(task->body_);
+            }
+            if (received && body) {
+                // The writer let go of it once the file was written: the bytes move on uncopied.
+                receiver->didFinishDownloading(*session, task, location, std::move(*body));
+            } else if (received && journal.hasBody(task->identifier_)) {
+                receiver->didFinishDownloadingToURL(*session, task, location);
             }
             receiver->didCompleteWithError(*session, task, task->error_);
-            std::lock_guard lock(mutex);
+            {
+                std::lock_guard lock(mutex);
+                task->journaled_ = false;
+                task->body_.reset();
+                tasks.erase(task->identifier_);
+            }
+            std::lock_guard files(fileMutex);
             journal.remove(task->identifier_);
-            tasks.erase(task->identifier_);
         }
         bool allEvents = false;
         {
@@ -230,6 +335,7 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
             task->description_ = entry.description;
             task->fromJournal_ = true;
             task->journaled_ = true;
+            task->kept_ = true;
             task->state_ = Task::State::Completed;
             if (entry.finished) {
                 task->response_ = entry.response;
@@ -267,7 +373,7 @@ void BackgroundDownloadTask::setTaskDescription(std::string description) {
     }
     std::lock_guard lock(core->mutex);
     description_ = std::move(description);
-    if (journaled_) core->journal.write(core->entryOf(*this));
+    if (journaled_) core->queueEntryWrite(identifier_);
 }
 
 BackgroundDownloadTask::State BackgroundDownloadTask::state() const {
@@ -329,6 +435,13 @@ BackgroundSession::~BackgroundSession() {
     // Stops the engine's thread here, outside the lock: transfers still running end without a
     // callback, and their entries stay "running" for the next session to end as interrupted.
     engine.reset();
+    // Then the journal's writer, once it has kept what finished.
+    std::unique_ptr<SerialQueue> writer;
+    {
+        std::lock_guard lock(core_->mutex);
+        writer = std::move(core_->writer);
+    }
+    writer.reset();
 }
 
 fs::path BackgroundSession::journalDirectory(const std::string& identifier) {
@@ -382,16 +495,25 @@ void BackgroundSession::getTasksWithCompletionHandler(
 
 void BackgroundSession::invalidateAndCancel() {
     std::vector<std::function<void()>> stops;
+    std::vector<std::uint64_t> identifiers;
     {
         std::lock_guard lock(core_->mutex);
         core_->invalidated = true;
         for (const auto& [id, task] : core_->tasks) {
             if (task->stop_ && task->state_ != BackgroundDownloadTask::State::Completed) stops.push_back(task->stop_);
             task->state_ = BackgroundDownloadTask::State::Completed;
-            core_->journal.remove(id);
+            task->journaled_ = false;
+            task->body_.reset();
+            identifiers.push_back(id);
         }
         core_->tasks.clear();
         core_->ready.clear();
+    }
+    {
+        // The writer skips transfers no longer listed; one writing now has finished when this
+        // holds the lock.
+        std::lock_guard files(core_->fileMutex);
+        for (std::uint64_t id : identifiers) core_->journal.remove(id);
     }
     for (auto& stop : stops) stop();
 }

@@ -3,12 +3,13 @@
 // suspended (its main loop stopped), and whose results outlive the process that started them.
 //
 // A session is named by an identifier and keeps a journal under
-// {Library}/BackgroundTransfers/{identifier}/: one folder per transfer with its description,
-// request (the address without its token), state and, once finished, its response and body. Every
-// file is replaced atomically, so a kill at any point leaves each entry whole. A finished transfer's
-// result waits in the journal until the main loop delivers it to the delegate (a body file, removed
-// after the callback, then the completion), or, when the process died first, until the next
-// process opens a session of the same identifier. A transfer that was running when its process
+// {Library}/BackgroundTransfers/{identifier}/: per transfer an entry with its description, request
+// (the address without its token), state and, once finished, its response, and a body file. Every
+// file is replaced atomically, so a kill at any point leaves each entry whole. The journal is
+// written on a queue of its own, never on the transfers' thread: a finished transfer's result is
+// delivered once it is kept there. It waits in the journal until the main loop delivers it to the
+// delegate (the body, whose file is removed after the callback, then the completion), or, when the
+// process died first, until the next process opens a session of the same identifier. A transfer that was running when its process
 // died ends with the error "interrupted". After delivering results that waited (those of an
 // earlier process, or those that arrived while the application was not active) and once nothing
 // is left running, the session tells the delegate once that all events were delivered.
@@ -75,8 +76,10 @@ private:
     std::optional<HttpResponse> response_;
     std::optional<HttpError> error_;
     bool started_ = false;      // handed to the engine
-    bool journaled_ = false;    // has a journal entry
+    bool journaled_ = false;    // has, or is to have, a journal entry
+    bool kept_ = false;         // completed, and its result kept in the journal: ready for delivery
     bool fromJournal_ = false;  // made by an earlier process
+    std::shared_ptr<std::string> body_;  // the response's body until delivered
     std::function<void()> stop_;  // cancels the engine's transfer
 };
 
@@ -87,6 +90,13 @@ public:
     // A transfer received a response (any status); its body is in `location` until this returns.
     virtual void didFinishDownloadingToURL(BackgroundSession&, const std::shared_ptr<BackgroundDownloadTask>&,
                                            const std::filesystem::path& /*location*/) {}
+    // The same, for a transfer of this process whose body is still in memory: `body` holds the
+    // bytes of the file at `location`, handed over so that they are neither read again nor copied.
+    // By default it calls didFinishDownloadingToURL.
+    virtual void didFinishDownloading(BackgroundSession& session, const std::shared_ptr<BackgroundDownloadTask>& task,
+                                      const std::filesystem::path& location, std::string /*body*/) {
+        didFinishDownloadingToURL(session, task, location);
+    }
     // A transfer ended: without an error after a response, else with the transport's error.
     virtual void didCompleteWithError(BackgroundSession&, const std::shared_ptr<BackgroundDownloadTask>&,
                                       const std::optional<HttpError>& /*error*/) {}

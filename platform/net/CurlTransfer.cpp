@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/foundation/ProcessMemory.h"
 #include "platform/runtime/MainLoop.h"
 
 namespace platform::net {
@@ -34,7 +35,11 @@ constexpr long kMaxRedirects = 10;
 
 void ensureCurlInitialized() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // Transfer bodies are large and short-lived: their memory is reused rather than mapped anew.
+        keepFreedBuffersForReuse();
+    });
 }
 
 CurlTransfer::CurlTransfer(std::shared_ptr<HttpTask> task, std::string userAgent, bool synchronous,

@@ -29,8 +29,9 @@ protected:
         std::error_code ec;
         if (!std::filesystem::exists(journal, ec)) return 0;
         for (const auto& item : std::filesystem::directory_iterator(journal, ec)) {
+            if (item.path().extension() != ".json") continue;
             std::string text;
-            platform::readFile(item.path() / "entry.json", text);
+            platform::readFile(item.path(), text);
             if (text.find("\"state\": \"finished\"") != std::string::npos) ++count;
         }
         return count;

@@ -43,6 +43,8 @@ struct Delivered {
     std::string body;
     std::filesystem::path location;
     long status = 0;
+    bool inMemory = false;  // handed over in memory rather than read from `location`
+    std::string fileBytes;  // what `location` held during the callback
 };
 
 struct Completed {
@@ -56,16 +58,16 @@ public:
     std::vector<Delivered> delivered;
     std::vector<Completed> completed;
     std::vector<std::string> order;  // "finish <id>", "complete <id>", "all events"
+    bool takesBodies = false;        // takes bodies still in memory (else every body is read from its file)
 
     void didFinishDownloadingToURL(BackgroundSession&, const std::shared_ptr<BackgroundDownloadTask>& task,
                                    const std::filesystem::path& location) override {
-        std::ifstream in(location, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        auto response = task->response();
-        delivered.push_back({task->taskIdentifier(), task->taskDescription(), bytes.str(), location,
-                             response ? response->status : 0});
-        order.push_back("finish " + std::to_string(task->taskIdentifier()));
+        record(task, location, fileText(location), false);
+    }
+    void didFinishDownloading(BackgroundSession& session, const std::shared_ptr<BackgroundDownloadTask>& task,
+                              const std::filesystem::path& location, std::string body) override {
+        if (!takesBodies) return BackgroundSessionDelegate::didFinishDownloading(session, task, location, std::move(body));
+        record(task, location, std::move(body), true);
     }
     void didCompleteWithError(BackgroundSession&, const std::shared_ptr<BackgroundDownloadTask>& task,
                               const std::optional<HttpError>& error) override {
@@ -75,6 +77,21 @@ public:
     void didFinishEventsForBackgroundURLSession(BackgroundSession&) override { order.push_back("all events"); }
 
     int allEvents() const { return static_cast<int>(std::count(order.begin(), order.end(), "all events")); }
+
+private:
+    static std::string fileText(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    void record(const std::shared_ptr<BackgroundDownloadTask>& task, const std::filesystem::path& location,
+                std::string body, bool inMemory) {
+        auto response = task->response();
+        delivered.push_back({task->taskIdentifier(), task->taskDescription(), std::move(body), location,
+                             response ? response->status : 0, inMemory, fileText(location)});
+        order.push_back("finish " + std::to_string(task->taskIdentifier()));
+    }
 };
 
 // Requests the server serves at once, and the most it served at once.
@@ -126,7 +143,8 @@ inline int finishedEntries(const std::filesystem::path& journal) {
     std::error_code ec;
     if (!std::filesystem::exists(journal, ec)) return 0;
     for (const auto& item : std::filesystem::directory_iterator(journal, ec)) {
-        std::ifstream in(item.path() / "entry.json");
+        if (item.path().extension() != ".json") continue;
+        std::ifstream in(item.path());
         std::stringstream text;
         text << in.rdbuf();
         if (text.str().find("\"state\": \"finished\"") != std::string::npos) ++count;

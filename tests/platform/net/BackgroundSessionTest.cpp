@@ -88,6 +88,64 @@ TEST_F(BackgroundSessionTest, DeliversTheBodyFileThenTheCompletionAndForgetsTheT
     EXPECT_EQ(allFileText(journal()), "");
 }
 
+TEST_F(BackgroundSessionTest, ABodyStillInMemoryIsHandedOverWithItsFileBesideIt) {
+    recorder->takesBodies = true;
+    for (int i = 1; i <= 3; ++i) start(HttpRequest(page(i)), std::to_string(i));
+    ASSERT_TRUE(runUntil([&] { return recorder->completed.size() == 3; }, 10));
+    ASSERT_EQ(recorder->delivered.size(), 3u);
+    for (const auto& d : recorder->delivered) {
+        EXPECT_TRUE(d.inMemory) << d.description;
+        EXPECT_EQ(d.body, pageBody(std::stoi(d.description)));
+        EXPECT_EQ(d.fileBytes, d.body) << "the kill-safe copy differs from the bytes handed over";
+        EXPECT_FALSE(std::filesystem::exists(d.location));
+    }
+    EXPECT_EQ(allFileText(journal()), "");
+}
+
+// What an earlier process left in the journal, file by file: a finished entry wins over the running
+// one left beside it; a body without an entry, and an unfinished write of a process that is gone,
+// are dropped; a running entry alone ends "interrupted".
+TEST_F(BackgroundSessionTest, AnEarlierProcessJournalIsReadEntryByEntry) {
+    session.reset();
+    const auto dir = journal();
+    std::filesystem::create_directories(dir);
+    auto entry = [&](int id, bool finished) {
+        std::string text = std::string("{\"id\": ") + std::to_string(id) + ", \"pid\": 1, \"state\": \"" +
+                           (finished ? "finished" : "running") + "\", \"description\": \"" + std::to_string(id) +
+                           "\", \"request\": {\"method\": \"GET\", \"url\": \"http://h/" + std::to_string(id) + "\"}";
+        if (finished) text += ", \"response\": {\"status\": 200, \"url\": \"http://h/\"}";
+        return text + "}";
+    };
+    auto put = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    };
+    put("7.json", entry(7, false));
+    put("7.done.json", entry(7, true));
+    put("7.body", "seven");
+    put("8.body", "no entry");
+    put("9.json", entry(9, false));
+    put("10.done.json.tmp999999999-1", entry(10, true));
+    put("notes", "stray");
+
+    session = openSession();
+    ASSERT_TRUE(runUntil([&] { return recorder->completed.size() == 2; }, 10));
+    runUntil([] { return false; }, 0.2);
+    ASSERT_EQ(recorder->completed.size(), 2u);
+    ASSERT_EQ(recorder->delivered.size(), 1u);
+    EXPECT_EQ(recorder->delivered[0].description, "7");
+    EXPECT_EQ(recorder->delivered[0].body, "seven");
+    for (const auto& c : recorder->completed) {
+        if (c.description == "7") {
+            EXPECT_FALSE(c.error);
+        } else {
+            EXPECT_EQ(c.description, "9");
+            ASSERT_TRUE(c.error);
+            EXPECT_EQ(c.error->underlying, "interrupted");
+        }
+    }
+    EXPECT_EQ(allFileText(dir), "");
+}
+
 TEST_F(BackgroundSessionTest, AddressesLoseTheirTokenInTheJournal) {
     struct Case {
         const char* address;

@@ -296,8 +296,9 @@ TEST_F(DownloadDriverTest, SuspendedAndKilledTheRelaunchStoresWhatFinishedMeanwh
     auto finishedTransfers = [&] {
         int finished = 0;
         std::error_code error;
-        for (const auto& folder : fs::directory_iterator(journal, error)) {
-            std::ifstream in(folder.path() / "entry.json");
+        for (const auto& file : fs::directory_iterator(journal, error)) {
+            if (file.path().extension() != ".json") continue;
+            std::ifstream in(file.path());
             auto entry = nlohmann::json::parse(in, nullptr, false);
             if (entry.is_object() && entry.value("state", "") == "finished") ++finished;
             else return -1;  // one still running (or being written)
