@@ -81,7 +81,8 @@ const char* ScriptRunner::defaultScript() {
 # comic opened by a link with its station picker, collecting and uncollecting it, its feedback
 # form, one of its chapters, its author's comic list with a pull-up, comics read page by page with
 # bullet comments, the reader's portrait panel, its chapter grid and a comment sent from the
-# composer, in the strip and to the end of the comic, the book city's pages and the screens they
+# composer, the panel's modes (strip, landscape with a device turn, the hand), in the strip and to
+# the end of the comic, the book city's pages and the screens they
 # open, the search screen and its results, two chapters chosen for download, the comic collected and
 # read on, the bookshelf's segments, a second launch and the find tab.
 wait 0.5
@@ -252,6 +253,61 @@ shot 16p3-reader-comment-typed
 key return
 wait 0.9
 shot 16p4-reader-comment-walking
+# The panel's modes: the strip (its tip goes with a tap) turned down a screen; landscape, turned on
+# by a screen and with the device turned to its other side; portrait again, which is the strip
+# still; pages again; the left hand with its tip and a page turned the left hand's way; and the
+# right hand back for the rest of the walk.
+tap 187 333
+wait 0.5
+tap 262 605
+wait 0.5
+shot 16m1-reader-strip-with-its-tip
+tap 187 333
+wait 0.3
+tap 187 600
+wait 1
+shot 16m2-reader-strip-turned-down
+tap 187 333
+wait 0.5
+tap 112 605
+wait 1
+shot 16m3-reader-landscape
+tap 187 600
+wait 1
+shot 16m4-reader-landscape-turned-on
+orientation 4
+wait 1
+shot 16m5-reader-landscape-device-turned
+orientation 3
+wait 1
+tap 187 333
+wait 0.5
+shot 16m6-reader-landscape-panel
+tap 42 333
+wait 1
+shot 16m7-reader-portrait-strip-again
+tap 187 333
+wait 0.5
+tap 262 605
+wait 0.5
+tap 187 333
+wait 0.3
+tap 187 333
+wait 0.5
+tap 337 605
+wait 0.5
+shot 16m8-reader-left-hand-tip
+tap 187 333
+wait 0.8
+tap 340 333
+wait 1
+shot 16m9-reader-left-hand-page-turned
+tap 187 333
+wait 0.5
+tap 337 605
+wait 0.5
+tap 187 333
+wait 0.8
 back
 wait 1
 # A strip comic (10005) is read in the strip: a tap on the lower third scrolls down a screen.

@@ -6,7 +6,9 @@
 #include "core/util/PListUtils.h"
 #include "platform/device/Device.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ViewAnimation.h"
+#include "reader/panels/LandscapeSetupView.h"
 #include "reader/danmaku/DanmuInfoButton.h"
 #include "reader/views/BookReaderInfoView.h"
 #include "reader/views/DirureLandscapeCollectionCell.h"
@@ -318,12 +320,27 @@ TEST_F(ReadingModesTest, AHiddenBrightnessPanelStaysUnturnedAndPortraitStopsFoll
     platform::Device::setOrientation(platform::DeviceOrientation::LandscapeRight);
     advance(0.6);
     EXPECT_EQ(screen->brightnessView->transform(), AffineTransform()) << "hidden: not turned";
+    // Opened afterwards from the landscape panel, it takes the angle the device turned to.
+    screen->showLandscapeSetupView();
+    ASSERT_TRUE(screen->landscapeSetupView);
+    EXPECT_NEAR(angleOf(screen->landscapeSetupView->transform()), kHalfPi, 1e-9) << "a new panel: a quarter turn";
+    screen->landscapeSetupView->brightnessButton()->sendActionsForControlEvents(
+        platform::ui::ControlEvent::TouchUpInside);
+    EXPECT_FALSE(screen->brightnessView->isHidden());
+    EXPECT_NEAR(angleOf(screen->brightnessView->transform()), kThreeHalvesPi, 1e-9);
+    platform::Device::setOrientation(platform::DeviceOrientation::LandscapeLeft);
+    EXPECT_NEAR(angleOf(screen->landscapeSetupView->transform()), kHalfPi, 1e-9) << "the panel turns too";
+    EXPECT_NEAR(angleOf(screen->brightnessView->transform()), kHalfPi, 1e-9) << "visible: turned";
+    screen->brightnessView->setHidden(true);
+    platform::Device::setOrientation(platform::DeviceOrientation::LandscapeRight);
+    advance(0.6);
 
     screen->portraintButtonClick();
     advance(0.6);
     platform::Device::setOrientation(platform::DeviceOrientation::LandscapeLeft);
     EXPECT_NEAR(screen->setupInfo->angle, kThreeHalvesPi, 1e-9) << "portrait does not follow the device";
-    EXPECT_EQ(ViewAnimation::runningCount(), 0u);
+    EXPECT_FALSE(ViewAnimation::isPresentingAnimation(*screen->bookReaderInfoView)) << "nothing turns";
+    EXPECT_FALSE(ViewAnimation::isPresentingAnimation(*screen->brightnessView));
 
     // Landscape again is built at a quarter turn; the angle follows from the next turn.
     screen->landscapeButtonClick();

@@ -45,7 +45,15 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        // The second lifetime runs whole: a shard's share of the tests (set for this process when
+        // the suite runs in shards) would leave it out.
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("GTEST_SHARD_INDEX=", 0) == 0 || entry.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 ||
+                entry.rfind("GTEST_SHARD_STATUS_FILE=", 0) == 0)
+                continue;
+            env.push_back(entry);
+        }
         env.push_back("COMIC_RELAUNCH_HOME=" + home().string());
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
