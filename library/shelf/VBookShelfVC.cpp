@@ -15,6 +15,7 @@
 #include "core/util/ViewUtils.h"
 #include "core/util/UIControlBlock.h"
 #include "frame/AdvertisementJumpHelper.h"
+#include "frame/CircleListJumpHelper.h"
 #include "library/shelf/CollectionAndHistoryVC.h"
 #include "platform/device/Screen.h"
 #include "platform/sdk/AnalyticsSDK.h"
@@ -36,11 +37,6 @@ VBookShelfVC::DownloadListFactory& downloadListFactory() {
     return factory;
 }
 
-VBookShelfVC::CircleJump& circleJump() {
-    static VBookShelfVC::CircleJump jump;
-    return jump;
-}
-
 // The download segment's content while no download list is registered: an empty screen that
 // covers the lists.
 VBookShelfVC::DownloadList standInDownloadList() {
@@ -58,12 +54,6 @@ platform::Image asTemplate(const platform::Image& image) {
 }  // namespace
 
 void VBookShelfVC::setDownloadListFactory(DownloadListFactory factory) { downloadListFactory() = std::move(factory); }
-
-void VBookShelfVC::setCircleJump(CircleJump jump) { circleJump() = std::move(jump); }
-
-void VBookShelfVC::circleListJumpWithBigBookId(long long bigBookId, const std::shared_ptr<ui::ViewController>& homeVC) {
-    if (circleJump()) circleJump()(bigBookId, homeVC);
-}
 
 VBookShelfVC::~VBookShelfVC() = default;
 
@@ -308,7 +298,7 @@ void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::st
     long long circle = 0;
     if (auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(id)) circle = intValue(*row, "communitysectionid");
     if (circle >= 1) {
-        circleListJumpWithBigBookId(id, shared_from_this());
+        CircleListJumpHelper::circleListJumpWithBigBookId(id, shared_from_this());
         platform::AnalyticsSDK::event("circle_related", "书架处进入");
         return;
     }

@@ -4,7 +4,7 @@
 // removes everything) and a right button that enters and leaves edit mode, all on the tab bar
 // controller's navigation item. It hosts the history and collection lists for its whole life and
 // the download list once the download segment has something to show, and answers the lists: it
-// opens comics, continues reading (or opens a comic's circle) and follows advertisements.
+// opens comics, continues reading (or opens a comic's circle through CircleListJumpHelper) and follows advertisements.
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,11 +47,6 @@ public:
     using DownloadListFactory = std::function<DownloadList(OperationFinished operationFinished, Jump jump)>;
     // Replaces the factory of the download list (empty: a plain stand-in screen).
     static void setDownloadListFactory(DownloadListFactory factory);
-
-    // Opens a comic's discussion circle from this screen.
-    using CircleJump = std::function<void(long long bigBookId, const std::shared_ptr<platform::ui::ViewController>& homeVC)>;
-    static void setCircleJump(CircleJump jump);
-    static void circleListJumpWithBigBookId(long long bigBookId, const std::shared_ptr<platform::ui::ViewController>& homeVC);
 
     ~VBookShelfVC() override;
 

@@ -44,14 +44,17 @@ protected:
         platform::NativeAdLoader::resetForTesting();
         CollectionAndHistoryVC::resetAdStateForTesting();
         VBookShelfVC::setDownloadListFactory({});
-        VBookShelfVC::setCircleJump([this](long long id, const std::shared_ptr<ui::ViewController>&) { circles.push_back(id); });
+        // The circles opened, by comic id: a recording screen for the circle kind.
+        ScreenRegistry::registerScreen(ScreenKind::ComicCircle, [this](const Value& params) {
+            circles.push_back(params.value("bigBookId", 0LL));
+            return std::make_shared<ui::ViewController>();
+        });
     }
 
     void TearDown() override {
         shelf.reset();
         tabs.reset();
         VBookShelfVC::setDownloadListFactory({});
-        VBookShelfVC::setCircleJump({});
         TabScreens::resetForTesting();
         DetailPageFixture::TearDown();
         platform::Image::setNamedLoader({});
