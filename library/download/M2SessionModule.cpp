@@ -354,6 +354,10 @@ void M2SessionModule::dealWithBackgroundSessionSucceedWithoutNotificationForTask
         }
         // A page stored meanwhile keeps its file: it is never written again.
         if (DBOperator_page_download_table::storedFileByBookID(*bookId, *partId, pageId)) return;
+        // Nor is a page whose row is gone (its chapter was deleted while the transfer ran, which
+        // also took its task away): its file would be left in a folder of no chapter.
+        const auto pageIds = DBOperator_page_download_table::getPagesFileNameByBookID(*bookId, *partId);
+        if (std::find(pageIds.begin(), pageIds.end(), pageId) == pageIds.end()) return;
         const bool picture = succeeded(*transfer) && DPageTask::responseDataIsImage(result);
         if (!picture) logRefusedPage(*bookId, *partId, pageId);
         const bool written = picture && DEradazFileHelper::getInstance().writePage(result, *bookId, *partId, pageId);

@@ -17,9 +17,9 @@
 
 #include "catalogue/ComicPartsView.h"
 #include "platform/foundation/HomeFolder.h"
+#include "tests/support/ChildEnvironment.h"
 #include "tests/reader/ReaderServerFixture.h"
 
-extern char** environ;
 
 namespace readertest {
 namespace {
@@ -105,8 +105,7 @@ ChildRun runChild(const std::filesystem::path& home, long long from, unsigned se
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<std::string> env = testsupport::childEnvironment();
     env.push_back("COMIC_READER_KILL_HOME=" + home.string());
     env.push_back("COMIC_READER_KILL_FROM=" + std::to_string(from));
     env.push_back("COMIC_READER_KILL_SEED=" + std::to_string(seed));

@@ -16,9 +16,9 @@
 #include "platform/ui/ImageView.h"
 #include "reader/views/BookReaderInfoView.h"
 #include "reader/views/DirurePortraintCell.h"
+#include "tests/support/ChildEnvironment.h"
 #include "tests/reader/ReadingScreenFixture.h"
 
-extern char** environ;
 
 namespace readertest {
 namespace {
@@ -44,16 +44,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-        std::vector<std::string> env;
-        // The second lifetime runs whole: a shard's share of the tests (set for this process when
-        // the suite runs in shards) would leave it out.
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("GTEST_SHARD_INDEX=", 0) == 0 || entry.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 ||
-                entry.rfind("GTEST_SHARD_STATUS_FILE=", 0) == 0)
-                continue;
-            env.push_back(entry);
-        }
+        // The second lifetime runs whole, also when this suite runs in shards.
+        std::vector<std::string> env = testsupport::childEnvironment();
         env.push_back("COMIC_RELAUNCH_HOME=" + home().string());
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());

@@ -21,10 +21,10 @@
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/store/DEradazFileHelper.h"
 #include "platform/foundation/HomeFolder.h"
+#include "tests/support/ChildEnvironment.h"
 #include "tests/core/store/StoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
-extern char** environ;
 
 namespace {
 
@@ -102,8 +102,7 @@ Child startChild(const std::filesystem::path& home) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<std::string> env = testsupport::childEnvironment();
     env.push_back("COMIC_KILL_HOME=" + home.string());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

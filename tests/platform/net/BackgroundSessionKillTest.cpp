@@ -20,10 +20,10 @@
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/runtime/MainLoop.h"
+#include "tests/support/ChildEnvironment.h"
 #include "tests/platform/net/BackgroundSessionFixture.h"
 #include "tests/support/TestEnvironment.h"
 
-extern char** environ;
 
 namespace {
 using namespace bgtest;
@@ -66,8 +66,7 @@ pid_t startChild(const std::filesystem::path& home, int port, int& out) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<std::string> env = testsupport::childEnvironment();
     env.push_back("COMIC_BG_KILL_HOME=" + home.string());
     env.push_back("COMIC_BG_KILL_PORT=" + std::to_string(port));
     std::vector<char*> envp;
