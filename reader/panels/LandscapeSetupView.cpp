@@ -4,7 +4,6 @@
 #include "platform/device/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -101,18 +100,7 @@ void LandscapeSetupView::registerNib() {
         row[4]->layer().setBorderColor(Color::white());
         row[4]->layer().setCornerRadius(kIcon / 2);
 
-        auto grid = ui::make(ui::Rect{0, kTopHeight, w, h - kTopHeight - kBottomHeight});
-        view->addSubview(grid);
-        view->gridView_ = grid;
-        auto around = ui::make(ui::Rect{0, 0, grid->width(), grid->height()});
-        around->setBackgroundColor(Color{0, 0, 0, 0.4});
-        grid->addSubview(around);
-        view->gridBackView_ = around;
-        auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-        auto collection = ui::make<ui::CollectionView>(ui::Rect{20, 8, w - 40, grid->height() - 40}, layout);
-        collection->setBackgroundColor(Color{0, 0, 0, 0.85});
-        grid->addSubview(collection);
-        view->gridCollectionView_ = collection;
+        view->buildGridArea(ui::Rect{0, kTopHeight, w, h - kTopHeight - kBottomHeight}, 8, 32);
 
         view->awakeFromNib();
         return std::static_pointer_cast<ui::View>(view);
@@ -147,15 +135,7 @@ void LandscapeSetupView::awakeFromNib() {
     if (auto around = gridBackView(); around && !around->gestureRecognizers().empty())
         gridBackViewTap = around->gestureRecognizers().front();
 
-    if (auto grid = gridCollectionView()) {
-        if (auto flow = std::dynamic_pointer_cast<ui::CollectionViewFlowLayout>(grid->collectionViewLayout())) {
-            flow->itemSize = {kCellWidth, kCellHeight};
-            flow->minimumInteritemSpacing = 5;
-            flow->minimumLineSpacing = 5;
-            flow->sectionInset = ui::EdgeInsets{};
-            flow->scrollDirection = ui::CollectionViewFlowLayout::ScrollDirection::Vertical;
-        }
-    }
+    setGridItems({kCellWidth, kCellHeight}, ui::EdgeInsets{});
     if (auto showGrid = showGridViewButton()) {
         std::weak_ptr<ui::View> weak = shared_from_this();
         showGrid->addAction(

@@ -8,7 +8,6 @@
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
-#include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -135,18 +134,7 @@ void PortraintSetupView::registerNib() {
         view->handModeButton_ = hand;
         view->scrollDirectionTipLabel_ = scrollTip;
 
-        auto grid = ui::make(ui::Rect{0, kTopHeight, w, h - kTopHeight - kBottomHeight});
-        view->addSubview(grid);
-        view->gridView_ = grid;
-        auto around = ui::make(ui::Rect{0, 0, grid->width(), grid->height()});
-        around->setBackgroundColor(Color{0, 0, 0, 0.4});
-        grid->addSubview(around);
-        view->gridBackView_ = around;
-        auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-        auto collection = ui::make<ui::CollectionView>(ui::Rect{20, 10, w - 40, grid->height() - 60}, layout);
-        collection->setBackgroundColor(Color{0, 0, 0, 0.85});
-        grid->addSubview(collection);
-        view->gridCollectionView_ = collection;
+        view->buildGridArea(ui::Rect{0, kTopHeight, w, h - kTopHeight - kBottomHeight}, 10, 50);
 
         view->awakeFromNib();
         return std::static_pointer_cast<ui::View>(view);
@@ -178,15 +166,7 @@ void PortraintSetupView::awakeFromNib() {
 
     itemWidth = (w - 40 - 15) * 0.5;
     itemHeight = 40;
-    if (auto grid = gridCollectionView()) {
-        if (auto flow = std::dynamic_pointer_cast<ui::CollectionViewFlowLayout>(grid->collectionViewLayout())) {
-            flow->itemSize = {itemWidth, itemHeight};
-            flow->minimumInteritemSpacing = 5;
-            flow->minimumLineSpacing = 5;
-            flow->sectionInset = ui::EdgeInsets{0, 5, 0, 5};
-            flow->scrollDirection = ui::CollectionViewFlowLayout::ScrollDirection::Vertical;
-        }
-    }
+    setGridItems({itemWidth, itemHeight}, ui::EdgeInsets{0, 5, 0, 5});
 
     layoutIfNeeded();
     auto& m = CurrentBookReadManager::shareCurrentBookReadManager();

@@ -5,6 +5,7 @@
 #include "core/store/DBOperator_part_download_table.h"
 #include "platform/foundation/DecimalText.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Slider.h"
@@ -74,6 +75,33 @@ void ReaderSetupPanel::callHiddenBlock() {
     if (!hiddenBlock) return;
     auto block = hiddenBlock;  // the block may replace itself
     block();
+}
+
+void ReaderSetupPanel::buildGridArea(platform::Rect frame, double top, double bottom) {
+    auto grid = ui::make(frame);
+    addSubview(grid);
+    gridView_ = grid;
+    auto around = ui::make(ui::Rect{0, 0, grid->width(), grid->height()});
+    around->setBackgroundColor(platform::Color{0, 0, 0, 0.4});
+    grid->addSubview(around);
+    gridBackView_ = around;
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    auto collection =
+        ui::make<ui::CollectionView>(ui::Rect{20, top, grid->width() - 40, grid->height() - top - bottom}, layout);
+    collection->setBackgroundColor(platform::Color{0, 0, 0, 0.85});
+    grid->addSubview(collection);
+    gridCollectionView_ = collection;
+}
+
+void ReaderSetupPanel::setGridItems(platform::Size item, ui::EdgeInsets inset) {
+    auto grid = gridCollectionView();
+    auto flow = grid ? std::dynamic_pointer_cast<ui::CollectionViewFlowLayout>(grid->collectionViewLayout()) : nullptr;
+    if (!flow) return;
+    flow->itemSize = item;
+    flow->minimumInteritemSpacing = 5;
+    flow->minimumLineSpacing = 5;
+    flow->sectionInset = inset;
+    flow->scrollDirection = ui::CollectionViewFlowLayout::ScrollDirection::Vertical;
 }
 
 // --- the grid ---

@@ -78,6 +78,11 @@ protected:
     // The buttons the open grid covers are hidden on opening and shown again on closing.
     virtual void gridButtonsHidden(bool hidden) = 0;
     void callHiddenBlock();
+    // Builds the grid's area between the panel's bars (`frame`): a dimmed backing and the chapter
+    // grid inset 20 points at the sides, `top` from the area's top and `bottom` from its bottom.
+    void buildGridArea(platform::Rect frame, double top, double bottom);
+    // Lays the grid out in vertical rows of `item`-sized cells 5 points apart, within `inset`.
+    void setGridItems(platform::Size item, platform::ui::EdgeInsets inset);
 
     std::weak_ptr<platform::ui::View> middleView_, gridView_, gridBackView_;
     std::weak_ptr<platform::ui::CollectionView> gridCollectionView_;

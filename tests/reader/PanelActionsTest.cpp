@@ -329,7 +329,9 @@ TEST_F(PanelActionsTest, SavingThePictureTellsWhetherTheAlbumTookIt) {
         if (!c.blockFolder) {
             const auto files = platform::PhotoAlbum::savedPictures();
             ASSERT_EQ(files.size(), c.files);
-            if (c.files) EXPECT_EQ(files[0].filename(), "IMG_0001.png");
+            if (c.files) {
+                EXPECT_EQ(files[0].filename(), "IMG_0001.png");
+            }
         }
         std::filesystem::remove_all(platform::PhotoAlbum::folder());
         nav->popToRootViewControllerAnimated(false);
