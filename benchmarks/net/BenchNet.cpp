@@ -13,6 +13,8 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
+#include "benchmarks/support/MedianReporter.h"
+#include "benchmarks/support/StandInChannel.h"
 #include "core/net/BodyEnvelope.h"
 #include "core/net/EncryptionManager.h"
 #include "core/net/NetHTTPServer.h"
@@ -195,55 +197,13 @@ BENCHMARK(BM_RawAesEncryptAndDecrypt100KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SealAndOpen100KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SealAndOpenAsJson100KB)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration, to print the ratios at the end: the median of the
-// repetitions when there are several (the default), else the single run's.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[name] = run.GetAdjustedRealTime();
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                singles[name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times() const {
-        std::map<std::string, double> out = singles;
-        for (const auto& [name, time] : medians) out[name] = time;
-        return out;
-    }
-
-private:
-    std::map<std::string, double> singles;
-    std::map<std::string, double> medians;
-};
-
-// The stand-in server with the key exchange, the client pointed at it and the channel up.
+// The stand-in server with its echo action, the client pointed at it and the channel up.
 bool prepare() {
-    auto keys = platform::crypto::RsaKeyPair::generate(2048);
-    auto proof = apiserver::KeyExchangeService::readProofConstant(platform::Bundle::resourcesDir() / "ServiceKeys.plist");
-    if (!keys || !proof) return false;
-    server->installKeyExchange(*keys, *proof);
-    server->registerSealedAction(kAction, [](const apiserver::ApiRequest& request) {
-        return apiserver::ApiReply::ok({{"received", request.body.is_object()}});
+    return openStandInChannel(*server, [](apiserver::ApiServer& standIn) {
+        standIn.registerSealedAction(kAction, [](const apiserver::ApiRequest& request) {
+            return apiserver::ApiReply::ok({{"received", request.body.is_object()}});
+        });
     });
-    if (!server->start(0)) return false;
-    if (!platform::writeFileAtomically(platform::HomeFolder::resourceOverlay() / "public_key2.pem", keys->publicPem())) {
-        return false;
-    }
-    const std::string base = server->baseUrl();
-    if (!NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, base}, {NetServiceHosts::kKeyServiceBase, base}})) {
-        return false;
-    }
-    bool ready = false;
-    EncryptionManager::prepareSealedChannel(
-        [&](const Value& result, const std::optional<std::string>& error) { ready = result == Value(true) && !error; });
-    platform::MainLoop::instance().runUntil([&] { return ready; }, 20);
-    return ready;
 }
 
 }  // namespace
@@ -277,7 +237,7 @@ int main(int argc, char** argv) {
     if (!chosen) args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), aggregates.data()});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RecordingReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

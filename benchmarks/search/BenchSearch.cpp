@@ -18,6 +18,8 @@
 #include <curl/curl.h>
 #include <sqlite3.h>
 
+#include "benchmarks/support/MedianReporter.h"
+#include "benchmarks/support/StandInChannel.h"
 #include "core/net/EncryptionManager.h"
 #include "core/net/NetHTTPServer.h"
 #include "core/net/NetServiceHosts.h"
@@ -274,54 +276,6 @@ BENCHMARK(BM_SuggestionHttpClientOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SuggestionNetHTTPServer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SuggestionInMemory)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration, to print the ratios at the end: the median of the
-// repetitions when there are several (the default), else the single run's.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[name] = run.GetAdjustedRealTime();
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                singles[name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times() const {
-        std::map<std::string, double> out = singles;
-        for (const auto& [name, time] : medians) out[name] = time;
-        return out;
-    }
-
-private:
-    std::map<std::string, double> singles;
-    std::map<std::string, double> medians;
-};
-
-// The stand-in server with the key exchange, the client pointed at it and the channel up.
-bool prepareServer() {
-    auto keys = platform::crypto::RsaKeyPair::generate(2048);
-    auto proof = apiserver::KeyExchangeService::readProofConstant(platform::Bundle::resourcesDir() / "ServiceKeys.plist");
-    if (!keys || !proof) return false;
-    server->installKeyExchange(*keys, *proof);
-    if (!server->start(0)) return false;
-    if (!platform::writeFileAtomically(platform::HomeFolder::resourceOverlay() / "public_key2.pem", keys->publicPem())) {
-        return false;
-    }
-    const std::string base = server->baseUrl();
-    if (!NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, base}, {NetServiceHosts::kKeyServiceBase, base}})) {
-        return false;
-    }
-    bool ready = false;
-    EncryptionManager::prepareSealedChannel(
-        [&](const Value& result, const std::optional<std::string>& error) { ready = result == Value(true) && !error; });
-    platform::MainLoop::instance().runUntil([&] { return ready; }, 20);
-    return ready;
-}
-
 void printRatio(std::map<std::string, double>& t, const char* what, const char* measured, const char* baseline,
                 const char* target) {
     if (!t.count(measured) || !t.count(baseline)) return;
@@ -351,7 +305,7 @@ int main(int argc, char** argv) {
     options.keepAlive = true;
     apiserver::ApiServer apiServer(options);
     server = &apiServer;
-    if (!prepareServer()) {
+    if (!openStandInChannel(*server)) {
         std::fprintf(stderr, "bench_search: the stand-in server or the key exchange did not come up\n");
         return 1;
     }
@@ -367,7 +321,7 @@ int main(int argc, char** argv) {
     if (!chosen) args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), aggregates.data()});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RecordingReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
