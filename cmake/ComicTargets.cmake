@@ -16,6 +16,24 @@ function(comic_precompile target)
   endif()
 endfunction()
 
+# comic_batch(<target>): with COMIC_UNITY_BUILD, the target's files are compiled in batches of a few
+# files, one compiler run each, so that the headers and inline code they share are compiled once per
+# batch instead of once per file.
+# Files listed in cmake/UnityAlone.cmake are compiled on their own: their file-local names clash with
+# a neighbour's.
+include("${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake")
+function(comic_batch target)
+  if(COMIC_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${COMIC_UNITY_BATCH})
+    foreach(source ${ARGN})
+      file(RELATIVE_PATH relative "${COMIC_SOURCE_DIR}" "${source}")
+      if(relative IN_LIST COMIC_UNITY_ALONE)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
 # comic_library(<target> DEPS <targets...>)
 # One static library per folder, made of the folder's own .cpp files. A folder with no sources yet
 # becomes an interface library, so that later folders can already name it.
@@ -27,6 +45,7 @@ function(comic_library target)
     target_include_directories(${target} PUBLIC "${COMIC_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     comic_precompile(${target})
+    comic_batch(${target} ${sources})
     if(ARG_DEFINES)
       target_compile_definitions(${target} PUBLIC ${ARG_DEFINES})
     endif()
@@ -50,6 +69,7 @@ function(comic_test target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
   comic_precompile(${target} <gtest/gtest.h> <gmock/gmock.h>)
+  comic_batch(${target} ${sources})
   set(environment "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai")
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${target} COMMAND ${target})

@@ -11,6 +11,10 @@ if command -v ccache >/dev/null; then
   cache="env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=true;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER="$cache" -DCMAKE_C_COMPILER_LAUNCHER="$cache")
 fi
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+# clang compiles this code about twice as fast as g++ (above all under the sanitizers), lld links
+# faster, and batches of files compile their shared headers once.
+toolchain=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+  -DCOMIC_UNITY_BUILD=ON)
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" "${launcher[@]}" "$@" >/dev/null
 jobs="${COMIC_BUILD_JOBS:-$(nproc)}"
 cmake --build "$dir" -j "$jobs"

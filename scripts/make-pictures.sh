@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" fonts-font-awesome optipng
-"$root/scripts/build.sh" "$root/build/run" -DCOMIC_BUILD_TESTS=OFF
+"$root/scripts/build.sh" "$root/build/run" -DCMAKE_BUILD_TYPE=Release -DCOMIC_BUILD_TESTS=OFF
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 "$root/build/run/tools/imagegen/imagegen" "$out"

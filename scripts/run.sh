@@ -34,7 +34,7 @@ progress() {
 }
 
 start=$SECONDS
-if ! "$root/scripts/build.sh" "$dir" -DCOMIC_BUILD_TESTS=OFF 2>&1 | progress; then
+if ! "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DCOMIC_BUILD_TESTS=OFF 2>&1 | progress; then
   tail -n 40 "$log" >&2
   echo "build failed; the whole log is in $log" >&2
   exit 1

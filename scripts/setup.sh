@@ -3,7 +3,7 @@
 # Further packages named as arguments (a script's own tools) are installed the same way.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git openssl
+  build-essential clang lld libclang-rt-14-dev cmake ninja-build ccache pkg-config git openssl
   libsqlite3-dev libsqlitecpp-dev libssl-dev libcurl4-openssl-dev nlohmann-json3-dev
   libminizip-dev zlib1g-dev libplist-dev libplist++-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libturbojpeg0-dev libgif-dev fonts-wqy-microhei

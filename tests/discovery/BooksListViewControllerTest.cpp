@@ -224,7 +224,7 @@ TEST_F(BooksListViewControllerTest, ATappedRowOpensItsComicByDecimalIdOnly) {
         SCOPED_TRACE(c.row.dump());
         nav->popToRootViewControllerAnimated(false);
         advance(1);
-        auto list = openList(c.mode, "15", "列表", Value{c.row});
+        auto list = openList(c.mode, "15", "列表", Value::array({c.row}));
         settle();
         window->tap({100, 64 + 53});
         advance(0.5);

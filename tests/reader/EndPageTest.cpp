@@ -20,6 +20,7 @@
 #include "reader/panels/DevaveVoMoreComicCell.h"
 #include "reader/panels/DevaveVoMoreFastOptionCell.h"
 #include "reader/panels/DevaveVoMorePartVC.h"
+#include "platform/device/Screen.h"
 #include "tests/catalogue/DetailPageFixture.h"
 
 namespace {
@@ -71,6 +72,7 @@ protected:
         tabs.reset();
         DetailPageFixture::TearDown();
         platform::Device::setModel("iPhone");
+        platform::Screen::reset();
     }
 
     // The end page for the comic, made through the registry as the reading screen makes it, pushed

@@ -30,8 +30,8 @@ Picture glyph(const std::string& name, char32_t code, double inset = 2) {
 // A white glyph on a dark round badge (the buttons that float over the page, 44 × 44).
 Picture badge(const std::string& name, char32_t code) {
     return {.name = name, .size = {44, 44}, .paint = [code](GraphicsContext& ctx) {
-                ctx.fillPath(BezierPath::oval({2, 2, 40, 40}), Color(0, 0, 0, 0.7));
-                ctx.strokePath(BezierPath::oval({2.5, 2.5, 39, 39}), Color(1, 1, 1, 0.8), 1);
+                ctx.fillPath(BezierPath::oval({2, 2, 40, 40}), Color{0, 0, 0, 0.7});
+                ctx.strokePath(BezierPath::oval({2.5, 2.5, 39, 39}), Color{1, 1, 1, 0.8}, 1);
                 IconGlyph::draw(ctx, code, {12, 12, 20, 20}, Color::white());
             }};
 }

@@ -37,10 +37,10 @@ Picture battery(const std::string& name, double inner, Color color) {
 Picture danmuButton(const std::string& name, bool open) {
     return {.name = name, .size = {41, 45}, .paint = [open](GraphicsContext& ctx) {
                 const Rect body{1.5, 1.5, 38, 33};
-                drawing::speechBubble(ctx, body, {11, 43}, Color(0, 0, 0, open ? 0.55 : 0.35));
-                ctx.strokePath(BezierPath::oval(body), Color(1, 1, 1, open ? 0.9 : 0.5), 1.2);
+                drawing::speechBubble(ctx, body, {11, 43}, Color{0, 0, 0, open ? 0.55 : 0.35});
+                ctx.strokePath(BezierPath::oval(body), Color{1, 1, 1, open ? 0.9 : 0.5}, 1.2);
                 if (open) return;
-                drawing::centredText(ctx, "弹", platform::Font::systemFontOfSize(15), Color(1, 1, 1, 0.6),
+                drawing::centredText(ctx, "弹", platform::Font::systemFontOfSize(15), Color{1, 1, 1, 0.6},
                                      {8, 6, 25, 21});
                 BezierPath slash;
                 slash.moveTo({9, 29});
@@ -54,7 +54,7 @@ Picture danmuButton(const std::string& name, bool open) {
 void loadingFrame(GraphicsContext& ctx, int frame, int frames) {
     const double phase = 2 * std::numbers::pi * frame / frames;
     const double lift = 5 * std::sin(phase);
-    ctx.fillPath(BezierPath::oval({28, 50, 44, 6}), Color(0, 0, 0, 0.15 + 0.05 * std::cos(phase)));
+    ctx.fillPath(BezierPath::oval({28, 50, 44, 6}), Color{0, 0, 0, 0.15 + 0.05 * std::cos(phase)});
     ctx.saveState();
     ctx.translate(50, 28 - lift);
     ctx.rotate(0.12 * std::sin(phase));

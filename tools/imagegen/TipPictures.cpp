@@ -16,8 +16,8 @@ using platform::Font;
 using platform::GraphicsContext;
 using platform::Rect;
 
-const Color kShade(0, 0, 0, 0.72);
-const Color kZoneLine(1, 1, 1, 0.45);
+const Color kShade{0, 0, 0, 0.72};
+const Color kZoneLine{1, 1, 1, 0.45};
 
 // The screens the tips are drawn for: the stem's suffix and the portrait size in points.
 struct TipScreen {
@@ -56,7 +56,7 @@ void zoneLabel(GraphicsContext& ctx, const Rect& zone, char32_t glyph, const std
 }
 
 void closingHint(GraphicsContext& ctx, double w, double h, double u) {
-    drawing::centredText(ctx, "点击任意处关闭", Font::systemFontOfSize(12 * u), Color(1, 1, 1, 0.7),
+    drawing::centredText(ctx, "点击任意处关闭", Font::systemFontOfSize(12 * u), Color{1, 1, 1, 0.7},
                          {0, h - 34 * u, w, 20 * u});
 }
 
@@ -77,7 +77,7 @@ void paintBarTip(GraphicsContext& ctx, double w, double h) {
 void paintPortraitTip(GraphicsContext& ctx, double w, double h, bool rightHand) {
     const double u = unit(w, h);
     ctx.fillRect({0, 0, w, h}, kShade);
-    const Color backZone = Color(1, 1, 1, 0.08);
+    const Color backZone = Color{1, 1, 1, 0.08};
     const Color forwardZone = palette::tint().withAlpha(0.22);
     const Color& leftColor = rightHand ? backZone : forwardZone;
     const Color& rightColor = rightHand ? forwardZone : backZone;
@@ -134,18 +134,18 @@ void paintDanmuTip(GraphicsContext& ctx, double w, double h) {
     drawing::centredText(ctx, "打卡", commentFont, palette::tintBright(), {w * 0.15, h * 0.30, w * 0.3, 24 * u});
 
     const Rect bubble{w * 0.12, h * 0.48, w * 0.76, 110 * u};
-    drawing::speechBubble(ctx, bubble, {button.x - r * 0.8, button.y - r * 0.8}, Color(1, 1, 1, 0.95));
+    drawing::speechBubble(ctx, bubble, {button.x - r * 0.8, button.y - r * 0.8}, Color{1, 1, 1, 0.95});
     drawing::centredText(ctx, "弹幕来啦", Font::boldSystemFontOfSize(18 * u), palette::ink(),
                          {bubble.x(), bubble.y() + bubble.height() * 0.2, bubble.width(), 26 * u});
     drawing::centredText(ctx, "点这里发弹幕，\n还能打开或关闭弹幕", Font::systemFontOfSize(14 * u), palette::ink(),
                          {bubble.x(), bubble.y() + bubble.height() * 0.45, bubble.width(), 44 * u}, 4 * u);
-    drawing::centredText(ctx, "点击任意处关闭", Font::systemFontOfSize(12 * u), Color(1, 1, 1, 0.7),
+    drawing::centredText(ctx, "点击任意处关闭", Font::systemFontOfSize(12 * u), Color{1, 1, 1, 0.7},
                          {0, h * 0.08, w, 20 * u});
 }
 
 // The scroll-direction tips: a dark rounded card with the gesture's arrows and its caption.
 void paintScrollTip(GraphicsContext& ctx, double w, double h, char32_t glyph, const std::string& caption) {
-    ctx.fillPath(BezierPath::roundedRect({0, 0, w, h}, 12), Color(0, 0, 0, 0.7));
+    ctx.fillPath(BezierPath::roundedRect({0, 0, w, h}, 12), Color{0, 0, 0, 0.7});
     const double g = std::min(w, h) * 0.42;
     IconGlyph::draw(ctx, glyph, {(w - g) / 2, h * 0.14, g, g}, Color::white());
     drawing::centredText(ctx, caption, Font::boldSystemFontOfSize(14), Color::white(), {0, h - 34, w, 22});

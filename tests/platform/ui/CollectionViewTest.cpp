@@ -77,7 +77,7 @@ TEST_F(CollectionViewTest, TheFlowLayoutFillsLinesAndCentresALoneItem) {
     EXPECT_EQ(frame(2), Rect(220, 50, 90, 90));
     EXPECT_EQ(frame(3), Rect(10, 150, 90, 90));
     EXPECT_EQ(frame(6), Rect(115, 250, 90, 90));
-    EXPECT_EQ(collection->contentSize(), ui::Size(320, 350));
+    EXPECT_EQ(collection->contentSize(), (ui::Size{320, 350}));
     EXPECT_EQ(collection->indexPathForItemAtPoint({120, 160}), (IndexPath{0, 4}));
 }
 
@@ -144,9 +144,9 @@ TEST_F(CollectionViewTest, ScrollingToAnItemOfAHorizontalPager) {
     flow->minimumLineSpacing = 0;
     collection->setPagingEnabled(true);
     collection->reloadData();
-    EXPECT_EQ(collection->contentSize(), ui::Size(320 * 7, 200));
+    EXPECT_EQ(collection->contentSize(), (ui::Size{320 * 7, 200}));
     collection->scrollToItemAtIndexPath({0, 3}, ui::CollectionView::ScrollPosition::Left, false);
-    EXPECT_EQ(collection->contentOffset(), ui::Point(960, 0));
+    EXPECT_EQ(collection->contentOffset(), (ui::Point{960, 0}));
     EXPECT_EQ(collection->indexPathsForVisibleItems(), (std::vector<IndexPath>{{0, 3}}));
 }
 
@@ -181,7 +181,7 @@ TEST_F(CollectionViewTest, TheWaterfallPutsEachCardUnderTheShortestColumn) {
     auto footer = waterfall->layoutAttributesForSupplementaryViewOfKind(ui::elementKindSectionFooter, {0, 0});
     ASSERT_TRUE(footer.has_value());
     EXPECT_EQ(footer->frame, Rect(0, 479, 320, 30)) << "under the longest column";
-    EXPECT_EQ(collection->contentSize(), ui::Size(320, 509));
+    EXPECT_EQ(collection->contentSize(), (ui::Size{320, 509}));
 }
 
 }  // namespace

@@ -264,9 +264,9 @@ TEST_F(ControlTest, LabelSizesToItsTextWithLineSpacing) {
     auto label = ui::make<ui::Label>(Rect{0, 0, 100, 20});
     label->setFont(ui::Font::systemFontOfSize(10));
     label->setText("一二三四五六七八九十一二三四五");  // 15 wide characters of 10 points
-    EXPECT_EQ(label->sizeThatFits({100, 0}), ui::Size(150, 12));  // one line: not wrapped
+    EXPECT_EQ(label->sizeThatFits({100, 0}), (ui::Size{150, 12}));  // one line: not wrapped
     label->setNumberOfLines(0);
-    EXPECT_EQ(label->sizeThatFits({100, 0}), ui::Size(100, 24));
+    EXPECT_EQ(label->sizeThatFits({100, 0}), (ui::Size{100, 24}));
     ui::TextAttributes attrs;
     ui::ParagraphStyle style;
     style.lineSpacing = 5;
@@ -274,7 +274,7 @@ TEST_F(ControlTest, LabelSizesToItsTextWithLineSpacing) {
     ui::AttributedString text(label->text(), attrs);
     label->setAttributedText(text);
     EXPECT_EQ(label->lineSpacing(), 5);
-    EXPECT_EQ(label->sizeThatFits({100, 0}), ui::Size(100, 29));
+    EXPECT_EQ(label->sizeThatFits({100, 0}), (ui::Size{100, 29}));
     label->setText("plain");  // plain text drops the attributes
     EXPECT_FALSE(label->hasAttributedText());
 }

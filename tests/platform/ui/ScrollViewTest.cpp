@@ -77,35 +77,35 @@ TEST_F(ScrollViewTest, APagingFlingTurnsOnePageWithTheCallbacksInThePlatformsOrd
                                                        "didEndDragging(decelerate)", "willBeginDecelerating", "didScroll",
                                                        "didEndDecelerating"}));
     EXPECT_NEAR(recorder->velocity.x, 1.0, 1e-6) << "points per millisecond";
-    EXPECT_EQ(recorder->proposed, Point(320, 0));
-    EXPECT_EQ(recorder->endOffset, Point(320, 0));
+    EXPECT_EQ(recorder->proposed, (Point{320, 0}));
+    EXPECT_EQ(recorder->endOffset, (Point{320, 0}));
     EXPECT_FALSE(scroll->isDecelerating());
 
     // A slow drag of less than half a page settles back on the page it started from.
     recorder->log.clear();
     window->drag({300, 300}, {200, 300}, 0.5, 5, true);
     advance(1.0);
-    EXPECT_EQ(recorder->endOffset, Point(320, 0));
+    EXPECT_EQ(recorder->endOffset, (Point{320, 0}));
     // A fling never passes more than one page.
     window->drag({300, 300}, {20, 300}, 0.05, 2);
     advance(1.0);
-    EXPECT_EQ(recorder->endOffset, Point(640, 0));
+    EXPECT_EQ(recorder->endOffset, (Point{640, 0}));
     window->drag({300, 300}, {100, 300}, 0.05, 2);  // past the last page: stays on it
     advance(1.0);
-    EXPECT_EQ(scroll->contentOffset(), Point(640, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point{640, 0}));
 }
 
 TEST_F(ScrollViewTest, ADragThatRestsBeforeLiftingStopsWithoutDecelerating) {
     scroll->setContentSize({320, 2000});
     window->drag({160, 400}, {160, 300}, 0.2, 4, true);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 100));
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 100}));
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"willBeginDragging", "didScroll", "willEndDragging", "didEndDragging"}));
     // Dragging past the top pulls with half resistance and bounces back.
     recorder->log.clear();
     window->drag({160, 100}, {160, 400}, 0.2, 4, true);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, -100));  // 100 to the top, then 200 more at half
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, -100}));  // 100 to the top, then 200 more at half
     advance(1.0);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
     EXPECT_EQ(recorder->log.back(), "didEndDecelerating");
 }
 
@@ -121,12 +121,12 @@ TEST_F(ScrollViewTest, ContentThatFitsDoesNotScrollUnlessItAlwaysBounces) {
 TEST_F(ScrollViewTest, AnimatedOffsetsMoveOnTheClockAndEndWithTheirCallback) {
     scroll->setContentSize({320, 2000});
     scroll->setContentOffset({0, 500}, true);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
     advance(0.1);
     EXPECT_GT(scroll->contentOffset().y, 0);
     EXPECT_LT(scroll->contentOffset().y, 500);
     advance(0.5);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 500));
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 500}));
     EXPECT_EQ(recorder->log.back(), "didEndScrollingAnimation");
     recorder->log.clear();
     scroll->setContentOffset({0, 500}, true);  // no change: no animation, no callback
@@ -142,11 +142,11 @@ TEST_F(ScrollViewTest, ZoomToRectKeepsTheTappedPointAndAPinchBelowTheMinimumSpri
     scroll->setMaximumZoomScale(2.0);
     scroll->zoomToRect({50, 100, 160, 284}, false);
     EXPECT_EQ(scroll->zoomScale(), 2.0);
-    EXPECT_EQ(scroll->contentOffset(), Point(100, 200));
-    EXPECT_EQ(scroll->contentSize(), ui::Size(640, 1136));
+    EXPECT_EQ(scroll->contentOffset(), (Point{100, 200}));
+    EXPECT_EQ(scroll->contentSize(), (ui::Size{640, 1136}));
     EXPECT_EQ(recorder->zoomView->frame(), Rect(0, 0, 640, 1136));
     scroll->setZoomScale(1.0, false);
-    EXPECT_EQ(scroll->contentSize(), ui::Size(320, 568));
+    EXPECT_EQ(scroll->contentSize(), (ui::Size{320, 568}));
 
     recorder->log.clear();
     recorder->springBack = true;
@@ -172,14 +172,14 @@ TEST_F(ScrollViewTest, PullingTheHeaderPastItsHeightRefreshesOnceUntilEnded) {
     EXPECT_TRUE(scroll->refreshHeader()->isRefreshing());
     advance(1);
     EXPECT_EQ(scroll->contentInset().top, 54);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, -54));
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, -54}));
     window->drag({160, 100}, {160, 250}, 0.2, 4, true);  // already refreshing
     advance(1);
     EXPECT_EQ(refreshes, 1);
     scroll->refreshHeader()->endRefreshing();
     advance(1);
     EXPECT_EQ(scroll->contentInset().top, 0);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 0));
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
 }
 
 TEST_F(ScrollViewTest, PullingUpPastTheEndLoadsMoreUntilThereIsNoMore) {
@@ -191,7 +191,7 @@ TEST_F(ScrollViewTest, PullingUpPastTheEndLoadsMoreUntilThereIsNoMore) {
     window->drag({160, 400}, {160, 250}, 0.2, 4, true);  // 75 past the end
     EXPECT_EQ(loads, 1);
     advance(1);
-    EXPECT_EQ(scroll->contentOffset(), Point(0, 476)) << "the footer stays in view while loading";
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 476})) << "the footer stays in view while loading";
     scroll->setContentSize({320, 1500});  // the next page arrived
     scroll->loadMoreFooter()->endRefreshing();
     EXPECT_EQ(scroll->contentInset().bottom, 0);

@@ -88,7 +88,7 @@ protected:
 TEST_F(TableViewTest, AReloadAsksCountsAndEveryHeightThenCellsOnlyForVisibleRows) {
     table->reloadData();
     EXPECT_EQ(rows->take(), join({"sections", "rows 0"}, range("height", 0, 0, 19)));
-    EXPECT_EQ(table->contentSize(), ui::Size(320, 1000));
+    EXPECT_EQ(table->contentSize(), (ui::Size{320, 1000}));
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"0.0", "0.1", "0.2", "0.3"}));
     EXPECT_EQ(rows->take(), range("cell", 0, 0, 3));
     EXPECT_EQ(table->visibleCells().size(), 4u);

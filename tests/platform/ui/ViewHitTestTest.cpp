@@ -125,7 +125,7 @@ TEST_F(ViewHitTestTest, FrameShortcutsChangeOnlyTheirPart) {
     v->setX(3);
     v->setY(4);
     EXPECT_EQ(v->frame(), Rect(3, 4, 7, 8));
-    EXPECT_EQ(v->center(), Point(6.5, 8));
+    EXPECT_EQ(v->center(), (Point{6.5, 8}));
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+# Source files compiled on their own in a batched (unity) build: each defines a file-local name that
+# a neighbour in its batch defines too.
+set(COMIC_UNITY_ALONE
+  catalogue/ComicPartsView.cpp
+  core/net/NetHTTPServer.cpp
+  discovery/classify/ClassifySiftView.cpp
+  discovery/search/VSearchVC.cpp
+  platform/device/DeviceIdentifiers.cpp
+  platform/device/Screen.cpp
+  platform/device/StatusBar.cpp
+  platform/graphics/GifDecoder.cpp
+  platform/graphics/GraphicsContext.cpp
+  platform/sdk/NativeAdLoader.cpp
+  platform/sdk/PerformanceAgent.cpp
+  platform/sdk/PushSDK.cpp
+  platform/sdk/ShareSDK.cpp
+  platform/sdk/WeChatSDK.cpp
+  reader/panels/PortraintSetupView.cpp
+  reader/screen/DevavevReaderVCModes.cpp
+  reader/screen/DevavevReaderVCPaging.cpp
+  reader/screen/DevavevReaderVCPanels.cpp
+  reader/views/DirureLoadingView.cpp
+  reader/views/DirurePortraintCell.cpp
+  reader/views/VelkProtraintReader.cpp
+  tests/core/net/DanmakuCallsTest.cpp
+  tests/core/store/DBOperatorBigbookReadpartTest.cpp
+  tests/core/store/DBOperatorBigbookSourceInfoTest.cpp
+  tests/core/store/DBOperatorBookInfoTest.cpp
+  tests/core/store/DBOperatorReadHistoryTest.cpp
+  tests/core/store/DBOperatorSearchHistoryTest.cpp
+  tests/core/store/DownloadStatusTransitionsTest.cpp
+  tests/platform/graphics/ImageCodecTest.cpp
+  tests/platform/ui/ViewRendererTest.cpp
+  tests/reader/ReadingRelaunchTest.cpp
+  tests/shelf/ShelfListsTest.cpp
+  tests/shelf/ShelfTabTest.cpp
+  tests/tools/ComicListActionsTest.cpp
+  tests/tools/HostileRequestTest.cpp
+  tests/tools/SealedActionTest.cpp
+  tools/apiserver/ComicListActions.cpp
+  tools/apiserver/CommunityActions.cpp
+)
