@@ -11,11 +11,10 @@ bool jsonNestsWithin(std::string_view text, std::size_t maxDepth) {
         switch (text[i]) {
             case '"': {
                 // Skips the string: to its closing quote, stepping over escaped characters.
-                for (++i; i < n; ++i) {
+                for (++i; i < n; i += 2) {  // past the backslash and the escaped character
                     i = text.find_first_of("\"\\", i);
                     if (i == std::string_view::npos) return true;
                     if (text[i] == '"') break;
-                    ++i;  // the escaped character
                 }
                 break;
             }

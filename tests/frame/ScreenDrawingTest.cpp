@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         // The pictures the screens name: a dark glyph for the back arrow, red guide pages.
-        platform::Image::setNamedLoader([this](const std::string& name) -> platform::Image {
+        platform::Image::setNamedLoader([](const std::string& name) -> platform::Image {
             if (name == "nav_back") return platform::Image::filled(Color::black(), {12, 21}, 2);
             return {};
         });
