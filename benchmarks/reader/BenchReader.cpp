@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,8 @@ constexpr long long kPagesPerChapter = 20;
 constexpr int kTurns = 200;
 
 apiserver::ApiServer* server = nullptr;
+
+using Clock = std::chrono::steady_clock;
 
 // The reading screen's part in a reading: a chapter whose page list brings another count than the
 // reader has gets it, in the chapter and in the reader.
@@ -101,19 +104,49 @@ void BM_FirstPageCellFromDownloadedFile(benchmark::State& state) {
     }
 }
 
+// The decoding alone, done where the cell has it done and measured there: on the global queue,
+// from the file's read to the pre-rendered picture. The picture is let go on the main loop, as the
+// cell's is, so both take their pixel memory the same way; the threads' hand-overs are not timed.
+// (Timed on the main thread instead, the decoding ran on another processor than the cell's did,
+// and processors here differ in speed from run to run: the ratio followed the placement.)
 void BM_DecodeDownloadedFileAlone(benchmark::State& state) {
+    struct Outcome {
+        platform::Image image;
+        double seconds = 0;
+        bool done = false;
+    };
+    auto& loop = platform::MainLoop::instance();
     for (auto _ : state) {
-        auto bytes = DEradazFileHelper::getInstance().readPageByBookID(kBook, 1001, "0");
-        auto image = bytes ? preRenderedImage(platform::ImageCodec::decode(*bytes).image) : platform::Image{};
-        if (image.isNull()) {
+        auto outcome = std::make_shared<Outcome>();
+        platform::GlobalQueue::async([outcome, &loop] {
+            const auto start = Clock::now();
+            auto bytes = DEradazFileHelper::getInstance().readPageByBookID(kBook, 1001, "0");
+            auto image = bytes ? preRenderedImage(platform::ImageCodec::decode(*bytes).image) : platform::Image{};
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            loop.post([outcome, image = std::move(image), seconds] {
+                outcome->image = image;
+                outcome->seconds = seconds;
+                outcome->done = true;
+            });
+        });
+        loop.runUntil([&] { return outcome->done; }, 10);
+        if (!outcome->done || outcome->image.isNull()) {
             state.SkipWithError("no picture");
             break;
         }
-        benchmark::DoNotOptimize(image);
+        state.SetIterationTime(outcome->seconds);
     }
 }
 
 // --- page turns ---
+
+// The page image cache as the turn cases read: only the pictures their page lists name.
+void cacheTurnPictures() {
+    std::error_code ec;
+    fs::remove_all(CurrentBookReadManager::pathForImageCache(), ec);
+    for (long long p = 1; p <= kPagesPerChapter; ++p)
+        PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/p" + std::to_string(p) + ".jpg"), pageJpeg());
+}
 
 // A page list naming pictures that are all in the page image cache.
 platform::Value cachedPictureList() {
@@ -206,8 +239,6 @@ void cacheChapterListOf(long long chapters) {
 
 // --- main-loop time per turn, pictures from the stand-in or the cache ---
 
-using Clock = std::chrono::steady_clock;
-
 void mainLoopTurns(benchmark::State& state, bool fromServer) {
     auto& loop = platform::MainLoop::instance();
     const std::string base = server->baseUrl();
@@ -272,16 +303,31 @@ void mainLoopTurns(benchmark::State& state, bool fromServer) {
         }
         state.SetIterationTime(std::chrono::duration<double>(busy).count() / turns);
     }
-    // The turn cases' page lists back.
+    // The turn cases' page lists and pictures back: without their pictures, the turns that follow
+    // would fetch every page from an address that does not answer, and the requests left waiting
+    // would keep the main loop watching for replies in the cases after them.
     const auto list = cachedPictureList();
     for (long long n = 1; n <= 15; ++n) ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(n));
+    cacheTurnPictures();
 }
 
 void BM_MainLoopPerTurnFromServer(benchmark::State& state) { mainLoopTurns(state, true); }
 void BM_MainLoopPerTurnFromCache(benchmark::State& state) { mainLoopTurns(state, false); }
 
-BENCHMARK(BM_FirstPageCellFromDownloadedFile)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecodeDownloadedFileAlone)->Unit(benchmark::kMicrosecond);
+// The first page and its reference run in many short repetitions, interleaved with each other: the
+// machine's load changes from one second to the next, and both sides should meet the same load.
+constexpr int kFirstPageRepetitions = 20;
+constexpr double kFirstPageSeconds = 0.1;
+BENCHMARK(BM_FirstPageCellFromDownloadedFile)
+    ->UseRealTime()
+    ->Repetitions(kFirstPageRepetitions)
+    ->MinTime(kFirstPageSeconds)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeDownloadedFileAlone)
+    ->UseManualTime()
+    ->Repetitions(kFirstPageRepetitions)
+    ->MinTime(kFirstPageSeconds)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenComic)->Arg(15)->Arg(1500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Turns)->Arg(15)->Arg(1500)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MainLoopPerTurnFromServer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
@@ -361,8 +407,7 @@ int main(int argc, char** argv) {
     cacheChapterList(15);
     markDownloaded(1, 1);
     DEradazFileHelper::getInstance().writePage(pageJpeg(), kBook, 1001, "0");
-    for (long long p = 1; p <= kPagesPerChapter; ++p)
-        PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/p" + std::to_string(p) + ".jpg"), pageJpeg());
+    cacheTurnPictures();
     openReading(1, 1, recorder);
 
     std::vector<char*> args(argv, argv + argc);

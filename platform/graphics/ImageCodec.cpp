@@ -102,6 +102,27 @@ void jpegEmitMessage(j_common_ptr info, int level) {
     }
 }
 
+const cairo_user_data_key_t kDecodedPixelsKey{};
+
+// An ARGB32 surface for a decoder. Unless `cleared`, its memory is left as it comes, for a decoder
+// that writes every byte of every row: a new cairo surface starts transparent, a pass over every
+// byte of the picture that such a decoder then writes over. Null when the memory can't be had.
+cairo_surface_t* surfaceForDecoding(int width, int height, bool cleared) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (width <= 0 || height <= 0 || stride != width * 4) return nullptr;
+    const std::size_t bytes = std::size_t(stride) * std::size_t(height);
+    auto* pixels = static_cast<unsigned char*>(cleared ? std::calloc(bytes, 1) : std::malloc(bytes));
+    if (!pixels) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kDecodedPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        std::free(pixels);
+        return nullptr;
+    }
+    return surface;
+}
+
 // The smallest of 2, 4 and 8 that brings the picture within the budget (libjpeg rounds the scaled
 // sides up), or 0 when none does.
 unsigned jpegScaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
@@ -156,11 +177,10 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(info.output_width),
-                                         static_cast<int>(info.output_height));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    // Every row is written whole below: four bytes a pixel, the alpha byte 255.
+    surface = surfaceForDecoding(static_cast<int>(info.output_width), static_cast<int>(info.output_height), false);
+    if (!surface) {
         jpeg_destroy_decompress(&info);
-        cairo_surface_destroy(surface);
         setMessage(out, "JPEG: out of memory");
         return;
     }
@@ -319,8 +339,11 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unsupported pixel layout");
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) png_error(png, "out of memory");
+    // png_read_image writes every row whole (four bytes a pixel, as checked above); an interlaced
+    // picture's passes each write their own pixels, so its surface starts cleared.
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    surface = surfaceForDecoding(static_cast<int>(width), static_cast<int>(height), interlaced);
+    if (!surface) png_error(png, "out of memory");
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     rows = static_cast<png_bytep*>(std::calloc(height, sizeof(png_bytep)));

@@ -25,7 +25,8 @@ bool loadDownloaded(PageImageSource& source, const BookReaderCellModel& model, p
     auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
     const long long bookId = platform::decimalValue(manager.bookInfo().currentBookId.value_or("")).value_or(0);
     const long long partId = platform::decimalValue(model.partId.value_or("")).value_or(0);
-    source.loadDownloaded(bookId, partId, pageId, networkFallback(indexPath));
+    // The page list is read only when the file fails: a page whose file is there does not wait for it.
+    source.loadDownloaded(bookId, partId, pageId, [indexPath] { return networkFallback(indexPath); });
     return true;
 }
 

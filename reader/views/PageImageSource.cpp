@@ -89,19 +89,22 @@ void PageImageSource::deliver(unsigned long long load, const platform::Image& im
 }
 
 void PageImageSource::loadDownloaded(long long bookId, long long partId, const std::string& pageId,
-                                     std::optional<NetworkPage> fallback) {
+                                     NetworkFallback fallback) {
     const auto load = begin();
     if (pageId.empty()) return;
     std::weak_ptr<PageImageSource> weak = weak_from_this();
-    platform::GlobalQueue::async([weak, load, bookId, partId, pageId, fallback = std::move(fallback)] {
+    platform::GlobalQueue::async([weak, load, bookId, partId, pageId, fallback = std::move(fallback)]() mutable {
         auto bytes = DEradazFileHelper::getInstance().readPageByBookID(bookId, partId, pageId);
         platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
-        platform::MainLoop::instance().post([weak, load, image, fallback] {
+        bytes.reset();
+        platform::MainLoop::instance().post([weak, load, image = std::move(image), fallback = std::move(fallback)] {
             auto self = weak.lock();
             if (!self || load != self->load_) return;
-            if (image.isNull() && fallback) {
-                self->loadNetwork(fallback->url, fallback->referer);
-                return;
+            if (image.isNull()) {
+                if (auto page = fallback ? fallback() : std::nullopt) {
+                    self->loadNetwork(page->url, page->referer);
+                    return;
+                }
             }
             self->deliver(load, image, Origin::DownloadedFile, Failure::NoPicture);
         });

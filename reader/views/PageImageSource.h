@@ -51,10 +51,13 @@ public:
     static std::shared_ptr<PageImageSource> create(Handlers handlers);
     ~PageImageSource();
 
+    // Where a downloaded page is on the network, asked on the main loop only when its file fails.
+    using NetworkFallback = std::function<std::optional<NetworkPage>()>;
+
     // A downloaded page. When its file is missing, empty or no picture and `fallback` names the
-    // page's network address, that is loaded instead; otherwise the load fails (NoPicture).
-    void loadDownloaded(long long bookId, long long partId, const std::string& pageId,
-                        std::optional<NetworkPage> fallback);
+    // page's network address, that is loaded instead; otherwise the load fails (NoPicture). The
+    // file is read at once; the fallback is looked up only when the file fails.
+    void loadDownloaded(long long bookId, long long partId, const std::string& pageId, NetworkFallback fallback);
     // A network page: from the cache file when there is one (an undecodable one is deleted and
     // the load fails), else through a GET with the "Referer" header. An empty referer, or one with
     // a control character, is replaced by the address itself.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <turbojpeg.h>
 #include <zlib.h>
@@ -270,6 +272,125 @@ TEST_F(ImageCodecTest, ATextChunkOfAnySizeLeavesThePictureReadable) {
         ASSERT_TRUE(r.ok()) << length << ": " << r.error;
         EXPECT_EQ(r.image.pixelWidth(), 40);
         EXPECT_TRUE(near(r.image.colorAt(5, 15), kBlue)) << length;
+    }
+}
+
+// A PNG written by hand, 8 bits a sample: colour type 0 (grey), 2 (RGB), 3 (palette, `palette`
+// holding its RGB entries) or 6 (RGBA), Adam7-interlaced when asked. `samples(x, y)` gives the
+// bytes of one pixel.
+std::string handMadePng(int width, int height, int colorType, bool interlaced,
+                        const std::function<std::string(int, int)>& samples, const std::string& palette = {}) {
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    const std::vector<Pass> passes = interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                                                    {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                                                    {0, 1, 1, 2}}
+                                                : std::vector<Pass>{{0, 0, 1, 1}};
+    std::string raw;
+    for (const auto& pass : passes) {
+        if (pass.x0 >= width || pass.y0 >= height) continue;  // an empty pass has no rows at all
+        for (int y = pass.y0; y < height; y += pass.dy) {
+            raw.push_back(0);  // no filter
+            for (int x = pass.x0; x < width; x += pass.dx) raw += samples(x, y);
+        }
+    }
+    std::string deflated(compressBound(static_cast<uLong>(raw.size())), '\0');
+    uLongf deflatedSize = static_cast<uLongf>(deflated.size());
+    compress2(reinterpret_cast<Bytef*>(deflated.data()), &deflatedSize, reinterpret_cast<const Bytef*>(raw.data()),
+              static_cast<uLong>(raw.size()), 6);
+    deflated.resize(deflatedSize);
+    const std::string header = bigEndian32(static_cast<std::uint32_t>(width)) +
+                                bigEndian32(static_cast<std::uint32_t>(height)) +
+                                bytes({8, colorType, 0, 0, interlaced ? 1 : 0});
+    return bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}) + pngChunk("IHDR", header) +
+           (palette.empty() ? std::string() : pngChunk("PLTE", palette)) + pngChunk("IDAT", deflated) +
+           pngChunk("IEND", "");
+}
+
+std::string solidJpeg(int width, int height, const Color& color) {
+    return *ImageCodec::encodeJPEG(Image::filled(color, {double(width), double(height)}), 0.95);
+}
+
+TEST_F(ImageCodecTest, EveryPixelComesFromThePictureNotFromEarlierMemory) {
+    // The decoders write straight into memory that is not cleared first: a pixel they left out
+    // would show what an earlier picture of the same size held there.
+    auto sample = [](int v) { return static_cast<char>(v & 0xFF); };
+    auto grey = [](int x, int y) { return (x * 37 + y * 11) % 256; };
+    auto red = [](int x, int) { return (x * 20) % 256; };
+    auto green = [](int, int y) { return (y * 23) % 256; };
+    auto blue = [](int x, int y) { return ((x + y) * 9) % 256; };
+    const std::string palette = bytes({255, 0, 0, 0, 255, 0, 0, 0, 255, 250, 250, 250});
+    const Color paletteColors[] = {Color::rgb(255, 0, 0), Color::rgb(0, 255, 0), Color::rgb(0, 0, 255),
+                                   Color::rgb(250, 250, 250)};
+    auto greyPng = [&](int w, int h, bool interlaced) {
+        return handMadePng(w, h, 0, interlaced, [&](int x, int y) { return std::string(1, sample(grey(x, y))); });
+    };
+    auto rgbPng = [&](int w, int h, bool interlaced) {
+        return handMadePng(w, h, 2, interlaced, [&](int x, int y) {
+            return std::string{sample(red(x, y)), sample(green(x, y)), sample(blue(x, y))};
+        });
+    };
+    auto rgbaPng = [&](int w, int h, bool interlaced) {
+        return handMadePng(w, h, 6, interlaced, [&](int x, int y) {
+            return std::string{sample(red(x, y)), sample(green(x, y)), sample(blue(x, y)), sample(x % 2 ? 255 : 128)};
+        });
+    };
+    auto palettePng = [&](int w, int h, bool interlaced) {
+        return handMadePng(
+            w, h, 3, interlaced, [](int x, int y) { return std::string(1, static_cast<char>((x + y) % 4)); }, palette);
+    };
+    auto greyColor = [&](int x, int y) { return Color::rgb(grey(x, y), grey(x, y), grey(x, y)); };
+    auto rgbColor = [&](int x, int y) { return Color::rgb(red(x, y), green(x, y), blue(x, y)); };
+    auto rgbaColor = [&](int x, int y) {
+        Color c = rgbColor(x, y);
+        c.alpha = x % 2 ? 1.0 : 128 / 255.0;
+        return c;
+    };
+    auto paletteColor = [&](int x, int y) { return paletteColors[(x + y) % 4]; };
+    auto teal = [](int, int) { return Color::rgb(0, 128, 128); };
+
+    struct Case {
+        const char* name;
+        int width, height;
+        std::string bytes;
+        std::function<Color(int, int)> expected;
+        double tolerance;
+    };
+    const std::vector<Case> cases = {
+        {"JPEG", 37, 21, solidJpeg(37, 21, Color::rgb(0, 128, 128)), teal, 0.04},
+        {"grey PNG", 37, 21, greyPng(37, 21, false), greyColor, 0.01},
+        {"RGB PNG", 37, 21, rgbPng(37, 21, false), rgbColor, 0.01},
+        {"RGBA PNG", 37, 21, rgbaPng(37, 21, false), rgbaColor, 0.02},
+        {"palette PNG", 37, 21, palettePng(37, 21, false), paletteColor, 0.01},
+        {"interlaced grey PNG", 37, 21, greyPng(37, 21, true), greyColor, 0.01},
+        {"interlaced RGB PNG", 37, 21, rgbPng(37, 21, true), rgbColor, 0.01},
+        {"interlaced RGBA PNG", 37, 21, rgbaPng(37, 21, true), rgbaColor, 0.02},
+        {"interlaced palette PNG", 37, 21, palettePng(37, 21, true), paletteColor, 0.01},
+        // Narrower than some passes: those passes hold no pixel at all.
+        {"interlaced RGB PNG of 3 × 2", 3, 2, rgbPng(3, 2, true), rgbColor, 0.01},
+    };
+    for (const auto& c : cases) {
+        // A picture of the same size decoded and let go just before: its memory is the likeliest
+        // to be handed to the next one.
+        ASSERT_TRUE(ImageCodec::decode(solidJpeg(c.width, c.height, Color::rgb(255, 0, 255))).ok()) << c.name;
+        auto r = ImageCodec::decode(c.bytes);
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error;
+        ASSERT_EQ(r.image.pixelWidth(), c.width) << c.name;
+        ASSERT_EQ(r.image.pixelHeight(), c.height) << c.name;
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const Color got = r.image.colorAt(x, y), want = c.expected(x, y);
+                if (near(got, want, c.tolerance)) continue;
+                if (wrong++ == 0) {
+                    ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " is " << got.red << " " << got.green
+                                  << " " << got.blue << " " << got.alpha << ", not " << want.red << " " << want.green
+                                  << " " << want.blue << " " << want.alpha;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
     }
 }
 
