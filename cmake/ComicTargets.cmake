@@ -10,8 +10,10 @@ set(COMIC_PCH_HEADERS
   "$<$<COMPILE_LANGUAGE:CXX>:<optional$<ANGLE-R>>")
 
 # comic_precompile(<target> [extra headers...])
+# A batched build compiles those headers once per batch already: precompiling them first would only
+# add a step to each target.
 function(comic_precompile target)
-  if(COMIC_PRECOMPILE_HEADERS)
+  if(COMIC_PRECOMPILE_HEADERS AND NOT COMIC_UNITY_BUILD)
     target_precompile_headers(${target} PRIVATE ${COMIC_PCH_HEADERS} ${ARGN})
   endif()
 endfunction()
@@ -81,7 +83,8 @@ function(comic_test target)
     math(EXPR number "${index} + 1")
     set(name ${target}_${number}of${ARG_SHARDS})
     add_test(NAME ${name} COMMAND ${target})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900
+    # The shards of the longest programs start first (a fresh build has no timings of earlier runs).
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST 100
       ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()

@@ -5,6 +5,8 @@ set(COMIC_UNITY_ALONE
   core/net/NetHTTPServer.cpp
   discovery/classify/ClassifySiftView.cpp
   discovery/search/VSearchVC.cpp
+  library/download/M2SessionModule.cpp
+  library/shelf/SpecialDetailCell.cpp
   platform/device/DeviceIdentifiers.cpp
   platform/device/Screen.cpp
   platform/device/StatusBar.cpp
@@ -23,20 +25,23 @@ set(COMIC_UNITY_ALONE
   reader/views/DirurePortraintCell.cpp
   reader/views/VelkProtraintReader.cpp
   tests/core/net/DanmakuCallsTest.cpp
-  tests/core/store/DBOperatorBigbookReadpartTest.cpp
-  tests/core/store/DBOperatorBigbookSourceInfoTest.cpp
-  tests/core/store/DBOperatorBookInfoTest.cpp
-  tests/core/store/DBOperatorReadHistoryTest.cpp
-  tests/core/store/DBOperatorSearchHistoryTest.cpp
+  tests/core/store/DamagedStoreTest.cpp
   tests/core/store/DownloadStatusTransitionsTest.cpp
+  tests/discovery/RankingListTableVCTest.cpp
   tests/platform/graphics/ImageCodecTest.cpp
   tests/platform/ui/ViewRendererTest.cpp
+  tests/reader/PanelActionsTest.cpp
   tests/reader/ReadingRelaunchTest.cpp
   tests/shelf/ShelfListsTest.cpp
   tests/shelf/ShelfTabTest.cpp
   tests/tools/ComicListActionsTest.cpp
   tests/tools/HostileRequestTest.cpp
+  tests/tools/ReaderActionsTest.cpp
   tests/tools/SealedActionTest.cpp
+  tools/apiserver/ComicDetailActions.cpp
   tools/apiserver/ComicListActions.cpp
   tools/apiserver/CommunityActions.cpp
+  tools/imagegen/GlyphPictures.cpp
+  tools/imagegen/SearchPictures.cpp
+  tools/imagegen/ShelfPictures.cpp
 )

@@ -8,4 +8,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$root/build/test"
-ctest --output-on-failure -j "${COMIC_TEST_JOBS:-$(nproc)}" "$@"
+# The tests spend much of their time waiting for the stand-in server and the main loop's timers, so
+# half again as many run at once as there are processors.
+ctest --output-on-failure -j "${COMIC_TEST_JOBS:-$(( $(nproc) * 3 / 2 ))}" "$@"

@@ -9,7 +9,6 @@
 #include "tests/core/store/StoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
-using Op = DBOperator_bigbook_info;
 using platform::Value;
 
 namespace {
@@ -38,8 +37,8 @@ protected:
 };
 
 TEST_F(DBOperatorBigbookInfoTest, WholeRowWriteInsertsThenUpdatesAndReadsBack) {
-    ASSERT_TRUE(Op::tryUpdateBigBookInfo(comic(1)));
-    auto row = Op::queryBigbookInfoWithId(1);
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(1)));
+    auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(1);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->size(), 24u);
     EXPECT_EQ((*row)["bigbook_id"], "1");
@@ -53,13 +52,13 @@ TEST_F(DBOperatorBigbookInfoTest, WholeRowWriteInsertsThenUpdatesAndReadsBack) {
     EXPECT_EQ((*row)["update_part_name"], "");
     EXPECT_EQ((*row)["extensionimage"], "(null)");  // absent texts keep their stored form
     EXPECT_EQ((*row)["updatetime"], "2026-01-01 00:00:00");
-    EXPECT_TRUE(Op::queryNeedShowDanmuWithBigBookId(1));
+    EXPECT_TRUE(DBOperator_bigbook_info::queryNeedShowDanmuWithBigBookId(1));
 
-    ASSERT_TRUE(Op::updateBigBookLastName("最近更新：第9话", 1));
+    ASSERT_TRUE(DBOperator_bigbook_info::updateBigBookLastName("最近更新：第9话", 1));
     BigBook changed = comic(1, "新名字");
     changed.iscollected = true;
-    ASSERT_TRUE(Op::tryUpdateBigBookInfo(changed));
-    row = Op::queryBigbookInfoWithId(1);
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(changed));
+    row = DBOperator_bigbook_info::queryBigbookInfoWithId(1);
     EXPECT_EQ((*row)["bigbook_name"], "新名字");
     EXPECT_EQ((*row)["iscollected"], true);
     EXPECT_EQ((*row)["update_part_name"], "最近更新：第9话");  // the whole-row write leaves it
@@ -73,15 +72,15 @@ TEST_F(DBOperatorBigbookInfoTest, OutsideTextsRoundTripUnchanged) {
     for (const auto& name : names) {
         BigBook b = comic(++id, name);
         b.bigbook_brief = name;
-        ASSERT_TRUE(Op::tryUpdateBigBookInfo(b)) << name;
-        ASSERT_TRUE(Op::updateHistoryLastReadPartNameWithBigBookId(id, name));
-        ASSERT_TRUE(Op::updateBigBookLastName(name, id));
-        auto row = Op::queryBigbookInfoWithId(id);
+        ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(b)) << name;
+        ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryLastReadPartNameWithBigBookId(id, name));
+        ASSERT_TRUE(DBOperator_bigbook_info::updateBigBookLastName(name, id));
+        auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(id);
         ASSERT_TRUE(row);
         EXPECT_EQ((*row)["bigbook_name"], name);
         EXPECT_EQ((*row)["bigbook_brief"], name);
         EXPECT_EQ((*row)["readpart_name"], name);
-        EXPECT_EQ(Op::queryUpdatePartNameWithBigBookId(id), name);
+        EXPECT_EQ(DBOperator_bigbook_info::queryUpdatePartNameWithBigBookId(id), name);
     }
     EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), static_cast<long long>(names.size()));
 }
@@ -89,8 +88,8 @@ TEST_F(DBOperatorBigbookInfoTest, OutsideTextsRoundTripUnchanged) {
 TEST_F(DBOperatorBigbookInfoTest, ComicWithoutIdIsNotStored) {
     BigBook b = comic(1);
     b.bigbook_id.reset();
-    EXPECT_FALSE(Op::tryUpdateBigBookInfo(b));
-    EXPECT_FALSE(Op::updateHistoryBigBookInfo(b, "x", 3, false));
+    EXPECT_FALSE(DBOperator_bigbook_info::tryUpdateBigBookInfo(b));
+    EXPECT_FALSE(DBOperator_bigbook_info::updateHistoryBigBookInfo(b, "x", 3, false));
     EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 0);
 }
 
@@ -103,65 +102,65 @@ TEST_F(DBOperatorBigbookInfoTest, HistoryRowWriteMarksUnreadAndChoosesTheStation
         BigBook b = comic(c.isHistory ? 1 : 2);
         b.read_bookid = 55;
         b.ishistory = true;
-        ASSERT_TRUE(Op::updateHistoryBigBookInfo(b, "最近更新：第3话", 66, c.isHistory));
-        auto row = Op::queryBigbookInfoWithId(*b.bigbook_id);
+        ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryBigBookInfo(b, "最近更新：第3话", 66, c.isHistory));
+        auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(*b.bigbook_id);
         ASSERT_TRUE(row);
         EXPECT_EQ((*row)["read_bookid"], c.expectedReadBook);
         EXPECT_EQ((*row)["readpart_name"], "未看");
         EXPECT_EQ((*row)["update_part_name"], "最近更新：第3话");
         EXPECT_EQ((*row)["ishistory"], true);
         EXPECT_EQ((*row)["ranking"], 0);  // not written by the history write
-        EXPECT_FALSE(Op::queryNeedShowDanmuWithBigBookId(*b.bigbook_id));
+        EXPECT_FALSE(DBOperator_bigbook_info::queryNeedShowDanmuWithBigBookId(*b.bigbook_id));
     }
     // The update branch replaces the chapter name with "未看" again and keeps other columns.
-    ASSERT_TRUE(Op::tryUpdateBigBookInfo(comic(1)));
-    ASSERT_TRUE(Op::updateHistoryLastReadPartNameWithBigBookId(1, "第2话"));
-    ASSERT_TRUE(Op::updateHistoryBigBookInfo(comic(1), "x", 9, false));
-    auto row = Op::queryBigbookInfoWithId(1);
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(1)));
+    ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryLastReadPartNameWithBigBookId(1, "第2话"));
+    ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryBigBookInfo(comic(1), "x", 9, false));
+    auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(1);
     EXPECT_EQ((*row)["readpart_name"], "未看");
     EXPECT_EQ((*row)["ranking"], 12);
 }
 
 TEST_F(DBOperatorBigbookInfoTest, CollectAnswers) {
-    ASSERT_TRUE(Op::tryUpdateBigBookInfo(comic(1)));
-    ASSERT_TRUE(Op::addCollectBigBookInfo2BookShelf(1));
-    auto first = (*Op::queryBigbookInfoWithId(1))["updatetime"];
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(1)));
+    ASSERT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(1));
+    auto first = (*DBOperator_bigbook_info::queryBigbookInfoWithId(1))["updatetime"];
     EXPECT_EQ(first, "2026-03-14 15:09:26");
-    EXPECT_TRUE(Op::queryBigBookIsCollectedWithId(1));
+    EXPECT_TRUE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(1));
     advance(60);
-    EXPECT_TRUE(Op::addCollectBigBookInfo2BookShelf(1));  // already collected: time unchanged
-    EXPECT_EQ((*Op::queryBigbookInfoWithId(1))["updatetime"], first);
+    EXPECT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(1));  // already collected: time unchanged
+    EXPECT_EQ((*DBOperator_bigbook_info::queryBigbookInfoWithId(1))["updatetime"], first);
     // A comic without a row cannot be collected.
-    EXPECT_FALSE(Op::addCollectBigBookInfo2BookShelf(404));
-    EXPECT_FALSE(Op::queryBigBookIsCollectedWithId(404));
+    EXPECT_FALSE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(404));
+    EXPECT_FALSE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(404));
     EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 1);
 }
 
 TEST_F(DBOperatorBigbookInfoTest, ShelfListsByMembershipNewestFirst) {
-    for (long long id : {1, 2, 3}) ASSERT_TRUE(Op::tryUpdateBigBookInfo(comic(id, "c" + std::to_string(id))));
-    ASSERT_TRUE(Op::addCollectBigBookInfo2BookShelf(1));
+    for (long long id : {1, 2, 3}) ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(id, "c" + std::to_string(id))));
+    ASSERT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(1));
     advance(1);
-    ASSERT_TRUE(Op::addBigBookInfo2BookShelfHistory(2));
+    ASSERT_TRUE(DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(2));
     advance(1);
-    ASSERT_TRUE(Op::addCollectBigBookInfo2BookShelf(3));
+    ASSERT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(3));
     advance(1);
-    ASSERT_TRUE(Op::addBigBookInfo2BookShelfHistory(3));
+    ASSERT_TRUE(DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(3));
 
     auto ids = [](const std::vector<Value>& rows) {
         std::vector<std::string> out;
         for (const auto& r : rows) out.push_back(r["bigbook_id"]);
         return out;
     };
-    EXPECT_EQ(ids(Op::getCollectedBigBooks(false)), (std::vector<std::string>{"3", "1"}));
-    EXPECT_EQ(ids(Op::getCollectedBigBooks(true)), (std::vector<std::string>{"3", "2"}));
-    auto row = Op::getCollectedBigBooks(true).front();
+    EXPECT_EQ(ids(DBOperator_bigbook_info::getCollectedBigBooks(false)), (std::vector<std::string>{"3", "1"}));
+    EXPECT_EQ(ids(DBOperator_bigbook_info::getCollectedBigBooks(true)), (std::vector<std::string>{"3", "2"}));
+    auto row = DBOperator_bigbook_info::getCollectedBigBooks(true).front();
     EXPECT_EQ(row.size(), 16u);
     EXPECT_TRUE(row.contains("book_id"));
     EXPECT_FALSE(row.contains("read_bookid"));
-    Op::deleteAllHistory();
-    Op::deleteAllCollect();
-    EXPECT_TRUE(Op::getCollectedBigBooks(true).empty());
-    EXPECT_TRUE(Op::getCollectedBigBooks(false).empty());
+    DBOperator_bigbook_info::deleteAllHistory();
+    DBOperator_bigbook_info::deleteAllCollect();
+    EXPECT_TRUE(DBOperator_bigbook_info::getCollectedBigBooks(true).empty());
+    EXPECT_TRUE(DBOperator_bigbook_info::getCollectedBigBooks(false).empty());
     EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 3);
 }
 
@@ -180,10 +179,10 @@ TEST_F(DBOperatorBigbookInfoTest, ShelfChapterNameFallsBackToTheLastReadChapter)
     long long id = 0;
     for (const auto& c : cases) {
         ++id;
-        ASSERT_TRUE(Op::tryUpdateBigBookInfo(comic(id)));
-        ASSERT_TRUE(Op::tryUpdateHistoryWithBigBookId(id));
+        ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(id)));
+        ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateHistoryWithBigBookId(id));
         if (c.readpartName) {
-            ASSERT_TRUE(Op::updateHistoryLastReadPartNameWithBigBookId(id, *c.readpartName));
+            ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryLastReadPartNameWithBigBookId(id, *c.readpartName));
         }
         if (c.lastRead) {
             BookPart part;
@@ -192,7 +191,7 @@ TEST_F(DBOperatorBigbookInfoTest, ShelfChapterNameFallsBackToTheLastReadChapter)
             ASSERT_TRUE(DBOperator_bigbook_readpart::tryUpdateBigBookReadPartInfo(part, id, 100 + id));
         }
     }
-    auto rows = Op::getCollectedBigBooks(true);
+    auto rows = DBOperator_bigbook_info::getCollectedBigBooks(true);
     ASSERT_EQ(rows.size(), cases.size());
     for (const auto& row : rows) {
         long long rowId = std::stoll(row["bigbook_id"].get<std::string>());
@@ -201,53 +200,53 @@ TEST_F(DBOperatorBigbookInfoTest, ShelfChapterNameFallsBackToTheLastReadChapter)
 }
 
 TEST_F(DBOperatorBigbookInfoTest, LeavingBothListsRemovesTheComic) {
-    ASSERT_TRUE(Op::tryUpdateBigBookInfo(comic(1)));
-    ASSERT_TRUE(Op::addCollectBigBookInfo2BookShelf(1));
-    ASSERT_TRUE(Op::addBigBookInfo2BookShelfHistory(1));
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(1)));
+    ASSERT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(1));
+    ASSERT_TRUE(DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(1));
 
-    ASSERT_TRUE(Op::deleteBigBookInfoFromBookShelf(1));
-    EXPECT_TRUE(Op::queryBigBookIsCollectedWithId(1));
-    EXPECT_FALSE(Op::queryBigBookIdInHistoryIsExistWithBigBookID(1));
-    EXPECT_FALSE(Op::queryHistoryAndCollectIsExistBookWithBigBookId(1));
+    ASSERT_TRUE(DBOperator_bigbook_info::deleteBigBookInfoFromBookShelf(1));
+    EXPECT_TRUE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(1));
+    EXPECT_FALSE(DBOperator_bigbook_info::queryBigBookIdInHistoryIsExistWithBigBookID(1));
+    EXPECT_FALSE(DBOperator_bigbook_info::queryHistoryAndCollectIsExistBookWithBigBookId(1));
 
-    ASSERT_TRUE(Op::deleteCollectWithBigBookId(1));
-    EXPECT_TRUE(Op::queryHistoryAndCollectIsExistBookWithBigBookId(1));
-    EXPECT_TRUE(Op::deleteHitoryAndCollectTableWithBigBookID(1));
-    EXPECT_FALSE(Op::queryBigbookInfoWithId(1));
-    EXPECT_TRUE(Op::queryHistoryAndCollectIsExistBookWithBigBookId(1));  // no row: in neither list
+    ASSERT_TRUE(DBOperator_bigbook_info::deleteCollectWithBigBookId(1));
+    EXPECT_TRUE(DBOperator_bigbook_info::queryHistoryAndCollectIsExistBookWithBigBookId(1));
+    EXPECT_TRUE(DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(1));
+    EXPECT_FALSE(DBOperator_bigbook_info::queryBigbookInfoWithId(1));
+    EXPECT_TRUE(DBOperator_bigbook_info::queryHistoryAndCollectIsExistBookWithBigBookId(1));  // no row: in neither list
 }
 
 TEST_F(DBOperatorBigbookInfoTest, SingleColumnQueriesAndTheirNoRowAnswers) {
-    ASSERT_TRUE(Op::tryUpdateBigBookInfo(comic(1)));
-    ASSERT_TRUE(Op::tryUpdateBigBookReadBookId(8000000000LL, 1));
-    ASSERT_TRUE(Op::tryUpdateBigBookUpdateCount(4, 1));
-    EXPECT_EQ(Op::queryReadBookIdWithBigBookId(1), 8000000000LL);
-    EXPECT_EQ((*Op::queryBigbookInfoWithId(1))["updatecount"], 4);
-    EXPECT_EQ(Op::queryUpdatePartNameWithBigBookId(1), "未获取到最近更新");
-    EXPECT_EQ(Op::getLastUpdataTimeWithBookId(8000000000LL), "2026-01-01 00:00:00");
-    EXPECT_EQ(Op::getLastUpdataPartNameWithBookId(8000000000LL), std::nullopt);  // NULL column
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(1)));
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookReadBookId(8000000000LL, 1));
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(4, 1));
+    EXPECT_EQ(DBOperator_bigbook_info::queryReadBookIdWithBigBookId(1), 8000000000LL);
+    EXPECT_EQ((*DBOperator_bigbook_info::queryBigbookInfoWithId(1))["updatecount"], 4);
+    EXPECT_EQ(DBOperator_bigbook_info::queryUpdatePartNameWithBigBookId(1), "未获取到最近更新");
+    EXPECT_EQ(DBOperator_bigbook_info::getLastUpdataTimeWithBookId(8000000000LL), "2026-01-01 00:00:00");
+    EXPECT_EQ(DBOperator_bigbook_info::getLastUpdataPartNameWithBookId(8000000000LL), std::nullopt);  // NULL column
 
-    EXPECT_EQ(Op::queryReadBookIdWithBigBookId(2), 0);
-    EXPECT_EQ(Op::queryUpdatePartNameWithBigBookId(2), std::nullopt);
-    EXPECT_FALSE(Op::queryNeedShowDanmuWithBigBookId(2));
-    EXPECT_FALSE(Op::queryBigbookInfoWithId(2));
-    EXPECT_EQ(Op::getLastUpdataTimeWithBookId(12345), "");
+    EXPECT_EQ(DBOperator_bigbook_info::queryReadBookIdWithBigBookId(2), 0);
+    EXPECT_EQ(DBOperator_bigbook_info::queryUpdatePartNameWithBigBookId(2), std::nullopt);
+    EXPECT_FALSE(DBOperator_bigbook_info::queryNeedShowDanmuWithBigBookId(2));
+    EXPECT_FALSE(DBOperator_bigbook_info::queryBigbookInfoWithId(2));
+    EXPECT_EQ(DBOperator_bigbook_info::getLastUpdataTimeWithBookId(12345), "");
     // Updates of a missing row change nothing and answer as before.
-    EXPECT_TRUE(Op::tryUpdateBigBookUpdateCount(1, 2));
-    EXPECT_TRUE(Op::addBigBookInfo2BookShelfHistory(2));
+    EXPECT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(1, 2));
+    EXPECT_TRUE(DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(2));
     EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 1);
 }
 
 TEST_F(DBOperatorBigbookInfoTest, FailingDatabaseGivesTheNoRowAnswers) {
-    ASSERT_TRUE(Op::tryUpdateBigBookInfo(comic(1)));
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(1)));
     DB::instance().closeDatabase();
-    EXPECT_FALSE(Op::tryUpdateBigBookInfo(comic(2)));
-    EXPECT_FALSE(Op::queryBigbookInfoWithId(1));
-    EXPECT_TRUE(Op::getCollectedBigBooks(true).empty());
-    EXPECT_FALSE(Op::addCollectBigBookInfo2BookShelf(1));
-    EXPECT_FALSE(Op::deleteAllHistory());
-    EXPECT_EQ(Op::queryReadBookIdWithBigBookId(1), 0);
-    EXPECT_TRUE(Op::queryHistoryAndCollectIsExistBookWithBigBookId(1));
+    EXPECT_FALSE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(2)));
+    EXPECT_FALSE(DBOperator_bigbook_info::queryBigbookInfoWithId(1));
+    EXPECT_TRUE(DBOperator_bigbook_info::getCollectedBigBooks(true).empty());
+    EXPECT_FALSE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(1));
+    EXPECT_FALSE(DBOperator_bigbook_info::deleteAllHistory());
+    EXPECT_EQ(DBOperator_bigbook_info::queryReadBookIdWithBigBookId(1), 0);
+    EXPECT_TRUE(DBOperator_bigbook_info::queryHistoryAndCollectIsExistBookWithBigBookId(1));
     EXPECT_FALSE(platform::Log::captured().empty());
 }
 

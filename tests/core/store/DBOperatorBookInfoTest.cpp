@@ -5,7 +5,6 @@
 #include "tests/core/store/StoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
-using Op = DBOperator_book_info;
 
 namespace {
 
@@ -26,12 +25,12 @@ Book station(const std::string& id, const std::string& name = "站点书") {
 using DBOperatorBookInfoTest = testsupport::PlatformTest;
 
 TEST_F(DBOperatorBookInfoTest, FirstWriteLeavesVersionUnsetSecondStoresIt) {
-    ASSERT_TRUE(Op::tryUpdateBookInfo(station("501")));
-    EXPECT_EQ(Op::getPartVersionFromBookID(501), std::nullopt);
-    ASSERT_TRUE(Op::tryUpdateBookInfo(station("501", "改名")));
-    EXPECT_EQ(Op::getPartVersionFromBookID(501), "v3");
-    EXPECT_EQ(Op::getBookNameFromBookID(501), "改名");
-    auto book = Op::bookInfoWithBookId(501);
+    ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(station("501")));
+    EXPECT_EQ(DBOperator_book_info::getPartVersionFromBookID(501), std::nullopt);
+    ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(station("501", "改名")));
+    EXPECT_EQ(DBOperator_book_info::getPartVersionFromBookID(501), "v3");
+    EXPECT_EQ(DBOperator_book_info::getBookNameFromBookID(501), "改名");
+    auto book = DBOperator_book_info::bookInfoWithBookId(501);
     ASSERT_TRUE(book);
     EXPECT_EQ(book->book_id, "501");
     EXPECT_EQ(book->book_author, "作者");
@@ -49,54 +48,54 @@ TEST_F(DBOperatorBookInfoTest, AWriteWithoutAVersionKeepsTheStoredOne) {
         return b;
     };
     // A stored version stays; the rest of the row is written.
-    ASSERT_TRUE(Op::tryUpdateBookInfo(station("501")));
-    ASSERT_TRUE(Op::tryUpdateBookInfo(station("501")));
-    ASSERT_EQ(Op::getPartVersionFromBookID(501), "v3");
-    ASSERT_TRUE(Op::tryUpdateBookInfo(withoutVersion("501")));
-    EXPECT_EQ(Op::getPartVersionFromBookID(501), "v3");
-    EXPECT_EQ(Op::getBookNameFromBookID(501), "新名");
+    ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(station("501")));
+    ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(station("501")));
+    ASSERT_EQ(DBOperator_book_info::getPartVersionFromBookID(501), "v3");
+    ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(withoutVersion("501")));
+    EXPECT_EQ(DBOperator_book_info::getPartVersionFromBookID(501), "v3");
+    EXPECT_EQ(DBOperator_book_info::getBookNameFromBookID(501), "新名");
     // A book never given a version still has none.
-    ASSERT_TRUE(Op::tryUpdateBookInfo(withoutVersion("502")));
-    ASSERT_TRUE(Op::tryUpdateBookInfo(withoutVersion("502")));
-    EXPECT_EQ(Op::getPartVersionFromBookID(502), std::nullopt);
+    ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(withoutVersion("502")));
+    ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(withoutVersion("502")));
+    EXPECT_EQ(DBOperator_book_info::getPartVersionFromBookID(502), std::nullopt);
     // A new version replaces the stored one.
     Book newer = station("501");
     newer.partVersion = "v4";
-    ASSERT_TRUE(Op::tryUpdateBookInfo(newer));
-    EXPECT_EQ(Op::getPartVersionFromBookID(501), "v4");
+    ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(newer));
+    EXPECT_EQ(DBOperator_book_info::getPartVersionFromBookID(501), "v4");
 }
 
 TEST_F(DBOperatorBookInfoTest, DownloadStateGoesToTheDownloadRowNotTheProgress) {
-    ASSERT_TRUE(Op::tryUpdateBookInfo(station("9000000001")));
+    ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(station("9000000001")));
     ASSERT_TRUE(DB::instance().executeUpdate("insert into book_download_table(book_id) values (?)", {9000000001LL}));
-    ASSERT_TRUE(Op::tryUpdateBookStatusForDownloaded(9000000001LL, 4));
-    EXPECT_EQ(Op::bookInfoWithBookId(9000000001LL)->progresstype, 1);
+    ASSERT_TRUE(DBOperator_book_info::tryUpdateBookStatusForDownloaded(9000000001LL, 4));
+    EXPECT_EQ(DBOperator_book_info::bookInfoWithBookId(9000000001LL)->progresstype, 1);
     EXPECT_EQ(storetest::countRows("select download_state from book_download_table"), 4);
 }
 
 TEST_F(DBOperatorBookInfoTest, NullTextsReadAsEmptyAndMissingRowsAsNothing) {
     ASSERT_TRUE(DB::instance().executeUpdate("insert into book_info(book_id) values (?)", {7LL}));
-    auto book = Op::bookInfoWithBookId(7);
+    auto book = DBOperator_book_info::bookInfoWithBookId(7);
     ASSERT_TRUE(book);
     EXPECT_EQ(book->book_name, "");
     EXPECT_EQ(book->coverurl, "");
-    EXPECT_EQ(Op::getBookNameFromBookID(7), std::nullopt);
-    EXPECT_FALSE(Op::bookInfoWithBookId(8));
-    EXPECT_EQ(Op::getBookNameFromBookID(8), std::nullopt);
-    EXPECT_TRUE(Op::tryUpdateBookStatusForDownloaded(8, 3));  // no row: still answers success
+    EXPECT_EQ(DBOperator_book_info::getBookNameFromBookID(7), std::nullopt);
+    EXPECT_FALSE(DBOperator_book_info::bookInfoWithBookId(8));
+    EXPECT_EQ(DBOperator_book_info::getBookNameFromBookID(8), std::nullopt);
+    EXPECT_TRUE(DBOperator_book_info::tryUpdateBookStatusForDownloaded(8, 3));  // no row: still answers success
 }
 
 TEST_F(DBOperatorBookInfoTest, TextsRoundTripAndNonDecimalIdsAreRefused) {
     for (const std::string& name : std::vector<std::string>{"O'Neil", "50%进度", std::string(1000, 'x') + "长中文"}) {
-        ASSERT_TRUE(Op::tryUpdateBookInfo(station("1", name)));
-        EXPECT_EQ(Op::bookInfoWithBookId(1)->book_name, name);
+        ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(station("1", name)));
+        EXPECT_EQ(DBOperator_book_info::bookInfoWithBookId(1)->book_name, name);
     }
     for (const std::string id : {"", "12a", "abc", "1 or 1=1"}) {
-        EXPECT_FALSE(Op::tryUpdateBookInfo(station(id))) << id;
+        EXPECT_FALSE(DBOperator_book_info::tryUpdateBookInfo(station(id))) << id;
     }
     Book noId = station("1");
     noId.book_id.reset();
-    EXPECT_FALSE(Op::tryUpdateBookInfo(noId));
+    EXPECT_FALSE(DBOperator_book_info::tryUpdateBookInfo(noId));
     EXPECT_EQ(storetest::countRows("select count(*) from book_info"), 1);
 }
 

@@ -8,7 +8,6 @@
 #include "tests/core/store/StoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
-using Op = DBOperator_read_history;
 using platform::Value;
 
 namespace {
@@ -26,11 +25,11 @@ BookPart chapter(std::optional<std::string> id, long long number = 3) {
 using DBOperatorReadHistoryTest = testsupport::PlatformTest;
 
 TEST_F(DBOperatorReadHistoryTest, FirstSaveInsertsLaterSavesUpdate) {
-    EXPECT_FALSE(Op::isReadHistoryExistWithBookId(7));
-    EXPECT_FALSE(Op::getRecentReadHistoryWithBookID(7));
-    ASSERT_TRUE(Op::insertReadHistoryWithBookID(7, chapter("3000000000"), 5));
-    EXPECT_TRUE(Op::isReadHistoryExistWithBookId(7));
-    auto pos = Op::getRecentReadHistoryWithBookID(7);
+    EXPECT_FALSE(DBOperator_read_history::isReadHistoryExistWithBookId(7));
+    EXPECT_FALSE(DBOperator_read_history::getRecentReadHistoryWithBookID(7));
+    ASSERT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(7, chapter("3000000000"), 5));
+    EXPECT_TRUE(DBOperator_read_history::isReadHistoryExistWithBookId(7));
+    auto pos = DBOperator_read_history::getRecentReadHistoryWithBookID(7);
     ASSERT_TRUE(pos);
     EXPECT_EQ(*pos, (Value{{"histroy_id", "1"},
                            {"book_id", "7"},
@@ -40,15 +39,15 @@ TEST_F(DBOperatorReadHistoryTest, FirstSaveInsertsLaterSavesUpdate) {
                            {"page_number", "5"}}));
 
     platform::Clock::advanceManual(61);
-    ASSERT_TRUE(Op::updateReadHistoryWithBookID(7, chapter("42", 4), 9));
-    pos = Op::getRecentReadHistoryWithBookID(7);
+    ASSERT_TRUE(DBOperator_read_history::updateReadHistoryWithBookID(7, chapter("42", 4), 9));
+    pos = DBOperator_read_history::getRecentReadHistoryWithBookID(7);
     EXPECT_EQ((*pos)["part_id"], "42");
     EXPECT_EQ((*pos)["page_number"], "9");
     EXPECT_EQ((*pos)["create_time"], "2026-03-14 15:10:27");
     // A second insert of the same book updates its row rather than adding one.
-    ASSERT_TRUE(Op::insertReadHistoryWithBookID(7, chapter("43", 5), 1));
+    ASSERT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(7, chapter("43", 5), 1));
     EXPECT_EQ(storetest::countRows("select count(*) from read_history"), 1);
-    EXPECT_EQ((*Op::getRecentReadHistoryWithBookID(7))["part_id"], "43");
+    EXPECT_EQ((*DBOperator_read_history::getRecentReadHistoryWithBookID(7))["part_id"], "43");
 }
 
 TEST_F(DBOperatorReadHistoryTest, ChapterIdForms) {
@@ -66,8 +65,8 @@ TEST_F(DBOperatorReadHistoryTest, ChapterIdForms) {
     long long book = 100;
     for (const auto& c : cases) {
         ++book;
-        EXPECT_EQ(Op::insertReadHistoryWithBookID(book, chapter(c.id), 1), c.stored) << book;
-        auto pos = Op::getRecentReadHistoryWithBookID(book);
+        EXPECT_EQ(DBOperator_read_history::insertReadHistoryWithBookID(book, chapter(c.id), 1), c.stored) << book;
+        auto pos = DBOperator_read_history::getRecentReadHistoryWithBookID(book);
         EXPECT_EQ(pos.has_value(), c.stored) << book;
         if (pos) {
             EXPECT_EQ((*pos)["part_id"], c.readBack);
@@ -76,13 +75,13 @@ TEST_F(DBOperatorReadHistoryTest, ChapterIdForms) {
 }
 
 TEST_F(DBOperatorReadHistoryTest, UpdateWithoutRowAndDelete) {
-    EXPECT_TRUE(Op::updateReadHistoryWithBookID(1, chapter("1"), 1));
+    EXPECT_TRUE(DBOperator_read_history::updateReadHistoryWithBookID(1, chapter("1"), 1));
     EXPECT_EQ(storetest::countRows("select count(*) from read_history"), 0);
-    ASSERT_TRUE(Op::insertReadHistoryWithBookID(1, chapter("1"), 1));
-    ASSERT_TRUE(Op::insertReadHistoryWithBookID(2, chapter("1"), 1));
-    EXPECT_TRUE(Op::deleteReadHistoryByBookID(1));
-    EXPECT_FALSE(Op::isReadHistoryExistWithBookId(1));
-    EXPECT_TRUE(Op::isReadHistoryExistWithBookId(2));
+    ASSERT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(1, chapter("1"), 1));
+    ASSERT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(2, chapter("1"), 1));
+    EXPECT_TRUE(DBOperator_read_history::deleteReadHistoryByBookID(1));
+    EXPECT_FALSE(DBOperator_read_history::isReadHistoryExistWithBookId(1));
+    EXPECT_TRUE(DBOperator_read_history::isReadHistoryExistWithBookId(2));
 }
 
 TEST_F(DBOperatorReadHistoryTest, TwoThreadsSavingTheSameBookLeaveOneRow) {
@@ -93,10 +92,10 @@ TEST_F(DBOperatorReadHistoryTest, TwoThreadsSavingTheSameBookLeaveOneRow) {
             threads.emplace_back([book, t] {
                 for (int i = 0; i < 5; ++i) {
                     // The reader's sequence: look, then insert or update.
-                    if (Op::isReadHistoryExistWithBookId(book)) {
-                        Op::updateReadHistoryWithBookID(book, chapter("9", t), i + 1);
+                    if (DBOperator_read_history::isReadHistoryExistWithBookId(book)) {
+                        DBOperator_read_history::updateReadHistoryWithBookID(book, chapter("9", t), i + 1);
                     } else {
-                        Op::insertReadHistoryWithBookID(book, chapter("9", t), i + 1);
+                        DBOperator_read_history::insertReadHistoryWithBookID(book, chapter("9", t), i + 1);
                     }
                 }
             });

@@ -9,7 +9,6 @@
 #include "tests/core/store/StoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
-using Op = DBOperator_search_history;
 using platform::Value;
 
 namespace {
@@ -23,11 +22,11 @@ protected:
 };
 
 TEST_F(DBOperatorSearchHistoryTest, SameWordTwiceKeepsOneRowWithTheLaterTime) {
-    ASSERT_TRUE(Op::insertSearchHistoryWithKeyword("海贼", 2));
-    ASSERT_TRUE(Op::insertSearchHistoryWithKeyword("火影", 2));
+    ASSERT_TRUE(DBOperator_search_history::insertSearchHistoryWithKeyword("海贼", 2));
+    ASSERT_TRUE(DBOperator_search_history::insertSearchHistoryWithKeyword("火影", 2));
     platform::Clock::advanceManual(5);
-    ASSERT_TRUE(Op::insertSearchHistoryWithKeyword("海贼", 2));
-    auto list = Op::getSearchHistoryList();
+    ASSERT_TRUE(DBOperator_search_history::insertSearchHistoryWithKeyword("海贼", 2));
+    auto list = DBOperator_search_history::getSearchHistoryList();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], (Value{{"keyword", "海贼"}, {"key_type", "2"}, {"create_time", "2026-03-14 15:09:31"}}));
     EXPECT_EQ(list[1]["keyword"], "火影");
@@ -37,11 +36,11 @@ TEST_F(DBOperatorSearchHistoryTest, WordsAreStoredAsTyped) {
     const std::vector<std::string> words = {"it's", "100%", "_%'", "'; delete from search_history; --",
                                             std::string(200, 'k') + "一个很长很长的中文搜索词"};
     for (const auto& w : words) {
-        ASSERT_TRUE(Op::insertSearchHistoryWithKeyword(w, 2)) << w;
+        ASSERT_TRUE(DBOperator_search_history::insertSearchHistoryWithKeyword(w, 2)) << w;
         platform::Clock::advanceManual(1);
     }
-    ASSERT_TRUE(Op::insertSearchHistoryWithKeyword("it's", 1));  // another kind: another row
-    auto list = Op::getSearchHistoryList(30);
+    ASSERT_TRUE(DBOperator_search_history::insertSearchHistoryWithKeyword("it's", 1));  // another kind: another row
+    auto list = DBOperator_search_history::getSearchHistoryList(30);
     ASSERT_EQ(list.size(), words.size() + 1);
     for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(list[words.size() - i]["keyword"], words[i]);  // the newest, kind 1, is first
     EXPECT_EQ(list[0]["key_type"], "1");
@@ -49,7 +48,7 @@ TEST_F(DBOperatorSearchHistoryTest, WordsAreStoredAsTyped) {
 
 TEST_F(DBOperatorSearchHistoryTest, ListLengthFollowsTheScreenHeight) {
     for (int i = 0; i < 40; ++i) {
-        ASSERT_TRUE(Op::insertSearchHistoryWithKeyword("w" + std::to_string(i), 2));
+        ASSERT_TRUE(DBOperator_search_history::insertSearchHistoryWithKeyword("w" + std::to_string(i), 2));
         platform::Clock::advanceManual(1);
     }
     struct Case {
@@ -58,7 +57,7 @@ TEST_F(DBOperatorSearchHistoryTest, ListLengthFollowsTheScreenHeight) {
     };
     for (const Case& c : {Case{480, 7}, Case{568, 15}, Case{667, 25}, Case{736, 30}, Case{1024, 30}}) {
         platform::Screen::setBounds(320, c.height);
-        auto list = Op::getSearchHistoryList();
+        auto list = DBOperator_search_history::getSearchHistoryList();
         ASSERT_EQ(list.size(), c.length) << c.height;
         EXPECT_EQ(list.front()["keyword"], "w39");
     }
@@ -69,7 +68,7 @@ TEST_F(DBOperatorSearchHistoryTest, ConcurrentSearchesOfOneWordLeaveOneRow) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([] {
-            for (int i = 0; i < 10; ++i) Op::insertSearchHistoryWithKeyword("同一个词", 2);
+            for (int i = 0; i < 10; ++i) DBOperator_search_history::insertSearchHistoryWithKeyword("同一个词", 2);
         });
     }
     for (auto& th : threads) th.join();
@@ -77,13 +76,13 @@ TEST_F(DBOperatorSearchHistoryTest, ConcurrentSearchesOfOneWordLeaveOneRow) {
 }
 
 TEST_F(DBOperatorSearchHistoryTest, ClearRemovesEverything) {
-    ASSERT_TRUE(Op::insertSearchHistoryWithKeyword("a", 2));
-    EXPECT_TRUE(Op::deleteSearchHistory());
-    EXPECT_TRUE(Op::getSearchHistoryList().empty());
+    ASSERT_TRUE(DBOperator_search_history::insertSearchHistoryWithKeyword("a", 2));
+    EXPECT_TRUE(DBOperator_search_history::deleteSearchHistory());
+    EXPECT_TRUE(DBOperator_search_history::getSearchHistoryList().empty());
     DB::instance().closeDatabase();
-    EXPECT_FALSE(Op::deleteSearchHistory());
-    EXPECT_FALSE(Op::insertSearchHistoryWithKeyword("a", 2));
-    EXPECT_TRUE(Op::getSearchHistoryList().empty());
+    EXPECT_FALSE(DBOperator_search_history::deleteSearchHistory());
+    EXPECT_FALSE(DBOperator_search_history::insertSearchHistoryWithKeyword("a", 2));
+    EXPECT_TRUE(DBOperator_search_history::getSearchHistoryList().empty());
 }
 
 }  // namespace
