@@ -15,6 +15,10 @@ fi
 # faster, and batches of files compile their shared headers once.
 toolchain=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
   -DCOMIC_UNITY_BUILD=ON)
+# A folder configured earlier with another compiler is configured afresh (CMake keeps the first one).
+if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" "${launcher[@]}" "$@" >/dev/null
 jobs="${COMIC_BUILD_JOBS:-$(nproc)}"
 cmake --build "$dir" -j "$jobs"
