@@ -41,7 +41,4 @@ set(COMIC_UNITY_ALONE
   tools/apiserver/ComicDetailActions.cpp
   tools/apiserver/ComicListActions.cpp
   tools/apiserver/CommunityActions.cpp
-  tools/imagegen/GlyphPictures.cpp
-  tools/imagegen/SearchPictures.cpp
-  tools/imagegen/ShelfPictures.cpp
 )

@@ -23,11 +23,6 @@ Picture badge(const std::string& name, double side, Color fill, char32_t codepoi
             }};
 }
 
-Picture glyph(const std::string& name, Size size, char32_t codepoint, Rect box, Color color) {
-    return {.name = name, .size = size,
-            .paint = [=](GraphicsContext& ctx) { IconGlyph::draw(ctx, codepoint, box, color); }};
-}
-
 }  // namespace
 
 // The login buttons, the avatar placeholders of the mine tab and the account page, the mine tab's
@@ -39,10 +34,10 @@ std::vector<Picture> accountPictures() {
     out.push_back(badge("mine_icon_big_nor", 80, Color::rgb(220, 220, 220), icon::kUser, Color::white(), 0.5));
     out.push_back(badge("mine_icon_big_sel", 80, palette::tintLight(), icon::kUser, palette::tint(), 0.5));
     out.push_back(badge("mine_icon_small", 60, Color::rgb(220, 220, 220), icon::kUser, Color::white(), 0.5));
-    out.push_back(glyph("mine_share", {22, 22}, icon::kShareAlt, {2, 2, 18, 18}, palette::tint()));
-    out.push_back(glyph("mine_feedback", {22, 22}, icon::kCommentOutline, {2, 2, 18, 18}, palette::tint()));
-    out.push_back(glyph("mine_about", {22, 22}, icon::kInfoCircle, {2, 2, 18, 18}, palette::tint()));
-    out.push_back(glyph("nav_reader_set", {22, 22}, icon::kCog, {1, 1, 20, 20}, Color::white()));
+    out.push_back(IconGlyph::picture("mine_share", {22, 22}, icon::kShareAlt, {2, 2, 18, 18}, palette::tint()));
+    out.push_back(IconGlyph::picture("mine_feedback", {22, 22}, icon::kCommentOutline, {2, 2, 18, 18}, palette::tint()));
+    out.push_back(IconGlyph::picture("mine_about", {22, 22}, icon::kInfoCircle, {2, 2, 18, 18}, palette::tint()));
+    out.push_back(IconGlyph::picture("nav_reader_set", {22, 22}, icon::kCog, {1, 1, 20, 20}, Color::white()));
     out.push_back(badge("shareToFriend", 120, palette::tint(), icon::kBook, Color::white(), 0.5));
     return out;
 }

@@ -1,5 +1,6 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "tools/imagegen/IconGlyph.h"
+#include "tools/imagegen/Icons.h"
 #include "tools/imagegen/Palette.h"
 #include "tools/imagegen/PictureSets.h"
 
@@ -10,9 +11,6 @@ using platform::BezierPath;
 using platform::Color;
 using platform::GraphicsContext;
 using platform::Rect;
-
-constexpr char32_t kFilterGlyph = 0xf0b0;  // filter
-constexpr char32_t kTimesGlyph = 0xf00d;   // times
 
 // A row button's background (70 × 44): the normal one a quiet band, the selected one darker with a
 // bright bar at the left edge.
@@ -36,7 +34,7 @@ Picture valueHighlight(const std::string& name) {
 Picture chip(const std::string& name) {
     return {.name = name, .size = {65, 30}, .paint = [](GraphicsContext& ctx) {
                 ctx.fillPath(BezierPath::roundedRect({0.5, 0.5, 64, 29}, 14.5), Color::rgb(229, 57, 17));
-                IconGlyph::draw(ctx, kTimesGlyph, Rect{50, 10, 10, 10}, Color::white());
+                IconGlyph::draw(ctx, icon::kTimes, Rect{50, 10, 10, 10}, Color::white());
             }};
 }
 
@@ -44,8 +42,8 @@ Picture chip(const std::string& name) {
 // grey with a cross while it is closed.
 Picture filterButton(const std::string& name, bool showing) {
     return {.name = name, .size = {34, 44}, .paint = [showing](GraphicsContext& ctx) {
-                IconGlyph::draw(ctx, kFilterGlyph, Rect{7, 12, 20, 20}, showing ? Color::white() : palette::iconGrey());
-                if (!showing) IconGlyph::draw(ctx, kTimesGlyph, Rect{21, 24, 9, 9}, palette::iconGrey());
+                IconGlyph::draw(ctx, icon::kFilter, Rect{7, 12, 20, 20}, showing ? Color::white() : palette::iconGrey());
+                if (!showing) IconGlyph::draw(ctx, icon::kTimes, Rect{21, 24, 9, 9}, palette::iconGrey());
             }};
 }
 

@@ -15,19 +15,14 @@ using platform::Rect;
 using platform::Size;
 
 // A picture that is one glyph in one colour, fitted into `box` (points) of a canvas of `size`.
-Picture glyph(const std::string& name, Size size, char32_t codepoint, Rect box, Color color) {
-    return {.name = name, .size = size,
-            .paint = [=](GraphicsContext& ctx) { IconGlyph::draw(ctx, codepoint, box, color); }};
-}
-
 // The tab icons sit in a 30 × 28 box whose lower part the tab's title overlaps: the glyph keeps to the
 // top 22 points.
 void addTab(std::vector<Picture>& out, int number, char32_t codepoint) {
     const Size size{30, 28};
     const Rect box{5, 2, 20, 19};
     const std::string stem = "tab" + std::to_string(number);
-    out.push_back(glyph(stem + "_nor", size, codepoint, box, palette::iconGrey()));
-    out.push_back(glyph(stem + "_sel", size, codepoint, box, palette::tint()));
+    out.push_back(IconGlyph::picture(stem + "_nor", size, codepoint, box, palette::iconGrey()));
+    out.push_back(IconGlyph::picture(stem + "_sel", size, codepoint, box, palette::tint()));
 }
 
 // The collect button of the navigation bar (70 × 29 on the green bar): a white outlined pill with a
@@ -69,32 +64,32 @@ std::vector<Picture> glyphPictures() {
     std::vector<Picture> out;
     // Template pictures take their view's tint when drawn; they are drawn here in the colour they
     // usually take.
-    out.push_back(glyph("nav_back", {13, 22}, icon::kAngleLeft, {1, 1, 11, 20}, Color::white()));
+    out.push_back(IconGlyph::picture("nav_back", {13, 22}, icon::kAngleLeft, {1, 1, 11, 20}, Color::white()));
     addTab(out, 1, icon::kBook);
     addTab(out, 2, icon::kGrid);
     addTab(out, 3, icon::kSearch);
     addTab(out, 5, icon::kUser);
-    out.push_back(glyph("launch_skip_bt", {12, 12}, icon::kStepForward, {1, 1, 10, 10}, Color::white()));
-    out.push_back(glyph("vdetail_brief_down", {11, 8}, icon::kAngleDown, {0.5, 0.5, 10, 7}, palette::grey()));
-    out.push_back(glyph("vdetail_brief_up", {11, 8}, icon::kAngleUp, {0.5, 0.5, 10, 7}, palette::grey()));
-    out.push_back(glyph("comicDetail_select_hl", {17, 17}, icon::kCheckCircle, {0.5, 0.5, 16, 16}, palette::tint()));
-    out.push_back(glyph("comicDetail_select_nor", {17, 17}, icon::kCircleThin, {0.5, 0.5, 16, 16},
+    out.push_back(IconGlyph::picture("launch_skip_bt", {12, 12}, icon::kStepForward, {1, 1, 10, 10}, Color::white()));
+    out.push_back(IconGlyph::picture("vdetail_brief_down", {11, 8}, icon::kAngleDown, {0.5, 0.5, 10, 7}, palette::grey()));
+    out.push_back(IconGlyph::picture("vdetail_brief_up", {11, 8}, icon::kAngleUp, {0.5, 0.5, 10, 7}, palette::grey()));
+    out.push_back(IconGlyph::picture("comicDetail_select_hl", {17, 17}, icon::kCheckCircle, {0.5, 0.5, 16, 16}, palette::tint()));
+    out.push_back(IconGlyph::picture("comicDetail_select_nor", {17, 17}, icon::kCircleThin, {0.5, 0.5, 16, 16},
                         Color::rgb(200, 200, 200)));
-    out.push_back(glyph("comicDetail_sortList_up", {14, 14}, icon::kSortAmountDesc, {0.5, 1, 13, 12}, palette::tint()));
-    out.push_back(glyph("comicDetail_sortList_down", {14, 14}, icon::kSortAmountAsc, {0.5, 1, 13, 12}, palette::tint()));
-    out.push_back(glyph("comicDetail_changeSource", {14, 14}, icon::kExchange, {0.5, 1, 13, 12}, palette::tint()));
-    out.push_back(glyph("download_has_read", {14, 14}, icon::kBookmark, {4, 0, 8, 12}, palette::tint()));
+    out.push_back(IconGlyph::picture("comicDetail_sortList_up", {14, 14}, icon::kSortAmountDesc, {0.5, 1, 13, 12}, palette::tint()));
+    out.push_back(IconGlyph::picture("comicDetail_sortList_down", {14, 14}, icon::kSortAmountAsc, {0.5, 1, 13, 12}, palette::tint()));
+    out.push_back(IconGlyph::picture("comicDetail_changeSource", {14, 14}, icon::kExchange, {0.5, 1, 13, 12}, palette::tint()));
+    out.push_back(IconGlyph::picture("download_has_read", {14, 14}, icon::kBookmark, {4, 0, 8, 12}, palette::tint()));
     out.push_back(collectButton("comicDetail_collectBt_nor", false));
     out.push_back(collectButton("comicDetail_collectBt_hl", true));
     // A book list's shelf button: an outlined heart to collect, a filled one once collected.
-    out.push_back(glyph("city_booklist_collect", {24, 22}, icon::kHeartOutline, {1, 1, 22, 20}, palette::tint()));
-    out.push_back(glyph("city_booklist_cancel_collect", {24, 22}, icon::kHeart, {1, 1, 22, 20}, palette::tint()));
-    out.push_back(glyph("mine_arrow", {8, 14}, icon::kAngleRight, {0.5, 0.5, 7, 13}, Color::rgb(190, 190, 190)));
+    out.push_back(IconGlyph::picture("city_booklist_collect", {24, 22}, icon::kHeartOutline, {1, 1, 22, 20}, palette::tint()));
+    out.push_back(IconGlyph::picture("city_booklist_cancel_collect", {24, 22}, icon::kHeart, {1, 1, 22, 20}, palette::tint()));
+    out.push_back(IconGlyph::picture("mine_arrow", {8, 14}, icon::kAngleRight, {0.5, 0.5, 7, 13}, Color::rgb(190, 190, 190)));
     // The end page's way back to the book city, white on its orange button.
-    out.push_back(glyph("read_nomore_bookcity", {18, 16}, icon::kHome, {0.5, 0.5, 17, 15}, Color::white()));
+    out.push_back(IconGlyph::picture("read_nomore_bookcity", {18, 16}, icon::kHome, {0.5, 0.5, 17, 15}, Color::white()));
     // The find tab: the search box's magnifier and the filter button on the red bar.
-    out.push_back(glyph("find_search", {16, 16}, icon::kSearch, {1, 1, 14, 14}, Color::rgb(150, 150, 150)));
-    out.push_back(glyph("find_filter_open", {22, 22}, icon::kFilter, {2, 2, 18, 18}, Color::white()));
+    out.push_back(IconGlyph::picture("find_search", {16, 16}, icon::kSearch, {1, 1, 14, 14}, Color::rgb(150, 150, 150)));
+    out.push_back(IconGlyph::picture("find_filter_open", {22, 22}, icon::kFilter, {2, 2, 18, 18}, Color::white()));
     out.push_back(appIcon());
     return out;
 }

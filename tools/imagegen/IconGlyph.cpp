@@ -124,4 +124,10 @@ void IconGlyph::draw(platform::GraphicsContext& ctx, char32_t codepoint, const p
     cairo_restore(cr);
 }
 
+Picture IconGlyph::picture(const std::string& name, platform::Size size, char32_t codepoint, platform::Rect box,
+                           platform::Color color) {
+    return {.name = name, .size = size,
+            .paint = [=](platform::GraphicsContext& ctx) { draw(ctx, codepoint, box, color); }};
+}
+
 }  // namespace imagegen

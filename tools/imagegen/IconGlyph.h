@@ -3,6 +3,7 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
+#include "tools/imagegen/Picture.h"
 
 namespace platform {
 class GraphicsContext;
@@ -30,6 +31,10 @@ public:
     static bool available(std::string& error);
     static void draw(platform::GraphicsContext& ctx, char32_t codepoint, const platform::Rect& box,
                      const platform::Color& color);
+
+    // A picture of the size holding only the glyph, drawn into the box.
+    static Picture picture(const std::string& name, platform::Size size, char32_t codepoint, platform::Rect box,
+                           platform::Color color);
 };
 
 }  // namespace imagegen

@@ -36,5 +36,16 @@ constexpr char32_t kLongArrowDown = 0xf175;
 constexpr char32_t kArrowsV = 0xf07d;
 constexpr char32_t kArrowsH = 0xf07e;
 constexpr char32_t kHandPointer = 0xf25a;  // hand-pointer-o
+constexpr char32_t kRefresh = 0xf021;
+constexpr char32_t kTrash = 0xf1f8;
+constexpr char32_t kFrown = 0xf119;
+constexpr char32_t kPencil = 0xf040;
+constexpr char32_t kCheck = 0xf00c;
+constexpr char32_t kList = 0xf03a;
+constexpr char32_t kTimes = 0xf00d;
+constexpr char32_t kUsers = 0xf0c0;
+constexpr char32_t kFloppy = 0xf0c7;
+constexpr char32_t kMobile = 0xf10b;
+constexpr char32_t kCloudDownload = 0xf0ed;
 
 }  // namespace imagegen::icon

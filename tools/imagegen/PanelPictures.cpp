@@ -12,14 +12,6 @@ using platform::Color;
 using platform::GraphicsContext;
 using platform::Rect;
 
-// Font Awesome 4.7 glyphs only the control panels use.
-constexpr char32_t kArrowsV = 0xf07d;
-constexpr char32_t kArrowsH = 0xf07e;
-constexpr char32_t kUsers = 0xf0c0;
-constexpr char32_t kFloppy = 0xf0c7;
-constexpr char32_t kMobile = 0xf10b;
-constexpr char32_t kCloudDownload = 0xf0ed;
-
 // A white glyph in a panel button (24 × 24).
 Picture glyph(const std::string& name, char32_t code, double inset = 2) {
     return {.name = name, .size = {24, 24}, .paint = [code, inset](GraphicsContext& ctx) {
@@ -43,13 +35,13 @@ std::vector<Picture> panelPictures() {
     out.push_back(glyph("read_back_nor", icon::kAngleLeft, 0));
     out.push_back(glyph("read_share_nor", icon::kShareAlt));
     out.push_back(glyph("read_opinion_nor", icon::kCommentOutline));
-    out.push_back(glyph("book_prefetch_nor", kCloudDownload));
-    out.push_back(glyph("read_landscape_mode_nor", kMobile));
-    out.push_back(glyph("bookRead_vertical_scroll", kArrowsV));
-    out.push_back(glyph("bookRead_horizontal_scroll", kArrowsH));
-    out.push_back(badge("bookRead_portraint_prefetch", kCloudDownload));
-    out.push_back(badge("bookRead_save_photo", kFloppy));
-    out.push_back(badge("read_circle_btn", kUsers));
+    out.push_back(glyph("book_prefetch_nor", icon::kCloudDownload));
+    out.push_back(glyph("read_landscape_mode_nor", icon::kMobile));
+    out.push_back(glyph("bookRead_vertical_scroll", icon::kArrowsV));
+    out.push_back(glyph("bookRead_horizontal_scroll", icon::kArrowsH));
+    out.push_back(badge("bookRead_portraint_prefetch", icon::kCloudDownload));
+    out.push_back(badge("bookRead_save_photo", icon::kFloppy));
+    out.push_back(badge("read_circle_btn", icon::kUsers));
     // The title's drop-down arrow (10 × 10).
     out.push_back({.name = "bookread_downpartlist_img", .size = {10, 10}, .paint = [](GraphicsContext& ctx) {
                        BezierPath arrow;

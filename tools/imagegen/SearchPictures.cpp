@@ -1,6 +1,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "tools/imagegen/IconGlyph.h"
+#include "tools/imagegen/Icons.h"
 #include "tools/imagegen/Palette.h"
 #include "tools/imagegen/PictureSets.h"
 
@@ -12,26 +13,14 @@ using platform::GraphicsContext;
 using platform::Rect;
 using platform::Size;
 
-// Font Awesome 4.7 glyphs of the search screens.
-constexpr char32_t kRefresh = 0xf021;
-constexpr char32_t kTrash = 0xf1f8;
-constexpr char32_t kAngleLeft = 0xf104;
-constexpr char32_t kFrown = 0xf119;
-constexpr char32_t kSearch = 0xf002;
-
-Picture glyph(const std::string& name, Size size, char32_t codepoint, Rect box, Color color) {
-    return {.name = name, .size = size,
-            .paint = [=](GraphicsContext& ctx) { IconGlyph::draw(ctx, codepoint, box, color); }};
-}
-
 // The no-result page's cartoon: a pale disc holding a frowning face, a magnifier at its lower right.
 Picture cartoon() {
     constexpr double side = 120;
     return {.name = "find_noResult_cartoon", .size = {side, side}, .paint = [](GraphicsContext& ctx) {
                 ctx.fillPath(platform::BezierPath::oval({0.5, 0.5, side - 1, side - 1}), Color::rgb(250, 236, 230));
-                IconGlyph::draw(ctx, kFrown, {24, 20, 64, 64}, palette::tint());
+                IconGlyph::draw(ctx, icon::kFrown, {24, 20, 64, 64}, palette::tint());
                 ctx.fillPath(platform::BezierPath::oval({68, 68, 44, 44}), Color::white());
-                IconGlyph::draw(ctx, kSearch, {76, 76, 28, 28}, Color::rgb(150, 150, 150));
+                IconGlyph::draw(ctx, icon::kSearch, {76, 76, 28, 28}, Color::rgb(150, 150, 150));
             }};
 }
 
@@ -40,9 +29,9 @@ Picture cartoon() {
 std::vector<Picture> searchPictures() {
     std::vector<Picture> out;
     const Color grey = Color::rgb(150, 150, 150);
-    out.push_back(glyph("find_back", {13, 22}, kAngleLeft, {1, 1, 11, 20}, Color::white()));
-    out.push_back(glyph("find_refresh", {20, 20}, kRefresh, {2, 2, 16, 16}, grey));
-    out.push_back(glyph("find_delete", {20, 20}, kTrash, {2, 2, 16, 16}, grey));
+    out.push_back(IconGlyph::picture("find_back", {13, 22}, icon::kAngleLeft, {1, 1, 11, 20}, Color::white()));
+    out.push_back(IconGlyph::picture("find_refresh", {20, 20}, icon::kRefresh, {2, 2, 16, 16}, grey));
+    out.push_back(IconGlyph::picture("find_delete", {20, 20}, icon::kTrash, {2, 2, 16, 16}, grey));
     out.push_back(cartoon());
     return out;
 }

@@ -14,19 +14,8 @@ using platform::GraphicsContext;
 using platform::Rect;
 using platform::Size;
 
-// Font Awesome 4.7 glyphs of the shelf.
-constexpr char32_t kPencil = 0xf040;
-constexpr char32_t kCheck = 0xf00c;
-constexpr char32_t kList = 0xf03a;
-constexpr char32_t kTrash = 0xf1f8;
-
 constexpr Size kSegment{60, 30};
 constexpr double kSegmentRadius = 6;
-
-Picture glyph(const std::string& name, Size size, char32_t codepoint, Rect box, Color color) {
-    return {.name = name, .size = size,
-            .paint = [=](GraphicsContext& ctx) { IconGlyph::draw(ctx, codepoint, box, color); }};
-}
 
 // One segment of the shelf's three-way switch, drawn white (the bar tints it): an outline when
 // normal, filled when selected. The outer segments round their outer corners; the shape runs past
@@ -72,11 +61,11 @@ std::vector<Picture> shelfPictures() {
         out.push_back(segment(std::string("shelf_") + places[place] + "_sel", place, true));
     }
     const Color white = Color::white();
-    out.push_back(glyph("shelf_edit", {22, 22}, kPencil, {2, 2, 18, 18}, white));
-    out.push_back(glyph("shelf_done", {22, 22}, kCheck, {2, 2, 18, 18}, white));
-    out.push_back(glyph("book_shelf_style", {22, 22}, kList, {2, 2, 18, 18}, white));
-    out.push_back(glyph("book_shelf_style_change", {22, 22}, icon::kGrid, {2, 2, 18, 18}, white));
-    out.push_back(glyph("book_shelf_all_delete", {22, 22}, kTrash, {3, 2, 16, 18}, white));
+    out.push_back(IconGlyph::picture("shelf_edit", {22, 22}, icon::kPencil, {2, 2, 18, 18}, white));
+    out.push_back(IconGlyph::picture("shelf_done", {22, 22}, icon::kCheck, {2, 2, 18, 18}, white));
+    out.push_back(IconGlyph::picture("book_shelf_style", {22, 22}, icon::kList, {2, 2, 18, 18}, white));
+    out.push_back(IconGlyph::picture("book_shelf_style_change", {22, 22}, icon::kGrid, {2, 2, 18, 18}, white));
+    out.push_back(IconGlyph::picture("book_shelf_all_delete", {22, 22}, icon::kTrash, {3, 2, 16, 18}, white));
     // The check marks sit on a white disc, so that they read on the covers' dark overlay and on the
     // download list's white rows alike; 22 points, the download row's place, centred in the
     // covers' 28-point button.
