@@ -76,7 +76,8 @@ TEST_F(StandInSpecialsTest, ABookListShowsThirtyComicsAndPutsOneOnTheShelf) {
     settle();
     auto table = page->tableView.lock();
     EXPECT_EQ(table->numberOfSections(), 30);
-    ASSERT_TRUE(page->headerViewModel);
+    // The header comes with its own reply, which may land after the comics'.
+    ASSERT_TRUE(runUntil([&] { return static_cast<bool>(page->headerViewModel); }, 10));
     auto header = std::dynamic_pointer_cast<ui::ImageView>(table->tableHeaderView());
     ASSERT_TRUE(header);
 

@@ -20,7 +20,6 @@
 #include "reader/panels/DevaveVoMoreComicCell.h"
 #include "reader/panels/DevaveVoMoreFastOptionCell.h"
 #include "reader/panels/DevaveVoMorePartVC.h"
-#include "platform/device/Screen.h"
 #include "tests/catalogue/DetailPageFixture.h"
 
 namespace {
@@ -72,7 +71,6 @@ protected:
         tabs.reset();
         DetailPageFixture::TearDown();
         platform::Device::setModel("iPhone");
-        platform::Screen::reset();
     }
 
     // The end page for the comic, made through the registry as the reading screen makes it, pushed

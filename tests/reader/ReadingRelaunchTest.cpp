@@ -17,7 +17,6 @@
 #include "reader/views/BookReaderInfoView.h"
 #include "reader/views/DirurePortraintCell.h"
 #include "tests/support/ChildEnvironment.h"
-#include "platform/device/Screen.h"
 #include "tests/reader/ReadingScreenFixture.h"
 
 
@@ -33,12 +32,6 @@ void report(const std::string& line) {
 
 class ReadingRelaunchTest : public ReadingScreenTest {
 protected:
-    // The tips' pictures depend on the screen: both lifetimes run on the default phone screen.
-    void SetUp() override {
-        platform::Screen::reset();
-        ReadingScreenTest::SetUp();
-    }
-
     std::shared_ptr<DevavevReaderVC> topReader() const {
         return std::dynamic_pointer_cast<DevavevReaderVC>(nav->topViewController());
     }

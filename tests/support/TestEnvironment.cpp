@@ -4,6 +4,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "platform/device/Screen.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/runtime/Clock.h"
@@ -50,6 +51,8 @@ void PlatformTest::SetUp() {
 void PlatformTest::TearDown() {
     platform::MainLoop::instance().reset();
     platform::Clock::useReal();
+    // The next test starts on the default screen, whatever screen this one chose.
+    platform::Screen::reset();
     std::error_code ec;
     fs::remove_all(home_, ec);
 }

@@ -61,9 +61,7 @@ TEST_F(ChapterListActionsTest, AnEmptyListShowsThePlaceholderOfItsType) {
     storeChapter(13, 1, 1, 6, 4, 4);  // another book
     openScreen(12);
     for (const Case& c : cases) {
-        list()->setDetailType(c.type);
-        list()->refreshTableForCurrentType();
-        pump();
+        showType(c.type);
         const bool empty = c.type == 1;
         EXPECT_EQ(list()->noDataView()->isHidden(), !empty) << c.type;
         EXPECT_EQ(list()->noDataView()->label()->text(), c.text) << c.type;
@@ -272,9 +270,7 @@ TEST_F(ChapterListActionsTest, SwipeDeleteAsksAndTheLastRowLeavesThePlaceholderO
     openScreen(12);
     auto host = std::make_shared<RecordingHost>();
     list()->setDelegate(host);
-    list()->setDetailType(VDownloadTableViewController::kTypeFinished);
-    list()->refreshTableForCurrentType();
-    pump();
+    showType(VDownloadTableViewController::kTypeFinished);
     auto table = list()->tableView();
     ASSERT_EQ(table->swipeToDeleteRowAtIndexPath({0, 0}), std::optional<std::string>("删除"));
     table->tapDeleteConfirmationButton();
@@ -297,9 +293,7 @@ TEST_F(ChapterListActionsTest, SwipeDeleteAsksAndTheLastRowLeavesThePlaceholderO
 
     // In edit mode no row offers the swipe.
     screen->rightButtonTapped();
-    list()->setDetailType(VDownloadTableViewController::kTypeAll);
-    list()->refreshTableForCurrentType();
-    pump();
+    showType(VDownloadTableViewController::kTypeAll);
     EXPECT_FALSE(table->swipeToDeleteRowAtIndexPath({0, 0}).has_value());
 }
 

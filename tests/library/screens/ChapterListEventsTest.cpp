@@ -68,9 +68,7 @@ TEST_F(ChapterListEventsTest, EachEventChangesOnlyTheRowItNames) {
     auto host = std::make_shared<RecordingHost>();
     list()->setDelegate(host);
     for (const Case& c : cases) {
-        list()->setDetailType(c.type);
-        list()->refreshTableForCurrentType();
-        pump();
+        showType(c.type);
         host->partSuccesses = 0;
         // The unfinished list holds the same three rows (none is finished yet).
         ASSERT_EQ(rows(), before) << c.name;
@@ -86,9 +84,7 @@ TEST_F(ChapterListEventsTest, TheFinishedListCountsAChapterOfItsBookWithoutAddin
     openScreen(12);
     auto host = std::make_shared<RecordingHost>();
     list()->setDelegate(host);
-    list()->setDetailType(VDownloadTableViewController::kTypeFinished);
-    list()->refreshTableForCurrentType();
-    pump();
+    showType(VDownloadTableViewController::kTypeFinished);
     ASSERT_EQ(rows(), std::vector<std::string>{"3:6:10/10"});
 
     postEvent(DEradazCommon::kNotifyPartSuccess, DEradazCommon::kUserInfoKeyPartFullID, "12_34");

@@ -97,6 +97,12 @@ protected:
         window->layoutIfNeeded();
     }
     std::shared_ptr<VDownloadTableViewController> list() const { return screen->detailTableController; }
+    // The chapter list switched to the type and refilled from storage.
+    void showType(int type) {
+        list()->setDetailType(type);
+        list()->refreshTableForCurrentType();
+        pump();
+    }
 
     // The cell of a row, laid out.
     std::shared_ptr<VDownloadDetailCell> cellAt(int row) const {
