@@ -101,10 +101,9 @@ public:
     void resumeTasksByBookID(long long bookId);
 
     // ---- everything (any thread; the reading screen calls them from a background queue) ----
-    // Chapters at 0 go to 1 and chapters at 3 to 4; the manager remembers which it paused.
+    // Chapters at 0 go to 1 and chapters at 3 to 4; those at 2 and 5 stay.
     void pauseAllDownloadTask() override;
-    // Resumes the chapters that pause-all paused and that are still paused; a chapter the user
-    // paused, resumed or deleted one by one since is left as the user left it.
+    // Resumes every chapter at 1, then every chapter at 4 (oldest queued first), whoever paused it.
     void resumeAllDownloadTask() override;
 
     // ---- network events (main loop) ----
@@ -179,7 +178,6 @@ private:
     void pauseUrls(long long bookId, long long partId);
     void pausePages(long long bookId, long long partId);
     void requeuePart(long long bookId, long long partId);
-    void forgetPausedByAll(long long bookId, long long partId);
     void showMobileDataAlert();
 
     // On the serial queue.

@@ -69,11 +69,6 @@ void DEradazManager::dropPageTasks(long long bookId, long long partId) {
     }
 }
 
-void DEradazManager::forgetPausedByAll(long long bookId, long long partId) {
-    std::lock_guard lock(mutex_);
-    queues_->pausedByAll.erase({bookId, partId});
-}
-
 // ---- shared control steps ----
 
 void DEradazManager::pauseUrls(long long bookId, long long partId) {
@@ -125,7 +120,7 @@ void DEradazManager::requeuePart(long long bookId, long long partId) {
     if (!pending.empty()) {
         DEradazCommon::sortPages(pending);
         std::lock_guard lock(mutex_);
-        appendPages(pending, true);
+        appendPages(pending);
         handOverPages(comicManagerMaxConcurrentCount());
         return;
     }
@@ -134,28 +129,17 @@ void DEradazManager::requeuePart(long long bookId, long long partId) {
 
 // ---- one chapter ----
 
-void DEradazManager::pauseUrlsDownloadByBookID(long long bookId, long long partID) {
-    forgetPausedByAll(bookId, partID);
-    pauseUrls(bookId, partID);
-}
+void DEradazManager::pauseUrlsDownloadByBookID(long long bookId, long long partID) { pauseUrls(bookId, partID); }
 
-void DEradazManager::pauseTasksByBookID(long long bookId, long long partID) {
-    forgetPausedByAll(bookId, partID);
-    pausePages(bookId, partID);
-}
+void DEradazManager::pauseTasksByBookID(long long bookId, long long partID) { pausePages(bookId, partID); }
 
 void DEradazManager::resumeTasksByBookID(long long bookId, const DPartModel& partModel) {
-    forgetPausedByAll(bookId, partModel.partID);
     requeuePart(bookId, partModel.partID);
 }
 
-void DEradazManager::retryTasksByBookID(long long bookId, long long partID) {
-    forgetPausedByAll(bookId, partID);
-    requeuePart(bookId, partID);
-}
+void DEradazManager::retryTasksByBookID(long long bookId, long long partID) { requeuePart(bookId, partID); }
 
 bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) {
-    forgetPausedByAll(bookId, partID);
     {
         std::lock_guard lock(mutex_);
         const bool listRunning = anyOfChapter(queues_->urlDownloading, bookId, partID);
@@ -219,7 +203,6 @@ void DEradazManager::pauseAllDownloadTask() {
             {
                 std::lock_guard lock(mutex_);
                 dropUrlTasks(part.bookID, part.partID);
-                queues_->pausedByAll.insert({part.bookID, part.partID});
             }
             DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
                                                                     PartDownloadStatus::PausedBeforeList);
@@ -228,7 +211,6 @@ void DEradazManager::pauseAllDownloadTask() {
             {
                 std::lock_guard lock(mutex_);
                 dropPageTasks(part.bookID, part.partID);
-                queues_->pausedByAll.insert({part.bookID, part.partID});
             }
             DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
                                                                     PartDownloadStatus::Paused);
@@ -239,15 +221,11 @@ void DEradazManager::pauseAllDownloadTask() {
 }
 
 void DEradazManager::resumeAllDownloadTask() {
-    std::set<std::pair<long long, long long>> paused;
-    {
-        std::lock_guard lock(mutex_);
-        paused.swap(queues_->pausedByAll);
-    }
-    if (paused.empty()) return;
+    // Every paused chapter, also one the user paused by hand or one paused by an earlier process:
+    // the tables are the only record of what is paused.
     for (int status : {PartDownloadStatus::PausedBeforeList, PartDownloadStatus::Paused}) {
         for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(status)) {
-            if (paused.count({part.bookID, part.partID})) requeuePart(part.bookID, part.partID);
+            requeuePart(part.bookID, part.partID);
         }
     }
 }

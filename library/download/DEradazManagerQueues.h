@@ -5,7 +5,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <utility>
 
 #include "library/download/DEradazManager.h"
 
@@ -20,8 +19,6 @@ struct DEradazManager::Queues {
     bool exchangeRunning = false;
     long long downloadingBookId = 0;
     std::string toastText;
-    // Chapters (book, chapter) that pause-all paused and resume-all is to resume.
-    std::set<std::pair<long long, long long>> pausedByAll;
     // The mobile-data alert while it is shown (main loop only).
     std::weak_ptr<platform::ui::AlertView> mobileDataAlert;
 };

@@ -195,8 +195,16 @@ void M2SessionModule::cancelTask(const std::shared_ptr<DTask>& task) {
     if (!task) return;
     std::lock_guard lock(mutex_);
     auto transfer = matchTransfer(task);
-    if (transfer) transfer->cancel();
+    if (transfer) {
+        transfer->cancel();
+        // A transfer that finished before the cancel still delivers its result: dropped then.
+        cancelledTransfers_.push_back(transfer);
+    }
     forget(task, transfer);
+}
+
+bool M2SessionModule::wasCancelled(const std::shared_ptr<TransferTask>& transfer) const {
+    return std::find(cancelledTransfers_.begin(), cancelledTransfers_.end(), transfer) != cancelledTransfers_.end();
 }
 
 std::shared_ptr<DTask> M2SessionModule::matchTask(const std::shared_ptr<TransferTask>& transfer) const {
@@ -281,6 +289,9 @@ void M2SessionModule::finishedDownloading(const std::shared_ptr<TransferTask>& t
     bool accepted = false;
     {
         std::lock_guard lock(mutex_);
+        // Its task was paused or deleted: the result must not reach the tables by the path of a
+        // transfer without a task.
+        if (wasCancelled(transfer)) return;
         task = matchTask(transfer);
         if (task) accepted = succeeded(*transfer) && !bytes.empty() && task->takeBackgroundSessionData(std::move(bytes));
         forget(task, transfer);
@@ -305,6 +316,11 @@ void M2SessionModule::finishedDownloading(const std::shared_ptr<TransferTask>& t
 
 void M2SessionModule::didCompleteWithError(BackgroundSession&, const std::shared_ptr<TransferTask>& transfer,
                                            const std::optional<platform::net::HttpError>& error) {
+    {
+        // The completion is a transfer's last callback: a cancelled one is done with.
+        std::lock_guard lock(mutex_);
+        std::erase(cancelledTransfers_, transfer);
+    }
     if (!error) return;
     std::shared_ptr<DTask> task;
     {

@@ -5,7 +5,9 @@
 // tells the download manager the outcome on the main loop ("M2NetworkTask_Notify_Success" or
 // "M2NetworkTask_Notify_Fail", the task as the object). A transfer that finishes in a process that
 // holds no task for it (after a relaunch) is applied to the download tables and page files
-// directly, on "DEradazManager_SerialQueue", without any notification.
+// directly, on "DEradazManager_SerialQueue", without any notification. A transfer whose task was
+// cancelled ends without anything: its result, even one that had finished before the cancel and
+// waited for delivery, is neither posted nor applied.
 //
 // Every stored page passes one check, on both paths: an HTTP status of 2xx and a whole JPEG or PNG.
 #include <memory>
@@ -41,7 +43,8 @@ public:
     // transfer started; NO when none could be made (an address that is not http or https). A task
     // without a transfer fails at once: "M2NetworkTask_Notify_Fail" is posted on the main loop.
     bool pushTask(const std::shared_ptr<DTask>& task);
-    // Cancels the task's transfer and forgets both; nothing is posted for it.
+    // Cancels the task's transfer and forgets both; nothing is posted or applied for it, also when
+    // the transfer had already finished and its result is still to be delivered.
     void cancelTask(const std::shared_ptr<DTask>& task);
 
     std::shared_ptr<DTask> networkTaskForSessionTask(const std::shared_ptr<TransferTask>& transfer);
@@ -79,6 +82,7 @@ private:
     std::shared_ptr<DTask> matchTask(const std::shared_ptr<TransferTask>& transfer) const;
     std::shared_ptr<TransferTask> matchTransfer(const std::shared_ptr<DTask>& task) const;
     void forget(const std::shared_ptr<DTask>& task, const std::shared_ptr<TransferTask>& transfer);
+    bool wasCancelled(const std::shared_ptr<TransferTask>& transfer) const;
     static void postLater(const char* name, const std::shared_ptr<DTask>& task);
     // A finished transfer's body: to its task, or, without one, to the tables and files.
     void finishedDownloading(const std::shared_ptr<TransferTask>& transfer, std::string bytes);
@@ -86,6 +90,8 @@ private:
     mutable std::recursive_mutex mutex_;
     std::vector<std::shared_ptr<DTask>> networkTasks_;
     std::vector<std::shared_ptr<TransferTask>> sessionDownloadTasks_;
+    // Transfers cancelled through cancelTask and not yet delivered: their results are dropped.
+    std::vector<std::shared_ptr<TransferTask>> cancelledTransfers_;
     platform::net::BackgroundSession::Configuration config_;
     std::shared_ptr<platform::net::BackgroundSession> backgroundSession_;
 };

@@ -256,6 +256,82 @@ TEST_F(DownloadControlTest, APauseOrDeleteWhileAResultWaitsLeavesNoFileNoEventNo
     }
 }
 
+// A pause, pause-all or delete that meets a page-list or page result already finished but not yet
+// delivered (the transfer ended; the main loop has not run since): the result is dropped. After a
+// pause the chapter waits at 1 or 4 with nothing of the result stored, and resumes cleanly; after a
+// delete nothing of it is written.
+TEST_F(DownloadControlTest, AControlCallMeetingAFinishedUndeliveredResultDropsIt) {
+    auto& manager = DEradazManager::getInstance();
+    enum class Phase { List, Page };
+    enum class Control { Pause, PauseAll, Delete };
+    struct Case {
+        const char* name;
+        Phase phase;
+        Control control;
+    };
+    const std::vector<Case> cases = {
+        {"page list, pause", Phase::List, Control::Pause},   {"page list, pause-all", Phase::List, Control::PauseAll},
+        {"page list, delete", Phase::List, Control::Delete}, {"page, pause", Phase::Page, Control::Pause},
+        {"page, pause-all", Phase::Page, Control::PauseAll}, {"page, delete", Phase::Page, Control::Delete},
+    };
+    listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 2)); };
+    long long part = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++part;
+        if (c.phase == Phase::List) {
+            manager.downloadPartsByBookID(7, {chapter(7, part)});
+        } else {
+            listed(7, part, 2);
+            manager.resumeTasksByBookID(7, chapter(7, part));
+        }
+        // Held: the main loop does not run until the one transfer handed over has ended.
+        const auto transfers = M2SessionModule::getInstance().sessionDownloadTasks();
+        ASSERT_EQ(transfers.size(), 1u);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (transfers[0]->state() != M2SessionModule::TransferTask::State::Completed &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(transfers[0]->state(), M2SessionModule::TransferTask::State::Completed);
+        posted.clear();
+        events.clear();
+        switch (c.control) {
+            case Control::Pause:
+                if (c.phase == Phase::List) manager.pauseUrlsDownloadByBookID(7, part);
+                else manager.pauseTasksByBookID(7, part);
+                break;
+            case Control::PauseAll:
+                manager.pauseAllDownloadTask();
+                break;
+            case Control::Delete:
+                EXPECT_TRUE(manager.deleteTasksByBookID(7, part));
+                break;
+        }
+        // Delivered now.
+        settle();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_TRUE(posted.empty()) << "nothing is posted for the cancelled task";
+        EXPECT_TRUE(events.empty());
+        const auto folder = DEradazFileHelper::getInstance().vComicsRootDirPath() / "7" / std::to_string(part);
+        if (c.control == Control::Delete) {
+            EXPECT_EQ(partRows(7, part), 0);
+            EXPECT_EQ(pageRows(7, part), 0);
+            EXPECT_FALSE(std::filesystem::exists(folder));
+            continue;
+        }
+        EXPECT_EQ(partStatus(7, part), c.phase == Phase::List ? 1 : 4);
+        EXPECT_EQ(pageRows(7, part), c.phase == Phase::List ? 0 : 2);
+        EXPECT_FALSE(std::filesystem::exists(pageFile(7, part, "0")));
+        if (c.phase == Phase::Page) EXPECT_EQ(pageStatus(7, part, "0"), 0);
+
+        if (c.control == Control::PauseAll) manager.resumeAllDownloadTask();
+        else manager.resumeTasksByBookID(7, chapter(7, part));
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(partStatus(7, part), 6);
+        EXPECT_EQ(queryInt("select finish_page from part_download_table where book_id=7 and part_id=?", {part}), 2);
+    }
+}
+
 TEST_F(DownloadControlTest, AResumeThenARetryOfTheSameChapterFetchesEachPageOnce) {
     closeGate();
     listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 4, true)); };
@@ -287,15 +363,8 @@ TEST_F(DownloadControlTest, AResumeThenARetryOfTheSameChapterFetchesEachPageOnce
 // Pages of a station that refuses requests without its Referer arrive when resumed: the stored
 // referer goes with them.
 TEST_F(DownloadControlTest, ResumedPagesCarryTheirStoredReferer) {
-    server.actions().addRoute("GET", "/pics/guarded.png", [this](const apiserver::ApiRequest& r) {
-        if (r.header("Referer") != "http://guard.example/") return ServerReply::text("Forbidden", 403);
-        return answerPicture(r);
-    });
-    Value list = Value::array();
-    for (int i = 0; i < 2; ++i)
-        list.push_back({{"imgurl", server.baseUrl() + "pics/guarded.png?p=7_1_" + std::to_string(i)},
-                        {"referer", "http://guard.example/"}});
-    listReply = [&](long long, long long) { return sealedReply(list); };
+    guardPictures();
+    listReply = [&](long long book, long long part) { return sealedReply(guardedListOf(book, part, 2)); };
     auto& manager = DEradazManager::getInstance();
     manager.downloadPartsByBookID(7, {chapter(7, 1)});
     ASSERT_TRUE(runUntil([&] { return !manager.pageDownloadingQueue().empty(); }, 20));
@@ -365,9 +434,9 @@ TEST_F(DownloadControlTest, ABookIsPausedInBothPhasesAndResumedChapterByChapter)
 }
 
 // Everything, as the reader calls it from a background queue while pages run: chapters at 0 and 3
-// pause, those at 2 and 5 and one the user paused stay; resume-all resumes only what pause-all
-// paused.
-TEST_F(DownloadControlTest, PauseAllFromABackgroundQueueThenResumeAllTouchOnlyRunningChapters) {
+// pause, those at 2 and 5 stay; resume-all resumes every paused chapter, the one the user paused
+// by hand before included.
+TEST_F(DownloadControlTest, PauseAllFromABackgroundQueueThenResumeAllResumesEveryPausedChapter) {
     ReaderDownloadManager::registerInstance(DEradazManager::sharedPointer());
     auto reader = ReaderDownloadManager::getInstance();
     auto& manager = DEradazManager::getInstance();
@@ -407,17 +476,13 @@ TEST_F(DownloadControlTest, PauseAllFromABackgroundQueueThenResumeAllTouchOnlyRu
 
     onBackgroundQueue([reader] { reader->resumeAllDownloadTask(); });
     ASSERT_TRUE(waitUntilIdle());
-    const std::vector<int> resumed = {6, 6, 2, 5, 4};
+    const std::vector<int> resumed = {6, 6, 2, 5, 6};
     for (int part = 1; part <= 5; ++part) EXPECT_EQ(partStatus(7, part), resumed[part - 1]) << part;
-
-    // A second resume-all has nothing left to resume.
-    onBackgroundQueue([reader] { reader->resumeAllDownloadTask(); });
-    ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(partStatus(7, 5), 4);
 }
 
-// A chapter the user resumes and pauses again by hand after pause-all stays paused at resume-all.
-TEST_F(DownloadControlTest, AChapterPausedByHandAfterPauseAllStaysPaused) {
+// Resume-all knows nothing but the tables: chapters paused one by one, after pause-all or by an
+// earlier process (a fresh manager), are all resumed; other books too.
+TEST_F(DownloadControlTest, ResumeAllResumesChaptersPausedByHandAndByAnEarlierProcess) {
     closeGate();
     listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 2, true)); };
     auto& manager = DEradazManager::getInstance();
@@ -426,11 +491,20 @@ TEST_F(DownloadControlTest, AChapterPausedByHandAfterPauseAllStaysPaused) {
     manager.pauseAllDownloadTask();
     manager.resumeTasksByBookID(7, chapter(7, 2));
     manager.pauseTasksByBookID(7, 2);
+    // Paused by an earlier process: one in the page phase, one before its list.
+    listed(8, 1, 2);
+    ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(8, 1, 4));
+    ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(8, chapter(8, 2)));
+    ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(8, 2, 1));
+    DEradazManager::resetForTesting();
+
     openGate();
-    manager.resumeAllDownloadTask();
+    DEradazManager::getInstance().resumeAllDownloadTask();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(partStatus(7, 1), 6);
-    EXPECT_EQ(partStatus(7, 2), 4);
+    EXPECT_EQ(partStatus(7, 2), 6);
+    EXPECT_EQ(partStatus(8, 1), 6);
+    EXPECT_EQ(partStatus(8, 2), 6);
 }
 
 // An accepted pre-read, as the reader queues it: a chapter without an address and of version "1"

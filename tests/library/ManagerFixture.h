@@ -2,6 +2,7 @@
 // The download manager against the stand-in on loopback: the transfer fixture plus the manager's
 // events, a picture route held until the test opens it, and readers of the download tables and
 // page files.
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -129,12 +130,35 @@ protected:
         ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(info));
     }
 
+    // Pictures of a station that answers 403 to a request without the Referer kGuardReferer.
+    static constexpr const char* kGuardReferer = "http://guard.example/";
+    void guardPictures() {
+        server.actions().addRoute("GET", "/pics/guarded.png", [this](const apiserver::ApiRequest& r) {
+            ++guardedRequests;
+            if (r.header("Referer") != kGuardReferer) return apiserver::ServerReply::text("Forbidden", 403);
+            return answerPicture(r);
+        });
+    }
+    // A page list of `count` pages of the chapter on the guarded route, each with the referer given.
+    Value guardedListOf(long long book, long long part, int count, const std::string& referer = kGuardReferer) const {
+        Value list = Value::array();
+        for (int i = 0; i < count; ++i) {
+            const std::string name = std::to_string(book) + "_" + std::to_string(part) + "_" + std::to_string(i);
+            list.push_back({{"imgurl", server.baseUrl() + "pics/guarded.png?p=" + name}, {"referer", referer}});
+        }
+        return list;
+    }
+
     // Download rows as the engine leaves them.
     // A chapter whose page list of `count` pages is stored (all pending).
     void listed(long long book, long long part, int count, bool held = false) {
+        listedWith(book, part, listOf(book, part, count, held));
+    }
+    // A chapter whose page list `list` ("imgurl" and "referer" per page) is stored (all pending).
+    void listedWith(long long book, long long part, const Value& list) {
         ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(book, chapter(book, part)));
         std::vector<DPageModel> pages;
-        const Value list = listOf(book, part, count, held);
+        const int count = static_cast<int>(list.size());
         for (int i = 0; i < count; ++i) {
             DPageModel page;
             page.bookID = book;
@@ -225,6 +249,7 @@ protected:
     std::condition_variable gate;
     bool gateOpen = true;
     std::set<std::string> released;
+    std::atomic<int> guardedRequests{0};  // every request to the guarded route
 };
 
 }  // namespace downloadtest

@@ -117,9 +117,9 @@ protected:
                 EXPECT_EQ(stored, part.total);
             } else if (part.status == 5) {
                 EXPECT_EQ(pending, 0);
-            } else if (part.status == 3) {
-                EXPECT_FALSE(rows.empty());
             }
+            // A chapter at 3 may have no page rows: a kill between a resume's status and its new
+            // page-list request leaves it so, and the next recovery asks for its list again.
         }
     }
 
@@ -215,7 +215,8 @@ TEST_F(DownloadDriverTest, KilledAtRandomMomentsEveryStoredPageStaysWholeAndTheL
 
 // Pausing everything, resuming it and deleting two chapters, killed at random moments: once the
 // deletion was done, the deleted chapters never come back, stored pages stay whole, and the last run
-// completes the other chapters and leaves nothing of the deleted ones on disk.
+// (recovery, then resume-all of whatever earlier runs left paused) completes the other chapters and
+// leaves nothing of the deleted ones on disk.
 TEST_F(DownloadDriverTest, KilledWhilePausingResumingAndDeletingDeletedChaptersNeverComeBack) {
     const char* given = std::getenv("COMIC_KILL_SEED");
     const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
@@ -237,9 +238,10 @@ TEST_F(DownloadDriverTest, KilledWhilePausingResumingAndDeletingDeletedChaptersN
         if (round == 1) missing.insert(missing.end(), deleted.begin(), deleted.end());
         std::vector<std::string> steps;
         if (!missing.empty()) steps = {"queue", book, joined(missing)};
-        // Chapters left paused by a kill after pause-all are resumed by hand: its memory is gone.
-        steps.insert(steps.end(), {"recover", "resume", book, "run", "0.3", "pause-all", "run", "0.2", "resume-all",
-                                   "delete", book, joined(deleted), "wait", "60"});
+        // Chapters left paused by a kill after pause-all are resumed by the next resume-all, which
+        // reads what is paused from the tables.
+        steps.insert(steps.end(), {"recover", "run", "0.3", "pause-all", "run", "0.2", "resume-all", "delete", book,
+                                   joined(deleted), "wait", "60"});
         const int killAfterMs = std::uniform_int_distribution<int>(0, 1500)(random);
         SCOPED_TRACE("round " + std::to_string(round) + ", kill " + std::to_string(killAfterMs) + " ms after the recovery");
         auto driver = spawn(steps);
@@ -268,7 +270,7 @@ TEST_F(DownloadDriverTest, KilledWhilePausingResumingAndDeletingDeletedChaptersN
     for (long long part : kept)
         if (!state().part(kBook, part)) missing.push_back(part);
     if (!missing.empty()) steps = {"queue", book, joined(missing)};
-    steps.insert(steps.end(), {"recover", "resume", book, "delete", book, joined(deleted), "background", "wait", "60"});
+    steps.insert(steps.end(), {"recover", "resume-all", "delete", book, joined(deleted), "background", "wait", "60"});
     auto last = spawn(steps);
     EXPECT_EQ(last->wait(90), std::optional<int>(0)) << last->output();
     const DownloadState after = state();
