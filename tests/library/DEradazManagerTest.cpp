@@ -177,6 +177,22 @@ TEST_F(DEradazManagerTest, AFailedLastPageEndsTheChapterAtFiveWithOneEventAndNoN
     EXPECT_FALSE(std::filesystem::exists(pageFile(7, 1, "3")));
 }
 
+// A page list whose referer holds a line break would add a header of the reply's choosing to every
+// page request: its pages fail without a request going out.
+TEST_F(DEradazManagerTest, APageListRefererWithALineBreakFailsItsPagesWithoutARequest) {
+    guardPictures();
+    listReply = [&](long long book, long long part) {
+        return sealedReply(guardedListOf(book, part, 2, std::string(kGuardReferer) + "\r\nX-Injected: 1"));
+    };
+    DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)});
+    ASSERT_TRUE(waitForStatus(7, 1, 5));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(guardedRequests, 0);
+    EXPECT_EQ(pageStatus(7, 1, "0"), 1);
+    EXPECT_EQ(pageStatus(7, 1, "1"), 1);
+    EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartFail), (std::vector<std::string>{"7_1"}));
+}
+
 TEST_F(DEradazManagerTest, WithTheFinishSettingOffNoMessageIsPostedButTheNoticeIs) {
     Tool::setUserDefaultsWithKey(kUserDefaultsKey_isNotifyOnDownloadFinish, false);
     DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)});

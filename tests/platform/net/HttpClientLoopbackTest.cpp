@@ -109,6 +109,27 @@ TEST_F(HttpClientLoopbackTest, GetDeliversStatusHeadersAndBodyOnTheMainLoop) {
     EXPECT_EQ(server.script().requestCount("/comic/hello"), 1);
 }
 
+// A header whose name or value holds a line break (a value taken from a reply) would add headers of
+// the sender's choosing: the request fails without being sent.
+TEST_F(HttpClientLoopbackTest, HeadersWithLineBreaksAreRefusedBeforeTheRequestGoesOut) {
+    const std::vector<std::pair<std::string, std::string>> headers = {
+        {"Referer", "http://pages.example/\r\nX-Injected: 1"},
+        {"Referer", "http://pages.example/\nX-Injected: 1"},
+        {"Referer", "http://pages.example/\rX-Injected: 1"},
+        {"X-Name\r\nX-Injected", "1"},
+    };
+    for (const auto& [name, value] : headers) {
+        SCOPED_TRACE(name + ": " + value);
+        HttpRequest request(url("comic/guarded"));
+        request.setHeader(name, value);
+        Outcome outcome = run(request);
+        EXPECT_FALSE(outcome.response.has_value());
+        ASSERT_TRUE(outcome.error.has_value());
+        EXPECT_NE(outcome.error->underlying.find("line break"), std::string::npos) << outcome.error->underlying;
+    }
+    EXPECT_EQ(server.script().requestCount("/comic/guarded"), 0);
+}
+
 TEST_F(HttpClientLoopbackTest, DownloadProgressArrivesOnTheMainLoop) {
     struct Case {
         const char* name;
