@@ -60,6 +60,13 @@ bool DBOperator_page_download_table::pageEndByBookID(long long bookId, long long
                                    "where book_id=? and part_id=? and page_id=?",
                                    {static_cast<long long>(stautus), bookId, partID, pageID});
         if (!updated) return false;
+        // Page files are renamed into place without a flush: the chapter is marked, so that the
+        // next start checks its pages' contents, not only their sizes.
+        if (stautus == PageDownloadStatus::Stored &&
+            !db.executeUpdate("update part_download_table set pages_unflushed=1 where book_id=? and part_id=?",
+                              {bookId, partID})) {
+            return false;
+        }
         derived = DBOperator_part_download_table::recountPartByBookID(bookId, partID);
         return derived.has_value();
     });

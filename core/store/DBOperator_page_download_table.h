@@ -18,8 +18,10 @@ public:
     // file's size and CRC-32), the chapter's `finish_page` and `fail_page` become the counts of its
     // stored and failed pages, and the chapter goes to 6 when every page is stored (isPartFinish
     // set) or to 5 when every page has ended and one failed (isPartFail set). A page already stored
-    // is not ended again. False, with the flags untouched, when the chapter row is missing or a
-    // statement fails. The flags are only ever set to true.
+    // is not ended again. A stored page marks its chapter as holding pages not yet flushed to disk
+    // (see DBOperator_part_download_table::queryPartsWithUnflushedPages). False, with the flags
+    // untouched, when the chapter row is missing or a statement fails. The flags are only ever set
+    // to true.
     static bool pageEndByBookID(long long bookId, long long partID, const std::string& pageID, int stautus,
                                 bool& isPartFinish, bool& isPartFail, std::uint64_t fileSize = 0,
                                 std::uint32_t fileCrc = 0);

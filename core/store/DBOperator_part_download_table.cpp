@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/store/DB.h"
+#include "core/store/DEradazFileHelper.h"
 #include "core/store/OperatorSupport.h"
 #include "core/util/Tool.h"
 
@@ -166,7 +167,9 @@ bool DBOperator_part_download_table::onUrlsSuccessByBookID(long long bookId, lon
                                                            const std::vector<DPageModel>& pages) {
     if (pages.empty()) return false;
     auto& db = DB::instance();
-    return db.inTransaction([&] {
+    std::vector<std::string> dropped;
+    const bool stored = db.inTransaction([&] {
+        dropped.clear();
         auto rs = db.executeQuery("select page_id, status from page_download_table where book_id=? and part_id=?",
                                   {bookId, partID});
         if (!rs) return false;
@@ -198,6 +201,7 @@ bool DBOperator_part_download_table::onUrlsSuccessByBookID(long long bookId, lon
                                   {bookId, partID, id})) {
                 return false;
             }
+            dropped.push_back(id);
         }
         if (!db.executeUpdate("update part_download_table set total_page=?, status=3 where book_id=? and part_id=?",
                               {static_cast<long long>(pages.size()), bookId, partID}) ||
@@ -207,6 +211,13 @@ bool DBOperator_part_download_table::onUrlsSuccessByBookID(long long bookId, lon
         // Failed pages are pending again, so the chapter runs (3) unless every page is stored (6).
         return recountPartByBookID(bookId, partID).has_value();
     });
+    if (!stored) return false;
+    // Rows first, then files: a page the list no longer has takes its file with it, so that the
+    // used space counts only listed pages. A process ended in between leaves files of no row,
+    // which deleting the chapter removes.
+    auto& files = DEradazFileHelper::getInstance();
+    for (const auto& id : dropped) files.removePageByBookID(bookId, partID, id);
+    return true;
 }
 
 bool DBOperator_part_download_table::updatePartStatusByBookID(long long bookId, long long partID, int stautus) {
@@ -266,7 +277,32 @@ std::vector<DPartModel> DBOperator_part_download_table::queryPartsByStatus(int s
 }
 
 std::vector<DPartModel> DBOperator_part_download_table::queryPartsForDownloadingOrFailed() {
-    return requestParts("status in (0, 2)", {});
+    // A chapter at 3 without page rows has no list to fetch pages from: a process ended between
+    // storing its status and storing its list (a resume or retry that asks for the list again).
+    return requestParts("status in (0, 2) or (status=3 and not exists (select 1 from page_download_table p "
+                        "where p.book_id=part_download_table.book_id and p.part_id=part_download_table.part_id))",
+                        {});
+}
+
+std::vector<std::pair<long long, long long>> DBOperator_part_download_table::queryPartsWithUnflushedPages() {
+    auto rs = DB::instance().executeQuery(
+        "select book_id, part_id from part_download_table where pages_unflushed=1 order by rowid asc");
+    std::vector<std::pair<long long, long long>> parts;
+    while (rs && rs->next()) parts.emplace_back(rs->longForColumn("book_id"), rs->longForColumn("part_id"));
+    return parts;
+}
+
+bool DBOperator_part_download_table::markPagesFlushed(const std::vector<std::pair<long long, long long>>& parts) {
+    auto& db = DB::instance();
+    return db.inTransaction([&] {
+        for (const auto& [bookId, partID] : parts) {
+            if (!db.executeUpdate("update part_download_table set pages_unflushed=null where book_id=? and part_id=?",
+                                  {bookId, partID})) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 bool DBOperator_part_download_table::checkIfDownloadFinishedWithBookId(long long bookId) {

@@ -3,6 +3,7 @@
 // counters and its PartDownloadStatus (see DPartModel.h).
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/store/BookPart.h"
@@ -27,9 +28,9 @@ public:
     static bool tryUpdatePartPageCountByBookID(long long bookId, long long partId, long long pageCount);
     // Stores a chapter's page list in one transaction. Page rows already present are kept: stored
     // pages stay stored, failed and pending pages become pending with the new address and referer,
-    // rows missing from the new list go. `total_page` becomes the list's length, the counters the
-    // counts of stored and failed pages, and the chapter goes to 6 when every page is stored, else
-    // to 3. An empty list is refused without any statement.
+    // rows missing from the new list go, and then their page files. `total_page` becomes the list's
+    // length, the counters the counts of stored and failed pages, and the chapter goes to 6 when
+    // every page is stored, else to 3. An empty list is refused without any statement.
     static bool onUrlsSuccessByBookID(long long bookId, long long partID, const std::vector<DPageModel>& pages);
     static bool updatePartStatusByBookID(long long bookId, long long partID, int stautus);
     // Retries the failed pages: chapter to 3 with `fail_page` 0, failed pages back to 0, in one
@@ -46,7 +47,13 @@ public:
     // Repair pass over the book's unfinished chapters: a chapter whose stored pages outnumber its
     // `finish_page` takes that count, and goes to 6 when it covers a known page count.
     static void updatePartdownloadtableFinishCountFromPageDownloadTableWithBookId(long long bookId);
-    // Chapters of every book at 0 or 2, oldest queued first (book, chapter, address, version).
+    // Chapters (book, chapter) holding pages stored since their files were last flushed to disk:
+    // those a process wrote and no start-up check has flushed since.
+    static std::vector<std::pair<long long, long long>> queryPartsWithUnflushedPages();
+    // Clears the mark of those chapters, once their files are checked and flushed.
+    static bool markPagesFlushed(const std::vector<std::pair<long long, long long>>& parts);
+    // Chapters whose page list is to be asked for: those of every book at 0 or 2, and those at 3
+    // without page rows, oldest queued first (book, chapter, address, version).
     static std::vector<DPartModel> queryPartsForDownloadingOrFailed();
     // The book's chapters, oldest queued first, with every field but `selected`.
     static std::vector<DPartModel> getPartIDArrayOfDownloadPartsByBookID(long long bookId);

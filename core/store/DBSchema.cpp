@@ -40,6 +40,7 @@ const std::vector<AddedColumn>& addedColumns() {
     static const std::vector<AddedColumn> columns = {
         {"part_download_table", "parturl", "text"},
         {"part_download_table", "partversion", "text"},
+        {"part_download_table", "pages_unflushed", "integer"},
         {"page_download_table", "referer", "text"},
         {"page_download_table", "file_size", "integer"},
         {"page_download_table", "file_crc", "integer"},

@@ -1,6 +1,8 @@
 #include "core/store/DEradazFileHelper.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -37,6 +39,15 @@ std::optional<std::uint64_t> sizeAttribute(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+// fsync of one file or folder; false when it can't be opened or flushed.
+bool flushToDisk(const fs::path& path, bool folder) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
 }
 
 fs::path stampsPath() { return platform::HomeFolder::library() / "stamps"; }
@@ -103,6 +114,28 @@ std::optional<std::string> DEradazFileHelper::readPageByBookID(long long bookID,
     const std::string rel = pagePath(bookID, partID) + "/" + pageID;
     if (auto bytes = readNonEmpty(vComicsRootDirPath() / rel)) return bytes;
     return readNonEmpty(comicsRootDirPath() / rel);
+}
+
+bool DEradazFileHelper::flushPartByBookID(long long bookID, long long partID) {
+    const fs::path book = vComicsRootDirPath() / std::to_string(bookID);
+    const fs::path folder = book / std::to_string(partID);
+    if (!isFolder(folder)) return true;
+    bool flushed = true;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+        if (item.is_regular_file(ec)) flushed = flushToDisk(item.path(), false) && flushed;
+    }
+    if (ec) return false;
+    // Then the folders, which hold the renamed entries.
+    return flushToDisk(folder, true) && flushToDisk(book, true) && flushed;
+}
+
+bool DEradazFileHelper::removePageByBookID(long long bookID, long long partID, const std::string& pageID) {
+    if (!isPageFileName(pageID)) return false;
+    const std::string rel = pagePath(bookID, partID) + "/" + pageID;
+    const bool old = removeDir(comicsRootDirPath() / rel);
+    const bool current = removeDir(vComicsRootDirPath() / rel);
+    return old || current;
 }
 
 bool DEradazFileHelper::removePartByBookID(long long bookID, long long partID) {

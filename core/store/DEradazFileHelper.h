@@ -23,6 +23,11 @@ public:
     bool writePage(const std::string& data, long long bookID, long long partID, const std::string& pageID);
     // The page from the newer root, else from the older one; nothing when missing, empty or unreadable.
     std::optional<std::string> readPageByBookID(long long bookID, long long partID, const std::string& pageID);
+    // Flushes the chapter's page files under the newer root, and its folders, to disk (pages are
+    // written without a flush). True when every one was flushed, also when the chapter has none.
+    bool flushPartByBookID(long long bookID, long long partID);
+    // Removes one page's file under both roots; true when either was removed.
+    bool removePageByBookID(long long bookID, long long partID, const std::string& pageID);
     // Removes the chapter's folder under both roots; true when either was removed.
     bool removePartByBookID(long long bookID, long long partID);
     // Removes one file or folder with everything in it, only inside the page roots and the sticker

@@ -65,6 +65,22 @@ void postPartEvent(const char* name, long long bookId, long long partId) {
     postEvent(name, DEradazCommon::kUserInfoKeyPartFullID, DEradazCommon::partFullIDByBookID(bookId, partId));
 }
 
+// Whether a stored page's file is whole: of the size its row records and, with `content`, of the
+// recorded CRC-32 too; a row that records neither needs a readable file that is not empty.
+bool storedFileIsWhole(DEradazFileHelper& files, const DBOperator_page_download_table::StoredPage& page,
+                       bool content) {
+    if (page.file && !content) {
+        std::error_code ec;
+        const auto path = files.vComicsRootDirPath() / std::to_string(page.bookID) / std::to_string(page.partID) /
+                          page.pageID;
+        const auto size = std::filesystem::file_size(path, ec);
+        return !ec && size == page.file->size;
+    }
+    const auto bytes = files.readPageByBookID(page.bookID, page.partID, page.pageID);
+    return bytes && (!page.file || (bytes->size() == page.file->size &&
+                                    DEradazFileHelper::crc32Of(*bytes) == page.file->crc));
+}
+
 // Ids read from the tables name folders and requests: a stored row whose ids are no positive
 // decimal numbers is skipped, with a log line.
 bool usableIds(long long bookId, long long partId, const std::string* pageId, const char* what) {
@@ -257,7 +273,7 @@ bool DEradazManager::hasTaskForPage(long long bookId, long long partId, const st
            std::any_of(q.pageDownloading.begin(), q.pageDownloading.end(), same);
 }
 
-void DEradazManager::appendPages(const std::vector<DPageModel>& pages, bool withReferer) {
+void DEradazManager::appendPages(const std::vector<DPageModel>& pages) {
     for (const auto& page : pages) {
         // A page is never queued twice, so its ending is counted once.
         if (hasTaskForPage(page.bookID, page.partID, page.pageID)) continue;
@@ -265,7 +281,9 @@ void DEradazManager::appendPages(const std::vector<DPageModel>& pages, bool with
         task->bookID = page.bookID;
         task->partID = page.partID;
         task->pageID = page.pageID;
-        task->refererUrl = std::make_shared<const std::string>(withReferer ? page.referUrl.value_or("") : "");
+        // Every page goes out with the referer its list gave, however it was queued: stations that
+        // check it answer 403 without it.
+        task->refererUrl = std::make_shared<const std::string>(page.referUrl.value_or(""));
         queues_->pageReady.push_back(std::move(task));
     }
 }
@@ -362,7 +380,7 @@ void DEradazManager::urlsSucceeded(const std::shared_ptr<DUrlsTask>& task) {
         if (!storedIds.count(page.pageID)) pending.push_back(page);
     }
     std::lock_guard lock(mutex_);
-    appendPages(pending, true);
+    appendPages(pending);
     handOverPages(comicManagerMaxConcurrentCount());
 }
 
@@ -512,10 +530,7 @@ void DEradazManager::verifyStoredPages(long long bookId) {
     bool reset = false;
     for (const auto& page : DBOperator_page_download_table::queryStoredPages(bookId)) {
         if (!usableIds(page.bookID, page.partID, &page.pageID, "页")) continue;
-        const auto bytes = files.readPageByBookID(page.bookID, page.partID, page.pageID);
-        const bool whole = bytes && (!page.file || (bytes->size() == page.file->size &&
-                                                    DEradazFileHelper::crc32Of(*bytes) == page.file->crc));
-        if (whole) continue;
+        if (storedFileIsWhole(files, page, true)) continue;
         {
             std::lock_guard lock(mutex_);
             // A page being fetched again is not the stored one.
@@ -529,30 +544,33 @@ void DEradazManager::verifyStoredPages(long long bookId) {
         if (page.bookID == bookId) pending.push_back(std::move(page));
     }
     std::lock_guard lock(mutex_);
-    appendPages(pending, false);
+    appendPages(pending);
     handOverPages(comicManagerMaxConcurrentCount());
 }
 
 void DEradazManager::recover() {
     // Every stored page must still have its whole file: a missing one, or one of another size than
-    // recorded (a write cut short), goes back to pending.
+    // recorded (a write cut short), goes back to pending. Pages of chapters written since their
+    // files were last flushed (by the process before, whose machine may have stopped before the
+    // files reached the disk) must also have their recorded CRC-32; once checked, their files are
+    // flushed and the chapters unmarked, so that later starts check only sizes.
     auto& files = DEradazFileHelper::getInstance();
+    const auto unflushedParts = DBOperator_part_download_table::queryPartsWithUnflushedPages();
+    const std::set<std::pair<long long, long long>> unflushed(unflushedParts.begin(), unflushedParts.end());
     for (const auto& page : DBOperator_page_download_table::queryStoredPages()) {
         if (!usableIds(page.bookID, page.partID, &page.pageID, "页")) continue;
-        std::error_code ec;
-        const auto path = files.vComicsRootDirPath() / std::to_string(page.bookID) / std::to_string(page.partID) /
-                          page.pageID;
-        const auto size = std::filesystem::file_size(path, ec);
-        bool whole;
-        if (page.file) whole = !ec && size == page.file->size;
-        else whole = files.readPageByBookID(page.bookID, page.partID, page.pageID).has_value();
-        if (whole) continue;
+        if (storedFileIsWhole(files, page, unflushed.count({page.bookID, page.partID}) > 0)) continue;
         {
             std::lock_guard lock(mutex_);
             if (hasTaskForPage(page.bookID, page.partID, page.pageID)) continue;
         }
         DBOperator_page_download_table::resetPageByBookID(page.bookID, page.partID, page.pageID);
     }
+    std::vector<std::pair<long long, long long>> flushed;
+    for (const auto& part : unflushedParts) {
+        if (files.flushPartByBookID(part.first, part.second)) flushed.push_back(part);
+    }
+    DBOperator_part_download_table::markPagesFlushed(flushed);
 
     std::vector<std::shared_ptr<DUrlsTask>> lists;
     for (const auto& part : DBOperator_part_download_table::queryPartsForDownloadingOrFailed()) {
@@ -573,6 +591,6 @@ void DEradazManager::recover() {
         if (!hasTaskForPart(task->bookID, task->partID)) queues_->urlReady.push_back(std::move(task));
     }
     handOverUrls(comicManagerMaxConcurrentCount());
-    appendPages(pages, false);
+    appendPages(pages);
     handOverPages(comicManagerMaxConcurrentCount());
 }

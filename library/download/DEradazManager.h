@@ -130,9 +130,12 @@ public:
     void onTaskFail(const platform::Notification& notification);
 
     // Start-up recovery: every stored page whose file is missing or not of its recorded size goes
-    // back to pending; then chapters at 0 and 2 are requested again and pending pages of chapters
-    // at 3 and failed pages of chapters at 5 are queued, oldest chapter first. Nothing that already
-    // has a task is queued twice. Runs on the serial queue; returns once it is done.
+    // back to pending, and so does one of a chapter written since its files were last flushed whose
+    // CRC-32 differs from the recorded one (those chapters' files are then flushed); then chapters
+    // at 0 and 2, and those at 3 without page rows, are requested again and pending pages of
+    // chapters at 3 and failed pages of chapters at 5 are queued with their stored referer, oldest
+    // chapter first. Nothing that already has a task is queued twice. Runs on the serial queue;
+    // returns once it is done.
     void startAllUnfinishedTasks();
     // Checks one book's stored pages against their recorded size and CRC-32 on the serial queue; a
     // damaged or missing page goes back to pending and is fetched again. Returns at once.
@@ -168,7 +171,8 @@ private:
     void handOverPages(long limit);
     bool hasTaskForPage(long long bookId, long long partId, const std::string& pageId) const;
     bool hasTaskForPart(long long bookId, long long partId) const;
-    void appendPages(const std::vector<DPageModel>& pages, bool withReferer);
+    // One page task per page that has none, with the page's stored referer.
+    void appendPages(const std::vector<DPageModel>& pages);
     void runSealedExchange();
     // Removes the chapter's tasks of one kind from both queues, cancelling running ones.
     void dropUrlTasks(long long bookId, long long partId);

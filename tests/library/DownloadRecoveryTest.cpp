@@ -66,6 +66,65 @@ TEST_F(DownloadRecoveryTest, RebuildsTheQueuesAndFetchesOnlyWhatIsMissing) {
     EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess), (std::vector<std::string>{"7_2", "7_3", "7_1"}));
 }
 
+// A process ended between a resume's status (3) and its new page-list request leaves a chapter at 3
+// without page rows: recovery asks for its list.
+TEST_F(DownloadRecoveryTest, AChapterAtThreeWithoutPageRowsAsksForItsListAgain) {
+    ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(7, chapter(7, 1)));
+    ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(7, 1, 3));
+    DEradazManager::getInstance().startAllUnfinishedTasks();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 6);
+    EXPECT_EQ(seenLists().size(), 1u);
+    EXPECT_EQ(asked(), (std::multiset<std::string>{"7_1_0", "7_1_1", "7_1_2"}));
+}
+
+// Page files are renamed into place without a flush: a machine that stopped soon after can leave a
+// file of the right size with other bytes. Recovery checks the CRC-32 of the pages of chapters
+// stored since their files were last flushed; a page whose bytes differ is fetched again.
+TEST_F(DownloadRecoveryTest, APageOfTheRightSizeWithOtherBytesWrittenByTheLastProcessIsFetchedAgain) {
+    listed(7, 1, 2);
+    stored(7, 1, 0);
+    stored(7, 1, 1);
+    ASSERT_EQ(partStatus(7, 1), 6);
+    const ino_t keptInode = inodeOf(pageFile(7, 1, "0"));
+    const auto damaged = pageFile(7, 1, "1");
+    const auto size = std::filesystem::file_size(damaged);
+    ASSERT_TRUE(platform::writeFileAtomically(damaged, std::string(size, '\0')));
+
+    DEradazManager::getInstance().startAllUnfinishedTasks();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 6);
+    EXPECT_EQ(asked(), (std::multiset<std::string>{"7_1_1"}));
+    expectServed(7, 1, 2);
+    EXPECT_EQ(inodeOf(pageFile(7, 1, "0")), keptInode);
+    EXPECT_EQ(queryInt("select finish_page from part_download_table where book_id=7 and part_id=1", {}), 2);
+}
+
+// Pages queued again by recovery, and a damaged page found by the stored-page check, go out with the
+// referer their list gave, as resumed ones do: a station that checks it serves them.
+TEST_F(DownloadRecoveryTest, PagesQueuedAgainCarryTheirStoredReferer) {
+    guardPictures();
+    // Chapter 1: pages pending; chapter 2: ended with a failed page; book 8: a damaged stored page.
+    listedWith(7, 1, guardedListOf(7, 1, 2));
+    listedWith(7, 2, guardedListOf(7, 2, 2));
+    stored(7, 2, 0);
+    failedPage(7, 2, 1);
+    listedWith(8, 1, guardedListOf(8, 1, 1));
+    stored(8, 1, 0);
+    std::filesystem::remove(pageFile(8, 1, "0"));
+
+    DEradazManager::getInstance().verifyStoredPagesByBookID(8);
+    DEradazSerialQueue::shared().drain();
+    ASSERT_TRUE(waitUntilIdle());
+    DEradazManager::getInstance().startAllUnfinishedTasks();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 6);
+    EXPECT_EQ(partStatus(7, 2), 6);
+    EXPECT_EQ(partStatus(8, 1), 6);
+    expectServed(7, 1, 2);
+    expectServed(8, 1, 1);
+}
+
 TEST_F(DownloadRecoveryTest, ASecondRecoveryQueuesNothingThatHasATask) {
     closeGate();
     listed(7, 1, 3, true);

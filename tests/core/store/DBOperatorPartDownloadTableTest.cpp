@@ -1,8 +1,13 @@
 #include "core/store/DBOperator_part_download_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "core/store/DBOperator_page_download_table.h"
+#include "core/store/DEradazFileHelper.h"
+#include "platform/foundation/HomeFolder.h"
 #include "tests/core/store/StoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -164,13 +169,40 @@ TEST_F(DownloadListStoreTest, ListStoredAgainKeepsStoredPagesAndRequeuesTheRest)
     EXPECT_TRUE(Parts::isPartFinishByBookID(1, 5));
 }
 
-TEST_F(DownloadListStoreTest, ShorterListDropsRowsItNoLongerHas) {
+// The dropped pages' files go with their rows (also one under the older root), so that the used
+// space is that of the listed pages.
+TEST_F(DownloadListStoreTest, ShorterListDropsRowsItNoLongerHasWithTheirFiles) {
+    auto& files = DEradazFileHelper::getInstance();
     ASSERT_TRUE(Parts::tryUpdatePartUrlDownloadByBookID(1, chapter(1, 5)));
     ASSERT_TRUE(Parts::onUrlsSuccessByBookID(1, 5, pageList(1, 5, 4, "http://a")));
-    endAll(1, 5, 0, 4, 2);
+    const auto bytesOf = [](int page) { return std::string(1000 + 100 * page, static_cast<char>('a' + page)); };
+    for (int page = 0; page < 4; ++page) {
+        ASSERT_TRUE(files.writePage(bytesOf(page), 1, 5, std::to_string(page)));
+        bool finished = false, failed = false;
+        ASSERT_TRUE(Pages::pageEndByBookID(1, 5, std::to_string(page), 2, finished, failed, bytesOf(page).size(),
+                                           DEradazFileHelper::crc32Of(bytesOf(page))));
+    }
+    const auto oldCopy = files.comicsRootDirPath() / "1" / "5" / "3";
+    std::filesystem::create_directories(oldCopy.parent_path());
+    ASSERT_TRUE(platform::writeFileAtomically(oldCopy, bytesOf(3)));
+
     ASSERT_TRUE(Parts::onUrlsSuccessByBookID(1, 5, pageList(1, 5, 2, "http://a")));
     EXPECT_EQ(chapterRow(1, 5), (std::vector<long long>{6, 2, 2, 0}));
     EXPECT_EQ(Pages::getPagesFileNameByBookID(1, 5), (std::vector<std::string>{"0", "1"}));
+    const auto folder = files.vComicsRootDirPath() / "1" / "5";
+    std::vector<std::string> left;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) left.push_back(item.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"0", "1"}));
+    EXPECT_FALSE(std::filesystem::exists(oldCopy));
+    // The used space: the folders themselves and the two listed pages.
+    std::uint64_t expected = bytesOf(0).size() + bytesOf(1).size();
+    for (const auto& dir : {files.vComicsRootDirPath(), files.vComicsRootDirPath() / "1", folder}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(dir.c_str(), &info), 0);
+        expected += static_cast<std::uint64_t>(info.st_size);
+    }
+    EXPECT_EQ(DEradazFileHelper::getDiskSpaceByDirName(files.vComicsRootDirPath()), expected);
 }
 
 TEST_F(DownloadListStoreTest, AFailingInsertLeavesNoPageRowAndTheChapterAsItWas) {
@@ -310,6 +342,10 @@ TEST_F(DownloadListStoreTest, ChapterListsInTheirOrders) {
     queuePart(4, 40, 0, "2026-03-14 10:00:00.000000");
     queuePart(4, 15, 2, "2026-03-14 10:00:00.000002");
     queuePart(8, 99, 2, "2026-03-14 09:00:00.000000");
+    // At 3: one without page rows (its list is still to come), one with them.
+    queuePart(9, 1, 3, "2026-03-14 09:30:00.000000");
+    queuePart(9, 2, 3, "2026-03-14 09:40:00.000000");
+    addPage(9, 2, "0", 0);
     ASSERT_TRUE(DB::instance().executeUpdate("update part_download_table set part_number=part_id"));
     struct Case {
         const char* name;
@@ -322,7 +358,7 @@ TEST_F(DownloadListStoreTest, ChapterListsInTheirOrders) {
         {"finished, highest id first", Parts::queryDownloadPartsByBookID(4, true), {30, 20}},
         {"unfinished, oldest first", Parts::queryDownloadPartsByBookID(4, false), {40, 10, 15}},
         {"the id list", Parts::getPartIDArrayOfDownloadPartsByBookID(4), {40, 10, 15, 20, 30}},
-        {"queued or failed lists, all books", Parts::queryPartsForDownloadingOrFailed(), {99, 40, 15}},
+        {"lists to ask for, all books", Parts::queryPartsForDownloadingOrFailed(), {99, 1, 40, 15}},
         {"no rows", Parts::queryDownloadPartsByBookID(5), {}},
     };
     for (const auto& c : cases) EXPECT_EQ(idsOf(c.parts), c.ids) << c.name;

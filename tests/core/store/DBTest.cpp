@@ -39,7 +39,7 @@ const std::vector<TableColumns>& expectedTables() {
         {"book_download_table", {"book_id", "create_timestamp", "update_time", "download_state"}},
         {"part_download_table", {"book_id", "part_id", "part_number", "total_size", "create_timestamp",
                                  "total_page", "status", "finish_page", "fail_page", "name", "parturl",
-                                 "partversion"}},
+                                 "partversion", "pages_unflushed"}},
         {"page_download_table", {"book_id", "part_id", "page_id", "url", "status", "page_number", "referer", "file_size",
                                  "file_crc"}},
         {"bigbook_info", {"bigbook_id", "bigbook_author", "bigbook_name", "coverurl", "bigbook_brief", "key_name",
@@ -157,8 +157,10 @@ TEST_F(DBTest, NameColumnAfterTheLaterColumnsOnAnOlderFile) {
     }
     ASSERT_TRUE(DB::instance().isOpen());
     auto columns = columnsOf(path(), "part_download_table");
-    ASSERT_EQ(columns.size(), 12u);
-    EXPECT_EQ(columns.back(), "name");
+    // The file's 11, then name, then the one later column the file lacks.
+    ASSERT_EQ(columns.size(), 13u);
+    EXPECT_EQ(columns[11], "name");
+    EXPECT_EQ(columns[12], "pages_unflushed");
 }
 
 TEST_F(DBTest, TextsRoundTripThroughBoundParameters) {
