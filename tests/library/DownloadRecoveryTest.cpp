@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "core/store/DBOperator_page_download_table.h"
@@ -78,28 +79,6 @@ TEST_F(DownloadRecoveryTest, AChapterAtThreeWithoutPageRowsAsksForItsListAgain) 
     EXPECT_EQ(asked(), (std::multiset<std::string>{"7_1_0", "7_1_1", "7_1_2"}));
 }
 
-// Page files are renamed into place without a flush: a machine that stopped soon after can leave a
-// file of the right size with other bytes. Recovery checks the CRC-32 of the pages of chapters
-// stored since their files were last flushed; a page whose bytes differ is fetched again.
-TEST_F(DownloadRecoveryTest, APageOfTheRightSizeWithOtherBytesWrittenByTheLastProcessIsFetchedAgain) {
-    listed(7, 1, 2);
-    stored(7, 1, 0);
-    stored(7, 1, 1);
-    ASSERT_EQ(partStatus(7, 1), 6);
-    const ino_t keptInode = inodeOf(pageFile(7, 1, "0"));
-    const auto damaged = pageFile(7, 1, "1");
-    const auto size = std::filesystem::file_size(damaged);
-    ASSERT_TRUE(platform::writeFileAtomically(damaged, std::string(size, '\0')));
-
-    DEradazManager::getInstance().startAllUnfinishedTasks();
-    ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(partStatus(7, 1), 6);
-    EXPECT_EQ(asked(), (std::multiset<std::string>{"7_1_1"}));
-    expectServed(7, 1, 2);
-    EXPECT_EQ(inodeOf(pageFile(7, 1, "0")), keptInode);
-    EXPECT_EQ(queryInt("select finish_page from part_download_table where book_id=7 and part_id=1", {}), 2);
-}
-
 // Pages queued again by recovery, and a damaged page found by the stored-page check, go out with the
 // referer their list gave, as resumed ones do: a station that checks it serves them.
 TEST_F(DownloadRecoveryTest, PagesQueuedAgainCarryTheirStoredReferer) {
@@ -157,8 +136,11 @@ TEST_F(DownloadRecoveryTest, RowsWithIdsThatAreNoDecimalNumbersAreSkippedWithALo
     EXPECT_EQ(skipped, 2);
 }
 
-// A damaged stored page found by the check is fetched again and its chapter returns to 6; the other
-// page keeps its file.
+// A damaged stored page is fetched again and its chapter returns to 6; the other page keeps its
+// file. Both checks find it: the check of one book, and start-up recovery, which checks the CRC-32
+// too of the pages of chapters stored since their files were last flushed (page files are renamed
+// into place without a flush: a machine that stopped soon after can leave a file of the right size
+// with other bytes).
 struct Damage {
     const char* name;
     void (*apply)(const std::filesystem::path&);
@@ -167,22 +149,40 @@ struct Damage {
 class StoredPageCheckTest : public DownloadRecoveryTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(StoredPageCheckTest, ADamagedPageIsFetchedAgainAndItsChapterReturnsToSix) {
-    listed(7, 1, 2);
-    stored(7, 1, 0);
-    stored(7, 1, 1);
-    ASSERT_EQ(partStatus(7, 1), 6);
-    const ino_t keptInode = inodeOf(pageFile(7, 1, "0"));
-    GetParam().apply(pageFile(7, 1, "1"));
+    const std::vector<std::pair<const char*, std::function<void()>>> checks = {
+        {"book check",
+         [] {
+             DEradazManager::getInstance().verifyStoredPagesByBookID(7);
+             DEradazSerialQueue::shared().drain();
+         }},
+        {"start-up recovery", [] { DEradazManager::getInstance().startAllUnfinishedTasks(); }},
+    };
+    long long part = 0;
+    for (const auto& [name, check] : checks) {
+        SCOPED_TRACE(name);
+        ++part;
+        listed(7, part, 2);
+        stored(7, part, 0);
+        stored(7, part, 1);
+        ASSERT_EQ(partStatus(7, part), 6);
+        const ino_t keptInode = inodeOf(pageFile(7, part, "0"));
+        GetParam().apply(pageFile(7, part, "1"));
+        {
+            std::lock_guard lock(mutex);
+            pictureRequests.clear();
+        }
+        events.clear();
 
-    DEradazManager::getInstance().verifyStoredPagesByBookID(7);
-    DEradazSerialQueue::shared().drain();
-    ASSERT_TRUE(waitForStatus(7, 1, 6));
-    ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(asked(), (std::multiset<std::string>{"7_1_1"}));
-    expectServed(7, 1, 2);
-    EXPECT_EQ(inodeOf(pageFile(7, 1, "0")), keptInode);
-    EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPageSuccess), (std::vector<std::string>{"7_1_1"}));
-    EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess), (std::vector<std::string>{"7_1"}));
+        check();
+        ASSERT_TRUE(waitForStatus(7, part, 6));
+        ASSERT_TRUE(waitUntilIdle());
+        const std::string page = "7_" + std::to_string(part) + "_1";
+        EXPECT_EQ(asked(), (std::multiset<std::string>{page}));
+        expectServed(7, part, 2);
+        EXPECT_EQ(inodeOf(pageFile(7, part, "0")), keptInode);
+        EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPageSuccess), (std::vector<std::string>{page}));
+        EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess), (std::vector<std::string>{"7_" + std::to_string(part)}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
