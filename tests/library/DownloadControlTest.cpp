@@ -364,11 +364,13 @@ TEST_F(DownloadControlTest, AResumeThenARetryOfTheSameChapterFetchesEachPageOnce
 // referer goes with them.
 TEST_F(DownloadControlTest, ResumedPagesCarryTheirStoredReferer) {
     guardPictures();
+    closeGate();
     listReply = [&](long long book, long long part) { return sealedReply(guardedListOf(book, part, 2)); };
     auto& manager = DEradazManager::getInstance();
     manager.downloadPartsByBookID(7, {chapter(7, 1)});
     ASSERT_TRUE(runUntil([&] { return !manager.pageDownloadingQueue().empty(); }, 20));
     manager.pauseTasksByBookID(7, 1);
+    openGate();
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(partStatus(7, 1), 4);
 

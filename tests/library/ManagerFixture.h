@@ -39,11 +39,7 @@ protected:
         platform::ui::LocalNotificationCenter::resetForTesting();
         Tool::setUserDefaultsWithKey(kUserDefaultsKey_isNotifyOnDownloadFinish, true);
         server.actions().addRoute("GET", "/pics/held.png", [this](const apiserver::ApiRequest& r) {
-            {
-                const std::string name = r.param("p");
-                std::unique_lock lock(gateMutex);
-                gate.wait(lock, [&] { return gateOpen || released.count(name) > 0; });
-            }
+            waitAtGate(r.param("p"));
             return answerPicture(r);
         });
         for (const char* name : {DEradazCommon::kNotifyPageSuccess, DEradazCommon::kNotifyPartSuccess,
@@ -73,6 +69,11 @@ protected:
         DownloadFixture::TearDown();
     }
 
+    // A picture request waits here while the gate is closed and the picture is not released.
+    void waitAtGate(const std::string& name) {
+        std::unique_lock lock(gateMutex);
+        gate.wait(lock, [&] { return gateOpen || released.count(name) > 0; });
+    }
     void openGate() {
         {
             std::lock_guard lock(gateMutex);
@@ -130,11 +131,13 @@ protected:
         ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(info));
     }
 
-    // Pictures of a station that answers 403 to a request without the Referer kGuardReferer.
+    // Pictures of a station that answers 403 to a request without the Referer kGuardReferer; held,
+    // as on the held route, while the gate is closed.
     static constexpr const char* kGuardReferer = "http://guard.example/";
     void guardPictures() {
         server.actions().addRoute("GET", "/pics/guarded.png", [this](const apiserver::ApiRequest& r) {
             ++guardedRequests;
+            waitAtGate(r.param("p"));
             if (r.header("Referer") != kGuardReferer) return apiserver::ServerReply::text("Forbidden", 403);
             return answerPicture(r);
         });
