@@ -4,6 +4,9 @@
 
 #include "core/net/CircleReplyItem.h"
 #include "core/net/MD5String.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/net/HttpClient.h"
 #include "tests/core/net/NetworkServiceFixture.h"
 #include "tools/apiserver/JpegWriter.h"
@@ -261,6 +264,37 @@ TEST_F(CommunityPublishingTest, TheUploadReplyDecidesTheResultOrTheErrorText) {
     EXPECT_TRUE(got.result.is_null());
     ASSERT_TRUE(got.error);
     EXPECT_FALSE(got.error->empty());
+}
+
+TEST_F(CommunityPublishingTest, TheUploadHostIsTheConfiguredHttpAddressTheTestSwitchPicks) {
+    const std::string closed = "http://127.0.0.1:1/";
+    auto hosts = [&](const std::string& production, const std::string& test) {
+        ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()},
+                                                   {NetServiceHosts::kPicUploadBase, production},
+                                                   {NetServiceHosts::kPicUploadTestBase, test}}));
+    };
+    auto testSwitch = [](int on) {
+        Value config = platform::PropertyList::readFile(platform::Bundle::resourcesDir() / "ComicConfig.plist").value_or(Value::object());
+        config["isHttpTest"] = on;
+        ASSERT_TRUE(platform::PropertyList::writeFile(platform::HomeFolder::resourceOverlay() / "ComicConfig.plist", config));
+    };
+    const Value params{{"userid", std::to_string(kAuthor)}, {"key", CommunityNetworkHelper::requestProof(std::to_string(kAuthor))}};
+
+    hosts(closed, server.baseUrl());
+    testSwitch(1);
+    EXPECT_EQ(CommunityNetworkHelper::uploadAddress(), server.baseUrl() + "QVL.FileUpload/api/Uploadapi/AddPic");
+    EXPECT_FALSE(upload(params, jpeg(8, 8), 0).result.is_null());
+    testSwitch(0);
+    EXPECT_TRUE(upload(params, jpeg(8, 8), 0).result.is_null());
+
+    // An address of another scheme is never used.
+    server.script().clear();
+    hosts("file:///tmp/", server.baseUrl());
+    EXPECT_EQ(CommunityNetworkHelper::uploadAddress(), "");
+    auto got = upload(params, jpeg(8, 8), 0);
+    EXPECT_TRUE(got.result.is_null());
+    EXPECT_TRUE(got.error);
+    EXPECT_EQ(server.script().requestCount(kUpload), 0);
 }
 
 TEST_F(CommunityPublishingTest, APublishedTopicComesBackFirstOnItsCirclesFirstPageWithItsPictures) {
