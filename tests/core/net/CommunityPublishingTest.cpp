@@ -306,6 +306,8 @@ TEST_F(CommunityPublishingTest, APublishedTopicComesBackFirstOnItsCirclesFirstPa
     ASSERT_TRUE(topic);
     EXPECT_EQ(topic->title, "新话题");
     EXPECT_EQ(topic->userid, kAuthor);
+    // Every sample user's avatar is served, this author's too.
+    EXPECT_TRUE(fetch(topic->profileimageurl).starts_with("\x89PNG")) << topic->profileimageurl;
     ASSERT_TRUE(topic->hasPictures());
     ASSERT_EQ(topic->picurls.size(), 2u);
     const int sizes[2][2] = {{120, 90}, {90, 120}};
