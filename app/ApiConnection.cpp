@@ -37,7 +37,7 @@ std::string fileText(const fs::path& path) {
 }
 
 // Every service address of the client at `base`: the API, the key service, their test
-// counterparts, the probe page and the log services.
+// counterparts, the probe page, the picture upload service and the log services.
 bool pointServicesAt(const std::string& base) {
     LogServiceHosts::setOverride(LogServiceHosts::onOneHost(base));
     return NetServiceHosts::writeOverlay({
@@ -47,6 +47,8 @@ bool pointServicesAt(const std::string& base) {
         {NetServiceHosts::kKeyServiceBase, base},
         {NetServiceHosts::kKeyServiceTestBase, base},
         {NetServiceHosts::kCellularProbeURL, base},
+        {NetServiceHosts::kPicUploadBase, base},
+        {NetServiceHosts::kPicUploadTestBase, base},
     });
 }
 

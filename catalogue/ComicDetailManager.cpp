@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "catalogue/CatalogueIds.h"
-#include "catalogue/CommunityNetworkHelper.h"
+#include "core/net/CommunityNetworkHelper.h"
 #include "core/net/CollectPostDataInfoModel.h"
 #include "core/net/NetworkService.h"
 #include "core/store/DBOperator_bigbook_info.h"

@@ -69,6 +69,7 @@ const char* ScreenRegistry::kindName(ScreenKind kind) {
         case ScreenKind::Login: return "Login";
         case ScreenKind::ReaderEndPage: return "ReaderEndPage";
         case ScreenKind::ComicCircle: return "ComicCircle";
+        case ScreenKind::PersonHomePage: return "PersonHomePage";
     }
     return "Unknown";
 }

@@ -37,6 +37,9 @@ enum class ScreenKind {
     Login,               // {}: the login screen
     ReaderEndPage,       // {"bigBookId": integer}: the reader's end-of-comic page (reader/state/ReaderEndPageHost.h)
     ComicCircle,         // {"bigBookId": integer}: the community circle of a comic (CircleListJumpHelper)
+    PersonHomePage,      // {"item": topic dictionary (CommunityItem::toJson) or null, "replyItem": reply
+                         //  dictionary (CircleReplyItem::toDict) or null}: a user's home page, whose user
+                         //  is the topic's author, else the reply's (CircleListJumpHelper)
 };
 
 class ScreenRegistry {

@@ -23,4 +23,6 @@ public:
     platform::Value replyLists;   // "replyList" when it is an array (nested reply dictionaries), else null
 
     static std::shared_ptr<CircleReplyItem> initWithDict(const platform::Value& dict);
+    // The reply as a dictionary of the reply list's keys, from which initWithDict builds it again.
+    platform::Value toDict() const;
 };

@@ -52,19 +52,33 @@ void CommunityItem::setPicurlsByKey(const Value& value) {
     contentImageBigUrl = strValue(first, "bigpicture", "");
 }
 
+namespace {
+
+// The declared field of that name, filled by `fill` instead of its plain store.
+FieldSpec refilled(const std::string& name, std::function<void(BaseObject&, const Value&, bool)> fill) {
+    FieldSpec spec;
+    for (const auto& declared : CommunityItem::fields())
+        if (declared.name == name) spec = declared;
+    spec.fill = std::move(fill);
+    return spec;
+}
+
+}  // namespace
+
 const FieldSpec* CommunityItem::fieldNamed(const std::string& name) const {
-    if (name == "picurls") {
-        // The same field, filled through the key-value assignment instead of a plain store.
-        static const FieldSpec byKey = [] {
-            FieldSpec spec;
-            for (const auto& declared : fields())
-                if (declared.name == "picurls") spec = declared;
-            spec.fill = [](BaseObject& object, const Value& value, bool) {
-                static_cast<CommunityItem&>(object).setPicurlsByKey(value);
-            };
-            return spec;
-        }();
-        return &byKey;
-    }
+    // "picurls" goes through the key-value assignment; the ids ("id" lands in `identifer`) count
+    // only as numbers or plain decimal texts.
+    static const FieldSpec picurlsByKey = refilled("picurls", [](BaseObject& object, const Value& value, bool) {
+        static_cast<CommunityItem&>(object).setPicurlsByKey(value);
+    });
+    static const FieldSpec identiferById = refilled("identifer", [](BaseObject& object, const Value& value, bool) {
+        static_cast<CommunityItem&>(object).identifer = idOfValue(value);
+    });
+    static const FieldSpec useridById = refilled("userid", [](BaseObject& object, const Value& value, bool) {
+        static_cast<CommunityItem&>(object).userid = idOfValue(value);
+    });
+    if (name == "picurls") return &picurlsByKey;
+    if (name == "identifer") return &identiferById;
+    if (name == "userid") return &useridById;
     return Record<CommunityItem>::fieldNamed(name);
 }

@@ -17,6 +17,8 @@ public:
     static constexpr const char* kKeyServiceBase = "keyServiceBase";        // key service host
     static constexpr const char* kKeyServiceTestBase = "keyServiceTestBase";
     static constexpr const char* kCellularProbeURL = "cellularProbeURL";    // page of the mobile-data probe
+    static constexpr const char* kPicUploadBase = "picUploadBase";          // picture upload service host base
+    static constexpr const char* kPicUploadTestBase = "picUploadTestBase";  // its test host ("isHttpTest")
     // The online parameter that may name the API host.
     static constexpr const char* kOnlineApiHostKey = "kPXJKDomainName";
 

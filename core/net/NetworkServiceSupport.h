@@ -1,6 +1,6 @@
 #pragma once
 // What every typed call of NetworkService shares: the parameter sources, sending through the API
-// client, and the reply shapes. Used by NetworkService's own files only.
+// client, and the reply shapes. Used by NetworkService's own files and by CommunityNetworkHelper.
 #include <optional>
 #include <string>
 

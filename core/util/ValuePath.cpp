@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/foundation/DecimalText.h"
+
 const Value* valueAtPath(const Value& dict, const std::string& keyPath) {
     const Value* current = &dict;
     std::size_t start = 0;
@@ -91,6 +93,17 @@ long long longValue(const Value& dict, const std::string& keyPath, long long def
     if (!v) return defaultValue;
     auto n = integerOfValue(*v);
     return n ? *n : defaultValue;
+}
+
+long long idOfValue(const Value& v) {
+    if (v.is_string()) return platform::decimalValue(v.get_ref<const std::string&>()).value_or(0);
+    if (!v.is_number()) return 0;
+    return integerOfValue(v).value_or(0);
+}
+
+long long idValue(const Value& dict, const std::string& keyPath) {
+    const Value* v = valueAtPath(dict, keyPath);
+    return v ? idOfValue(*v) : 0;
 }
 
 float floatValue(const Value& dict, const std::string& keyPath, float defaultValue) {

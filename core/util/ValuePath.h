@@ -15,6 +15,10 @@ const Value* valueAtPath(const Value& dict, const std::string& keyPath);
 // otherwise the default. The 32-bit form wraps as a 32-bit reading does.
 long long intValue(const Value& dict, const std::string& keyPath, long long defaultValue = 0);
 long long longValue(const Value& dict, const std::string& keyPath, long long defaultValue = 0);
+// An id: a number's integer value, or a text of plain decimal digits (platform::decimalValue);
+// anything else, a text such as "12'3" included, reads 0, which names no record.
+long long idValue(const Value& dict, const std::string& keyPath);
+long long idOfValue(const Value& v);
 float floatValue(const Value& dict, const std::string& keyPath, float defaultValue = 0.0f);
 // Number → its text (12 → "12", 1.5 → "1.5", true → "1"); text → itself; otherwise the default.
 std::string strValue(const Value& dict, const std::string& keyPath, const std::string& defaultValue);

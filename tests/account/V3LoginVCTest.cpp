@@ -107,6 +107,10 @@ TEST_F(V3LoginVCTest, WeiboSignInStoresTheServersUserAndTheTokenItAccepts) {
 
     auto request = lastLogin();
     ASSERT_TRUE(request);
+    // The device's sealed channel now belongs to the user who signed in on it.
+    auto session = server.sessions().findByToken(request->param("token"));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->userid, chief);
     const Value& body = request->body;
     EXPECT_EQ(body["islogout"], "1");
     EXPECT_EQ(body["platform"], "2");

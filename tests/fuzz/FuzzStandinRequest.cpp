@@ -26,7 +26,10 @@
 namespace {
 
 constexpr int kInputsPerServer = 500;
-const apiserver::DeviceSession kSession{"fuzzdevice", "Kq3vT8wz1NcY6pLd", "r5Hx0BmE7jUa2sGf", "fuzztoken"};
+// The device's channel belongs to the first sample user, so that sealed community actions get
+// past the check of who is signed in.
+const apiserver::DeviceSession kSession{"fuzzdevice", "Kq3vT8wz1NcY6pLd", "r5Hx0BmE7jUa2sGf", "fuzztoken",
+                                        false, false, 3000000001LL};
 
 const platform::crypto::RsaKeyPair& serverKeys() {
     static const platform::crypto::RsaKeyPair keys = *platform::crypto::RsaKeyPair::generate(2048);

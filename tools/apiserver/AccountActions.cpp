@@ -19,8 +19,8 @@ void installAccountActions(ApiServer& server, const std::shared_ptr<CatalogueSta
     // Sign-ins that outlived a restart are still valid.
     for (const auto& [userid, token] : store->loginTokens()) state->registerLogin(userid, token);
 
-    // The sample accounts' avatars, generated pictures.
-    for (const auto& sample : {users.at(0), users.at(1)}) {
+    // Every sample user's avatar, a generated picture.
+    for (const auto& sample : users) {
         const long long id = sample.userid;
         server.actions().addRoute("GET", "/" + sample.avatarPath, [id](const ApiRequest&) {
             ServerReply reply;
@@ -53,7 +53,7 @@ void installAccountActions(ApiServer& server, const std::shared_ptr<CatalogueSta
     });
 
     // Sign-in ("islogout" "1") and sign-out ("0") of a platform user holding its current token.
-    server.registerSealedAction("userlogin", [store, state](const ApiRequest& request) {
+    server.registerSealedAction("userlogin", [&server, store, state](const ApiRequest& request) {
         const std::string islogout = args::text(request, "islogout").value_or("");
         const std::string uid = args::text(request, "uid").value_or("");
         const std::string platform = args::text(request, "platform").value_or("");
@@ -62,6 +62,7 @@ void installAccountActions(ApiServer& server, const std::shared_ptr<CatalogueSta
             auto login = store->login(uid, platform, token, args::text(request, "screen_name").value_or(""));
             if (!login) return ApiReply::failure(401, "登录已失效，请重新登录");
             state->registerLogin(login->userid, login->loginToken);
+            if (request.session) server.sessions().signIn(request.session->deviceId, login->userid);
             return ApiReply::ok(json{{"id", login->userid},
                                      {"discusscount", "0"},
                                      {"rotateArgs", "r" + std::to_string(login->userid)},
@@ -71,6 +72,7 @@ void installAccountActions(ApiServer& server, const std::shared_ptr<CatalogueSta
             auto userid = store->logout(uid, platform, token);
             if (!userid) return ApiReply::failure(401, "登录已失效，请重新登录");
             state->registerLogin(*userid, "");
+            if (request.session) server.sessions().signIn(request.session->deviceId, 0);
             return ApiReply::ok(json{{"id", *userid}});
         }
         return ApiReply::failure(400, "参数错误");

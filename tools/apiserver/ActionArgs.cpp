@@ -21,6 +21,12 @@ std::optional<std::string> text(const ApiRequest& request, const std::string& ke
     return it->second;
 }
 
+std::optional<long long> sessionUser(const ApiRequest& request) {
+    auto user = decimal(request, "userid");
+    if (!user || *user == 0 || !request.session || request.session->userid != *user) return std::nullopt;
+    return user;
+}
+
 bool withinUtf16Units(const std::string& text, std::size_t limit) {
     std::size_t units = 0;
     for (unsigned char c : text) {

@@ -15,6 +15,9 @@ std::optional<std::string> text(const ApiRequest& request, const std::string& ke
 std::optional<long long> decimal(const ApiRequest& request, const std::string& key);
 // The parameter as a decimal number, or `fallback`.
 long long number(const ApiRequest& request, const std::string& key, long long fallback);
+// The "userid" of a sealed action when it names the user signed in on the caller's device; nothing
+// otherwise (no session, nobody signed in on it, another user, or no decimal id).
+std::optional<long long> sessionUser(const ApiRequest& request);
 // The host (and port) the client addressed, for absolute addresses.
 std::string host(const ApiRequest& request);
 

@@ -24,6 +24,7 @@ std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, Catal
     installAdvertisementActions(server, state);
     installShelfActions(server, state);
     installCommunityActions(server, state);
+    installCommunityPostActions(server, state);
     installDanmakuAndStickerActions(server, state);
     installComicDetailActions(server, state);
     installComicListActions(server, state);
@@ -74,6 +75,40 @@ void installShelfActions(ApiServer& server, const std::shared_ptr<CatalogueState
         if (infos == request.body.end() || !infos->is_array()) return badRequest();
         const int applied = state->syncCollection(user, *infos);
         return ApiReply::ok(json{{"count", applied}});
+    });
+
+    // A user's collected comics as the shelf changes left them, for the user's home page: the
+    // reading place the shelf reported with the comic's name, author, cover and newest chapter.
+    server.registerPlainAction("bigbookcollectlist", [state](const ApiRequest& request) {
+        auto user = args::decimal(request, "userid");
+        if (!user || *user == 0) return badRequest();
+        const std::string host = args::host(request);
+        json list = json::array();
+        for (const auto& info : state->collectionOf(std::to_string(*user))) {
+            auto number = [&info](const char* key) -> long long {
+                auto it = info.find(key);
+                if (it == info.end()) return 0;
+                if (it->is_number_integer()) return it->get<long long>();
+                return it->is_string() ? args::parseDecimal(it->get<std::string>()).value_or(0) : 0;
+            };
+            auto text = [&info](const char* key) {
+                auto it = info.find(key);
+                return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
+            };
+            const SampleComic* comic = state->catalogue().comic(number("bigbookid"));
+            if (!comic) continue;
+            list.push_back(json{{"bigbookid", comic->bigbookid},
+                                {"bookid", number("bookid")},
+                                {"partid", number("partid")},
+                                {"pageindex", number("pageindex")},
+                                {"partname", text("partname")},
+                                {"lastreadtime", text("lastreadtime")},
+                                {"author", comic->author},
+                                {"name", comic->name},
+                                {"lastpartname", state->catalogue().lastPartNameOf(*comic)},
+                                {"coverurl", SampleCatalogue::absoluteUrl(host, comic->coverPath)}});
+        }
+        return ApiReply::ok(list);
     });
 }
 

@@ -28,6 +28,8 @@ std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, Catal
 void installAdvertisementActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
 void installShelfActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
 void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
+// The picture upload service, "adddiscuss_v2" and the topics' pictures.
+void installCommunityPostActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
 void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state);
 // The sign-in SDK's authorisation ("POST /sdk/authorize") and "userlogin", over the accounts file
 // of the server's data folder (AccountStore.h).

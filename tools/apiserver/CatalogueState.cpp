@@ -115,6 +115,21 @@ json CatalogueState::topicList(const TopicQuery& query) const {
     return page(topics, query.pageno, query.pagesize);
 }
 
+json CatalogueState::addTopic(json topic) {
+    std::lock_guard lock(mutex_);
+    long long id = SampleCatalogue::kFirstTopicId;
+    for (const auto& entry : topics_) id = std::max(id, numberOf(entry.topic, "id") + 1);
+    topic["id"] = id;
+    topic["createtime"] = nowText();
+    topic["replycount"] = 0;
+    topic["praisenum"] = 0;
+    TopicEntry entry;
+    entry.topic = topic;
+    topicIndex_[id] = topics_.size();
+    topics_.push_back(std::move(entry));
+    return topic;
+}
+
 std::optional<json> CatalogueState::topic(long long id, long long viewer) const {
     std::lock_guard lock(mutex_);
     const TopicEntry* entry = findTopic(id);

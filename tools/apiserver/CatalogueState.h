@@ -47,6 +47,10 @@ public:
     // A page of the users who praised a topic ({"id", "profileimageurl", "screenname"}).
     std::optional<nlohmann::json> praisers(long long topicId, int pageno, int pagesize) const;
 
+    // Keeps a new topic (its fields as the list gives them, "id" and "createtime" left to the
+    // server) as the newest of its circle; the stored topic.
+    nlohmann::json addTopic(nlohmann::json topic);
+
     // Praise (add) or take it back; {"discussid", "praisenum", "ispraised"}, or nothing for an
     // unknown topic.
     std::optional<nlohmann::json> praise(long long topicId, long long userid, bool add);

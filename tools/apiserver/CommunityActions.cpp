@@ -114,7 +114,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
 
     // A reply to a topic ("isdiscussreplay" 1) or to a reply (0).
     server.registerSealedAction("addreply", [state](const ApiRequest& request) {
-        auto user = args::decimal(request, "userid");
+        auto user = args::sessionUser(request);
         if (!user) return notSignedIn();
         auto target = args::decimal(request, "discussid");
         auto content = args::text(request, "content");
@@ -142,7 +142,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
 
     // Moderation by a signed-in moderator: the login token must be the one the server gave out.
     server.registerSealedAction("discussmanage", [state](const ApiRequest& request) {
-        auto user = args::decimal(request, "userid");
+        auto user = args::sessionUser(request);
         if (!user || !state->isLoginValid(*user, args::text(request, "logintoken").value_or("")))
             return ApiReply::failure(401, "登录已失效，请重新登录");
         auto id = args::decimal(request, "id");

@@ -5,7 +5,8 @@ namespace apiserver {
 
 // What the server knows of one device after the key and token exchange: the AES key and
 // initialisation vector (16 characters each) that seal its bodies, and its token. A key or token
-// marked expired is answered with 902 or 901.
+// marked expired is answered with 902 or 901. The user who signed in on the device through
+// "userlogin" is the only one its sealed community actions may name.
 struct DeviceSession {
     std::string deviceId;
     std::string aesKey;
@@ -13,6 +14,7 @@ struct DeviceSession {
     std::string token;
     bool keyExpired = false;
     bool tokenExpired = false;
+    long long userid = 0;  // 0: nobody signed in on the device
 };
 
 }  // namespace apiserver

@@ -68,6 +68,12 @@ KeyExchangeService::KeyExchangeService(SessionStore& sessions, platform::crypto:
                                        std::string proofConstant)
     : sessions_(sessions), keys_(std::move(keys)), proofConstant_(std::move(proofConstant)) {}
 
+bool KeyExchangeService::isRequestProof(const std::string& proofConstant, const std::string& text,
+                                        const std::string& proof) {
+    if (proofConstant.empty()) return false;
+    return sameText(upperCased(platform::crypto::md5Hex(proofConstant + text)), proof);
+}
+
 void KeyExchangeService::install(ActionRegistry& registry) {
     registry.addRoute("POST", kKeyPath, [this](const ApiRequest& request) { return handleGetKey(request); });
     registry.addRoute("POST", kTokenPath, [this](const ApiRequest& request) { return handleGetToken(request); });
@@ -81,8 +87,7 @@ ServerReply KeyExchangeService::handleGetKey(const ApiRequest& request) {
     }
     // The field carries the base64 text percent-escaped once ("+" as %2B): a "+" never means space.
     const std::string sealedIdentifier = percentDecode(unicode->second.content);
-    const std::string expected = upperCased(platform::crypto::md5Hex(proofConstant_ + sealedIdentifier));
-    if (proofConstant_.empty() || !sameText(expected, proof->second.content)) {
+    if (!isRequestProof(proofConstant_, sealedIdentifier, proof->second.content)) {
         return envelope(ApiReply::failure(403, "校验失败"));
     }
     auto deviceId = keys_.decrypt(Base64::decode(sealedIdentifier));

@@ -39,6 +39,10 @@ public:
     int keysIssued() const { return keysIssued_.load(); }
     int tokensIssued() const { return tokensIssued_.load(); }
     const platform::crypto::RsaKeyPair& keyPair() const { return keys_; }
+    // Whether `proof` is the request proof of `text`: the upper-case MD5 of the constant followed by
+    // the text (never with no constant). The key service and the community's posts check it.
+    static bool isRequestProof(const std::string& proofConstant, const std::string& text, const std::string& proof);
+    const std::string& proofConstant() const { return proofConstant_; }
 
     // The request-proof constant: "requestProofConstant" of the property list `serviceKeysPlist`
     // (the shipped resources' "ServiceKeys.plist"); nothing when the file or the key is missing.

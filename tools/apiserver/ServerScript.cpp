@@ -30,6 +30,7 @@ void ServerScript::clear() {
     standing_.clear();
     queued_.clear();
     faults_.clear();
+    nextDelays_.clear();
     counts_.clear();
     received_.clear();
     total_ = 0;
@@ -43,10 +44,20 @@ void ServerScript::setFaults(const std::string& prefix, Faults faults) {
 void ServerScript::clearFaults() {
     std::lock_guard lock(mutex_);
     faults_.clear();
+    nextDelays_.clear();
+}
+
+void ServerScript::delayNext(const std::string& path, double seconds) {
+    std::lock_guard lock(mutex_);
+    nextDelays_[normalised(path)].push_back(seconds);
 }
 
 void ServerScript::applyFaults(const std::string& path, ServerReply& reply) {
     std::lock_guard lock(mutex_);
+    if (auto it = nextDelays_.find(normalised(path)); it != nextDelays_.end() && !it->second.empty()) {
+        reply.delaySeconds += it->second.front();
+        it->second.pop_front();
+    }
     for (auto& [prefix, state] : faults_) {
         if (!path.starts_with(prefix)) continue;
         const long long n = ++state.seen;

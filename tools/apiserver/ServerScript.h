@@ -23,7 +23,7 @@ public:
     void enqueueReply(const std::string& path, ServerReply reply);
     // Drops the path's scripted replies.
     void clearReply(const std::string& path);
-    // Drops every scripted reply, every fault and every record.
+    // Drops every scripted reply, every fault and delay, and every record.
     void clear();
 
     // Faults of every request whose path starts with a prefix, for a slow or failing server: each
@@ -36,7 +36,10 @@ public:
         int truncateEvery = 0;
     };
     void setFaults(const std::string& prefix, Faults faults);
-    void clearFaults();
+    void clearFaults();  // the one-shot delays too
+    // The next request of the path waits `seconds` before its reply (whoever answers it), once;
+    // delays queued this way go to the path's next requests in order.
+    void delayNext(const std::string& path, double seconds);
 
     // Requests received on the path (scripted or not), since the start or the last clear.
     int requestCount(const std::string& path) const;
@@ -69,6 +72,7 @@ private:
         long long seen = 0;
     };
     std::map<std::string, FaultState> faults_;
+    std::map<std::string, std::deque<double>> nextDelays_;
     std::map<std::string, int> counts_;
     std::map<std::string, std::deque<ApiRequest>> received_;
     int total_ = 0;

@@ -37,6 +37,11 @@ std::optional<std::pair<DeviceSession, std::string>> SessionStore::findByOpening
     return std::nullopt;
 }
 
+void SessionStore::signIn(const std::string& deviceId, long long userid) {
+    std::lock_guard lock(mutex_);
+    if (auto it = sessions_.find(deviceId); it != sessions_.end()) it->second.userid = userid;
+}
+
 void SessionStore::expireKey(const std::string& deviceId) {
     std::lock_guard lock(mutex_);
     if (auto it = sessions_.find(deviceId); it != sessions_.end()) it->second.keyExpired = true;

@@ -19,6 +19,9 @@ public:
     // The session whose key opens a sealed body into JSON, with the opened text; for requests that
     // carry no token yet.
     std::optional<std::pair<DeviceSession, std::string>> findByOpening(const std::string& sealedBody) const;
+    // Ties the device's session to the user who signed in on it (0: signed out); nothing for an
+    // unknown device.
+    void signIn(const std::string& deviceId, long long userid);
     void expireKey(const std::string& deviceId);
     void expireToken(const std::string& deviceId);
     void remove(const std::string& deviceId);

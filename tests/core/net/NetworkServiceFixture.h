@@ -13,6 +13,7 @@
 #include "core/net/NetServiceHosts.h"
 #include "core/store/CacheManager.h"
 #include "core/store/GlobalUserInfo.h"
+#include "platform/foundation/DecimalText.h"
 #include "platform/foundation/Value.h"
 #include "tests/support/Received.h"
 #include "tests/support/TestEnvironment.h"
@@ -48,6 +49,7 @@ protected:
     static constexpr const char* kKey = "K1234567890abcde";
     static constexpr const char* kIv = "I1234567890abcde";
     static constexpr const char* kToken = "sample-device-token";
+    static constexpr const char* kDevice = "device-1";
 
     void SetUp() override {
         PlatformTest::SetUp();
@@ -73,6 +75,7 @@ protected:
         user.setLoginToken(loginToken);
         user.setIsLogin(true);
         state->registerLogin(userid, loginToken);
+        server.sessions().signIn(kDevice, userid);
     }
 
     // The key, initialisation vector and token of a finished key exchange, on both sides.
@@ -80,7 +83,11 @@ protected:
         CacheManager::cacheObject(Value(kKey), EncryptionManager::kAESKeyCacheKey);
         CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey);
         CacheManager::cacheObject(Value(kToken), EncryptionManager::kTokenCacheKey);
-        server.sessions().put(apiserver::DeviceSession{"device-1", kKey, kIv, kToken});
+        apiserver::DeviceSession session{kDevice, kKey, kIv, kToken};
+        // The device of a user signed in here, as "userlogin" ties them.
+        const auto& user = GlobalUserInfo::sharedInstance();
+        if (user.isLogin()) session.userid = platform::decimalValue(user.uid()).value_or(0);
+        server.sessions().put(session);
     }
 
     // Waits for the completion, then a moment more, in which a second answer would land.
