@@ -75,7 +75,7 @@ void AppDelegate::applicationHandleEventsForBackgroundURLSession(ui::Application
 
 void AppDelegate::deleteLocalNotification() {
     for (const auto& scheduled : ui::LocalNotificationCenter::scheduledLocalNotifications()) {
-        if (intValue(scheduled.userInfo, "localNotification") == kReminderId) {
+        if (longValue(scheduled.userInfo, "localNotification") == kReminderId) {
             ui::LocalNotificationCenter::cancelLocalNotification(scheduled);
             return;
         }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/CborParse.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 
@@ -82,7 +83,7 @@ std::optional<platform::Value> CacheManager::cachedObjectForKey(const std::strin
     searalQueue().sync([&] {
         auto bytes = sharedStore()->getDataObjectById(key, kTableName);
         if (!bytes || bytes->empty()) return;
-        auto value = platform::Value::from_cbor(*bytes, true, false);
+        auto value = platform::parseCbor(*bytes);
         if (value.is_discarded() || value.is_null()) {
             platform::Log::line("object cache: the entry \"" + key + "\" can't be read; taken as absent");
             return;

@@ -268,7 +268,7 @@ void registerClassifyScreen() {
         auto screen = std::make_shared<ClassifyScreenViewController>();
         if (params.is_object()) {
             screen->setTitleStr(strValue(params, "titleStr", ""));
-            screen->setSubjectId(intValue(params, "subjectId"));
+            screen->setSubjectId(longValue(params, "subjectId"));
             auto flag = params.find("isClassifyBtn");
             screen->setIsClassifyBtn(flag != params.end() && flag->is_boolean() && flag->get<bool>());
         }

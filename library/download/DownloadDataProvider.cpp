@@ -55,7 +55,7 @@ void DownloadDataProvider::removeDownloadByBookidNumbers(const nlohmann::json& b
     });
 }
 
-void DownloadDataProvider::getDownloadPartsWithType(const std::string& key, int bookID,
+void DownloadDataProvider::getDownloadPartsWithType(const std::string& key, long long bookID,
                                                     std::function<void(std::vector<DPartModel>)> completion) {
     platform::MainLoop::instance().post([this, key, bookID, completion = std::move(completion)] {
         auto parts = getDownloadDataByKey(key, bookID);
@@ -63,7 +63,7 @@ void DownloadDataProvider::getDownloadPartsWithType(const std::string& key, int 
     });
 }
 
-std::vector<DPartModel> DownloadDataProvider::getDownloadDataByKey(const std::string& key, int bookID) {
+std::vector<DPartModel> DownloadDataProvider::getDownloadDataByKey(const std::string& key, long long bookID) {
     if (key == kKeyDownloading) return DBOperator_part_download_table::queryDownloadPartsByBookID(bookID, false);
     if (key == kKeyCompliteDownload) return DBOperator_part_download_table::queryDownloadPartsByBookID(bookID, true);
     return DBOperator_part_download_table::queryDownloadPartsByBookID(bookID);

@@ -28,11 +28,11 @@ public:
     void removeDownloadByBookidNumbers(const nlohmann::json& bookIds, const nlohmann::json& partIds,
                                        std::function<void()> complication);
     // The comic's chapter rows of that kind, delivered to the completion on the main loop.
-    void getDownloadPartsWithType(const std::string& key, int bookID,
+    void getDownloadPartsWithType(const std::string& key, long long bookID,
                                   std::function<void(std::vector<DPartModel>)> completion);
     // The same rows, now: "Downloading" the unfinished chapters, "CompliteDownload" the finished
     // ones, any other key every chapter.
-    std::vector<DPartModel> getDownloadDataByKey(const std::string& key, int bookID);
+    std::vector<DPartModel> getDownloadDataByKey(const std::string& key, long long bookID);
 
     // Tests: waits until every removal queued so far has run.
     void drain();

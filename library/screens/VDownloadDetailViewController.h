@@ -30,7 +30,7 @@ public:
     ~VDownloadDetailViewController() override;
 
     // Set by the opener before the screen shows.
-    int bookID = 0;
+    long long bookID = 0;
     std::string bookName;
 
     void loadView() override;

@@ -63,8 +63,8 @@ public:
     VDownloadTableViewController();
     ~VDownloadTableViewController() override;
 
-    void setBookID(int bookID) { bookID_ = bookID; }
-    int bookID() const { return bookID_; }
+    void setBookID(long long bookID) { bookID_ = bookID; }
+    long long bookID() const { return bookID_; }
     void setBookName(const std::string& name) { bookName_ = name; }
     const std::string& bookName() const { return bookName_; }
     void setDelegate(std::weak_ptr<VDownloadTableViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -143,7 +143,7 @@ private:
     std::shared_ptr<DPartModel> rowForPartEvent(const platform::Notification& notification) const;
     void observe(const char* name, void (VDownloadTableViewController::*handler)(const platform::Notification&));
 
-    int bookID_ = 0;
+    long long bookID_ = 0;
     std::string bookName_;
     int detailType_ = kTypeAll;
     std::string detailTypeKey_ = kKeyAll;

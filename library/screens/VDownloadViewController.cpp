@@ -293,7 +293,7 @@ void VDownloadViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& ta
     if (!isEditMode()) {
         if (!jumpBlock) return;
         auto screen = std::make_shared<VDownloadDetailViewController>();
-        screen->bookID = static_cast<int>(book->bookID);
+        screen->bookID = book->bookID;
         screen->bookName = book->bookName;
         jumpBlock(screen);
         return;

@@ -10,7 +10,7 @@ std::shared_ptr<BookShelfBookItem> BookShelfBookItem::AdItemWithDic(const platfo
     item->startTime = strValue(dic, "starttime", "");
     item->endTime = strValue(dic, "endtime", "");
     item->targetmethod = intValue(dic, "targetmethod");
-    item->adId = intValue(dic, "id");
+    item->adId = longValue(dic, "id");
     item->targetargument = strValue(dic, "targetargument", "");
     item->cornerMark = strValue(dic, "cornermark", "");
     item->adDescription = strValue(dic, "description", "");
@@ -19,7 +19,7 @@ std::shared_ptr<BookShelfBookItem> BookShelfBookItem::AdItemWithDic(const platfo
 }
 
 std::shared_ptr<BookShelfBookItem> BookShelfBookItem::comicItemWithRow(const platform::Value& row) {
-    const long long id = intValue(row, "bigbook_id");
+    const long long id = longValue(row, "bigbook_id");
     if (id == 0) return nullptr;
     auto item = std::make_shared<BookShelfBookItem>();
     item->itemType = kTypeComic;
@@ -29,6 +29,6 @@ std::shared_ptr<BookShelfBookItem> BookShelfBookItem::comicItemWithRow(const pla
     item->updateCount = intValue(row, "updatecount");
     item->readPartName = strValue(row, "readpart_name", "");
     item->updatePartName = strValue(row, "update_part_name", "");
-    item->communitySectionId = intValue(row, "communitysectionid");
+    item->communitySectionId = longValue(row, "communitysectionid");
     return item;
 }

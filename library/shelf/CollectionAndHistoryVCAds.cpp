@@ -13,6 +13,7 @@
 #include "core/util/ViewUtils.h"
 #include "frame/GDTAdManager.h"
 #include "library/shelf/CollectionAndHistoryVC.h"
+#include "platform/foundation/JsonParse.h"
 #include "platform/net/HttpTask.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sdk/AnalyticsSDK.h"
@@ -72,7 +73,7 @@ void CollectionAndHistoryVC::takeAdAnswer(const Value& info) {
     if (found->is_string()) text = found->get<std::string>();
     else if (found->is_number()) text = textOfValue(*found);
     if (!text) return;
-    const Value list = Value::parse(*text, nullptr, false);
+    const Value list = platform::parseJson(*text);
     if (!list.is_array() || list.empty()) return;
     originAdDataArray.assign(list.begin(), list.end());
     refreshGDTAdDataWithOriginAdArray(originAdDataArray);

@@ -296,7 +296,7 @@ void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::st
                                           const std::string& updatePartName) {
     const long long id = leadingInteger(bigBookId);
     long long circle = 0;
-    if (auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(id)) circle = intValue(*row, "communitysectionid");
+    if (auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(id)) circle = longValue(*row, "communitysectionid");
     if (circle >= 1) {
         CircleListJumpHelper::circleListJumpWithBigBookId(id, shared_from_this());
         platform::AnalyticsSDK::event("circle_related", "书架处进入");

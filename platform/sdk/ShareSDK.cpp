@@ -221,6 +221,7 @@ void ShareSDK::getUserInfo(int platformType, UserInfoResult result) {
         return;
     }
     net::HttpRequest request(url, "POST");
+    request.maxResponseBytes = kMaxReplyBytes;
     request.setHeader("Content-Type", "application/json");
     request.body = Value{{"platformType", platformType}, {"account", answer.account}}.dump();
     auto fail = [result](const std::string& why) {

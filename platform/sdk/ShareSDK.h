@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -171,6 +172,8 @@ public:
     static constexpr int kErrorCancelled = -1;
     static constexpr int kErrorRefused = -2;
     static constexpr int kErrorFailed = -3;
+    // An authorisation reply larger than this fails, as the API client's replies do.
+    static constexpr std::size_t kMaxReplyBytes = 8u * 1024u * 1024u;
 
     // The platform user of a type: answered from memory while the platform is authorised, else
     // authorised first. Authorisation asks the authorisation service (`setAuthorizeUrl`) with the

@@ -20,7 +20,7 @@ bool isMobileData(long long type) { return type == 1 || type == 2 || type == 3; 
 
 // A page id as the platform reads a number from a text: leading digits, 0 when there are none.
 long long pageIdNumber(const std::optional<platform::Value>& entry) {
-    return entry ? intValue(*entry, "pageid") : 0;
+    return entry ? longValue(*entry, "pageid") : 0;
 }
 
 }  // namespace

@@ -66,4 +66,19 @@ TEST_F(ShareSDKLoginTest, WithoutAnAuthorisationServiceOrWhenItFailsTheAnswerIsA
     EXPECT_FALSE(ShareSDK::credential(ShareSDK::kTypeSinaWeibo));
 }
 
+TEST_F(ShareSDKLoginTest, AnAuthorisationReplyLargerThanTheCapIsAFailure) {
+    // A good reply padded to exactly `size` bytes.
+    auto replyOfSize = [](std::size_t size) {
+        nlohmann::json reply = {{"user", {{"uid", "u"}, {"nickname", "n"}}}, {"token", "t"}, {"pad", ""}};
+        reply["pad"] = std::string(size - reply.dump().size(), 'x');
+        return apiserver::ServerReply::json(reply);
+    };
+    server.script().setReply("/sdk/authorize", replyOfSize(ShareSDK::kMaxReplyBytes));
+    EXPECT_TRUE(userOf(ShareSDK::kTypeSinaWeibo));
+    ShareSDK::cancelAuthorize(ShareSDK::kTypeAny);
+    server.script().setReply("/sdk/authorize", replyOfSize(ShareSDK::kMaxReplyBytes + 1));
+    EXPECT_FALSE(userOf(ShareSDK::kTypeSinaWeibo));
+    EXPECT_FALSE(ShareSDK::credential(ShareSDK::kTypeSinaWeibo));
+}
+
 }  // namespace

@@ -182,6 +182,8 @@ TEST_F(ShelfAdsTest, AnswersThatAreNotAListOfAdvertisementsShowNone) {
         Value{{"adlistjson", Value::array({ad(1, "1")})}},  // a list, but not as text
         Value{{"adlistjson", "[]"}},
         Value{{"other", 1}},
+        // A list 100,000 levels deep (200 KB): refused whole, never copied level by level.
+        Value{{"adlistjson", std::string(100000, '[') + std::string(100000, ']')}},
     };
     shelve(kComicA, true, false);
     for (const auto& answerInfo : answers) {

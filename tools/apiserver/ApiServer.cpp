@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <thread>
 #include <vector>
@@ -73,6 +74,14 @@ void writeReply(const ServerReply& reply, httplib::Response& res) {
     }
 }
 
+// The library listens with a backlog of 5: when more clients connect at once, the kernel drops
+// their connection requests and each waits a second or more before it tries again. Listening again
+// on the bound socket raises the backlog.
+class BackloggedServer : public httplib::Server {
+public:
+    bool raiseBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
+};
+
 }  // namespace
 
 struct ApiServer::Impl {
@@ -84,7 +93,7 @@ struct ApiServer::Impl {
     std::unique_ptr<KeyExchangeService> keyExchange;
     std::vector<std::unique_ptr<KeyExchangeService>> retiredKeyExchanges;
     Dispatcher dispatcher{actions, sessions, script};
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<BackloggedServer> server;
     std::thread thread;
     std::atomic<bool> listenEnded{false};
     int port = 0;
@@ -109,11 +118,13 @@ ApiServer::~ApiServer() { stop(); }
 
 bool ApiServer::start(int port) {
     if (impl_->server) return false;
-    auto server = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<BackloggedServer>();
     const auto threads = static_cast<std::size_t>(std::max(1, impl_->options.threads));
     // The library takes ownership of the queue it is handed.
     server->new_task_queue = [threads] { return std::make_unique<ConnectionPool>(threads).release(); };
-    if (!impl_->options.keepAlive) server->set_keep_alive_max_count(1);
+    // A kept connection serves its client for as long as the client keeps it (the library's default
+    // closes it after 5 requests, and each new connection costs the client a handshake).
+    server->set_keep_alive_max_count(impl_->options.keepAlive ? std::numeric_limits<std::size_t>::max() : 1);
     // A silent or trickling client gives its thread back soon; the library's defaults hold it 5 s.
     server->set_keep_alive_timeout(kReadTimeoutSeconds);
     server->set_read_timeout(kReadTimeoutSeconds, 0);
@@ -162,6 +173,9 @@ bool ApiServer::start(int port) {
 
     int bound = port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);
     if (bound <= 0) return false;
+    // Refused only for a socket that does not listen, which the bind above has just made: the
+    // library's own backlog then stays.
+    server->raiseBacklog(kListenBacklog);
     impl_->script.allowDelays();
     impl_->port = bound;
     impl_->server = std::move(server);

@@ -29,6 +29,8 @@ public:
 
     // A request body larger than this is refused with 413 before it is read.
     static constexpr std::size_t kMaxBodyBytes = 4 * 1024 * 1024;
+    // Connection requests the listening socket holds while they wait to be accepted.
+    static constexpr int kListenBacklog = 1024;
     // Seconds a connection may stay silent: before its next request, and between the bytes of one.
     static constexpr int kReadTimeoutSeconds = 2;
 

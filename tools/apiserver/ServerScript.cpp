@@ -3,6 +3,20 @@
 #include <chrono>
 
 namespace apiserver {
+namespace {
+
+// What a kept request holds, roughly: its texts, with the parsed body counted as its raw text again.
+std::size_t bytesOf(const ApiRequest& request) {
+    std::size_t bytes = sizeof(ApiRequest) + request.path.size() + request.action.size() + 2 * request.rawBody.size();
+    for (const auto& [name, value] : request.query) bytes += name.size() + value.size();
+    for (const auto& [name, value] : request.headers) bytes += name.size() + value.size();
+    for (const auto& [name, field] : request.form) {
+        bytes += name.size() + field.content.size() + field.fileName.size() + field.contentType.size();
+    }
+    return bytes;
+}
+
+}  // namespace
 
 std::string ServerScript::normalised(const std::string& path) {
     if (!path.empty() && path.front() == '/') return path;
@@ -33,6 +47,7 @@ void ServerScript::clear() {
     nextDelays_.clear();
     counts_.clear();
     received_.clear();
+    keptBytes_ = 0;
     total_ = 0;
 }
 
@@ -88,14 +103,17 @@ std::optional<ApiRequest> ServerScript::lastRequest(const std::string& path) con
     std::lock_guard lock(mutex_);
     auto it = received_.find(normalised(path));
     if (it == received_.end() || it->second.empty()) return std::nullopt;
-    return it->second.back();
+    return it->second.back().request;
 }
 
 std::vector<ApiRequest> ServerScript::requests(const std::string& path) const {
     std::lock_guard lock(mutex_);
     auto it = received_.find(normalised(path));
     if (it == received_.end()) return {};
-    return {it->second.begin(), it->second.end()};
+    std::vector<ApiRequest> list;
+    list.reserve(it->second.size());
+    for (const auto& kept : it->second) list.push_back(kept.request);
+    return list;
 }
 
 void ServerScript::record(const ApiRequest& request) {
@@ -103,8 +121,27 @@ void ServerScript::record(const ApiRequest& request) {
     ++total_;
     ++counts_[request.path];
     auto& kept = received_[request.path];
-    kept.push_back(request);
-    if (kept.size() > kKeptPerPath) kept.pop_front();
+    kept.push_back(Kept{request, total_, bytesOf(request)});
+    keptBytes_ += kept.back().bytes;
+    if (kept.size() > kKeptPerPath) {
+        keptBytes_ -= kept.front().bytes;
+        kept.pop_front();
+    }
+    while (keptBytes_ > kKeptBytes && (dropOldestKept(false) || dropOldestKept(true))) {
+    }
+}
+
+bool ServerScript::dropOldestKept(bool lastsToo) {
+    std::deque<Kept>* oldest = nullptr;
+    for (auto& [path, kept] : received_) {
+        if (kept.size() > (lastsToo ? 0u : 1u) && (!oldest || kept.front().serial < oldest->front().serial)) {
+            oldest = &kept;
+        }
+    }
+    if (!oldest) return false;
+    keptBytes_ -= oldest->front().bytes;
+    oldest->pop_front();
+    return true;
 }
 
 std::optional<ServerReply> ServerScript::takeReply(const std::string& path) {

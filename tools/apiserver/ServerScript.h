@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -45,8 +46,12 @@ public:
     int requestCount(const std::string& path) const;
     int totalRequests() const;
     std::optional<ApiRequest> lastRequest(const std::string& path) const;
-    // The path's most recent requests in arrival order (the last 50 are kept).
+    // The path's most recent requests in arrival order: the last kKeptPerPath, while all the
+    // requests kept, bodies included, come to no more than kKeptBytes (the oldest go first, a
+    // path's last request only when the others are not enough).
     std::vector<ApiRequest> requests(const std::string& path) const;
+    static constexpr std::size_t kKeptPerPath = 50;
+    static constexpr std::size_t kKeptBytes = 32u * 1024u * 1024u;
 
     // Server use: records a request, and takes the scripted reply for its path if there is one.
     void record(const ApiRequest& request);
@@ -61,7 +66,15 @@ public:
     static std::string normalised(const std::string& path);
 
 private:
-    static constexpr std::size_t kKeptPerPath = 50;
+    struct Kept {
+        ApiRequest request;
+        long long serial = 0;  // arrival order over every path
+        std::size_t bytes = 0;
+    };
+    // Drops the oldest kept request, passing over the last one of each path unless `lastsToo`;
+    // false when there was none to drop.
+    bool dropOldestKept(bool lastsToo);
+
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;
@@ -74,7 +87,8 @@ private:
     std::map<std::string, FaultState> faults_;
     std::map<std::string, std::deque<double>> nextDelays_;
     std::map<std::string, int> counts_;
-    std::map<std::string, std::deque<ApiRequest>> received_;
+    std::map<std::string, std::deque<Kept>> received_;
+    std::size_t keptBytes_ = 0;
     int total_ = 0;
 };
 

@@ -85,6 +85,8 @@ TEST_F(NetworkServiceTest, AdvertisementRepliesBecomeItemLists) {
         {"empty info", ok(Value::object()), 0, std::nullopt},
         {"text that is no JSON", ok(Value{{"adlistjson", "[{"}}), std::nullopt, std::nullopt},
         {"text of an object", ok(Value{{"adlistjson", "{\"a\": 1}"}}), std::nullopt, std::nullopt},
+        {"text nested 100,000 levels deep",
+         ok(Value{{"adlistjson", std::string(100000, '[') + std::string(100000, ']')}}), std::nullopt, std::nullopt},
         {"info that is an array", ok(Value::array({1})), std::nullopt, std::nullopt},
         {"failure with a message", Value{{"code", 500}, {"code_msg", "服务器维护"}}, std::nullopt, "服务器维护"},
         {"failure without a message", Value{{"code", 404}}, std::nullopt, "网络错误"},

@@ -77,6 +77,7 @@ TEST_F(ReplyReadingTest, ASealedInfoNestedTooDeeplyOpensToNothing) {
         {"at the bound", platform::kMaxJsonDepth, true},
         {"one past the bound", platform::kMaxJsonDepth + 1, false},
         {"ten thousand levels", 10000, false},
+        {"a hundred thousand levels", 100000, false},
     };
     for (const auto& c : cases) {
         const std::string sealed = apiserver::SealedEnvelope::seal(nestedArrays(c.levels), key, iv);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/JsonParse.h"
 #include "platform/foundation/Log.h"
 #include "platform/runtime/Clock.h"
 #include "tests/support/TestEnvironment.h"
@@ -162,6 +163,33 @@ TEST_F(CacheManagerTest, UnreadableBytesReadAsAbsentWithALogLine) {
     EXPECT_EQ(*CacheManager::cachedObjectForKey("good"), "ok");
     putRawBytes("empty", "");
     EXPECT_FALSE(CacheManager::cachedObjectForKey("empty"));
+}
+
+TEST_F(CacheManagerTest, AnEntryNestedTooDeeplyReadsAsAbsentWithoutEndingTheProgram) {
+    // One-item arrays (0x81) or one-entry maps under "k" (0xa1 0x61 'k'), one inside the other.
+    auto nested = [](std::size_t levels, const std::string& head) {
+        std::string bytes;
+        for (std::size_t i = 0; i < levels; ++i) bytes += head;
+        return bytes + '\x01';
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"arrays at the bound", nested(platform::kMaxJsonDepth, "\x81"), true},
+        {"arrays one past", nested(platform::kMaxJsonDepth + 1, "\x81"), false},
+        {"100,000 arrays", nested(100000, "\x81"), false},
+        {"100,000 maps", nested(100000, "\xa1\x61k"), false},
+    };
+    CacheManager::cacheObject("ok", "good");
+    for (const auto& c : cases) {
+        putRawBytes("deep", c.bytes);
+        platform::Log::clearCaptured();
+        EXPECT_EQ(CacheManager::cachedObjectForKey("deep").has_value(), c.read) << c.name;
+        EXPECT_EQ(logMentions("deep"), !c.read) << c.name;
+    }
+    EXPECT_EQ(*CacheManager::cachedObjectForKey("good"), "ok");
 }
 
 TEST_F(CacheManagerTest, TheFileIsOwnerOnly) {

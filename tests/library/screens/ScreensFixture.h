@@ -87,7 +87,7 @@ protected:
     }
 
     // Pushes the per-comic screen of a book and lets its list load.
-    void openScreen(int book, const std::string& name = "海贼王") {
+    void openScreen(long long book, const std::string& name = "海贼王") {
         screen = std::make_shared<VDownloadDetailViewController>();
         screen->bookID = book;
         screen->bookName = name;
