@@ -56,30 +56,6 @@ void applyLineBreak(LineBreakMode mode, TextStyle& style) {
     }
 }
 
-// The UTF-8 byte offset of a position counted in UTF-16 units.
-std::size_t byteOffset(const std::string& text, std::size_t utf16) {
-    std::size_t units = 0, i = 0;
-    while (i < text.size() && units < utf16) {
-        auto c = static_cast<unsigned char>(text[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        units += length == 4 ? 2 : 1;
-        i = std::min(text.size(), i + length);
-    }
-    return i;
-}
-
-void addRuns(const AttributedString& attributed, TextStyle& style) {
-    const std::string& text = attributed.string();
-    for (const auto& run : attributed.runs()) {
-        platform::TextRun r;
-        r.start = byteOffset(text, run.range.location);
-        r.length = byteOffset(text, run.range.location + run.range.length) - r.start;
-        r.font = run.attributes.font;
-        r.color = run.attributes.foregroundColor;
-        if (r.length > 0 && (r.font || r.color)) style.runs.push_back(r);
-    }
-}
-
 // Text centred vertically in the rectangle, as labels and text fields show it.
 void drawTextIn(GraphicsContext& ctx, const std::string& text, Font font, const Color& color, const Rect& r,
                 TextStyle style, bool shrinkToFit = false, double minimumScale = 0) {
@@ -103,7 +79,7 @@ void drawLabel(const Label& label, GraphicsContext& ctx, const Rect& b) {
     style.numberOfLines = label.numberOfLines();
     style.lineSpacing = label.lineSpacing();
     applyLineBreak(label.lineBreakMode(), style);
-    if (label.hasAttributedText()) addRuns(label.attributedText(), style);
+    if (label.hasAttributedText()) style.runs = label.attributedText().textRuns();
     Color color = label.isHighlighted() && !label.highlightedTextColor().isClear() ? label.highlightedTextColor()
                                                                                  : label.textColor();
     if (!label.isEnabled()) color = color.withAlpha(color.alpha * 0.45);
