@@ -29,8 +29,8 @@ void AlbumPickerController::viewDidLoad() {
         doneItem_ = BarButtonItem::withTitle("完成", BarButtonItem::Style::Done, [weak](BarButtonItem&) {
             if (auto self = weak.lock()) self->finish();
         });
+        doneItem_->setEnabled(canFinish());
         navigationItem().setRightBarButtonItem(doneItem_);
-        updateDoneItem();
     }
     assets_ = AlbumAsset::allAssets();
     grid_ = std::make_shared<PhotoGridView>(root->bounds());
@@ -93,7 +93,10 @@ void AlbumPickerController::updateMarks() {
 }
 
 void AlbumPickerController::updateDoneItem() {
-    if (doneItem_) doneItem_->setEnabled(canFinish());
+    if (!doneItem_ || doneItem_->isEnabled() == canFinish()) return;
+    doneItem_->setEnabled(canFinish());
+    // Set again, so that the navigation bar shows the item's new state.
+    navigationItem().setRightBarButtonItem(doneItem_);
 }
 
 void AlbumPickerController::answer(std::vector<AlbumAsset> chosen) {

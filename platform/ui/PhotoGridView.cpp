@@ -3,6 +3,7 @@
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/SerialQueue.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 namespace platform::ui {
@@ -25,6 +26,11 @@ void PhotoGridView::setAssets(std::vector<AlbumAsset> assets) {
             auto self = weak.lock();
             if (self && self->tapped_) self->tapped_(i);
         }, ControlEvent::TouchUpInside);
+        cell.picture = std::make_shared<ImageView>();
+        cell.picture->setContentMode(ContentMode::ScaleAspectFill);
+        cell.picture->setClipsToBounds(true);
+        cell.picture->setUserInteractionEnabled(false);
+        cell.button->addSubview(cell.picture);
         cell.mark = std::make_shared<Label>();
         cell.mark->setBackgroundColor(Color::rgb(9, 187, 7));
         cell.mark->setTextColor(Color::white());
@@ -51,7 +57,7 @@ void PhotoGridView::loadThumbnails() {
             platform::MainLoop::instance().post([weak, generation, i, picture] {
                 auto self = weak.lock();
                 if (!self || self->generation_ != generation || i >= self->cells_.size()) return;
-                self->cells_[i].button->setBackgroundImage(picture, ControlStates::Normal);
+                self->cells_[i].picture->setImage(picture);
             });
         });
     }
@@ -78,6 +84,7 @@ void PhotoGridView::layoutSubviews() {
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const double column = static_cast<double>(i % kColumns), row = static_cast<double>(i / kColumns);
         cells_[i].button->setFrame({kGap + column * (side + kGap), kGap + row * (side + kGap), side, side});
+        cells_[i].picture->setFrame({0, 0, side, side});
         cells_[i].mark->setFrame({side - 26, 4, 22, 22});
     }
     const double rows = static_cast<double>((cells_.size() + kColumns - 1) / kColumns);

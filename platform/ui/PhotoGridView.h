@@ -11,6 +11,7 @@
 namespace platform::ui {
 
 class Button;
+class ImageView;
 class Label;
 
 // The album's pictures as a scrolling grid of square cells, four to a row, the way the album
@@ -39,6 +40,7 @@ public:
 private:
     struct Cell {
         std::shared_ptr<Button> button;
+        std::shared_ptr<ImageView> picture;  // the picture filling the square, cut to it
         std::shared_ptr<Label> mark;
     };
     void loadThumbnails();

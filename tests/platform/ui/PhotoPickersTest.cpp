@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/device/PhotoAlbum.h"
+#include "platform/device/Screen.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/runtime/SerialQueue.h"
@@ -62,6 +64,7 @@ class PhotoPickersTest : public uitest::UITest {
 protected:
     void SetUp() override {
         UITest::SetUp();
+        platform::Screen::setBounds(320, 568);  // the window's size: bars take their width from it
         // The album: a photo taken turned right, a small PNG, a file that is not a picture and a
         // 30 × 30 PNG (over the budget of 400 pixels that the tests give).
         std::filesystem::create_directories(platform::PhotoAlbum::folder());
@@ -81,6 +84,7 @@ protected:
         ui::ImagePickerController::resetForTesting();
         root.reset();
         UITest::TearDown();
+        platform::Screen::reset();
     }
     static void write(const std::string& name, const std::string& bytes) {
         std::ofstream(platform::PhotoAlbum::folder() / name, std::ios::binary) << bytes;
@@ -107,6 +111,19 @@ protected:
         window->layoutIfNeeded();
         auto b = view->bounds();
         window->tap(view->convertPointToView({b.x() + b.width() / 2, b.y() + b.height() / 2}, window.get()));
+    }
+    // The front-most button with the title on the screen, as a script's `tap TITLE` finds it.
+    std::shared_ptr<ui::Button> buttonTitled(const std::string& title) {
+        window->layoutIfNeeded();
+        std::function<std::shared_ptr<ui::Button>(const ui::View&)> find = [&](const ui::View& v) -> std::shared_ptr<ui::Button> {
+            for (auto it = v.subviews().rbegin(); it != v.subviews().rend(); ++it) {
+                if (auto found = find(**it)) return found;
+                auto b = std::dynamic_pointer_cast<ui::Button>(*it);
+                if (b && !b->isHidden() && b->currentTitle() == title) return b;
+            }
+            return nullptr;
+        };
+        return find(*window);
     }
     static std::vector<std::string> names(const std::vector<ui::AlbumAsset>& assets) {
         std::vector<std::string> out;
@@ -141,7 +158,9 @@ TEST_F(PhotoPickersTest, AlbumPickerChoosesWithinTheMinimumAndTheMaximumInTheOrd
     EXPECT_EQ(picker->photoGrid()->markAtIndex(1), "2");
     EXPECT_EQ(picker->photoGrid()->markAtIndex(0), "");
     EXPECT_TRUE(albumDelegate->answers.empty());
-    done->tap();
+    auto doneButton = buttonTitled("完成");
+    ASSERT_TRUE(doneButton) << "the item shows as a button of the navigation bar";
+    tapView(doneButton);
     ASSERT_EQ(albumDelegate->answers.size(), 1u);
     EXPECT_EQ(names(albumDelegate->answers[0]), (std::vector<std::string>{"IMG_0004.png", "IMG_0002.png"}));
     EXPECT_EQ(albumDelegate->cancels, 0);
@@ -157,7 +176,9 @@ TEST_F(PhotoPickersTest, AlbumPickerTakesTapsOnItsCellsAndCancels) {
     tapView(cell);
     EXPECT_EQ(picker->selectedIndexes(), (std::vector<std::size_t>{1}));
     EXPECT_EQ(grid->markAtIndex(1), "1");
-    picker->navigationItem().leftBarButtonItem()->tap();
+    auto cancel = buttonTitled("取消");
+    ASSERT_TRUE(cancel);
+    tapView(cancel);
     EXPECT_EQ(albumDelegate->cancels, 1);
     EXPECT_TRUE(albumDelegate->answers.empty());
     // With single selection a tap answers the one picture.
@@ -209,9 +230,7 @@ TEST_F(PhotoPickersTest, CameraAnswersItsPictureAsTheEditedOneOrGivesWayToTheLib
     ui::ImagePickerController::setCameraPicture(photo);
     auto camera = presentImagePicker(Source::Camera);
     EXPECT_EQ(camera->shownSourceType(), Source::Camera);
-    std::shared_ptr<ui::Button> shutter;
-    for (auto& v : camera->view()->subviews())
-        if (auto b = std::dynamic_pointer_cast<ui::Button>(v); b && b->currentTitle() == "拍照") shutter = b;
+    auto shutter = buttonTitled("拍照");
     ASSERT_TRUE(shutter);
     tapView(shutter);
     ASSERT_EQ(imageDelegate->answers.size(), 1u);
