@@ -17,7 +17,7 @@ using platform::Color;
 platform::Image sunset() {
     platform::GraphicsContext ctx({640, 480}, true, 1);
     for (int band = 0; band < 12; ++band)
-        ctx.fillRect({0, band * 26.0, 640, 27}, Color::rgb(250 - band * 6, 150 - band * 8, 90 + band * 8));
+        ctx.fillRect({0, band * 40.0, 640, 41}, Color::rgb(250 - band * 6, 150 - band * 8, 90 + band * 8));
     ctx.fillPath(platform::BezierPath::oval({380, 150, 120, 120}), Color::rgb(255, 214, 102));
     ctx.fillPath(platform::BezierPath::oval({-120, 300, 520, 360}), Color::rgb(62, 92, 64));
     ctx.fillPath(platform::BezierPath::oval({240, 330, 560, 320}), Color::rgb(44, 70, 50));
