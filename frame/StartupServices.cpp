@@ -1,10 +1,29 @@
 #include "frame/StartupServices.h"
 
 namespace {
+
+// What answers before a part registers its own: nothing waits, nothing is checked, nobody signs in.
+class NoStartupDownloads : public StartupDownloads {
+public:
+    std::size_t downloadingPageCount() override { return 0; }
+    void startAllUnfinishedTasks() override {}
+};
+
+class NoStartupUpdateCheck : public StartupUpdateCheck {
+public:
+    platform::Value queryNeedUpdateBooks() override { return platform::Value::array(); }
+    void updateComicInfoWithBooks(const platform::Value&) override {}
+};
+
+class NoStartupGuestLogin : public StartupGuestLogin {
+public:
+    void autoLogin() override {}
+};
+
 struct Registered {
-    std::shared_ptr<StartupDownloads> downloads = std::make_shared<RecordingStartupDownloads>();
-    std::shared_ptr<StartupUpdateCheck> updateCheck = std::make_shared<RecordingStartupUpdateCheck>();
-    std::shared_ptr<StartupGuestLogin> guestLogin = std::make_shared<RecordingStartupGuestLogin>();
+    std::shared_ptr<StartupDownloads> downloads = std::make_shared<NoStartupDownloads>();
+    std::shared_ptr<StartupUpdateCheck> updateCheck = std::make_shared<NoStartupUpdateCheck>();
+    std::shared_ptr<StartupGuestLogin> guestLogin = std::make_shared<NoStartupGuestLogin>();
 };
 Registered& registered() {
     static Registered r;

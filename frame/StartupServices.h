@@ -1,11 +1,9 @@
 #pragma once
 // What start-up reaches in later parts of the application, through small interfaces that those
 // parts fill in: the download engine (resuming unfinished downloads), the update check of collected
-// comics, and the guest sign-in of review mode. Until a part registers its implementation, a
-// stand-in records the calls (and answers what a test set). Main thread only.
+// comics, and the guest sign-in of review mode. Until a part registers its implementation, one that
+// does nothing answers (no pages waiting, no comics to check). Main thread only.
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -40,50 +38,16 @@ public:
     virtual void autoLogin() = 0;
 };
 
-// The stand-ins: they count what they were asked.
-class RecordingStartupDownloads : public StartupDownloads {
-public:
-    std::size_t pendingPages = 0;
-    int createCalls = 0;
-    int startCalls = 0;
-    int backgroundCalls = 0;
-    int reconnectCalls = 0;
-    void createDownloadServices() override { ++createCalls; }
-    void tryExecuteUrlsTaskWhenInterBackground() override { ++backgroundCalls; }
-    void tryExecuteTaskWhenInterBackground() override { ++backgroundCalls; }
-    void reconnectBackgroundSession() override { ++reconnectCalls; }
-    std::size_t downloadingPageCount() override { return pendingPages; }
-    void startAllUnfinishedTasks() override { ++startCalls; }
-};
-
-class RecordingStartupUpdateCheck : public StartupUpdateCheck {
-public:
-    platform::Value books = platform::Value::array();
-    int queryCalls = 0;
-    std::vector<platform::Value> updateCalls;  // each list passed on
-    platform::Value queryNeedUpdateBooks() override {
-        ++queryCalls;
-        return books;
-    }
-    void updateComicInfoWithBooks(const platform::Value& list) override { updateCalls.push_back(list); }
-};
-
-class RecordingStartupGuestLogin : public StartupGuestLogin {
-public:
-    int calls = 0;
-    void autoLogin() override { ++calls; }
-};
-
 class StartupServices {
 public:
     StartupServices() = delete;
     static void setDownloads(std::shared_ptr<StartupDownloads> downloads);
     static void setUpdateCheck(std::shared_ptr<StartupUpdateCheck> check);
     static void setGuestLogin(std::shared_ptr<StartupGuestLogin> login);
-    // The registered implementation, else the stand-in.
+    // The registered implementation, else one that does nothing.
     static std::shared_ptr<StartupDownloads> downloads();
     static std::shared_ptr<StartupUpdateCheck> updateCheck();
     static std::shared_ptr<StartupGuestLogin> guestLogin();
-    // Back to fresh stand-ins (tests).
+    // Back to the ones that do nothing (tests).
     static void resetForTesting();
 };

@@ -63,16 +63,16 @@ void RankingListTableVC::setupAdHeaderView() {
 void RankingListTableVC::loadDataFromLocal() {
     auto cached = bookcity::readCachedBanners(ComicCacheManager::cachedRankingADInfo());
     if (!cached) {
-        // A list in an older format: dropped, and no banner shows until the server's arrive.
+        // A list in an older format: dropped; the carousel stays in place, empty, until the
+        // server's banners fill it.
         ComicCacheManager::deleteBookCityRankingAD();
         slidesArray.clear();
+    } else if (cached->empty()) {
+        slidesArray.clear();
+        table_->setTableHeaderView(nullptr);
     } else {
         slidesArray = *cached;
-    }
-    if (!slidesArray.empty()) {
         customHeaderView->loadFocusImageWithData(slidesArray, bannerSize());
-    } else {
-        table_->setTableHeaderView(nullptr);
     }
     if (auto rows = ComicCacheManager::cachedBookCityRankingBigBookInfo(); rows && rows->is_array() && !rows->empty())
         dataArray = *rows;

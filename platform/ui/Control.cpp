@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/ViewController.h"
+
 namespace platform::ui {
 
 void Control::addTarget(std::weak_ptr<const void> target, const std::string& name, Action action, ControlEvents events) {
@@ -41,8 +43,26 @@ ControlEvents Control::allControlEvents() const {
     return all;
 }
 
+namespace {
+
+// On the phone, what an event handler lets go lives on until the event is over. Here the control,
+// every view above it and the screens that own those views are held until the actions have run,
+// so that an action that takes its own panel out, or pops its own screen, may go on using them.
+std::vector<std::shared_ptr<const void>> holdForEvent(Control& control) {
+    std::vector<std::shared_ptr<const void>> held;
+    for (View* view = &control; view; view = view->superviewPtr()) {
+        if (auto self = view->weak_from_this().lock()) held.push_back(std::move(self));
+        if (ViewController* screen = view->viewController())
+            if (auto owner = screen->weak_from_this().lock()) held.push_back(std::move(owner));
+    }
+    return held;
+}
+
+}  // namespace
+
 void Control::sendActionsForControlEvents(ControlEvents events) {
     auto keep = shared_from_this();
+    const auto held = holdForEvent(*this);
     std::vector<Entry> snapshot = entries_;
     for (auto& e : snapshot) {
         if (!(e.events & events) || !e.action) continue;

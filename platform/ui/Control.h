@@ -62,7 +62,9 @@ public:
     void removeTarget(const void* target, const std::string& actionName, ControlEvents events);
     std::vector<std::string> actionsForTarget(const void* target, ControlEvents event) const;
     ControlEvents allControlEvents() const;
-    // Sends the events to every matching action, in the order they were added.
+    // Sends the events to every matching action, in the order they were added. The control, the
+    // views above it and their screens stay alive until the actions have run, as on the phone,
+    // even when an action takes them out or pops them.
     void sendActionsForControlEvents(ControlEvents events);
 
     bool isEnabled() const { return enabled_; }

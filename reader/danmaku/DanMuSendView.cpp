@@ -162,7 +162,6 @@ void DanMuSendView::dismiss() {
 }
 
 void DanMuSendView::closeOrOpenDanmu() {
-    auto keep = shared_from_this();
     if (Tool::isOpenDanMu()) {
         endEditing(true);
         removeFromSuperview();

@@ -83,16 +83,14 @@ Value wordsOf(const std::string& text) {
     return words;
 }
 
-// A recommended comic the page can show and open: a dictionary naming a comic by a decimal id,
-// with a cover address.
+// A recommended comic the page can show and open: a dictionary naming a comic by a decimal id. One
+// without a cover address shows the placeholder cover.
 bool isShowableComic(const Value& item) {
     if (!item.is_object()) return false;
     auto id = item.find("bigbook_id");
     if (id == item.end()) return false;
-    const bool decimalId = (id->is_number_integer() && id->get<long long>() > 0) ||
-                           (id->is_string() && platform::decimalValue(id->get<std::string>()));
-    auto cover = item.find("coverurl");
-    return decimalId && cover != item.end() && cover->is_string() && !cover->get<std::string>().empty();
+    return (id->is_number_integer() && id->get<long long>() > 0) ||
+           (id->is_string() && platform::decimalValue(id->get<std::string>()));
 }
 
 }  // namespace

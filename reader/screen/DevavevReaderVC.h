@@ -187,6 +187,9 @@ public:
     static constexpr const char* kCircleEvent = "circle_related";
     static constexpr const char* kCircleEventLabel = "阅读器进入";
 
+    // Showing the portrait panel pauses the bullet comments; every way it goes away (its buttons, a
+    // tap, a mode change, landscape included) hides it through `hiddenPortraintSetupView`, which
+    // resumes them.
     void showPortraintSetupView();
     void hiddenPortraintSetupView();
     void showLandscapeSetupView();
@@ -293,9 +296,6 @@ private:
     // Takes down the loading overlay on show, if any, and puts up a new one.
     void putUpNewLoadingView();
     void showTipImage(const platform::Image& image, const platform::ui::Rect& frame, std::optional<double> angle);
-    // The panels' part of a mode change.
-    void hidePortraitPanelForModeChange();
-    void hideLandscapePanelForModeChange();
     void rotateLandscapePanel(double angle);
     void setHandModeButtonTitle(const std::string& title);
 

@@ -88,7 +88,7 @@ void DevavevReaderVC::handModeButtonClick() {
     if (!setupInfo || !setupInfo->isPortrait()) return;
     if (setupInfo->portraintShowType == 1) {
         // The strip has no hand: the button only explains the strip.
-        hidePortraitPanelForModeChange();
+        hiddenPortraintSetupView();
         createTipBarImageView();
         return;
     }
@@ -114,7 +114,7 @@ void DevavevReaderVC::portraintButtonClick() {
 void DevavevReaderVC::changeToPortraintBaryType() {
     if (!portraintReader) return;
     portraintReader->clearAllSubCells();
-    hidePortraitPanelForModeChange();
+    hiddenPortraintSetupView();
     showScrollDirecrtionTipImageWithDirection(false);
     if (!isRightHand()) {
         const IndexPath shown = portraintReader->visibleCurrentIndexPath();
@@ -130,7 +130,7 @@ void DevavevReaderVC::changeToPortraintBaryType() {
 void DevavevReaderVC::changeToPortraintNormalType() {
     if (!barReader) return;
     barReader->clearAllSubCells();
-    hidePortraitPanelForModeChange();
+    hiddenPortraintSetupView();
     showScrollDirecrtionTipImageWithDirection(true);
     if (!isRightHand()) {
         const IndexPath shown = barReader->visibleIndexPath();
@@ -149,7 +149,7 @@ void DevavevReaderVC::changeToPortraintNormalType() {
 void DevavevReaderVC::changeToRightHandMode() {
     if (!setupInfo || !portraintReader) return;
     setupInfo->setIsRightHand(true);
-    hidePortraitPanelForModeChange();
+    hiddenPortraintSetupView();
     createTipPortraintImageView();
     setHandModeButtonTitle(kLeftHandTitle);
     portraintReader->LeftHandToRightHand();
@@ -159,7 +159,7 @@ void DevavevReaderVC::changeToRightHandMode() {
 void DevavevReaderVC::changeToLeftHandMode() {
     if (!setupInfo || !portraintReader) return;
     setupInfo->setIsRightHand(false);
-    hidePortraitPanelForModeChange();
+    hiddenPortraintSetupView();
     createTipPortraintImageView();
     setHandModeButtonTitle(kRightHandTitle);
     portraintReader->RightHandToLeftHand();
@@ -182,7 +182,7 @@ void DevavevReaderVC::changeToLandscapeLayout() {
     if (danMaKuHelper) danMaKuHelper->cancelDanMaKu();
     putUpNewLoadingView();
     manager().addLandscapeModeObserver();
-    hidePortraitPanelForModeChange();
+    hiddenPortraintSetupView();
 
     const bool strip = setupInfo->portraintShowType == 1;
     std::shared_ptr<ui::ScrollView> leaving;
@@ -214,7 +214,7 @@ void DevavevReaderVC::changeToPortraintLayout() {
     if (!setupInfo) return;
     putUpNewLoadingView();
     manager().removeLandscapeModeObserver();
-    hideLandscapePanelForModeChange();
+    hiddenLandscapeSetupView();
     if (landscapeReader) {
         landscapeReader->clearAllSubCells();
         if (setupInfo->portraintShowType == 0 && !isRightHand()) {
@@ -343,18 +343,6 @@ void DevavevReaderVC::hiddenScrollDirectionTipImage() {
 }
 
 // --- the panels' part ---
-
-void DevavevReaderVC::hidePortraitPanelForModeChange() {
-    if (setupInfo && !setupInfo->isPortrait()) {
-        // On the way to landscape the bullet comments stay off: the panel goes without resuming them.
-        if (danmuInfoButton) danmuInfoButton->changeToFrameSetupViewHidden();
-        if (portraintSetupView) portraintSetupView->setHidden(true);
-        return;
-    }
-    hiddenPortraintSetupView();
-}
-
-void DevavevReaderVC::hideLandscapePanelForModeChange() { hiddenLandscapeSetupView(); }
 
 void DevavevReaderVC::rotateLandscapePanel(double angle) {
     if (landscapeSetupView) landscapeSetupView->setTransform(ui::AffineTransform::rotation(angle));

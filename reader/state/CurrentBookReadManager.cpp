@@ -12,6 +12,7 @@
 #include "platform/device/Device.h"
 #include "platform/foundation/DecimalText.h"
 #include "platform/runtime/MainLoop.h"  // Timer
+#include "reader/state/PageList.h"
 #include "reader/state/PartUrlListRequest.h"
 #include "reader/state/ReadFileHelper.h"
 #include "reader/state/ReadHistoryWriter.h"
@@ -187,9 +188,11 @@ BookReaderCellModel CurrentBookReadManager::getModelWithIndexPath(IndexPath inde
     const auto count = pages ? static_cast<long long>(pages->size()) : 0;
     if (pages && item >= 0 && item < count) {
         const Value& page = (*pages)[static_cast<std::size_t>(entryOfItem(item, count))];
-        if (page.is_object()) {
-            model.imgurl = strValue(page, "imgurl");
-            model.referer = strValue(page, "referer");
+        if (auto picture = PageList::pictureOf(page)) {
+            model.imgurl = std::move(picture->imgurl);
+            model.referer = std::move(picture->referer);
+        } else {
+            model.listEntryWithoutPicture = true;
         }
     } else {
         model.errorDescription = BookReaderCellModel::kWaitingForList;
@@ -254,10 +257,7 @@ std::vector<std::string> CurrentBookReadManager::pageFileNames(const BookPart& p
 }
 
 std::optional<Value> CurrentBookReadManager::cachedPageList(const BookPart& part) const {
-    auto list = ComicCacheManager::cachedBookPartImageUrlsWithBookId(bookInfo_->currentBookId.value_or(""),
-                                                                     part.part_id.value_or(""));
-    if (!list || !list->is_array() || list->empty()) return std::nullopt;
-    return list;
+    return PageList::cached(bookInfo_->currentBookId.value_or(""), part.part_id.value_or(""));
 }
 
 // --- tests ---

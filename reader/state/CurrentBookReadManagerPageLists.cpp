@@ -45,7 +45,7 @@ void CurrentBookReadManager::addToPartUrlListQueueWithBookPart(const std::shared
         return request->bookPart && request->bookPart->part_id == part->part_id;
     });
     if (found != partUrlListQueue_.end()) {
-        // A new request starts; a failed one only once its back-off has passed; a running or
+        // A new request starts; a failed one when it was started at least 2 s ago; a running or
         // done one is left alone.
         auto request = *found;
         if (request->status == PartUrlListRequest::kStatusNew || request->mayStartAgain()) request->startRequest();

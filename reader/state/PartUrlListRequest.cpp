@@ -1,8 +1,5 @@
 #include "reader/state/PartUrlListRequest.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "core/net/NetHTTPServer.h"
 #include "core/store/ComicCacheManager.h"
 #include "core/util/Tool.h"
@@ -10,20 +7,9 @@
 #include "platform/runtime/Clock.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/state/CurrentBookReaderManagerDelegate.h"
+#include "reader/state/PageList.h"
 
 using platform::Value;
-
-namespace {
-
-// A page list as the reader can use it: a non-empty array whose every entry names its picture.
-bool isPageList(const Value& list) {
-    if (!list.is_array() || list.empty()) return false;
-    return std::all_of(list.begin(), list.end(), [](const Value& page) {
-        return page.is_object() && page.contains("imgurl") && page["imgurl"].is_string();
-    });
-}
-
-}  // namespace
 
 Value PartUrlListRequest::requestParams() const {
     Value params = Value::object();
@@ -35,23 +21,14 @@ Value PartUrlListRequest::requestParams() const {
 }
 
 bool PartUrlListRequest::mayStartAgain() const {
-    return status == kStatusFailed && platform::Clock::monotonic() >= retryAt_;
+    return status == kStatusFailed && platform::Clock::monotonic() >= startedAt_ + kRetryInterval;
 }
 
-void PartUrlListRequest::failed() {
-    status = kStatusFailed;
-    ++failuresInRow_;
-    const double delay = kFirstRetryDelay * std::pow(2.0, std::min(failuresInRow_ - 1, 10));
-    retryAt_ = platform::Clock::monotonic() + std::min(delay, kLongestRetryDelay);
-}
-
-void PartUrlListRequest::succeeded() {
-    status = kStatusDone;
-    failuresInRow_ = 0;
-}
+void PartUrlListRequest::failed() { status = kStatusFailed; }
 
 void PartUrlListRequest::startRequest() {
     status = kStatusRunning;
+    startedAt_ = platform::Clock::monotonic();
     if (!partVersion) partVersion = "1";
     auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
     // The screen that asked hears the answer, even when it is no longer the manager's delegate.
@@ -65,9 +42,8 @@ void PartUrlListRequest::startRequest() {
         return;
     }
 
-    if (auto cached = ComicCacheManager::cachedBookPartImageUrlsWithBookId(bookId, partId);
-        cached && cached->is_array() && !cached->empty()) {
-        succeeded();
+    if (auto cached = PageList::cached(bookId, partId)) {
+        status = kStatusDone;
         const auto count = static_cast<long long>(cached->size());
         if (delegate) delegate->currentManager(manager, bookPart, bookPart->totalpage != count, count, std::nullopt);
         return;
@@ -81,10 +57,11 @@ void PartUrlListRequest::startRequest() {
             auto self = weak.lock();
             const bool usable = self && self->bookPart && self->currentBookId && !self->currentBookId->empty() &&
                                 self->bookPart->part_id && !self->bookPart->part_id->empty();
-            if (usable && isPageList(result)) {
-                ComicCacheManager::cacheBookPartImageUrls(result, *self->currentBookId, *self->bookPart->part_id);
-                self->succeeded();
-                const auto count = static_cast<long long>(result.size());
+            const auto list = usable ? PageList::fromValue(result) : std::nullopt;
+            if (list) {
+                ComicCacheManager::cacheBookPartImageUrls(*list, *self->currentBookId, *self->bookPart->part_id);
+                self->status = kStatusDone;
+                const auto count = static_cast<long long>(list->size());
                 if (delegate)
                     delegate->currentManager(manager, self->bookPart, self->bookPart->totalpage != count, count,
                                              std::nullopt);

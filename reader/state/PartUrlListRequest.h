@@ -1,9 +1,9 @@
 #pragma once
 // One chapter's page-list request ("comicsread_v3", sealed POST). The manager's queue owns it; its
-// reply (a non-empty array whose every entry has an "imgurl" text) caches the list under the chapter's page-list key and tells the manager's delegate the
-// chapter's page count, or "章节请求失败". A failed request may be started again only after a
-// back-off (2 s, doubling with each failure in a row, at most 60 s), so that a server that fails
-// is not asked again at every page change. Main thread only.
+// reply (a page list: a non-empty array) caches the list under the chapter's page-list key and
+// tells the manager's delegate the chapter's page count, or "章节请求失败". A failed request is
+// started again by the next page change that needs its chapter, but at most once every 2 s, so
+// that page turns against a failing server do not send a request each. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +19,8 @@ public:
     static constexpr int kStatusFailed = 3;
     static constexpr const char* kAction = "comicsread_v3";
     static constexpr const char* kFailureText = "章节请求失败";
-    static constexpr double kFirstRetryDelay = 2.0;
-    static constexpr double kLongestRetryDelay = 60.0;
+    // Shortest time between two starts of a failed request.
+    static constexpr double kRetryInterval = 2.0;
 
     int status = kStatusNew;
     std::optional<std::string> currentBookId;
@@ -30,7 +30,7 @@ public:
     // Runs the request once: answers from the cached list when there is one with at least one
     // entry, else sends. Ids that are not decimal numbers send nothing and fail at once.
     void startRequest();
-    // A failed request whose back-off has passed (the manager's queue starts it again).
+    // A failed request started at least `kRetryInterval` ago (the manager's queue starts it again).
     bool mayStartAgain() const;
 
     // The request's parameters: "bookid", "partid", "parturl" (escaped, only with an address) and
@@ -39,8 +39,6 @@ public:
 
 private:
     void failed();
-    void succeeded();
 
-    int failuresInRow_ = 0;
-    double retryAt_ = 0;  // monotonic seconds
+    double startedAt_ = 0;  // monotonic seconds
 };

@@ -1,11 +1,21 @@
 #include "reader/state/ReaderDownloadManager.h"
 
+#include <mutex>
+
 namespace {
+
+// Answers while no download manager is registered: nothing to queue, pause or resume.
+class NoReaderDownloadManager : public ReaderDownloadManager {
+public:
+    void downloadPartsByBookID(long long, const std::vector<DPartModel>&) override {}
+    void pauseAllDownloadTask() override {}
+    void resumeAllDownloadTask() override {}
+};
 
 struct Registration {
     std::mutex mutex;
     std::shared_ptr<ReaderDownloadManager> manager;
-    std::shared_ptr<ReaderDownloadManager> standIn = std::make_shared<RecordingReaderDownloadManager>();
+    std::shared_ptr<ReaderDownloadManager> none = std::make_shared<NoReaderDownloadManager>();
 };
 
 Registration& registration() {
@@ -18,36 +28,11 @@ Registration& registration() {
 std::shared_ptr<ReaderDownloadManager> ReaderDownloadManager::getInstance() {
     auto& r = registration();
     std::lock_guard lock(r.mutex);
-    return r.manager ? r.manager : r.standIn;
+    return r.manager ? r.manager : r.none;
 }
 
 void ReaderDownloadManager::registerInstance(std::shared_ptr<ReaderDownloadManager> manager) {
     auto& r = registration();
     std::lock_guard lock(r.mutex);
     r.manager = std::move(manager);
-}
-
-void RecordingReaderDownloadManager::downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) {
-    std::lock_guard lock(mutex_);
-    calls_.push_back({"downloadPartsByBookID", bookId, parts});
-}
-
-void RecordingReaderDownloadManager::pauseAllDownloadTask() {
-    std::lock_guard lock(mutex_);
-    calls_.push_back({"pauseAllDownloadTask", 0, {}});
-}
-
-void RecordingReaderDownloadManager::resumeAllDownloadTask() {
-    std::lock_guard lock(mutex_);
-    calls_.push_back({"resumeAllDownloadTask", 0, {}});
-}
-
-std::vector<RecordingReaderDownloadManager::Call> RecordingReaderDownloadManager::calls() const {
-    std::lock_guard lock(mutex_);
-    return calls_;
-}
-
-void RecordingReaderDownloadManager::clear() {
-    std::lock_guard lock(mutex_);
-    calls_.clear();
 }

@@ -62,7 +62,7 @@ void DirureLandscapeCollectionCell::awakeFromNib() {
         if (!cell) return;
         cell->downloadProgressView->setProgress(0);
         cell->source_->cancel();
-        cell->refreshCellWithUrl(cell->model.imgurl.value_or(""), cell->model.referer.value_or(""));
+        PageCellLoading::loadNetwork(*cell->source_, cell->model);
     });
     source_ = PageImageSource::create({
         [weak](const platform::Image& image, PageImageSource::Origin) {
@@ -105,7 +105,7 @@ void DirureLandscapeCollectionCell::refreshCellWithModel(const BookReaderCellMod
         refreshCellWithImageFileUrl(model.localPageFileName.value_or(""), model.partId.value_or(""));
         return;
     }
-    refreshCellWithUrl(model.imgurl.value_or(""), model.referer.value_or(""));
+    PageCellLoading::loadNetwork(*source_, model);
 }
 
 void DirureLandscapeCollectionCell::refreshCellWithImageFileUrl(const std::string& pageId, const std::string& partId) {

@@ -80,7 +80,7 @@ void DirurePortraintCell::createView() {
         if (!cell) return;
         cell->downloadProgressView->setProgress(0);
         cell->source_->cancel();
-        cell->refreshCellWithUrl(cell->model.imgurl.value_or(""), cell->model.referer.value_or(""));
+        PageCellLoading::loadNetwork(*cell->source_, cell->model);
     });
     source_ = PageImageSource::create({
         [weak](const platform::Image& image, PageImageSource::Origin) {
@@ -108,7 +108,7 @@ void DirurePortraintCell::refreshCellWithModel(const BookReaderCellModel& newMod
         refreshCellWithImageFileUrl(model.localPageFileName.value_or(""), model.partId.value_or(""));
         return;
     }
-    refreshCellWithUrl(model.imgurl.value_or(""), model.referer.value_or(""));
+    PageCellLoading::loadNetwork(*source_, model);
 }
 
 void DirurePortraintCell::refreshCellWithImageFileUrl(const std::string& pageId, const std::string& partId) {

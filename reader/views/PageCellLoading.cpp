@@ -4,19 +4,16 @@
 #include "platform/foundation/DecimalText.h"
 #include "platform/sdk/AnalyticsSDK.h"
 #include "reader/state/CurrentBookReadManager.h"
+#include "reader/state/PageList.h"
 
 namespace PageCellLoading {
 
 std::optional<PageImageSource::NetworkPage> networkFallback(platform::ui::IndexPath indexPath) {
     auto entry = CurrentBookReadManager::shareCurrentBookReadManager().getDanmuInfoWithIndxPath(indexPath);
-    if (!entry || !entry->is_object()) return std::nullopt;
-    auto text = [&](const char* key) -> std::string {
-        auto it = entry->find(key);
-        return it != entry->end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    PageImageSource::NetworkPage page{text("imgurl"), text("referer")};
-    if (page.url.empty()) return std::nullopt;
-    return page;
+    if (!entry) return std::nullopt;
+    auto picture = PageList::pictureOf(*entry);
+    if (!picture) return std::nullopt;
+    return PageImageSource::NetworkPage{std::move(picture->imgurl), std::move(picture->referer)};
 }
 
 bool loadDownloaded(PageImageSource& source, const BookReaderCellModel& model, platform::ui::IndexPath indexPath) {
@@ -31,6 +28,10 @@ bool loadDownloaded(PageImageSource& source, const BookReaderCellModel& model, p
 }
 
 bool loadNetwork(PageImageSource& source, const BookReaderCellModel& model) {
+    if (model.listEntryWithoutPicture) {
+        source.loadWithoutPicture();
+        return true;
+    }
     const std::string url = model.imgurl.value_or("");
     if (url.empty()) return false;
     source.loadNetwork(url, model.referer.value_or(""));

@@ -20,7 +20,8 @@ std::optional<PageImageSource::NetworkPage> networkFallback(platform::ui::IndexP
 // Starts the load of a downloaded page. The book id is read here, on the main loop, before any
 // file is read off it. False when the model names no file (nothing started).
 bool loadDownloaded(PageImageSource& source, const BookReaderCellModel& model, platform::ui::IndexPath indexPath);
-// Starts the load of a network page; false when the model has no address.
+// Starts the load of a network page; false when the model has no address yet (its list has not
+// arrived). A page whose list entry names no picture fails as a page without a picture does.
 bool loadNetwork(PageImageSource& source, const BookReaderCellModel& model);
 // The failure's head-up text in the cell and its analytics event.
 void reportFailure(PageImageSource::Failure failure, PageImageSource::Origin origin,

@@ -88,6 +88,16 @@ void PageImageSource::deliver(unsigned long long load, const platform::Image& im
     }
 }
 
+void PageImageSource::failLater(unsigned long long load, Failure failure) {
+    // Not fetched at all; reported on the next turn of the loop, as every outcome is.
+    std::weak_ptr<PageImageSource> weak = weak_from_this();
+    platform::MainLoop::instance().post([weak, load, failure] {
+        if (auto self = weak.lock()) self->deliver(load, {}, Origin::Network, failure);
+    });
+}
+
+void PageImageSource::loadWithoutPicture() { failLater(begin(), Failure::NoPicture); }
+
 void PageImageSource::loadDownloaded(long long bookId, long long partId, const std::string& pageId,
                                      NetworkFallback fallback) {
     const auto load = begin();
@@ -116,10 +126,7 @@ void PageImageSource::loadNetwork(const std::string& url, const std::string& ref
     if (url.empty()) return;
     std::weak_ptr<PageImageSource> weak = weak_from_this();
     if (!isWebAddress(url)) {
-        // Not fetched at all; reported on the next turn of the loop, as every outcome is.
-        platform::MainLoop::instance().post([weak, load] {
-            if (auto self = weak.lock()) self->deliver(load, {}, Origin::Network, Failure::BadAddress);
-        });
+        failLater(load, Failure::BadAddress);
         return;
     }
     auto path = PageImageCache::pathForURL(url);

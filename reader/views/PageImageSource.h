@@ -62,6 +62,8 @@ public:
     // the load fails), else through a GET with the "Referer" header. An empty referer, or one with
     // a control character, is replaced by the address itself.
     void loadNetwork(const std::string& url, const std::string& referer);
+    // A network page whose entry in the page list names no picture: fails (NoPicture) without asking.
+    void loadWithoutPicture();
     // Drops the outcome of the running load and cancels its request.
     void cancel();
     bool isRequestRunning() const { return static_cast<bool>(task_); }
@@ -77,6 +79,7 @@ private:
     explicit PageImageSource(Handlers handlers);
     unsigned long long begin();
     void deliver(unsigned long long load, const platform::Image& image, Origin origin, Failure failure);
+    void failLater(unsigned long long load, Failure failure);
     void startRequest(unsigned long long load, const std::string& url, const std::string& referer);
 
     Handlers handlers_;

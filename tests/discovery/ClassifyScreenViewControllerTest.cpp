@@ -9,6 +9,7 @@
 #include "core/util/ProgressHUD.h"
 #include "platform/ui/Label.h"
 #include "discovery/classify/ClassifyScreenViewController.h"
+#include "tools/apiserver/SampleCatalogue.h"
 #include "tests/discovery/ClassifyFixture.h"
 
 namespace classifytest {
@@ -107,6 +108,31 @@ TEST_F(ClassifyScreenViewControllerTest, AnAdvertisementsSubjectKeepsTheSheetClo
     EXPECT_EQ(filterKeysOf(bodies[0]), std::set<std::string>{"subject"});
     EXPECT_TRUE(CacheManager::cachedObjectForKey("kCachedClassifyScreenDataInfoKey_1"));
     EXPECT_FALSE(CacheManager::cachedObjectForKey("kCachedClassifyScreenDataInfoKey_(null)"));
+}
+
+TEST_F(ClassifyScreenViewControllerTest, EachRowShowsItsComicsPopularityAndFinishedMarkAsTheServerHasThem) {
+    auto screen = openScreen({{"titleStr", "x"}, {"subjectId", 1}});
+    ASSERT_TRUE(screen);
+    auto table = screen->booksListTableView();
+    ASSERT_EQ(rowsShown(screen), 20u);
+    int finished = 0;
+    for (int row = 0; row < 20; ++row) {
+        table->scrollToRowAtIndexPath(platform::ui::IndexPath::forRow(row, 0), platform::ui::TableView::ScrollPosition::Top, false);
+        window->layoutIfNeeded();
+        auto view = itemOfRow(*table, row);
+        ASSERT_TRUE(view);
+        const Value& item = screen->dataMutableArray()[static_cast<std::size_t>(row)];
+        const apiserver::SampleComic* comic = state->catalogue().comic(item.value("bigbook_id", 0LL));
+        ASSERT_TRUE(comic) << item.dump();
+        SCOPED_TRACE(comic->bigbookid);
+        EXPECT_EQ(view->titleLabel->text(), comic->name);
+        EXPECT_EQ(view->statusLabel->text(), "人气：" + std::to_string(comic->bigbookview));
+        const bool isFinished = comic->progresstype == 1;
+        EXPECT_EQ(!view->endView->isHidden(), isFinished);
+        finished += isFinished ? 1 : 0;
+    }
+    EXPECT_GT(finished, 0) << "the page holds finished comics";
+    EXPECT_LT(finished, 20) << "and running ones";
 }
 
 TEST_F(ClassifyScreenViewControllerTest, PagesThenANewChoiceStartsAgainAtTheTop) {

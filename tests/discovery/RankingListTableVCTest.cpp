@@ -81,7 +81,7 @@ TEST_F(RankingListTableVCTest, BannersFromTheCacheThenTheServer) {
     EXPECT_EQ(server.script().lastRequest(kAdPath)->param("platformtype"), "2");
 }
 
-TEST_F(RankingListTableVCTest, ABannerCacheOfAnOlderFormatIsDeletedAndShowsNoBanner) {
+TEST_F(RankingListTableVCTest, ABannerCacheOfAnOlderFormatIsDeletedAndLeavesTheCarouselEmpty) {
     struct Case {
         bool replyOk;
         std::vector<std::string> shown;  // and stored
@@ -89,9 +89,9 @@ TEST_F(RankingListTableVCTest, ABannerCacheOfAnOlderFormatIsDeletedAndShowsNoBan
         int networkErrors;
     };
     const std::vector<Case> cases = {
-        // Nothing left cached, so the failed banners say so; no carousel.
-        {false, {}, false, 1},
-        // The server's banners bring the carousel back and replace the entry.
+        // Nothing left cached, so the failed banners say so; the carousel stays, empty.
+        {false, {}, true, 1},
+        // The server's banners fill the carousel and replace the entry.
         {true, {"新一"}, true, 0},
     };
     scriptInfo(kSpecialsPath, Value{{"specials", Value::array({ranking(1, "榜")})}});

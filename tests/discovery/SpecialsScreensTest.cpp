@@ -1,6 +1,8 @@
 // Advertisement targets of code 9 open the real specials screens once they are registered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/net/AdvertiseItem.h"
 #include "discovery/specials/BookListDetailVC.h"
 #include "discovery/specials/SpecialDetailVC.h"
@@ -47,7 +49,10 @@ TEST_F(SpecialsScreensTest, CodeNineOpensTheListTheSpecialOrTheBookList) {
     EXPECT_EQ(list->bookListModel->specialid, 21);
     EXPECT_EQ(list->navTitle(), "周末书单");
     ASSERT_TRUE(waitForRequests(kComicsPath, 2));
-    EXPECT_EQ(server.script().lastRequest(kComicsPath)->body["special"], 21);
+    // The special's and the book list's requests travel at once: either may arrive last.
+    std::vector<Value> asked;
+    for (const auto& request : server.script().requests(kComicsPath)) asked.push_back(request.body["special"]);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), Value(21)), asked.end());
 
     // An id that is not a number opens the page, which asks nothing. Requests of the earlier pages
     // still on their way land first, so that they are not counted as the bad page's.

@@ -5,7 +5,7 @@
 #include "core/store/DB.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/util/RoundCornerImageView.h"
-#include "frame/StartupServices.h"
+#include "tests/frame/RecordingStartupServices.h"
 #include "frame/WidgetData.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/sdk/SharedGroupDefaults.h"

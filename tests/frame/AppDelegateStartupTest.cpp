@@ -12,7 +12,7 @@
 #include "frame/LaunchImageVC.h"
 #include "frame/M2HelpView.h"
 #include "frame/ServiceKeys.h"
-#include "frame/StartupServices.h"
+#include "tests/frame/RecordingStartupServices.h"
 #include "frame/TabBarVC.h"
 #include "frame/TabButton.h"
 #include "frame/TabScreens.h"

@@ -9,6 +9,7 @@
 #include "frame/AppDelegate.h"
 #include "frame/TabBarVC.h"
 #include "platform/device/Device.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/net/ImageViewWebCache.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -64,6 +65,7 @@ protected:
         registerReaderEndPage();
     }
     void TearDown() override {
+        platform::Image::setNamedLoader({});
         page.reset();
         host.reset();
         reader.reset();
@@ -165,7 +167,7 @@ TEST_F(EndPageTest, TheRequestCarriesTheShelfAndTheStoredComicsAuthorAndSubject)
     }
 }
 
-TEST_F(EndPageTest, SubjectComicsComeBeforeTopOnesAndBadEntriesAreLeftOut) {
+TEST_F(EndPageTest, SubjectComicsComeBeforeTopOnesAndEntriesWithoutAComicAreLeftOut) {
     using V = platform::Value;
     struct Case {
         const char* what;
@@ -178,12 +180,12 @@ TEST_F(EndPageTest, SubjectComicsComeBeforeTopOnesAndBadEntriesAreLeftOut) {
          {"1", "2", "3", "4"}},
         {"only the top list", V{{"topBigBooks", V::array({comicEntry("3")})}}, {"3"}},
         {"lists that are no arrays", V{{"subjectBigBooks", "1"}, {"topBigBooks", V{{"0", comicEntry("3")}}}}, {}},
-        {"entries without an id, a decimal id or a cover",
+        {"entries without an id or a decimal id; those without a cover stay",
          V{{"subjectBigBooks", V::array({V{{"bigbook_name", "无号"}, {"coverurl", "http://h/c.png"}},
                                          V{{"bigbook_id", "12a"}, {"coverurl", "http://h/c.png"}},
                                          V{{"bigbook_id", 7}, {"bigbook_name", "无图"}}, "8", nullptr, comicEntry("9")})},
            {"topBigBooks", V::array({V{{"bigbook_id", 10}, {"coverurl", ""}}, V{{"bigbook_id", 11}, {"coverurl", "http://h/11.png"}}})}},
-         {"9", "11"}},
+         {"7", "9", "10", "11"}},
         {"an empty dictionary", V::object(), {}},
         {"a list in place of the dictionary", V::array({comicEntry("5")}), {}},
         {"a text", "subjectBigBooks", {}},
@@ -211,6 +213,23 @@ TEST_F(EndPageTest, ACellShowsTheComicsNameAndCover) {
     EXPECT_EQ(cell->comicTitleLabel.lock()->text(), "推荐21");
     EXPECT_EQ(platform::net::imageURL(*cell->comicImageView.lock()), "http://127.0.0.1:1/cover/21.png");
     EXPECT_EQ(cell->layer().cornerRadius(), 5);
+}
+
+TEST_F(EndPageTest, AComicWithoutACoverShowsThePlaceholderCover) {
+    using V = platform::Value;
+    platform::ImageCodec::installNamedLoader();  // the pictures in resources/
+    scriptInfo(kRecommendPath, V{{"subjectBigBooks", V::array({V{{"bigbook_id", 7}, {"bigbook_name", "无图"}},
+                                                               V{{"bigbook_id", "8"}, {"bigbook_name", "空图"}, {"coverurl", ""}}})}});
+    push();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(grid()->numberOfItemsInSection(1), 2);
+    for (int item : {0, 1}) {
+        SCOPED_TRACE(item);
+        auto cell = std::dynamic_pointer_cast<DevaveVoMoreComicCell>(grid()->cellForItemAtIndexPath({1, item}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->comicTitleLabel.lock()->text(), item == 0 ? "无图" : "空图");
+        EXPECT_EQ(cell->comicImageView.lock()->image().name(), "place_hold_img_v");
+    }
 }
 
 TEST_F(EndPageTest, TheStandInsRecommendationsFillTheGridAndTheHeaderGetsItsAdvertisements) {

@@ -1,5 +1,5 @@
 // The page-list requests of a reading against the stand-in server: which chapters are asked for
-// and in what order, what the reading screen hears, the cache, failures and their back-off.
+// and in what order, what the reading screen hears, the cache, failures and how soon they are asked again.
 #include <algorithm>
 
 #include "reader/state/PartUrlListRequest.h"
@@ -109,8 +109,6 @@ TEST_F(PageListQueueTest, RepliesThatAreNoPageListFailAndCacheNothing) {
     const std::vector<Case> cases = {
         {"empty list", Value::array()},
         {"not a list", Value{{"info", "none"}}},
-        {"pages without imgurl", Value::array({Value{{"referer", "r"}, {"pageid", "1"}}})},
-        {"imgurl not a text", Value::array({Value{{"imgurl", 5}}})},
         {"server failure", std::nullopt},
     };
     openReading(10, 1, delegate);  // the newest chapter: it and chapter 9 are asked for
@@ -160,17 +158,17 @@ TEST_F(PageListQueueTest, RequestParametersWithAndWithoutTheChaptersAddress) {
     for (const auto& request : server.script().requests(kPageListPath)) EXPECT_EQ(request.body["partVersion"], "1");
 }
 
-TEST_F(PageListQueueTest, AFailedChapterIsAskedAgainOnlyAfterItsBackOff) {
+TEST_F(PageListQueueTest, AFailedChapterIsAskedAgainAtTheNextPageChangeAtMostEveryTwoSeconds) {
     scriptFailure(kPageListPath);
     openReading(10, 1, delegate);
     auto turn = [&] { manager().changToIndexPath(positionOf(10, 2)); };
     turn();
     ASSERT_TRUE(waitForAnswers(2));
-    // Delays 2, 4, 8 s: a page change before the delay has passed asks nothing.
+    // However often it failed, a failed chapter waits 2 s, then the next page change asks again.
     int expected = 2;
-    for (double delay : {2.0, 4.0, 8.0}) {
-        SCOPED_TRACE(delay);
-        advance(delay - 0.5);
+    for (int failure = 1; failure <= 6; ++failure) {
+        SCOPED_TRACE(failure);
+        advance(1.5);
         turn();
         settle();
         EXPECT_EQ(requests(kPageListPath), expected);
@@ -181,32 +179,42 @@ TEST_F(PageListQueueTest, AFailedChapterIsAskedAgainOnlyAfterItsBackOff) {
         ASSERT_TRUE(waitForRequests(kPageListPath, expected));
         ASSERT_TRUE(waitForAnswers(before + 2));
     }
-    // A success ends the back-off: the chapter is cached and never asked again.
+    // A page change long after a failure asks at once, and a success caches the chapter for good.
     scriptInfo(kPageListPath, pageList(10, 20));
-    advance(16.0);
+    advance(300.0);
     turn();
     ASSERT_TRUE(waitForRequests(kPageListPath, expected + 2));
     ASSERT_TRUE(runUntil([&] { return ComicCacheManager::cachedBookPartImageUrlsWithBookId(kBookText, partIdOf(10)).has_value(); }, 10));
+    advance(3.0);
+    turn();
+    settle();
+    EXPECT_EQ(requests(kPageListPath), expected + 2);
 }
 
-TEST_F(PageListQueueTest, TheDelayStopsGrowingAtOneMinute) {
-    scriptFailure(kPageListPath);
+TEST_F(PageListQueueTest, AListWithEntriesThatNameNoPictureIsStillTheChaptersList) {
+    // Entries without a text "imgurl" fail only their own pages: the list is cached with its count.
+    const Value list = Value::array({Value{{"imgurl", "http://img.test/1.jpg"}, {"pageid", "1"}},
+                                     Value{{"referer", "r"}, {"pageid", "2"}}, Value{{"imgurl", 5}}, Value("page")});
+    scriptInfo(kPageListPath, list);
     openReading(10, 1, delegate);
-    int expected = 0;
-    for (int failure = 0; failure < 7; ++failure) {  // 2, 4, …, 64 s: the last one waits 60 s
-        advance(60.0);
-        manager().changToIndexPath(positionOf(10, 1));
-        expected += 2;
-        ASSERT_TRUE(waitForRequests(kPageListPath, expected));
-        ASSERT_TRUE(waitForAnswers(static_cast<std::size_t>(expected)));
+    manager().changToIndexPath(positionOf(10, 1));
+    ASSERT_TRUE(waitForAnswers(2));
+    for (const auto& answer : delegate->completed) {
+        EXPECT_FALSE(answer.error);
+        EXPECT_EQ(answer.pages, 4);
     }
-    advance(59.5);
-    manager().changToIndexPath(positionOf(10, 1));
-    settle();
-    EXPECT_EQ(requests(kPageListPath), expected);
-    advance(0.5);
-    manager().changToIndexPath(positionOf(10, 1));
-    EXPECT_TRUE(waitForRequests(kPageListPath, expected + 2));
+    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlsWithBookId(kBookText, partIdOf(10)), list);
+    // The models read the cached list entry by entry.
+    const auto first = manager().getModelWithIndexPath(positionOf(10, 1));
+    EXPECT_EQ(first.imgurl, "http://img.test/1.jpg");
+    EXPECT_FALSE(first.listEntryWithoutPicture);
+    for (long long page : {2, 3, 4}) {
+        SCOPED_TRACE(page);
+        const auto model = manager().getModelWithIndexPath(positionOf(10, page));
+        EXPECT_TRUE(model.listEntryWithoutPicture);
+        EXPECT_FALSE(model.imgurl);
+        EXPECT_FALSE(model.errorDescription);
+    }
 }
 
 TEST_F(PageListQueueTest, AReplyAfterTheReadingEndedReportsAFailureWithoutAChapter) {

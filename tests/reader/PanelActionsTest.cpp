@@ -14,6 +14,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Slider.h"
 #include "reader/danmaku/DanMaKuHelper.h"
@@ -385,6 +386,29 @@ TEST_F(PanelActionsTest, TheComposerShowsASentCommentAtOnceAndItsSwitchTurnsComm
     composer->pauseDanMuFunctionBlock();
     EXPECT_TRUE(Tool::isOpenDanMu());
     EXPECT_TRUE(waitForRequests("/comic/pagediscusslist", asked + 1));
+}
+
+TEST_F(PanelActionsTest, TheComposersSwitchWithTheKeyboardUpLetsTheComposerGoAndTurnsCommentsOff) {
+    Opening o;
+    o.bulletComments = true;
+    ASSERT_TRUE(open(o));
+    press(screen->danmuInfoButton);
+    std::weak_ptr<DanMuSendView> composer;
+    for (const auto& view : screen->view()->subviews())
+        if (auto found = std::dynamic_pointer_cast<DanMuSendView>(view)) composer = found;
+    ASSERT_TRUE(composer.lock());
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    auto onOff = composer.lock()->closeDanmuFunButton();
+    ASSERT_TRUE(onOff);
+    // Only the screen's view holds the composer: the switch takes it out and lets it go while its
+    // own action still runs.
+    const auto centre = onOff->convertPointToView(onOff->bounds().center(), nullptr);
+    onOff.reset();
+    window->tap(centre);
+    EXPECT_FALSE(composer.lock());
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_FALSE(Tool::isOpenDanMu()) << "the screen's block ran";
+    EXPECT_TRUE(screen->danMaKuHelper->renderer()->view()->isHidden());
 }
 
 }  // namespace

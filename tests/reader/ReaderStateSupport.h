@@ -18,7 +18,7 @@
 #include "platform/foundation/Value.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/state/CurrentBookReaderManagerDelegate.h"
-#include "reader/state/ReaderDownloadManager.h"
+#include "tests/reader/RecordingReaderDownloadManager.h"
 
 namespace readertest {
 

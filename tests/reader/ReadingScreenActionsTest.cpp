@@ -1,12 +1,16 @@
 // The reading screen's bullet comments of the current page, its 30 s network check, the brightness
 // panel and the back swipe.
 #include "core/util/ProgressHUD.h"
+#include "platform/device/Screen.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Slider.h"
 #include "reader/danmaku/DanMaKuHelper.h"
 #include "reader/danmaku/DanmuInfoButton.h"
+#include "reader/panels/LandscapeSetupView.h"
+#include "reader/panels/PortraintSetupView.h"
 #include "tests/reader/ReadingScreenFixture.h"
 
 namespace readertest {
@@ -57,6 +61,48 @@ TEST_F(ReadingScreenActionsTest, BulletCommentsComeForEachSettledPageAndAReplyFo
     tapAt(300, 333);
     settle(0.3);
     EXPECT_EQ(server.script().requestCount(kBulletPath), 2);
+}
+
+TEST_F(ReadingScreenActionsTest, CommentsWalkAgainAfterPortraitToLandscapeToPortraitThroughThePanels) {
+    queueComments(3, 0);
+    Opening o;
+    o.bulletComments = true;
+    ASSERT_TRUE(open(o));
+    ASSERT_TRUE(waitForRequests(kBulletPath, 1));
+    settle(0.3);
+    advance(0.5);
+    auto renderer = screen->danMaKuHelper->renderer();
+    ASSERT_TRUE(renderer);
+    ASSERT_TRUE(renderer->isRunning());
+    const auto size = platform::Screen::bounds();
+    const double midX = size.width / 2, midY = size.height / 2;
+
+    // A tap on the middle of the page puts the panel up and holds the comments.
+    tapAt(midX, midY);
+    ASSERT_TRUE(screen->portraintSetupView && !screen->portraintSetupView->isHidden());
+    EXPECT_FALSE(renderer->isRunning());
+
+    // Landscape from the panel's button, then its own panel's button back to portrait.
+    screen->portraintSetupView->landscapeButton()->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
+    advance(0.6);
+    ASSERT_TRUE(screen->landscapeReader);
+    tapAt(midX, midY);
+    ASSERT_TRUE(screen->landscapeSetupView && !screen->landscapeSetupView->isHidden());
+    queueComments(2, 0);
+    screen->landscapeSetupView->portraintButton()->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(screen->portraintReader);
+    ASSERT_TRUE(waitForRequests(kBulletPath, 2));
+    settle(0.3);
+    advance(0.5);
+
+    // The page's comments walk: the renderer runs and the texts move on with the clock.
+    EXPECT_TRUE(renderer->isRunning());
+    EXPECT_EQ(screen->danMaKuHelper->renderer(), renderer);
+    const auto walking = renderer->items();
+    ASSERT_FALSE(walking.empty());
+    const double before = walking.back()->frame().origin.x;
+    advance(0.5);
+    EXPECT_LT(walking.back()->frame().origin.x, before) << "the new page's comments move";
 }
 
 TEST_F(ReadingScreenActionsTest, APageWithoutAnIdShowsNoCommentsAndIsStillAsked) {

@@ -1,6 +1,7 @@
 // The reading screen's set-up and data flow: which reader it builds, the loading overlay, a page
 // list that arrives or fails, an empty chapter list, being covered and coming back, and quitting.
 #include "core/store/DBOperator_read_history.h"
+#include "core/util/ProgressHUD.h"
 #include "core/util/ValuePath.h"
 #include "platform/runtime/SerialQueue.h"
 #include "platform/ui/Button.h"
@@ -159,6 +160,64 @@ TEST_F(ReadingScreenDataFlowTest, AnArrivingListReachesTheReaderAndTheStripAndRe
                       "http://img.test/" + std::to_string(2000 + cell->indexPath.item() + 1) + ".jpg");
         }
         EXPECT_EQ(before->imageRequest(), beforeSource) << "a cell with its source is left as it is";
+    }
+}
+
+TEST_F(ReadingScreenDataFlowTest, AListEntryWithoutAPictureFailsOnlyItsOwnPage) {
+    // Pages 2 and 3 of chapter 2 name no picture (none, and a number); the others do.
+    Value list = numberedPageList(2, 20);
+    list[1].erase("imgurl");
+    list[2]["imgurl"] = 5;
+    scriptPageList(list, 0.2);
+    Opening o;
+    o.page = 1;
+    o.uncached = {2};
+    ASSERT_TRUE(open(o, 0));
+    ASSERT_TRUE(waitForPageLists());
+    advance(0.6);  // the loading overlay goes
+    EXPECT_EQ(manager().partUrlListQueue().front()->status, PartUrlListRequest::kStatusDone);
+    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlsWithBookId(kBookText, partIdOf(2)), list);
+    auto reader = screen->portraintReader;
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->numberOfItemsInSection(positionOf(2, 1).section), 20);
+
+    auto first = reader->cellForIndexPath(positionOf(2, 1));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->model.imgurl, "http://img.test/2001.jpg");
+    EXPECT_FALSE(first->model.listEntryWithoutPicture);
+
+    // Turned to by a tap on the right of the page, the second page shows its failure and its
+    // refresh button, and refreshing fails it again without asking anything.
+    tapAt(300, 333);
+    settle(0.3);
+    ASSERT_EQ(screen->endDeceleIndexPath, positionOf(2, 2));
+    auto second = reader->cellForIndexPath(positionOf(2, 2));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->model.listEntryWithoutPicture);
+    EXPECT_FALSE(second->model.errorDescription);
+    EXPECT_TRUE(second->displayImage().isNull());
+    EXPECT_FALSE(second->refreshButton->isHidden());
+    auto hud = ProgressHUD::HUDForView(*second);
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(hud->detailsLabelText(), PageImageSource::kFailureText);
+    EXPECT_EQ(second->pageLabel->text(), "2");
+    hud->removeFromSuperview();
+    second->refreshButton->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
+    settle(0.1);
+    ASSERT_TRUE(ProgressHUD::HUDForView(*second));
+
+    // The third page (an "imgurl" that is no text) fails the same way; the fourth reads.
+    for (long long page : {3, 4}) {
+        SCOPED_TRACE(page);
+        auto cell = reader->cellForIndexPath(positionOf(2, page));
+        if (!cell) {
+            tapAt(300, 333);
+            settle(0.3);
+            cell = reader->cellForIndexPath(positionOf(2, page));
+        }
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->model.listEntryWithoutPicture, page == 3);
+        if (page == 4) EXPECT_EQ(cell->model.imgurl, "http://img.test/2004.jpg");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tools/apiserver/ActionArgs.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueState.h"
+#include "tools/apiserver/ClassifyActions.h"
 #include "tools/apiserver/LaunchActions.h"
 #include "tools/apiserver/SampleCatalogue.h"
 #include "tools/apiserver/SearchActions.h"
@@ -69,6 +70,21 @@ void addPictureRoute(ApiServer& server, const SamplePicture& picture, long long 
 }
 
 }  // namespace
+
+ApiReply filteredComicsPage(const SampleCatalogue& catalogue, const ApiRequest& request) {
+    auto page = args::page(request, {});
+    auto filter = ComicFilter::of(request);
+    if (!page || !filter) return badRequest();
+    const std::string host = args::host(request);
+    const auto& comics = catalogue.comics();
+    json rows = json::array();
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < comics.size() && rows.size() < static_cast<std::size_t>(page->size); ++i) {
+        if (!filter->matches(comics[i], i) || matched++ < page->firstIndex) continue;
+        rows.push_back(catalogueRow(catalogue, comics[i], host));
+    }
+    return ApiReply::ok(json{{"comicsList", rows}});
+}
 
 ApiReply specialComicsPage(const SampleCatalogue& catalogue, const ApiRequest& request) {
     auto special = args::decimal(request, "special");

@@ -11,7 +11,9 @@
 //                                      whose title or author holds the name, in catalogue order; a
 //                                      name refused as SearchActions.h says answers 400
 //   "comicsfilterlist_v2" with "special" (the hot list's action, LaunchActions.h): a page of that
-//                                      list's comics (specialComicsPage)
+//                                      list's comics (specialComicsPage); without it, a page of the
+//                                      comics the classification filters let through
+//                                      (filteredComicsPage)
 // and the lists' generated pictures under "/images/special/<id>/".
 //
 // A list or search parameter that is present but is no decimal number, or a page out of range,
@@ -32,5 +34,9 @@ void installComicListActions(ApiServer& server, const std::shared_ptr<CatalogueS
 // "comicsfilterlist_v2" for a request carrying "special": {"comicsList": [catalogue row...]}, one
 // page by "pageno" (from 1) and "pagesize" (20, at most 100); an unknown list has no rows.
 ApiReply specialComicsPage(const SampleCatalogue& catalogue, const ApiRequest& request);
+// "comicsfilterlist_v2" without "special": {"comicsList": [catalogue row...]}, the comics that
+// pass the classification filters (ComicFilter, ClassifyActions.h) in catalogue order, one page by
+// "pageno" and "pagesize".
+ApiReply filteredComicsPage(const SampleCatalogue& catalogue, const ApiRequest& request);
 
 }  // namespace apiserver

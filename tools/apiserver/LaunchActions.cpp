@@ -44,22 +44,7 @@ void installLaunchActions(ApiServer& server, const std::shared_ptr<CatalogueStat
     installClassifyActions(server);
     server.registerSealedAction("comicsfilterlist_v2", [state](const ApiRequest& request) {
         if (args::text(request, "special")) return specialComicsPage(state->catalogue(), request);
-        auto page = args::page(request, {});
-        auto filter = ComicFilter::of(request);
-        if (!page || !filter) return ApiReply::failure(400, "参数错误");
-        const std::string host = args::host(request);
-        const auto& comics = state->catalogue().comics();
-        json list = json::array();
-        std::size_t matched = 0;
-        for (std::size_t i = 0; i < comics.size() && list.size() < static_cast<std::size_t>(page->size); ++i) {
-            const auto& c = comics[i];
-            if (!filter->matches(c, i) || matched++ < page->firstIndex) continue;
-            list.push_back(json{{"bigbook_id", c.bigbookid},
-                                {"bigbook_name", c.name},
-                                {"bigbook_author", c.author},
-                                {"coverurl", SampleCatalogue::absoluteUrl(host, c.coverPath)}});
-        }
-        return ApiReply::ok(json{{"comicsList", list}});
+        return filteredComicsPage(state->catalogue(), request);
     });
 
     // The advertisement pictures of every group, at the sizes the entries give.

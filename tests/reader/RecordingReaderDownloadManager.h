@@ -1,0 +1,40 @@
+#pragma once
+// The reader's download manager as tests register it: records every call and does nothing else.
+// Calls may come from any thread.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "reader/state/ReaderDownloadManager.h"
+
+class RecordingReaderDownloadManager : public ReaderDownloadManager {
+public:
+    struct Call {
+        std::string name;  // "downloadPartsByBookID", "pauseAllDownloadTask", "resumeAllDownloadTask"
+        long long bookId = 0;
+        std::vector<DPartModel> parts;
+    };
+
+    void downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override {
+        record({"downloadPartsByBookID", bookId, parts});
+    }
+    void pauseAllDownloadTask() override { record({"pauseAllDownloadTask", 0, {}}); }
+    void resumeAllDownloadTask() override { record({"resumeAllDownloadTask", 0, {}}); }
+
+    std::vector<Call> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        calls_.clear();
+    }
+
+private:
+    void record(Call call) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    mutable std::mutex mutex_;
+    std::vector<Call> calls_;
+};
