@@ -6,6 +6,7 @@
 #include "app/ScriptCommand.h"
 #include "app/ViewTree.h"
 #include "platform/device/Device.h"
+#include "platform/device/NetworkLink.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -595,12 +596,46 @@ void ScriptRunner::tapAt(double x, double y) {
     runFor(0.05);
 }
 
-void ScriptRunner::tapView(const std::shared_ptr<ui::View>& view) {
-    auto window = ui::Application::shared().keyWindow();
-    const ui::Rect b = view->bounds();
-    const ui::Point centre =
-        view->convertPointToView({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, window.get());
-    tapAt(centre.x, centre.y);
+bool ScriptRunner::tapView(const std::shared_ptr<ui::View>& view) {
+    const TouchAim aim = aimAt(view);
+    if (!aim.problem.empty()) {
+        fail(aim.problem + "; not tapped");
+        return false;
+    }
+    tapAt(aim.point.x, aim.point.y);
+    return true;
+}
+
+void ScriptRunner::tapFound(const ScriptCommand& c) {
+    const bool byTag = c.kind == Kind::TapTag;
+    const std::string what = byTag ? "the tag " + std::to_string(c.tag) : "\"" + c.text + "\"";
+    // An alert in front takes the tap on its button of that title, and every other tap.
+    if (auto alert = ui::AlertView::topAlert()) {
+        for (int i = 0; !byTag && i < alert->numberOfButtons(); ++i) {
+            if (alert->buttonTitleAtIndex(i) != c.text) continue;
+            alert->tapButtonAtIndex(i);
+            runFor(0.05);
+            return;
+        }
+        return fail("the alert \"" + alert->title() + "\" is in front and has no button " + what + "; not tapped");
+    }
+    // Front-most window first: a view found there is in front of any found further back.
+    const auto windows = ui::Application::shared().windows();
+    if (windows.empty()) return fail("no window");
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (auto target = byTag ? findViewByTag(**it, c.tag) : findViewByText(**it, c.text)) {
+            tapView(target);
+            return;
+        }
+    }
+    // Say why what is there can't be seen.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (auto unseen = byTag ? findAnyViewByTag(**it, c.tag) : findAnyViewByText(**it, c.text)) {
+            tapView(unseen);
+            return;
+        }
+    }
+    fail(byTag ? "no view has the tag " + std::to_string(c.tag) : "nothing on the screen shows " + what);
 }
 
 void ScriptRunner::tapItem(const std::string& side) {
@@ -671,25 +706,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
         if (onScreen(c.numbers[0], c.numbers[1])) tapAt(c.numbers[0], c.numbers[1]);
         return;
     case Kind::TapText:
-    case Kind::TapTag: {
-        // An alert in front takes the tap on its button of that title.
-        if (auto alert = ui::AlertView::topAlert(); alert && c.kind == Kind::TapText) {
-            for (int i = 0; i < alert->numberOfButtons(); ++i) {
-                if (alert->buttonTitleAtIndex(i) != c.text) continue;
-                alert->tapButtonAtIndex(i);
-                runFor(0.05);
-                return;
-            }
-        }
-        if (!window) return fail("no window");
-        auto target = c.kind == Kind::TapTag ? findViewByTag(*window, c.tag) : findViewByText(*window, c.text);
-        if (!target) {
-            return fail(c.kind == Kind::TapTag ? "no visible view has the tag " + std::to_string(c.tag)
-                                               : "nothing on the screen shows \"" + c.text + "\"");
-        }
-        tapView(target);
-        return;
-    }
+    case Kind::TapTag: tapFound(c); return;
     case Kind::Item: tapItem(c.text); return;
     case Kind::Type: typeText(c.text); return;
     case Kind::Key: pressReturn(); return;
@@ -727,6 +744,15 @@ void ScriptRunner::run(const ScriptCommand& c) {
         platform::Device::setOrientation(static_cast<int>(c.numbers[0]));
         runFor(0.05);
         return;
+    case Kind::Network: {
+        // The parser admits only the link's names.
+        const auto kind = platform::NetworkLink::kindNamed(c.text);
+        if (!kind) return fail("unknown network " + c.text);
+        platform::NetworkLink::select(*kind);
+        out_ << "  network " << platform::NetworkLink::nameOf(*kind) << "\n";
+        runFor(0.1);
+        return;
+    }
     case Kind::Shot: {
         std::error_code ec;
         std::filesystem::create_directories(screenshots_, ec);
@@ -739,6 +765,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
         if (!window) return fail("no window");
         if (auto nav = findNavigation(window->rootViewController())) out_ << describeTopScreen(*nav);
         out_ << describeViewTree(*window);
+        if (const std::string front = describeFront(); !front.empty()) out_ << "in front:\n" << front;
         return;
     }
     case Kind::Relaunch:
