@@ -7,6 +7,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -46,14 +48,27 @@ bool visible(const ui::View& view) {
     return true;
 }
 
-std::shared_ptr<ui::View> find(const ui::View& root, const std::function<bool(const ui::View&)>& match,
-                               bool onlyVisible = true) {
+void findAll(const ui::View& root, const std::function<bool(const ui::View&)>& match, bool onlyVisible,
+             std::vector<std::shared_ptr<ui::View>>& out) {
     const auto& children = root.subviews();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (auto found = find(**it, match, onlyVisible)) return found;
-        if (match(**it) && (!onlyVisible || visible(**it))) return *it;
+        findAll(**it, match, onlyVisible, out);
+        if (match(**it) && (!onlyVisible || visible(**it))) out.push_back(*it);
     }
-    return nullptr;
+}
+
+// Whether a view shows nothing of its own or through its subviews: no colour, picture, border or
+// text.
+bool showsNothing(const ui::View& v) {
+    if (v.isHidden() || v.alpha() <= 0) return true;
+    if (v.backgroundColor().alpha > 0 || v.layer().contents() || v.layer().borderWidth() > 0) return false;
+    if (!visibleTextOf(v).empty()) return false;
+    if (auto b = dynamic_cast<const ui::Button*>(&v); b && (b->currentImage() || b->currentBackgroundImage())) return false;
+    if (auto i = dynamic_cast<const ui::ImageView*>(&v); i && i->image()) return false;
+    for (const auto& sub : v.subviews()) {
+        if (!showsNothing(*sub)) return false;
+    }
+    return true;
 }
 
 bool isButtonShowing(const ui::View& v, const std::string& text) {
@@ -124,23 +139,19 @@ std::string describeViewTree(const ui::View& root) {
     return out;
 }
 
-std::shared_ptr<ui::View> findViewByText(const ui::View& root, const std::string& text) {
-    // A button is found by its title rather than by the label inside it.
-    if (auto hit = find(root, [&](const ui::View& v) { return isButtonShowing(v, text); })) return hit;
-    return find(root, [&](const ui::View& v) { return visibleTextOf(v) == text; });
+std::vector<std::shared_ptr<ui::View>> findViewsByText(const ui::View& root, const std::string& text, bool onlyVisible) {
+    // A button is found by its title before the label inside it.
+    std::vector<std::shared_ptr<ui::View>> out;
+    findAll(root, [&](const ui::View& v) { return isButtonShowing(v, text); }, onlyVisible, out);
+    findAll(root, [&](const ui::View& v) { return !isButtonShowing(v, text) && visibleTextOf(v) == text; }, onlyVisible,
+            out);
+    return out;
 }
 
-std::shared_ptr<ui::View> findViewByTag(const ui::View& root, long tag) {
-    return find(root, [&](const ui::View& v) { return v.tag() == tag; });
-}
-
-std::shared_ptr<ui::View> findAnyViewByText(const ui::View& root, const std::string& text) {
-    if (auto hit = find(root, [&](const ui::View& v) { return isButtonShowing(v, text); }, false)) return hit;
-    return find(root, [&](const ui::View& v) { return visibleTextOf(v) == text; }, false);
-}
-
-std::shared_ptr<ui::View> findAnyViewByTag(const ui::View& root, long tag) {
-    return find(root, [&](const ui::View& v) { return v.tag() == tag; }, false);
+std::vector<std::shared_ptr<ui::View>> findViewsByTag(const ui::View& root, long tag, bool onlyVisible) {
+    std::vector<std::shared_ptr<ui::View>> out;
+    findAll(root, [&](const ui::View& v) { return v.tag() == tag; }, onlyVisible, out);
+    return out;
 }
 
 TouchAim aimAt(const std::shared_ptr<ui::View>& view) {
@@ -159,13 +170,14 @@ TouchAim aimAt(const std::shared_ptr<ui::View>& view) {
         aim.problem = name + " can't be tapped: it has no size";
         return aim;
     }
-    // The view's part inside each ancestor's bounds (a touch outside an ancestor never reaches
-    // it), in the window's coordinates.
+    // The view's part that shows: inside each ancestor that clips (a list, a page) and the window,
+    // in the window's coordinates.
     ui::Rect part = view->convertRectToView(view->bounds(), window);
     for (auto v = view->superview(); v; v = v->superview()) {
+        if (!v->clipsToBounds() && v.get() != window) continue;
         part = part.intersection(v->convertRectToView(v->bounds(), window));
         if (part.isEmpty()) {
-            aim.problem = name + " can't be tapped: nothing of it lies inside " + describeView(*v);
+            aim.problem = name + " can't be tapped: nothing of it shows inside " + describeView(*v);
             return aim;
         }
     }
@@ -181,7 +193,8 @@ TouchAim aimAt(const std::shared_ptr<ui::View>& view) {
     }
     // The view itself, a view inside it, or an ancestor that takes the touch for it (a label in a
     // cell) is what the finger meant.
-    if (aim.hit == view || aim.hit->isDescendantOfView(view.get()) || view->isDescendantOfView(aim.hit.get()))
+    if (aim.hit == view || aim.hit->isDescendantOfView(view.get()) || view->isDescendantOfView(aim.hit.get()) ||
+        showsNothing(*aim.hit))
         return aim;
     aim.problem = name + " can't be tapped: " + describeView(*aim.hit) + " is in front of it" + where;
     // The outermost view in front (the guide rather than one of its pages), unless it is a screen.

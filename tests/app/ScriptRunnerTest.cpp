@@ -135,7 +135,9 @@ TEST_F(ScriptRunnerTest, ATapUnderAnOverlayReportsTheOverlay) {
     tab->addAction([&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
     window->addSubview(tab);
     auto guide = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
-    guide->addSubview(ui::make<ui::View>(ui::Rect{0, 0, 320, 568}));  // a page of the guide
+    auto page = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});  // a page of the guide
+    page->setBackgroundColor(platform::Color::white());
+    guide->addSubview(page);
     window->addSubview(guide);
     EXPECT_FALSE(run("tap 书架\ntree\n"));
     EXPECT_EQ(taps, 0);
@@ -166,7 +168,7 @@ TEST_F(ScriptRunnerTest, TapsReachTheVisiblePartOfAViewOrSayWhyNot) {
         {"mostly above the list's top: its visible strip", {0, -30, 320, 44}, false, true, ""},
         {"hidden", {0, 100, 320, 44}, true, false, "it is hidden"},
         {"zero size", {0, 100, 0, 0}, false, false, "it has no size"},
-        {"below the list", {0, 600, 320, 44}, false, false, "nothing of it lies inside ScrollView"},
+        {"below the list", {0, 600, 320, 44}, false, false, "nothing of it shows inside ScrollView"},
         {"1 point above the bar, the rest under it", {0, 518, 320, 60}, false, false,
          "Button (0,519 320x49) \"首页\" is in front of it at 160 543"},
     };
@@ -197,7 +199,8 @@ TEST_F(ScriptRunnerTest, TapsReachTheVisiblePartOfAViewOrSayWhyNot) {
     }
 }
 
-// A label inside a cell is touched through the cell that takes touches for it.
+// A label is touched through the cell that takes touches for it, or through a tap area in front of
+// it that shows nothing of its own.
 TEST_F(ScriptRunnerTest, ATapOnALabelReachesTheViewThatTakesItsTouches) {
     int taps = 0;
     auto cell = ui::make<ui::Button>(ui::Rect{0, 100, 320, 60});
@@ -208,6 +211,38 @@ TEST_F(ScriptRunnerTest, ATapOnALabelReachesTheViewThatTakesItsTouches) {
     window->addSubview(cell);
     EXPECT_TRUE(run("tap 周末追更书单\n")) << out.str();
     EXPECT_EQ(taps, 1);
+
+    int areaTaps = 0;
+    auto header = ui::make<ui::View>(ui::Rect{0, 300, 320, 160});
+    header->setBackgroundColor(platform::Color::white());
+    auto login = ui::make<ui::Label>(ui::Rect{15, 115, 290, 24});
+    login->setText("点击登录");
+    header->addSubview(login);
+    auto area = ui::make<ui::Button>(ui::Rect{0, 0, 320, 160});
+    area->addAction([&](ui::Control&) { ++areaTaps; }, ui::ControlEvent::TouchUpInside);
+    header->addSubview(area);
+    window->addSubview(header);
+    EXPECT_TRUE(run("tap 点击登录\n")) << out.str();
+    EXPECT_EQ(areaTaps, 1);
+}
+
+// Of two views showing the text, the one a finger can reach is tapped (a page scrolled away holds
+// the other).
+TEST_F(ScriptRunnerTest, TheViewThatCanBeTouchedIsChosen) {
+    int shownTaps = 0;
+    int awayTaps = 0;
+    auto pages = ui::make<ui::ScrollView>(ui::Rect{0, 0, 320, 568});
+    for (double x : {0.0, 320.0}) {
+        auto button = ui::make<ui::Button>(ui::Rect{x + 10, 100, 100, 40});
+        button->setTitle("分类", ui::ControlStates::Normal);
+        int& counter = x == 0 ? shownTaps : awayTaps;
+        button->addAction([&counter](ui::Control&) { ++counter; }, ui::ControlEvent::TouchUpInside);
+        pages->addSubview(button);
+    }
+    window->addSubview(pages);
+    EXPECT_TRUE(run("tap 分类\n")) << out.str();
+    EXPECT_EQ(shownTaps, 1);
+    EXPECT_EQ(awayTaps, 0);
 }
 
 TEST_F(ScriptRunnerTest, NetworkSetsTheDevicesLinkAndAnUnknownNameIsRefused) {
@@ -261,6 +296,7 @@ TEST_F(ScriptRunnerTest, ItemTapsAnItemViewInTheWindowByTouch) {
     EXPECT_EQ(itemTaps, 1);
     // A view over the item takes the touch, as it would on a phone: named, and not tapped.
     auto cover = ui::make<ui::View>(ui::Rect{0, 0, 320, 100});
+    cover->setBackgroundColor(platform::Color::white());
     window->addSubview(cover);
     EXPECT_FALSE(run("item right\n"));
     EXPECT_NE(out.str().find("View (0,0 320x100) is in front of it"), std::string::npos) << out.str();
