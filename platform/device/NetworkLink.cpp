@@ -1,12 +1,9 @@
 #include "platform/device/NetworkLink.h"
 
 #include <atomic>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <vector>
 
 #include "platform/device/StatusBar.h"
+#include "platform/foundation/ListenerList.h"
 
 namespace platform {
 namespace {
@@ -17,9 +14,7 @@ constexpr int kMobileType = 3;
 
 struct LinkState {
     std::atomic<int> kind{static_cast<int>(NetworkLink::Kind::WiFi)};
-    std::mutex listenersMutex;
-    std::map<std::uint64_t, std::shared_ptr<NetworkLink::Listener>> listeners;
-    std::uint64_t nextListener = 1;
+    ListenerList<bool> listeners;
 };
 LinkState& linkState() {
     static LinkState s;
@@ -34,13 +29,7 @@ void NetworkLink::select(Kind kind) {
     s.kind.store(static_cast<int>(kind));
     StatusBar::setNetworkType(kind == Kind::None ? 0 : kind == Kind::WiFi ? kWifiType : kMobileType);
     const bool connected = isConnected();
-    if (connected == wasConnected) return;
-    std::vector<std::shared_ptr<Listener>> listeners;
-    {
-        std::lock_guard lock(s.listenersMutex);
-        for (const auto& [id, listener] : s.listeners) listeners.push_back(listener);
-    }
-    for (const auto& listener : listeners) (*listener)(connected);
+    if (connected != wasConnected) s.listeners.notify(connected);
 }
 
 NetworkLink::Kind NetworkLink::current() { return static_cast<Kind>(linkState().kind.load()); }
@@ -67,18 +56,8 @@ void NetworkLink::reset() {
     if (current() != Kind::WiFi) select(Kind::WiFi);
 }
 
-std::uint64_t NetworkLink::addListener(Listener listener) {
-    auto& s = linkState();
-    std::lock_guard lock(s.listenersMutex);
-    const std::uint64_t id = s.nextListener++;
-    s.listeners.emplace(id, std::make_shared<Listener>(std::move(listener)));
-    return id;
-}
+std::uint64_t NetworkLink::addListener(Listener listener) { return linkState().listeners.add(std::move(listener)); }
 
-void NetworkLink::removeListener(std::uint64_t id) {
-    auto& s = linkState();
-    std::lock_guard lock(s.listenersMutex);
-    s.listeners.erase(id);
-}
+void NetworkLink::removeListener(std::uint64_t id) { linkState().listeners.remove(id); }
 
 }  // namespace platform
