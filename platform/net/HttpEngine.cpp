@@ -40,6 +40,14 @@ struct HttpEngine::Impl {
     // Owned by the worker thread once added to the multi handle.
     std::map<std::uint64_t, std::unique_ptr<CurlTransfer>> running;
     std::thread worker;
+
+    // What the network link's listener reaches: the engine until it stops (the listener may still
+    // run once it is removed).
+    struct LinkWake {
+        std::mutex mutex;
+        Impl* impl = nullptr;
+    };
+    std::shared_ptr<LinkWake> linkWake = std::make_shared<LinkWake>();
     std::uint64_t linkListener = 0;
 
     // True while the worker polls without sleeping; it then sees `hasWork` by itself.
@@ -197,14 +205,23 @@ HttpEngine::HttpEngine() : impl_(std::make_unique<Impl>()) {
     impl_->multi = curl_multi_init();
     impl_->worker = std::thread([impl = impl_.get()] { impl->loop(); });
     // A cut link wakes the worker, which ends what is running.
-    impl_->linkListener = platform::NetworkLink::addListener([impl = impl_.get()](bool) {
-        impl->hasWork.store(true);
-        impl->wake();
+    impl_->linkWake->impl = impl_.get();
+    impl_->linkListener = platform::NetworkLink::addListener([weak = std::weak_ptr(impl_->linkWake)](bool) {
+        auto link = weak.lock();
+        if (!link) return;
+        std::lock_guard lock(link->mutex);
+        if (!link->impl) return;
+        link->impl->hasWork.store(true);
+        link->impl->wake();
     });
 }
 
 HttpEngine::~HttpEngine() {
     platform::NetworkLink::removeListener(impl_->linkListener);
+    {
+        std::lock_guard lock(impl_->linkWake->mutex);
+        impl_->linkWake->impl = nullptr;
+    }
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
