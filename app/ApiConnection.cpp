@@ -87,7 +87,7 @@ bool ApiConnection::open(const Settings& settings) {
     }
     if (!pointServicesAt(base_))
         return fail("cannot write the service addresses into " + platform::HomeFolder::resourceOverlay().string());
-    printLine("api server", base_ + (isEmbedded() ? " (embedded)" : ""));
+    printLine("api server", base_ + (isEmbedded() ? " (embedded)" : "") + (settings.offline ? " (not reached: offline)" : ""));
     return true;
 }
 
@@ -97,7 +97,8 @@ bool ApiConnection::useOutsideServer(const Settings& settings) {
         return fail("--api-base " + settings.apiBase + ": not an http or https address (such as http://127.0.0.1:8080/)");
     if (!NetServiceHosts::isUsableBase(base))
         return fail("--api-base " + settings.apiBase + ": the address must end in \"/\" (such as http://127.0.0.1:8080/)");
-    if (auto cause = ServerProbe::whyUnreachable(base, settings.probeTimeoutSeconds))
+    // Offline, the server can't be asked; the program starts on what its home folder holds.
+    if (auto cause = settings.offline ? std::nullopt : ServerProbe::whyUnreachable(base, settings.probeTimeoutSeconds))
         return fail("cannot reach the API server at " + base + ": " + *cause);
     if (!settings.apiKeyFile.empty() && !installKeyFile(settings.apiKeyFile)) return false;
     // The embedded server's key, left in the overlay by a default run, is not this server's.

@@ -18,6 +18,7 @@ public:
         std::string apiBase;               // empty: the embedded server
         std::string apiKeyFile;            // the outside server's public key (PEM), or empty
         double probeTimeoutSeconds = 5.0;  // how long an outside server may take to answer at all
+        bool offline = false;              // the device has no network: the outside server is not asked
     };
 
     ApiConnection();

@@ -20,47 +20,51 @@ fs::path HomeSetup::choose(const std::string& requested, const fs::path& fallbac
 
 const std::vector<std::string>& HomeSetup::ownEntries() {
     // The standard folders, the resource overlay, the app group's shared settings, the photo album,
-    // the embedded server's data and the walk's screenshots.
-    static const std::vector<std::string> entries = {"Documents",  "Library",        "Resources",
-                                                     "Shared",     "PhotoAlbum",     "EmbeddedServer",
-                                                     "screenshots", "tmp"};
+    // the embedded server's data, the walk's screenshots and the lock.
+    static const std::vector<std::string> entries = {"Documents",   "Library",        "Resources",
+                                                     "Shared",      "PhotoAlbum",     "EmbeddedServer",
+                                                     "screenshots", "tmp",            HomeLock::kFileName};
     return entries;
 }
 
-bool HomeSetup::prepare(const fs::path& home, bool fresh, std::string& error) {
+std::unique_ptr<HomeLock> HomeSetup::prepare(const fs::path& home, bool fresh, std::string& error) {
     std::error_code ec;
     if (fs::exists(home, ec) && !fs::is_directory(home, ec)) {
         error = home.string() + " is not a folder";
-        return false;
+        return nullptr;
     }
+    // What --fresh would remove, checked before anything in the folder changes.
+    std::vector<fs::path> own;
     if (fresh && fs::exists(home, ec)) {
-        std::vector<fs::path> own;
         for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
             const auto& known = ownEntries();
             if (std::find(known.begin(), known.end(), name) == known.end()) {
                 error = "--fresh empties only a home folder of this program, and " + home.string() + " also holds " +
                         name + ": not emptied";
-                return false;
+                return nullptr;
             }
-            own.push_back(it->path());
+            if (name != HomeLock::kFileName) own.push_back(it->path());
         }
         if (ec) {
             error = "cannot read " + home.string() + ": " + ec.message();
-            return false;
-        }
-        for (const auto& entry : own) {
-            fs::remove_all(entry, ec);
-            if (ec) {
-                error = "cannot empty " + home.string() + ": " + entry.filename().string() + ": " + ec.message();
-                return false;
-            }
+            return nullptr;
         }
     }
     fs::create_directories(home, ec);
     if (ec || !fs::is_directory(home, ec)) {
         error = "cannot make the home folder " + home.string() + (ec ? ": " + ec.message() : "");
-        return false;
+        return nullptr;
     }
-    return true;
+    // Emptied only once it is this program's alone.
+    auto lock = HomeLock::acquire(home, error);
+    if (!lock) return nullptr;
+    for (const auto& entry : own) {
+        fs::remove_all(entry, ec);
+        if (ec) {
+            error = "cannot empty " + home.string() + ": " + entry.filename().string() + ": " + ec.message();
+            return nullptr;
+        }
+    }
+    return lock;
 }

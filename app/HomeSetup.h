@@ -1,10 +1,13 @@
 #pragma once
 // The program's home folder: the one given with --home, or a stable folder in the build tree that
 // later runs find again (the database, settings and downloads of earlier runs stay). --fresh starts
-// from an empty one.
+// from an empty one. A running program holds its home folder's lock (HomeLock).
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "app/HomeLock.h"
 
 class HomeSetup {
 public:
@@ -14,10 +17,11 @@ public:
     static std::filesystem::path defaultHome();
     // `requested` as an absolute path, or `fallback` when it is empty.
     static std::filesystem::path choose(const std::string& requested, const std::filesystem::path& fallback);
-    // Creates the folder; with `fresh`, empties it first. Only what this program makes in a home
-    // folder is removed: a folder holding anything else is left alone and the answer is false, with
-    // `error` naming the folder and the entry. False with `error` also when it can't be made.
-    static bool prepare(const std::filesystem::path& home, bool fresh, std::string& error);
+    // Creates the folder and takes its lock; with `fresh`, then empties it (all but the lock). Only
+    // what this program makes in a home folder is removed: a folder holding anything else is left
+    // alone and the answer is none, with `error` naming the folder and the entry. None with `error`
+    // also when it can't be made or another program holds it (nothing is emptied then).
+    static std::unique_ptr<HomeLock> prepare(const std::filesystem::path& home, bool fresh, std::string& error);
     // The entries this program makes at the top of a home folder.
     static const std::vector<std::string>& ownEntries();
 };

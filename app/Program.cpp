@@ -32,6 +32,7 @@
 #include "frame/LaunchImageVC.h"
 #include "library/download/M2SessionModule.h"
 #include "platform/device/Device.h"
+#include "platform/device/NetworkLink.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/net/BackgroundSession.h"
@@ -108,8 +109,14 @@ void shutDown(std::shared_ptr<AppDelegate>& delegate) {
 
 int Program::run(const ProgramOptions& options) {
     const auto home = HomeSetup::choose(options.home, HomeSetup::defaultHome());
+    // The default walk starts from the first launch in an emptied home folder, so that every run
+    // of it shows the same screens.
+    const bool walk = !options.console && options.script.empty() && options.screenshot.empty();
+    const bool fresh = options.fresh || walk;
     std::string error;
-    if (!HomeSetup::prepare(home, options.fresh, error)) {
+    // Held until the program ends.
+    const auto lock = HomeSetup::prepare(home, fresh, error);
+    if (!lock) {
         printError(error);
         return 1;
     }
@@ -118,13 +125,19 @@ int Program::run(const ProgramOptions& options) {
     AppDelegate::startPerformanceAgent();
     setUpGraphics();
     if (!setUpSamplePhotos(error)) printError(error);
-    print("home", platform::HomeFolder::root().string() + (options.fresh ? " (emptied first)" : ""));
+    print("home", platform::HomeFolder::root().string() + (fresh ? " (emptied first)" : ""));
     print("resources", platform::Bundle::resourcesDir().string());
     printConfiguration();
     if (options.battery) platform::Device::setBatteryLevel(*options.battery);
 
+    // Offline, the device has no network from the start: nothing reaches a server, and the sealed
+    // channel comes up with the first request once the network is back.
+    if (options.offline) platform::NetworkLink::select(platform::NetworkLink::Kind::None);
+    print("network", platform::NetworkLink::nameOf(platform::NetworkLink::current()));
     ApiConnection api;
-    if (!api.open({options.apiBase, options.apiKey}) || !api.bringUpSealedChannel()) {
+    ApiConnection::Settings settings{options.apiBase, options.apiKey};
+    settings.offline = options.offline;
+    if (!api.open(settings) || (!options.offline && !api.bringUpSealedChannel())) {
         printError(api.error());
         return 1;
     }
@@ -174,7 +187,7 @@ int Program::run(const ProgramOptions& options) {
         }
         print("script", options.script);
         ok = runner.runScript(in, true);
-    } else if (options.screenshot.empty()) {
+    } else if (walk) {
         print("script", "(the default walk)");
         print("screenshots", shots.string());
         std::istringstream in(ScriptRunner::defaultScript());

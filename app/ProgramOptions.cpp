@@ -24,6 +24,7 @@ const std::map<std::string, bool ProgramOptions::*>& flagOptions() {
     static const std::map<std::string, bool ProgramOptions::*> options = {
         {"--fresh", &ProgramOptions::fresh},
         {"--console", &ProgramOptions::console},
+        {"--offline", &ProgramOptions::offline},
         {"--help", &ProgramOptions::help},
         {"-h", &ProgramOptions::help},
     };
@@ -90,6 +91,8 @@ const char* ProgramOptions::usage() {
   --screenshots DIR   where the walk writes its screenshots (default: HOME/screenshots)
   --screenshot FILE   write the screen to a PNG at the end (alone: instead of the walk)
   --battery LEVEL     the battery's charge the device reports, 0 to 1 (default 1)
+  --offline           start with the device's network off, without reaching the API server
+                      (the "network" command turns it on)
   --help              this text
 )";
 }

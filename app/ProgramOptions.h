@@ -15,6 +15,7 @@ struct ProgramOptions {
     std::string screenshot;   // --screenshot FILE
     std::string batteryText;        // --battery LEVEL as written
     std::optional<double> battery;  // its number: the charge the device reports, 0 to 1
+    bool offline = false;     // --offline: start without a network, reaching no server
     bool help = false;        // --help, -h
 
     // Reads the arguments (without the program name). Nothing, with `error` set, when an option is

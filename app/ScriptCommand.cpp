@@ -1,5 +1,6 @@
 #include "app/ScriptCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -191,6 +192,16 @@ bool readOrientation(const std::string& rest, ScriptCommand& c, std::string& err
     return true;
 }
 
+bool readNetwork(const std::string& rest, ScriptCommand& c, std::string& error) {
+    if (rest != "none" && rest != "wifi" && rest != "mobile") {
+        error = "network needs none, wifi or mobile" + (rest.empty() ? std::string() : ", not \"" + rest + "\"");
+        return false;
+    }
+    c.kind = Kind::Network;
+    c.text = rest;
+    return true;
+}
+
 bool readShot(const std::string& rest, ScriptCommand& c, std::string& error) {
     // A plain name, so that the picture lands in the screenshot folder and nowhere else.
     if (words(rest).size() != 1 || rest.find('/') != std::string::npos || rest.find('\\') != std::string::npos ||
@@ -220,6 +231,9 @@ const std::vector<Entry>& entries() {
         {"orientation", "orientation N",
          "turn the device to orientation N (1 portrait, 2 upside down, 3 and 4 landscape, 5 face up, 6 face down)",
          readOrientation},
+        {"network", "network none|wifi|mobile",
+         "the device's network: none cuts it (every request fails at once), wifi or mobile brings it back",
+         readNetwork},
         {"shot", "shot NAME", "write the screen to NAME.png in the screenshot folder", readShot},
         plain("tree", "print the key window's view tree", Kind::Tree),
         plain("relaunch", "start the application again (a second launch)", Kind::Relaunch),
@@ -252,7 +266,7 @@ std::string ScriptCommand::helpText() {
     std::string out = "commands (one a line; lines starting with # are skipped):\n";
     for (const auto& entry : entries()) {
         std::string syntax = entry.syntax;
-        if (syntax.size() < 20) syntax.resize(20, ' ');
+        syntax.resize(std::max<std::size_t>(20, syntax.size() + 1), ' ');
         out += "  " + syntax + entry.description + "\n";
     }
     return out;

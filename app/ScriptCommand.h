@@ -15,6 +15,8 @@
 //   background          send the application to the background
 //   foreground          bring it back and make it active
 //   link URL            open a link as another application would
+//   network none|wifi|mobile  the device's network: none cuts it (every request fails at once),
+//                       wifi and mobile bring it back (the status bar shows which)
 //   orientation N       turn the device: 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up,
 //                       6 face down (0 unknown)
 //   shot NAME           write the screen to NAME.png in the screenshot folder
@@ -43,6 +45,7 @@ struct ScriptCommand {
         Foreground,
         Link,
         Orientation,
+        Network,
         Shot,
         Tree,
         Relaunch,
@@ -52,7 +55,7 @@ struct ScriptCommand {
 
     Kind kind = Kind::None;
     std::string text;             // TapText's text, Item's side, Link's address, Shot's name, Type's text,
-                                  // Key's key
+                                  // Key's key, Network's name
     long tag = 0;                 // TapTag
     std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait (seconds),
                                   // Orientation (the device's orientation value)

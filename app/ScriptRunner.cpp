@@ -1,11 +1,13 @@
 #include "app/ScriptRunner.h"
 
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "app/ScriptCommand.h"
 #include "app/ViewTree.h"
 #include "platform/device/Device.h"
+#include "platform/device/NetworkLink.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -84,7 +86,8 @@ const char* ScriptRunner::defaultScript() {
 # composer, the panel's modes (strip, landscape with a device turn, the hand), in the strip and to
 # the end of the comic, the book city's pages and the screens they
 # open, the search screen and its results, two chapters chosen for download, the comic collected and
-# read on, the bookshelf's segments, a second launch and the find tab.
+# read on, the bookshelf's segments, a second launch and the find tab, and a third launch offline
+# reading a downloaded chapter.
 wait 0.5
 shot 01-launch
 tree
@@ -194,9 +197,10 @@ key return
 wait 0.5
 shot 13-feedback-sent
 wait 1.5
+# The first reading in a home folder shows the bullet-comment tip over the page.
 tap 开始阅读
 wait 1
-shot 14-chapter
+shot 14-chapter-with-bullet-comment-tip
 tree
 back
 wait 1
@@ -219,11 +223,7 @@ link lumbrel://?bigBookId=10001&source=lumbrelWidget
 wait 1.5
 tap 开始阅读
 wait 2
-# The first reading in a home folder shows the bullet-comment tip over the page; a tap takes it away
-# (on a later run there is no tip, and the tap on the first page only says so).
-shot 16m-reader-bullet-comment-tip
-tap 30 333
-wait 2
+# The tip showed on the first reading: this one opens on the page itself.
 shot 16a-reader-first-page
 tree
 tap 340 333
@@ -542,10 +542,10 @@ tap 187 110
 wait 1.5
 shot 55-download-comic
 tree
-tap 187 84
+tap 完成(2)
 wait 1
 shot 55a-download-comic-finished-tab
-tap 312 84
+tap 下载(0)
 wait 1
 shot 55b-download-comic-unfinished-tab
 back
@@ -563,14 +563,50 @@ shot 27-second-launch-frame
 tap 搜索
 wait 1.5
 shot 28-find-tab
-# Its filter button opens the classification with the sheet open; a subject is chosen there.
+# Its filter button opens the classification with the sheet open, holding the subject and area
+# chosen earlier; another subject is chosen there.
 tap 28 42
 wait 1.5
 shot 28a-find-filter-sheet
-tap 热血
+tap 搞笑
 wait 1.5
-shot 28b-find-filter-subject-chosen
+shot 28b-find-filter-another-subject-chosen
 tree
+back
+wait 1
+# Offline: the network cut and the application started again without it (a third launch in the
+# same home folder); the shelf's download list, the downloaded comic's chapters, and its first
+# chapter read from the phone's storage to its second page. Then the network comes back.
+network none
+relaunch
+wait 0.5
+tap 跳过
+wait 1
+shot 60-offline-launch
+tap 书架
+wait 1
+tap 下载
+wait 1
+shot 61-offline-shelf-download-list
+tree
+tap 星辰传说
+wait 1.5
+shot 62-offline-download-comic
+# The first chapter's read button (a finished chapter's button opens the reader).
+tap 343 139
+wait 2
+shot 63-offline-reading-first-page
+tree
+tap 340 333
+wait 2
+shot 64-offline-reading-second-page
+back
+wait 1
+back
+wait 1
+network wifi
+wait 1
+shot 65-online-again
 quit
 )";
 }
@@ -595,12 +631,49 @@ void ScriptRunner::tapAt(double x, double y) {
     runFor(0.05);
 }
 
-void ScriptRunner::tapView(const std::shared_ptr<ui::View>& view) {
-    auto window = ui::Application::shared().keyWindow();
-    const ui::Rect b = view->bounds();
-    const ui::Point centre =
-        view->convertPointToView({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, window.get());
-    tapAt(centre.x, centre.y);
+bool ScriptRunner::tapView(const std::shared_ptr<ui::View>& view) {
+    const TouchAim aim = aimAt(view);
+    if (!aim.problem.empty()) {
+        fail(aim.problem + "; not tapped");
+        return false;
+    }
+    tapAt(aim.point.x, aim.point.y);
+    return true;
+}
+
+void ScriptRunner::tapFound(const ScriptCommand& c) {
+    const bool byTag = c.kind == Kind::TapTag;
+    const std::string what = byTag ? "the tag " + std::to_string(c.tag) : "\"" + c.text + "\"";
+    // An alert in front takes the tap on its button of that title, and every other tap.
+    if (auto alert = ui::AlertView::topAlert()) {
+        for (int i = 0; !byTag && i < alert->numberOfButtons(); ++i) {
+            if (alert->buttonTitleAtIndex(i) != c.text) continue;
+            alert->tapButtonAtIndex(i);
+            runFor(0.05);
+            return;
+        }
+        return fail("the alert \"" + alert->title() + "\" is in front and has no button " + what + "; not tapped");
+    }
+    // Front-most window first: a view found there is in front of any found further back. The first
+    // view a finger can reach is tapped; when none can, the front-most one says why.
+    const auto windows = ui::Application::shared().windows();
+    if (windows.empty()) return fail("no window");
+    for (bool onlyVisible : {true, false}) {
+        std::optional<TouchAim> first;
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            for (const auto& target : byTag ? findViewsByTag(**it, c.tag, onlyVisible)
+                                            : findViewsByText(**it, c.text, onlyVisible)) {
+                TouchAim aim = aimAt(target);
+                if (aim.problem.empty()) {
+                    tapAt(aim.point.x, aim.point.y);
+                    return;
+                }
+                if (!first) first = std::move(aim);
+            }
+        }
+        if (first) return fail(first->problem + "; not tapped");
+    }
+    fail(byTag ? "no view has the tag " + std::to_string(c.tag) : "nothing on the screen shows " + what);
 }
 
 void ScriptRunner::tapItem(const std::string& side) {
@@ -671,25 +744,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
         if (onScreen(c.numbers[0], c.numbers[1])) tapAt(c.numbers[0], c.numbers[1]);
         return;
     case Kind::TapText:
-    case Kind::TapTag: {
-        // An alert in front takes the tap on its button of that title.
-        if (auto alert = ui::AlertView::topAlert(); alert && c.kind == Kind::TapText) {
-            for (int i = 0; i < alert->numberOfButtons(); ++i) {
-                if (alert->buttonTitleAtIndex(i) != c.text) continue;
-                alert->tapButtonAtIndex(i);
-                runFor(0.05);
-                return;
-            }
-        }
-        if (!window) return fail("no window");
-        auto target = c.kind == Kind::TapTag ? findViewByTag(*window, c.tag) : findViewByText(*window, c.text);
-        if (!target) {
-            return fail(c.kind == Kind::TapTag ? "no visible view has the tag " + std::to_string(c.tag)
-                                               : "nothing on the screen shows \"" + c.text + "\"");
-        }
-        tapView(target);
-        return;
-    }
+    case Kind::TapTag: tapFound(c); return;
     case Kind::Item: tapItem(c.text); return;
     case Kind::Type: typeText(c.text); return;
     case Kind::Key: pressReturn(); return;
@@ -727,6 +782,15 @@ void ScriptRunner::run(const ScriptCommand& c) {
         platform::Device::setOrientation(static_cast<int>(c.numbers[0]));
         runFor(0.05);
         return;
+    case Kind::Network: {
+        // The parser admits only the link's names.
+        const auto kind = platform::NetworkLink::kindNamed(c.text);
+        if (!kind) return fail("unknown network " + c.text);
+        platform::NetworkLink::select(*kind);
+        out_ << "  network " << platform::NetworkLink::nameOf(*kind) << "\n";
+        runFor(0.1);
+        return;
+    }
     case Kind::Shot: {
         std::error_code ec;
         std::filesystem::create_directories(screenshots_, ec);
@@ -739,6 +803,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
         if (!window) return fail("no window");
         if (auto nav = findNavigation(window->rootViewController())) out_ << describeTopScreen(*nav);
         out_ << describeViewTree(*window);
+        if (const std::string front = describeFront(); !front.empty()) out_ << "in front:\n" << front;
         return;
     }
     case Kind::Relaunch:

@@ -36,7 +36,10 @@ private:
     void fail(const std::string& text);
     void run(const ScriptCommand& command);
     void tapAt(double x, double y);
-    void tapView(const std::shared_ptr<platform::ui::View>& view);
+    // Taps the view where a finger would; false (reported) when it can't be touched.
+    bool tapView(const std::shared_ptr<platform::ui::View>& view);
+    // `tap TEXT` and `tap #TAG`.
+    void tapFound(const ScriptCommand& command);
     void tapItem(const std::string& side);
     // The text input of the key window that has the keyboard, or none (reported).
     std::shared_ptr<platform::ui::View> keyboardInput();

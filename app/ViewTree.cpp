@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace ui = platform::ui;
 
@@ -18,14 +25,13 @@ std::string number(double v) {
     return buffer;
 }
 
+std::string rectText(const ui::Rect& f) {
+    return number(f.origin.x) + "," + number(f.origin.y) + " " + number(f.size.width) + "x" + number(f.size.height);
+}
+
 void describe(const ui::View& view, int depth, std::string& out) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    const ui::Rect f = view.frame();
-    out += view.className() + " (" + number(f.origin.x) + "," + number(f.origin.y) + " " + number(f.size.width) + "x" +
-           number(f.size.height) + ")";
-    if (view.tag() != 0) out += " tag=" + std::to_string(view.tag());
-    const std::string text = visibleTextOf(view);
-    if (!text.empty()) out += " \"" + text + "\"";
+    out += describeView(view);
     if (view.isHidden()) out += " hidden";
     if (view.alpha() <= 0) out += " transparent";
     if (auto button = dynamic_cast<const ui::Button*>(&view); button && button->isSelected()) out += " selected";
@@ -42,15 +48,82 @@ bool visible(const ui::View& view) {
     return true;
 }
 
-std::shared_ptr<ui::View> find(const ui::View& root, const std::function<bool(const ui::View&)>& match) {
+void findAll(const ui::View& root, const std::function<bool(const ui::View&)>& match, bool onlyVisible,
+             std::vector<std::shared_ptr<ui::View>>& out) {
     const auto& children = root.subviews();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (auto found = find(**it, match)) return found;
-        if (match(**it) && visible(**it)) return *it;
+        findAll(**it, match, onlyVisible, out);
+        if (match(**it) && (!onlyVisible || visible(**it))) out.push_back(*it);
     }
-    return nullptr;
+}
+
+// Whether a view shows nothing of its own or through its subviews: no colour, picture, border or
+// text.
+bool showsNothing(const ui::View& v) {
+    if (v.isHidden() || v.alpha() <= 0) return true;
+    if (v.backgroundColor().alpha > 0 || v.layer().contents() || v.layer().borderWidth() > 0) return false;
+    if (!visibleTextOf(v).empty()) return false;
+    if (auto b = dynamic_cast<const ui::Button*>(&v); b && (b->currentImage() || b->currentBackgroundImage())) return false;
+    if (auto i = dynamic_cast<const ui::ImageView*>(&v); i && i->image()) return false;
+    for (const auto& sub : v.subviews()) {
+        if (!showsNothing(*sub)) return false;
+    }
+    return true;
+}
+
+bool isButtonShowing(const ui::View& v, const std::string& text) {
+    return dynamic_cast<const ui::Button*>(&v) && visibleTextOf(v) == text;
+}
+
+// Why a view can't be seen at all: hidden or transparent, itself or an ancestor; empty when it can.
+std::string whyUnseen(const ui::View& view) {
+    for (const ui::View* v = &view; v; v = v->superview().get()) {
+        const std::string who = v == &view ? "it" : "its ancestor " + describeView(*v);
+        if (v->isHidden()) return who + " is hidden";
+        if (v->alpha() <= 0) return who + " is transparent";
+    }
+    return {};
 }
 }  // namespace
+
+std::string describeView(const ui::View& view) {
+    std::string out = view.className() + " (" + rectText(view.frame()) + ")";
+    if (view.tag() != 0) out += " tag=" + std::to_string(view.tag());
+    const std::string text = visibleTextOf(view);
+    if (!text.empty()) out += " \"" + text + "\"";
+    return out;
+}
+
+std::string describeFront() {
+    std::string out;
+    const auto alerts = ui::AlertView::visibleAlerts();
+    for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+        out += "alert \"" + (*it)->title() + "\"";
+        if (!(*it)->message().empty()) out += " \"" + (*it)->message() + "\"";
+        for (int i = 0; i < (*it)->numberOfButtons(); ++i) out += " [" + (*it)->buttonTitleAtIndex(i) + "]";
+        out += "\n";
+    }
+    const auto sheets = ui::ActionSheet::visibleSheets();
+    for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) out += "action sheet \"" + (*it)->title() + "\"\n";
+    auto& application = ui::Application::shared();
+    const auto key = application.keyWindow();
+    const auto windows = application.windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (*it == key) break;
+        out += "window " + describeView(**it) + " level " + number((*it)->windowLevel()) + "\n";
+    }
+    if (!key) return out;
+    // The key window's subviews above its root screen's view, front-most first.
+    const auto root = key->rootViewController();
+    const ui::View* screen = root && root->isViewLoaded() ? root->view().get() : nullptr;
+    const auto& children = key->subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (it->get() == screen) break;
+        if ((*it)->isHidden() || (*it)->alpha() <= 0) continue;
+        out += "overlay " + describeView(**it) + "\n";
+    }
+    return out;
+}
 
 std::string visibleTextOf(const ui::View& view) {
     if (auto label = dynamic_cast<const ui::Label*>(&view)) return label->text();
@@ -66,15 +139,70 @@ std::string describeViewTree(const ui::View& root) {
     return out;
 }
 
-std::shared_ptr<ui::View> findViewByText(const ui::View& root, const std::string& text) {
-    // A button is found by its title rather than by the label inside it.
-    auto hit = find(root, [&](const ui::View& v) {
-        return dynamic_cast<const ui::Button*>(&v) && visibleTextOf(v) == text;
-    });
-    if (hit) return hit;
-    return find(root, [&](const ui::View& v) { return visibleTextOf(v) == text; });
+std::vector<std::shared_ptr<ui::View>> findViewsByText(const ui::View& root, const std::string& text, bool onlyVisible) {
+    // A button is found by its title before the label inside it.
+    std::vector<std::shared_ptr<ui::View>> out;
+    findAll(root, [&](const ui::View& v) { return isButtonShowing(v, text); }, onlyVisible, out);
+    findAll(root, [&](const ui::View& v) { return !isButtonShowing(v, text) && visibleTextOf(v) == text; }, onlyVisible,
+            out);
+    return out;
 }
 
-std::shared_ptr<ui::View> findViewByTag(const ui::View& root, long tag) {
-    return find(root, [&](const ui::View& v) { return v.tag() == tag; });
+std::vector<std::shared_ptr<ui::View>> findViewsByTag(const ui::View& root, long tag, bool onlyVisible) {
+    std::vector<std::shared_ptr<ui::View>> out;
+    findAll(root, [&](const ui::View& v) { return v.tag() == tag; }, onlyVisible, out);
+    return out;
+}
+
+TouchAim aimAt(const std::shared_ptr<ui::View>& view) {
+    TouchAim aim;
+    const std::string name = describeView(*view);
+    if (auto why = whyUnseen(*view); !why.empty()) {
+        aim.problem = name + " can't be tapped: " + why;
+        return aim;
+    }
+    ui::Window* window = view->window();
+    if (!window) {
+        aim.problem = name + " can't be tapped: it is in no window";
+        return aim;
+    }
+    if (view->bounds().isEmpty()) {
+        aim.problem = name + " can't be tapped: it has no size";
+        return aim;
+    }
+    // The view's part that shows: inside each ancestor that clips (a list, a page) and the window,
+    // in the window's coordinates.
+    ui::Rect part = view->convertRectToView(view->bounds(), window);
+    for (auto v = view->superview(); v; v = v->superview()) {
+        if (!v->clipsToBounds() && v.get() != window) continue;
+        part = part.intersection(v->convertRectToView(v->bounds(), window));
+        if (part.isEmpty()) {
+            aim.problem = name + " can't be tapped: nothing of it shows inside " + describeView(*v);
+            return aim;
+        }
+    }
+    const ui::Point inWindow = part.center();
+    aim.point = window->convertPointToView(inWindow, nullptr);
+    auto& application = ui::Application::shared();
+    auto front = application.windowAt(aim.point);
+    aim.hit = front ? front->hitTest(front->convertPointFromView(aim.point, nullptr), nullptr) : nullptr;
+    const std::string where = " at " + number(aim.point.x) + " " + number(aim.point.y);
+    if (!aim.hit) {
+        aim.problem = name + " can't be tapped: nothing takes a touch" + where;
+        return aim;
+    }
+    // The view itself, a view inside it, or an ancestor that takes the touch for it (a label in a
+    // cell) is what the finger meant.
+    if (aim.hit == view || aim.hit->isDescendantOfView(view.get()) || view->isDescendantOfView(aim.hit.get()) ||
+        showsNothing(*aim.hit))
+        return aim;
+    aim.problem = name + " can't be tapped: " + describeView(*aim.hit) + " is in front of it" + where;
+    // The outermost view in front (the guide rather than one of its pages), unless it is a screen.
+    for (auto v = aim.hit->superview(); v && v.get() != window && !view->isDescendantOfView(v.get()); v = v->superview()) {
+        if (v->superview().get() == window) {
+            aim.problem += ", in " + describeView(*v);
+            break;
+        }
+    }
+    return aim;
 }

@@ -1,8 +1,8 @@
 #include "platform/device/StatusBar.h"
 
-#include <map>
-#include <memory>
 #include <mutex>
+
+#include "platform/foundation/ListenerList.h"
 
 namespace platform {
 namespace {
@@ -11,9 +11,7 @@ constexpr int kWifi = 5;
 struct StatusBarState {
     std::mutex mutex;
     std::vector<int> indicators{kWifi};
-    std::mutex listenersMutex;
-    std::map<std::uint64_t, std::shared_ptr<StatusBar::Listener>> listeners;
-    std::uint64_t nextListener = 1;
+    ListenerList<> listeners;
 };
 StatusBarState& state() {
     static StatusBarState s;
@@ -34,27 +32,12 @@ void StatusBar::setDataNetworkIndicators(std::vector<int> types) {
         if (s.indicators == types) return;
         s.indicators = std::move(types);
     }
-    std::vector<std::shared_ptr<Listener>> listeners;
-    {
-        std::lock_guard lock(s.listenersMutex);
-        for (const auto& [id, listener] : s.listeners) listeners.push_back(listener);
-    }
-    for (const auto& listener : listeners) (*listener)();
+    s.listeners.notify();
 }
 
-std::uint64_t StatusBar::addListener(Listener listener) {
-    auto& s = state();
-    std::lock_guard lock(s.listenersMutex);
-    const std::uint64_t id = s.nextListener++;
-    s.listeners.emplace(id, std::make_shared<Listener>(std::move(listener)));
-    return id;
-}
+std::uint64_t StatusBar::addListener(Listener listener) { return state().listeners.add(std::move(listener)); }
 
-void StatusBar::removeListener(std::uint64_t id) {
-    auto& s = state();
-    std::lock_guard lock(s.listenersMutex);
-    s.listeners.erase(id);
-}
+void StatusBar::removeListener(std::uint64_t id) { state().listeners.remove(id); }
 
 void StatusBar::setNetworkType(int type) {
     if (type == 0) setDataNetworkIndicators({});

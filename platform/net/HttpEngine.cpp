@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device/NetworkLink.h"
 #include "platform/net/CurlTransfer.h"
 
 namespace platform::net {
@@ -19,6 +20,8 @@ constexpr auto kPollWindow = std::chrono::milliseconds(1);
 
 // How long the idle worker sleeps before looking again on its own; new work wakes it at once.
 std::atomic<int> idleSleepMs{1000};
+
+constexpr const char* kNoNetwork = "the device has no network connection";
 
 }  // namespace
 
@@ -38,6 +41,15 @@ struct HttpEngine::Impl {
     std::map<std::uint64_t, std::unique_ptr<CurlTransfer>> running;
     std::thread worker;
 
+    // What the network link's listener reaches: the engine until it stops (the listener may still
+    // run once it is removed).
+    struct LinkWake {
+        std::mutex mutex;
+        Impl* impl = nullptr;
+    };
+    std::shared_ptr<LinkWake> linkWake = std::make_shared<LinkWake>();
+    std::uint64_t linkListener = 0;
+
     // True while the worker polls without sleeping; it then sees `hasWork` by itself.
     std::atomic<bool> polling{false};
 
@@ -55,6 +67,10 @@ struct HttpEngine::Impl {
     void start(std::unique_ptr<CurlTransfer> transfer) {
         if (transfer->task()->isCancelled()) {
             deliver(*transfer, failed(HttpErrorKind::Cancelled, "cancelled before it started"));
+            return;
+        }
+        if (!platform::NetworkLink::isConnected()) {
+            deliver(*transfer, failed(HttpErrorKind::NotConnected, kNoNetwork));
             return;
         }
         if (auto error = transfer->configure()) {
@@ -83,6 +99,16 @@ struct HttpEngine::Impl {
         HttpResult result;
         result.error = HttpError::make(kind, std::move(underlying));
         return result;
+    }
+
+    // Without a network every running transfer ends at once.
+    void failAllRunning() {
+        auto ending = std::move(running);
+        running.clear();
+        for (auto& [id, transfer] : ending) {
+            curl_multi_remove_handle(multi, transfer->handle());
+            deliver(*transfer, failed(HttpErrorKind::NotConnected, kNoNetwork));
+        }
     }
 
     // True when a transfer ended.
@@ -127,6 +153,7 @@ struct HttpEngine::Impl {
             }
             for (auto& transfer : arrived) start(std::move(transfer));
             for (std::uint64_t id : toCancel) stop(id);
+            if (!running.empty() && !platform::NetworkLink::isConnected()) failAllRunning();
             if (performNow) {
                 int active = 0;
                 curl_multi_perform(multi, &active);
@@ -177,9 +204,24 @@ HttpEngine::HttpEngine() : impl_(std::make_unique<Impl>()) {
     ensureCurlInitialized();
     impl_->multi = curl_multi_init();
     impl_->worker = std::thread([impl = impl_.get()] { impl->loop(); });
+    // A cut link wakes the worker, which ends what is running.
+    impl_->linkWake->impl = impl_.get();
+    impl_->linkListener = platform::NetworkLink::addListener([weak = std::weak_ptr(impl_->linkWake)](bool) {
+        auto link = weak.lock();
+        if (!link) return;
+        std::lock_guard lock(link->mutex);
+        if (!link->impl) return;
+        link->impl->hasWork.store(true);
+        link->impl->wake();
+    });
 }
 
 HttpEngine::~HttpEngine() {
+    platform::NetworkLink::removeListener(impl_->linkListener);
+    {
+        std::lock_guard lock(impl_->linkWake->mutex);
+        impl_->linkWake->impl = nullptr;
+    }
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;

@@ -13,6 +13,7 @@ std::string HttpError::describe(HttpErrorKind kind) {
     case HttpErrorKind::RefusedScheme: return "不支持的URL";
     case HttpErrorKind::TooLarge: return "资源超过最大大小";
     case HttpErrorKind::Cancelled: return "已取消";
+    case HttpErrorKind::NotConnected: return "似乎已断开与互联网的连接。";
     case HttpErrorKind::Other: break;
     }
     return "网络连接已中断。";

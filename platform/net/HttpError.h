@@ -11,6 +11,7 @@ enum class HttpErrorKind : int {
     RefusedScheme = 3,  // an address (or a redirect's target) that is not http or https
     TooLarge = 4,       // the response body passed the request's size cap
     Cancelled = 5,      // the request was cancelled
+    NotConnected = 6,   // the device has no network (NetworkLink)
 };
 
 // A transport failure: its kind, the platform's description text (what screens show) and the

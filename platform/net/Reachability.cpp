@@ -44,30 +44,20 @@ void Reachability::stopNotifier() {
     notifying_ = false;
 }
 
-std::uint64_t Reachability::addListener(Listener listener) {
-    std::lock_guard lock(mutex_);
-    const std::uint64_t id = nextListener_++;
-    listeners_.emplace(id, std::make_shared<Listener>(std::move(listener)));
-    return id;
-}
+std::uint64_t Reachability::addListener(Listener listener) { return listeners_.add(std::move(listener)); }
 
-void Reachability::removeListener(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    listeners_.erase(id);
-}
+void Reachability::removeListener(std::uint64_t id) { listeners_.remove(id); }
 
 void Reachability::statusBarChanged() {
     const int status = statusFromStatusBar();
-    std::vector<std::shared_ptr<Listener>> listeners;
     bool notify = false;
     {
         std::lock_guard lock(mutex_);
         if (status == lastStatus_) return;
         lastStatus_ = status;
         notify = notifying_;
-        for (const auto& [id, listener] : listeners_) listeners.push_back(listener);
     }
-    for (const auto& listener : listeners) (*listener)(status);
+    listeners_.notify(status);
     if (!notify) return;
     MainLoop::instance().post([status] {
         const nlohmann::json info = {{"status", status}};

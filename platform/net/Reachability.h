@@ -3,9 +3,9 @@
 // status bar's data-network indicators (the last one decides, as the bar shows it).
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
 #include <mutex>
+
+#include "platform/foundation/ListenerList.h"
 
 namespace platform::net {
 
@@ -46,8 +46,7 @@ private:
     mutable std::mutex mutex_;
     int lastStatus_ = 0;
     bool notifying_ = false;
-    std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
-    std::uint64_t nextListener_ = 1;
+    ListenerList<int> listeners_;
 };
 
 }  // namespace platform::net

@@ -11,6 +11,7 @@
 #include "core/net/EncryptionManager.h"
 #include "core/net/NetServiceHosts.h"
 #include "platform/crypto/RsaKeyPair.h"
+#include "platform/device/NetworkLink.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
 #include "tests/support/TestEnvironment.h"
@@ -161,6 +162,31 @@ TEST_F(ApiConnectionTest, AnOutsideServerWithItsKeyServesEveryService) {
     EncryptionManager::resetForTesting();
     ApiConnection again;
     EXPECT_TRUE(again.open({base, ""})) << again.error();
+}
+
+// Offline the server is not asked: a server that is gone does not stop the start, and the sealed
+// channel comes up once the network is back.
+TEST_F(ApiConnectionTest, OfflineTheServerIsNotAskedAndTheChannelComesUpOnceOnline) {
+    const std::string base = startServer();
+    const std::string key = keyFile(serverKeys()).string();
+    server.stop();
+    ApiConnection online;
+    EXPECT_FALSE(online.open({base, key}));
+    EXPECT_TRUE(contains(online.error(), "cannot reach the API server")) << online.error();
+
+    platform::NetworkLink::select(platform::NetworkLink::Kind::None);
+    ApiConnection gone;
+    ApiConnection::Settings settings{base, key};
+    settings.offline = true;
+    EXPECT_TRUE(gone.open(settings)) << gone.error();
+
+    ApiConnection embedded;
+    settings = {};
+    settings.offline = true;
+    ASSERT_TRUE(embedded.open(settings)) << embedded.error();
+    EXPECT_FALSE(embedded.bringUpSealedChannel(5));
+    platform::NetworkLink::select(platform::NetworkLink::Kind::WiFi);
+    EXPECT_TRUE(embedded.bringUpSealedChannel(10)) << embedded.error();
 }
 
 TEST_F(ApiConnectionTest, AKeyOfAnotherServerFailsTheKeyExchangeByName) {

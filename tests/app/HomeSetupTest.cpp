@@ -39,12 +39,32 @@ TEST(HomeSetup, KeepsWhatEarlierRunsLeft) {
 TEST(HomeSetup, FreshEmptiesAHomeFolderOfThisProgram) {
     testsupport::TempDir dir;
     const fs::path home = dir.path() / "home";
-    for (const auto& entry : HomeSetup::ownEntries()) writeFile(home / entry / "inside");
+    for (const auto& entry : HomeSetup::ownEntries()) {
+        if (entry != HomeLock::kFileName) writeFile(home / entry / "inside");
+    }
     writeFile(home / "Library" / "Caches" / "deep" / "file");
     std::string error;
     ASSERT_TRUE(HomeSetup::prepare(home, true, error)) << error;
     EXPECT_TRUE(fs::is_directory(home));
-    EXPECT_TRUE(fs::is_empty(home));
+    // All but the lock the program holds while it runs.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(home)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{HomeLock::kFileName});
+}
+
+TEST(HomeSetup, FreshNeverEmptiesAHomeFolderInUse) {
+    testsupport::TempDir dir;
+    const fs::path home = dir.path() / "home";
+    std::string error;
+    auto first = HomeSetup::prepare(home, false, error);
+    ASSERT_TRUE(first) << error;
+    writeFile(home / "Documents" / "Main.sqlite");
+    EXPECT_FALSE(HomeSetup::prepare(home, true, error));
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists(home / "Documents" / "Main.sqlite"));
+    first.reset();
+    EXPECT_TRUE(HomeSetup::prepare(home, true, error)) << error;
+    EXPECT_FALSE(fs::exists(home / "Documents"));
 }
 
 TEST(HomeSetup, FreshMakesAMissingFolder) {

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"orientation 3", Kind::Orientation, "", {3}},
                       GoodLine{"orientation  0 ", Kind::Orientation, "", {0}},
                       GoodLine{"orientation 6", Kind::Orientation, "", {6}},
+                      GoodLine{"network none", Kind::Network, "none", {}},
+                      GoodLine{" network  mobile ", Kind::Network, "mobile", {}},
                       GoodLine{"shot 06-comic", Kind::Shot, "06-comic", {}}, GoodLine{"back", Kind::Back, "", {}},
                       GoodLine{"background", Kind::Background, "", {}}, GoodLine{"foreground", Kind::Foreground, "", {}},
                       GoodLine{"tree", Kind::Tree, "", {}}, GoodLine{"relaunch", Kind::Relaunch, "", {}},
@@ -97,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"orientation 7", "from 0 to 6"}, BadLine{"orientation -1", "from 0 to 6"},
                       BadLine{"orientation 3.5", "from 0 to 6"}, BadLine{"orientation 3 4", "from 0 to 6"},
                       BadLine{"orientation left", "from 0 to 6"},
+                      BadLine{"network", "network needs none, wifi or mobile"},
+                      BadLine{"network WiFi", "not \"WiFi\""}, BadLine{"network wifi mobile", "none, wifi or mobile"},
                       BadLine{"shot", "shot needs one plain name"}, BadLine{"shot ../up", "shot needs one plain name"},
                       BadLine{"shot a/b", "shot needs one plain name"}, BadLine{"shot .hidden", "shot needs one plain name"},
                       BadLine{"shot two words", "shot needs one plain name"}, BadLine{"back now", "back takes no arguments"},
@@ -106,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptCommandHelp, ListsEveryCommandWithItsArguments) {
     const std::string help = ScriptCommand::helpText();
     for (const char* syntax : {"tap TEXT", "tap #TAG", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
-                               "back", "background", "foreground", "link URL", "orientation N", "shot NAME", "tree", "relaunch", "help",
+                               "back", "background", "foreground", "link URL", "orientation N", "network none|wifi|mobile", "shot NAME", "tree", "relaunch", "help",
                                "quit", "exit"}) {
         EXPECT_NE(help.find("  " + std::string(syntax) + " "), std::string::npos) << syntax << " missing from\n" << help;
     }

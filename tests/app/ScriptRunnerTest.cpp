@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "app/ScriptRunner.h"
+#include "platform/device/NetworkLink.h"
 #include "platform/device/Screen.h"
+#include "platform/device/StatusBar.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -118,8 +122,141 @@ TEST_F(ScriptRunnerTest, TapsFindViewsByTextAndTag) {
     EXPECT_EQ(taps, 3);
     EXPECT_FALSE(run("tap 继续阅读\ntap #8\n"));
     EXPECT_NE(out.str().find("nothing on the screen shows \"继续阅读\""), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("no visible view has the tag 8"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("no view has the tag 8"), std::string::npos) << out.str();
     EXPECT_EQ(taps, 3);
+}
+
+// A view over the target takes the touch, as it would a finger's: the command names it, does not
+// tap, and the run fails. Once it is gone the same command taps.
+TEST_F(ScriptRunnerTest, ATapUnderAnOverlayReportsTheOverlay) {
+    int taps = 0;
+    auto tab = ui::make<ui::Button>(ui::Rect{100, 519, 80, 49});
+    tab->setTitle("书架", ui::ControlStates::Normal);
+    tab->addAction([&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+    window->addSubview(tab);
+    auto guide = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
+    auto page = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});  // a page of the guide
+    page->setBackgroundColor(platform::Color::white());
+    guide->addSubview(page);
+    window->addSubview(guide);
+    EXPECT_FALSE(run("tap 书架\ntree\n"));
+    EXPECT_EQ(taps, 0);
+    EXPECT_NE(out.str().find("Button (100,519 80x49) \"书架\" can't be tapped: View (0,0 320x568) is in front of it at 140 "
+                             "543.5, in View (0,0 320x568); not tapped"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("in front:\noverlay View (0,0 320x568)\n"), std::string::npos) << out.str();
+    guide->removeFromSuperview();
+    ScriptRunner again{shots.path(), nullptr, out};
+    std::istringstream in("tap 书架\n");
+    EXPECT_TRUE(again.runScript(in, false));
+    EXPECT_EQ(taps, 1);
+}
+
+// Where a view can be touched: the centre of its part inside its ancestors; a view that shows
+// nothing to touch, or whose touchable centre lies under another view, is reported and not tapped.
+TEST_F(ScriptRunnerTest, TapsReachTheVisiblePartOfAViewOrSayWhyNot) {
+    struct Case {
+        const char* name;
+        ui::Rect frame;        // the button's frame in the list
+        bool hidden;
+        bool tapped;
+        const char* says;      // part of the report when not tapped
+    };
+    const std::vector<Case> cases = {
+        {"whole", {0, 100, 320, 44}, false, true, ""},
+        {"mostly above the list's top: its visible strip", {0, -30, 320, 44}, false, true, ""},
+        {"hidden", {0, 100, 320, 44}, true, false, "it is hidden"},
+        {"zero size", {0, 100, 0, 0}, false, false, "it has no size"},
+        {"below the list", {0, 600, 320, 44}, false, false, "nothing of it shows inside ScrollView"},
+        {"1 point above the bar, the rest under it", {0, 518, 320, 60}, false, false,
+         "Button (0,519 320x49) \"首页\" is in front of it at 160 543"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.str("");
+        int taps = 0;
+        int barTaps = 0;
+        auto list = ui::make<ui::ScrollView>(ui::Rect{0, 0, 320, 568});
+        auto cell = ui::make<ui::Button>(c.frame);
+        cell->setTitle("第1话", ui::ControlStates::Normal);
+        cell->setHidden(c.hidden);
+        cell->addAction([&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+        list->addSubview(cell);
+        window->addSubview(list);
+        auto bar = ui::make<ui::Button>(ui::Rect{0, 519, 320, 49});
+        bar->setTitle("首页", ui::ControlStates::Normal);
+        bar->addAction([&](ui::Control&) { ++barTaps; }, ui::ControlEvent::TouchUpInside);
+        window->addSubview(bar);
+        ScriptRunner one{shots.path(), nullptr, out};
+        std::istringstream in("tap 第1话\n");
+        EXPECT_EQ(one.runScript(in, false), c.tapped) << out.str();
+        EXPECT_EQ(taps, c.tapped ? 1 : 0);
+        EXPECT_EQ(barTaps, 0);
+        if (!c.tapped) EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
+        list->removeFromSuperview();
+        bar->removeFromSuperview();
+    }
+}
+
+// A label is touched through the cell that takes touches for it, or through a tap area in front of
+// it that shows nothing of its own.
+TEST_F(ScriptRunnerTest, ATapOnALabelReachesTheViewThatTakesItsTouches) {
+    int taps = 0;
+    auto cell = ui::make<ui::Button>(ui::Rect{0, 100, 320, 60});
+    cell->addAction([&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+    auto label = ui::make<ui::Label>(ui::Rect{10, 10, 200, 20});
+    label->setText("周末追更书单");
+    cell->addSubview(label);
+    window->addSubview(cell);
+    EXPECT_TRUE(run("tap 周末追更书单\n")) << out.str();
+    EXPECT_EQ(taps, 1);
+
+    int areaTaps = 0;
+    auto header = ui::make<ui::View>(ui::Rect{0, 300, 320, 160});
+    header->setBackgroundColor(platform::Color::white());
+    auto login = ui::make<ui::Label>(ui::Rect{15, 115, 290, 24});
+    login->setText("点击登录");
+    header->addSubview(login);
+    auto area = ui::make<ui::Button>(ui::Rect{0, 0, 320, 160});
+    area->addAction([&](ui::Control&) { ++areaTaps; }, ui::ControlEvent::TouchUpInside);
+    header->addSubview(area);
+    window->addSubview(header);
+    EXPECT_TRUE(run("tap 点击登录\n")) << out.str();
+    EXPECT_EQ(areaTaps, 1);
+}
+
+// Of two views showing the text, the one a finger can reach is tapped (a page scrolled away holds
+// the other).
+TEST_F(ScriptRunnerTest, TheViewThatCanBeTouchedIsChosen) {
+    int shownTaps = 0;
+    int awayTaps = 0;
+    auto pages = ui::make<ui::ScrollView>(ui::Rect{0, 0, 320, 568});
+    for (double x : {0.0, 320.0}) {
+        auto button = ui::make<ui::Button>(ui::Rect{x + 10, 100, 100, 40});
+        button->setTitle("分类", ui::ControlStates::Normal);
+        int& counter = x == 0 ? shownTaps : awayTaps;
+        button->addAction([&counter](ui::Control&) { ++counter; }, ui::ControlEvent::TouchUpInside);
+        pages->addSubview(button);
+    }
+    window->addSubview(pages);
+    EXPECT_TRUE(run("tap 分类\n")) << out.str();
+    EXPECT_EQ(shownTaps, 1);
+    EXPECT_EQ(awayTaps, 0);
+}
+
+TEST_F(ScriptRunnerTest, NetworkSetsTheDevicesLinkAndAnUnknownNameIsRefused) {
+    EXPECT_TRUE(run("network none\n"));
+    EXPECT_FALSE(platform::NetworkLink::isConnected());
+    EXPECT_EQ(platform::StatusBar::dataNetworkIndicators(), std::vector<int>{});
+    EXPECT_TRUE(run("network mobile\n"));
+    EXPECT_EQ(platform::NetworkLink::current(), platform::NetworkLink::Kind::Mobile);
+    EXPECT_EQ(platform::StatusBar::dataNetworkIndicators(), std::vector<int>{3});
+    EXPECT_FALSE(run("network 5g\n"));
+    EXPECT_NE(out.str().find("network needs none, wifi or mobile, not \"5g\""), std::string::npos) << out.str();
+    EXPECT_EQ(platform::NetworkLink::current(), platform::NetworkLink::Kind::Mobile);
+    EXPECT_FALSE(run("network wifi\n"));  // the failure stays with the run
+    EXPECT_EQ(platform::StatusBar::dataNetworkIndicators(), std::vector<int>{5});
 }
 
 TEST_F(ScriptRunnerTest, AnAlertInFrontTakesTheTapOnItsButtonOfThatTitle) {
@@ -157,10 +294,12 @@ TEST_F(ScriptRunnerTest, ItemTapsAnItemViewInTheWindowByTouch) {
     window->addSubview(button);
     EXPECT_TRUE(run("item right\n"));
     EXPECT_EQ(itemTaps, 1);
-    // A view over the item takes the touch, as it would on a phone.
+    // A view over the item takes the touch, as it would on a phone: named, and not tapped.
     auto cover = ui::make<ui::View>(ui::Rect{0, 0, 320, 100});
+    cover->setBackgroundColor(platform::Color::white());
     window->addSubview(cover);
-    EXPECT_TRUE(run("item right\n"));
+    EXPECT_FALSE(run("item right\n"));
+    EXPECT_NE(out.str().find("View (0,0 320x100) is in front of it"), std::string::npos) << out.str();
     EXPECT_EQ(itemTaps, 1);
 }
 

@@ -107,3 +107,30 @@ TEST_F(PictureLookTest, StretchableTilesHaveAPlainMiddle) {
 }
 
 }  // namespace
+
+namespace {
+
+class PageDotTest : public resourcestest::PictureTest {};
+
+// The banner's page dots over its title strip, rgb(161, 199, 24): the current page stands out from
+// the strip and from the other pages' dots.
+TEST_F(PageDotTest, TheBannersCurrentPageDotStandsOutOnItsStrip) {
+    const platform::Color strip = platform::Color::rgb(161, 199, 24);
+    const auto over = [&](const char* name) {
+        const Image dot = Image::named(name);
+        EXPECT_FALSE(dot.isNull()) << name;
+        const platform::Color c = dot.colorAt(dot.pixelWidth() / 2, dot.pixelHeight() / 2);
+        return platform::Color{c.red * c.alpha + strip.red * (1 - c.alpha), c.green * c.alpha + strip.green * (1 - c.alpha),
+                               c.blue * c.alpha + strip.blue * (1 - c.alpha), 1};
+    };
+    const auto distance = [](const platform::Color& a, const platform::Color& b) {
+        return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+    };
+    const platform::Color current = over("bookcity_ad_sel");
+    const platform::Color other = over("bookcity_ad_nor");
+    EXPECT_GT(distance(current, strip), 0.6);
+    EXPECT_GT(distance(current, other), 0.6);
+    EXPECT_GT(distance(other, strip), 0.15);
+}
+
+}  // namespace

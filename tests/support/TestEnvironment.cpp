@@ -4,6 +4,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "platform/device/NetworkLink.h"
 #include "platform/device/Screen.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
@@ -51,8 +52,9 @@ void PlatformTest::SetUp() {
 void PlatformTest::TearDown() {
     platform::MainLoop::instance().reset();
     platform::Clock::useReal();
-    // The next test starts on the default screen, whatever screen this one chose.
+    // The next test starts on the default screen, whatever screen this one chose, and connected.
     platform::Screen::reset();
+    platform::NetworkLink::reset();
     std::error_code ec;
     fs::remove_all(home_, ec);
 }

@@ -80,8 +80,10 @@ std::vector<Picture> shapePictures() {
     out.push_back(tileBackground("vdetail_cellbg_white", Color::white(), palette::line()));
     out.push_back(tileBackground("vdetail_cellbg_gray", Color::rgb(232, 232, 232), Color::rgb(208, 208, 208)));
     out.push_back(tileBackground("vdetail_cellbg_red", Color::rgb(228, 70, 58), Color::clear()));  // a picked chapter
-    out.push_back(thumb("bookcity_ad_sel", palette::tint()));
-    out.push_back(thumb("bookcity_ad_nor", Color::white().withAlpha(0.7)));
+    // The banner's page dots sit on its green title strip: the current page white, the others a
+    // darker shade of the strip.
+    out.push_back(thumb("bookcity_ad_sel", Color::white()));
+    out.push_back(thumb("bookcity_ad_nor", Color::black().withAlpha(0.25)));
     out.push_back(placeholder("place_hold_img_v", {105, 135}, icon::kBook, {32.5, 47.5, 40, 40}));
     out.push_back(placeholder("circle_ad_placeholder", {200, 100}, icon::kPicture, {82, 32, 36, 36}));
     out.push_back(letterTag("book_list_end_img", {14, 12}, palette::orange(), "完"));

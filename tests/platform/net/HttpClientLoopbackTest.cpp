@@ -13,6 +13,8 @@
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/SerialQueue.h"
 #include "tests/support/TestEnvironment.h"
+#include "platform/device/NetworkLink.h"
+#include "platform/net/Reachability.h"
 #include "tools/apiserver/ApiServer.h"
 
 namespace {
@@ -228,6 +230,44 @@ TEST_F(HttpClientLoopbackTest, MultipartFormCarriesFieldsAndFilesUnchanged) {
     EXPECT_EQ(seen->form.at("file").fileName, "pic.jpg");
     EXPECT_EQ(seen->form.at("file").contentType, "image/jpeg");
     EXPECT_TRUE(seen->form.at("file").content == picture);
+}
+
+// Without a network a request fails at once without reaching the server, and one running when the
+// link is cut ends then; with the link back, requests reach the server again.
+TEST_F(HttpClientLoopbackTest, WithoutANetworkRequestsFailAtOnce) {
+    server.script().setReply("/page", ServerReply::text("arrived"));
+    ServerReply slow = ServerReply::text("late");
+    slow.delaySeconds = 5;
+    server.script().setReply("/slow", slow);
+    platform::NetworkLink::select(platform::NetworkLink::Kind::None);
+    EXPECT_EQ(platform::net::Reachability::shared().currentReachabilityStatus(),
+              platform::net::Reachability::kNotReachable);
+    const auto started = std::chrono::steady_clock::now();
+    Outcome offline = run(HttpRequest(url("page")));
+    ASSERT_TRUE(offline.error.has_value());
+    EXPECT_EQ(offline.error->kind, HttpErrorKind::NotConnected);
+    EXPECT_EQ(offline.error->description, "似乎已断开与互联网的连接。");
+    EXPECT_TRUE(offline.onMainLoop);
+    EXPECT_EQ(server.script().requestCount("/page"), 0);
+
+    platform::NetworkLink::select(platform::NetworkLink::Kind::Mobile);
+    EXPECT_EQ(platform::net::Reachability::shared().currentReachabilityStatus(),
+              platform::net::Reachability::kReachableViaWWAN);
+    auto running = std::make_shared<Outcome>();
+    client->start(
+        HttpRequest(url("slow")), [running](const HttpResponse& r) { running->response = r; running->done = true; },
+        [running](const HttpError& e) { running->error = e; running->done = true; });
+    ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/slow") == 1; }, 5));
+    platform::NetworkLink::select(platform::NetworkLink::Kind::None);
+    ASSERT_TRUE(runUntil([&] { return running->done; }, 3));
+    ASSERT_TRUE(running->error.has_value());
+    EXPECT_EQ(running->error->kind, HttpErrorKind::NotConnected);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+
+    platform::NetworkLink::select(platform::NetworkLink::Kind::WiFi);
+    Outcome online = run(HttpRequest(url("page")));
+    ASSERT_TRUE(online.response.has_value());
+    EXPECT_EQ(online.response->body, "arrived");
 }
 
 TEST_F(HttpClientLoopbackTest, SlowReplyTimesOut) {
