@@ -7,6 +7,7 @@ packages=(
   libsqlite3-dev libsqlitecpp-dev libssl-dev libcurl4-openssl-dev nlohmann-json3-dev
   libminizip-dev zlib1g-dev libplist-dev libplist++-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libturbojpeg0-dev libgif-dev fonts-wqy-microhei
+  fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
   "$@"
 )

@@ -18,6 +18,7 @@ public:
     void startAnimating();
     void stopAnimating();
     bool isAnimating() const { return animating_; }
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "ActivityIndicatorView"; }
 
 private:

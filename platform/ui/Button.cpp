@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -151,6 +152,12 @@ Size Button::sizeThatFits(Size) const {
     double w = img.width + title.width + contentInsets_.left + contentInsets_.right;
     double h = std::max(img.height, title.height) + contentInsets_.top + contentInsets_.bottom;
     return {std::max(w, bg.width), std::max(h, bg.height)};
+}
+
+// The background picture of the current state (in the tint colour when it is a template); the title
+// and the picture are subviews of their own.
+void Button::drawRect(platform::GraphicsContext& ctx, const Rect& rect) {
+    ctx.drawImage(currentBackgroundImage(), backgroundRectForBounds(rect), tintColor());
 }
 
 }  // namespace platform::ui

@@ -63,6 +63,7 @@ public:
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
     bool overridesSingleTapGestures() const override { return true; }
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "Button"; }
 
 protected:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/graphics/GraphicsContext.h"
+
 namespace platform::ui {
 
 ImageView::ImageView() { setUserInteractionEnabled(false); }
@@ -58,6 +60,11 @@ Size ImageView::sizeThatFits(Size) const { return image_.size(); }
 
 Size ImageView::intrinsicContentSize() const {
     return image_.isNull() ? Size{-1, -1} : image_.size();
+}
+
+// The picture by the content mode; a template picture in the view's tint colour.
+void ImageView::drawRect(platform::GraphicsContext& ctx, const Rect&) {
+    ctx.drawImage(displayedImage(), imageRect(), tintColor());
 }
 
 }  // namespace platform::ui

@@ -37,6 +37,7 @@ public:
     Rect imageRect() const;
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "ImageView"; }
 
 private:

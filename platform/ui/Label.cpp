@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/TextDrawing.h"
 
 namespace platform::ui {
 
@@ -68,6 +70,18 @@ Rect Label::textRectForBounds(const Rect& b, int numberOfLines) const {
     if (alignment_ == TextAlignment::Center) x += (b.size.width - s.width) / 2;
     else if (alignment_ == TextAlignment::Right) x += b.size.width - s.width;
     return {x, b.origin.y + (b.size.height - s.height) / 2, s.width, s.height};
+}
+
+void Label::drawRect(platform::GraphicsContext& ctx, const Rect& rect) {
+    platform::TextStyle style;
+    style.alignment = TextDrawing::alignment(textAlignment());
+    style.numberOfLines = numberOfLines();
+    style.lineSpacing = lineSpacing();
+    TextDrawing::applyLineBreak(lineBreakMode(), style);
+    if (hasAttributedText()) TextDrawing::addRuns(attributedText(), style);
+    Color color = isHighlighted() && !highlightedTextColor().isClear() ? highlightedTextColor() : textColor();
+    if (!isEnabled()) color = color.withAlpha(color.alpha * 0.45);
+    TextDrawing::drawCentred(ctx, text(), font(), color, rect, style, adjustsFontSizeToFitWidth(), minimumScaleFactor());
 }
 
 }  // namespace platform::ui

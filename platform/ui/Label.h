@@ -51,6 +51,7 @@ public:
     // The rectangle the text takes inside `bounds`, centred vertically.
     Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
 
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "Label"; }
 
 private:

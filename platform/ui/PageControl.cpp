@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/graphics/GraphicsContext.h"
+
 namespace platform::ui {
 
 void PageControl::setNumberOfPages(int n) {
@@ -26,6 +28,27 @@ void PageControl::endTracking(const Touch& touch) {
     if (next == current_) return;
     current_ = next;
     sendActionsForControlEvents(ControlEvent::ValueChanged);
+}
+
+// Page dots centred in the bounds, 16 points apart: the current page's in its colour, the others in
+// theirs (or the thumb pictures).
+void PageControl::drawRect(platform::GraphicsContext& ctx, const Rect& b) {
+    int n = numberOfPages();
+    if (n <= 0 || !showsIndicators()) return;
+    double step = usesThumbImages() && thumbSpacing() > 0 ? thumbSpacing() : 16;
+    double x0 = b.midX() - step * n / 2;
+    for (int i = 0; i < n; ++i) {
+        bool current = i == currentPage();
+        Point c{x0 + step * (i + 0.5), b.midY()};
+        const Image& thumb = current ? currentThumbImage() : thumbImage();
+        if (usesThumbImages() && !thumb.isNull()) {
+            Size s = thumb.size();
+            ctx.drawImage(thumb, {c.x - s.width / 2, c.y - s.height / 2, s.width, s.height});
+            continue;
+        }
+        Color color = current ? currentPageIndicatorTintColor() : pageIndicatorTintColor();
+        ctx.fillPath(platform::BezierPath::roundedRect({c.x - 3.5, c.y - 3.5, 7, 7}, 3.5), color);
+    }
 }
 
 }  // namespace platform::ui

@@ -37,6 +37,7 @@ public:
     static Size sizeForNumberOfPages(int n) { return {16.0 * (n < 0 ? 0 : n), 37}; }
     Size sizeThatFits(Size) const override { return sizeForNumberOfPages(pages_); }
     bool overridesSingleTapGestures() const override { return true; }
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "PageControl"; }
 
 protected:

@@ -22,6 +22,7 @@ public:
     void setProgressImage(Image i) { progressImage_ = std::move(i); }
     const Image& trackImage() const { return trackImage_; }
     void setTrackImage(Image i) { trackImage_ = std::move(i); }
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "ProgressView"; }
 
 private:

@@ -92,9 +92,21 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
 }
 
 void ScrollView::setContentSize(Size s) {
-    if (s == contentSize_) return;
+    if (!storeContentSize(s)) return;
+    // Content that shrank below the offset (a reload, another layout, rows removed) would leave the
+    // view showing nothing: the offset moves back to the greatest one the content allows, as the
+    // phone's lists end up. Not while a finger, a settling scroll or an animated scroll moves the
+    // content: those end within the content by themselves.
+    if (tracking_ || dragging_ || decelerating_ || zooming_ || motionTimer_) return;
+    const Point offset = contentOffset(), hi = maximumContentOffset();
+    if (offset.x > hi.x || offset.y > hi.y) applyOffset({std::min(offset.x, hi.x), std::min(offset.y, hi.y)});
+}
+
+bool ScrollView::storeContentSize(Size s) {
+    if (s == contentSize_) return false;
     contentSize_ = s;
     forObservers([this](ScrollObserver& o) { o.scrollViewContentSizeChanged(*this); });
+    return true;
 }
 
 void ScrollView::setContentInset(const EdgeInsets& e) {
@@ -277,7 +289,7 @@ void ScrollView::applyZoom(double scale, Point anchor, bool keepAnchor) {
     v->setTransform(AffineTransform::scale(scale, scale));
     v->setCenter({base.width * scale / 2, base.height * scale / 2});
     zoom_ = scale;
-    setContentSize({base.width * scale, base.height * scale});
+    storeContentSize({base.width * scale, base.height * scale});
     if (auto d = delegate()) d->scrollViewDidZoom(*this);
     if (keepAnchor) applyOffset({content.x * scale - anchor.x, content.y * scale - anchor.y});
 }

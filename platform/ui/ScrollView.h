@@ -28,6 +28,7 @@ public:
     Point contentOffset() const { return bounds().origin; }
     void setContentOffset(Point offset, bool animated = false);
     Size contentSize() const { return contentSize_; }
+    // Content that shrinks below the offset moves the offset back to the greatest one it allows.
     void setContentSize(Size s);
     EdgeInsets contentInset() const { return inset_; }
     void setContentInset(const EdgeInsets& e);
@@ -110,6 +111,8 @@ private:
     void handlePan(GestureRecognizer& g);
     void handlePinch(GestureRecognizer& g);
     void applyOffset(Point p);
+    // The new size, with the observers told; false when it is the same.
+    bool storeContentSize(Size s);
     Point clamp(Point p) const;
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;

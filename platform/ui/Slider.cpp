@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/graphics/GraphicsContext.h"
+
 namespace platform::ui {
 
 void Slider::setValue(double v, bool) { value_ = std::clamp(v, min_, std::max(min_, max_)); }
@@ -73,6 +75,31 @@ void Slider::slideTo(double v) {
     touchesMoved({touch}, ev);
     touchesEnded({touch}, ev);
     value_ = v;
+}
+
+// A thin track in the minimum tint up to the thumb's centre and the maximum tint after it, under a
+// white round thumb (or the thumb's picture), as the phone shows a slider.
+void Slider::drawRect(platform::GraphicsContext& ctx, const Rect& b) {
+    const Rect t = thumbRect();
+    const Rect thumb{b.x() + t.x(), b.y() + t.y(), t.width(), t.height()};
+    const double track = 2;
+    const double y = thumb.midY() - track / 2;
+    const double start = b.x() + thumbSize / 2, end = b.maxX() - thumbSize / 2;
+    if (thumb.midX() > start)
+        ctx.fillPath(platform::BezierPath::roundedRect({start, y, thumb.midX() - start, track}, 1),
+                     minimumTrackTintColor());
+    if (end > thumb.midX())
+        ctx.fillPath(platform::BezierPath::roundedRect({thumb.midX(), y, end - thumb.midX(), track}, 1),
+                     maximumTrackTintColor());
+    const Image picture = thumbImageForState(state());
+    if (!picture.isNull()) {
+        const Size s = picture.size();
+        ctx.drawImage(picture, {thumb.midX() - s.width / 2, thumb.midY() - s.height / 2, s.width, s.height});
+        return;
+    }
+    const Rect knob = thumb.insetBy(2, 2);
+    ctx.fillPath(platform::BezierPath::oval(knob), Color::white());
+    ctx.strokeInsideRoundedRect(knob, knob.width() / 2, Color::rgb(210, 210, 210), 0.5);
 }
 
 }  // namespace platform::ui

@@ -34,6 +34,7 @@ public:
     static constexpr double thumbSize = 31;
     // Scripted use: drags the thumb to the value as a finger would (events as for a real drag).
     void slideTo(double v);
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "Slider"; }
 
 protected:

@@ -16,6 +16,7 @@ public:
     Color thumbTintColor() const { return thumbTint_; }
     void setThumbTintColor(const Color& c) { thumbTint_ = c; }
     bool overridesSingleTapGestures() const override { return true; }
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "Switch"; }
 
 protected:

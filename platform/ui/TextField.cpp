@@ -1,8 +1,10 @@
 #include "platform/ui/TextField.h"
 
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextDrawing.h"
 #include "platform/ui/Window.h"
 
 namespace platform::ui {
@@ -97,6 +99,25 @@ void TextField::pressReturn() {
     bool listened = (allControlEvents() & ControlEvent::EditingDidEndOnExit) != 0;
     sendActionsForControlEvents(ControlEvent::EditingDidEndOnExit);
     if (listened) resignFirstResponder();
+}
+
+// The border of its style, then the text or the placeholder centred vertically.
+void TextField::drawRect(platform::GraphicsContext& ctx, const Rect& rect) {
+    if (borderStyle() == BorderStyle::RoundedRect) {
+        ctx.fillPath(platform::BezierPath::roundedRect(rect, 5), Color::white());
+        ctx.strokeInsideRoundedRect(rect, 5, Color::rgb(204, 204, 204), 0.5);
+    } else if (borderStyle() == BorderStyle::Line || borderStyle() == BorderStyle::Bezel) {
+        ctx.strokeInsideRoundedRect(rect, 0, Color::rgb(128, 128, 128), 1);
+    }
+    platform::TextStyle style;
+    style.alignment = TextDrawing::alignment(textAlignment());
+    style.numberOfLines = 1;
+    style.truncation = platform::TextStyle::Truncation::Tail;
+    Rect inner = borderStyle() == BorderStyle::None ? rect : rect.insetBy(7, 0);
+    if (showsPlaceholder())
+        TextDrawing::drawCentred(ctx, placeholder(), font(), placeholderColor(), inner, style);
+    else
+        TextDrawing::drawCentred(ctx, text(), font(), textColor(), inner, style);
 }
 
 }  // namespace platform::ui

@@ -81,6 +81,7 @@ public:
     // The return key.
     void pressReturn();
 
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "TextField"; }
 
 protected:

@@ -1,8 +1,10 @@
 #include "platform/ui/TextView.h"
 
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextDrawing.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -77,6 +79,19 @@ void TextView::deleteBackward() {
 
 void TextView::touchesEnded(const TouchList& touches, const TouchEvent&) {
     if (!touches.empty() && bounds().contains(touches.front()->locationInView(this))) becomeFirstResponder();
+}
+
+// The text, or the placeholder while it is empty, inside the insets; the bounds' origin is the
+// scrolled offset, so the text moves with it.
+void TextView::drawRect(platform::GraphicsContext& ctx, const Rect&) {
+    const EdgeInsets inset = textContainerInset();
+    const Size size = bounds().size;
+    // The line fragment's padding of 5 points on either side, as on the phone.
+    const Rect r{inset.left + 5, inset.top, size.width - inset.left - inset.right - 10, 0};
+    if (showsPlaceholder())
+        TextDrawing::drawFromTop(ctx, placeholder(), font(), placeholderColor(), r, textAlignment());
+    else
+        TextDrawing::drawFromTop(ctx, text(), font(), textColor(), r, textAlignment());
 }
 
 }  // namespace platform::ui

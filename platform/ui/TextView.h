@@ -60,6 +60,7 @@ public:
     double contentHeightForText() const;
 
     void touchesEnded(const TouchList& touches, const TouchEvent& event) override;
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "TextView"; }
 
 private:

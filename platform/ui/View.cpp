@@ -346,6 +346,8 @@ void View::layoutIfNeeded() {
 
 Size View::sizeThatFits(Size) const { return bounds_.size; }
 
+void View::drawRect(platform::GraphicsContext&, const Rect&) {}
+
 void View::sizeToFit() {
     Size s = sizeThatFits(bounds_.size);
     Rect f = frame();

@@ -10,6 +10,10 @@
 #include "platform/ui/UITypes.h"
 #include "platform/ui/ViewAnimation.h"
 
+namespace platform {
+class GraphicsContext;
+}
+
 namespace platform::ui {
 
 class GestureRecognizer;
@@ -152,6 +156,14 @@ public:
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
     void setNeedsDisplay() { ++displayCount_; }
     int displayRequests() const { return displayCount_; }
+
+    // --- drawing ---
+    // Draws what the view shows of its own (text, pictures, a control's parts) into the context, in
+    // the coordinates of the view's bounds; `rect` is the bounds on show. The renderer calls it after
+    // the background and the layer's picture, inside the clip when the view clips to its bounds, and
+    // draws the sublayers, the subviews and the border over it. The default draws nothing: a view
+    // that shows something of its own overrides it.
+    virtual void drawRect(platform::GraphicsContext& context, const Rect& rect);
 
     // --- layout constraints held by this view ---
     // A subview that does not translate its autoresizing mask is placed in this view's layout pass

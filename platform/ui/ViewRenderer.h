@@ -12,9 +12,8 @@ namespace platform::ui {
 class View;
 
 // Draws view trees with cairo, the way the phone composites them: each view at its centre with its
-// transform, its background and corner radius, its layer's picture and shape sublayers, the content
-// of image views (by content mode; template pictures in the tint colour), labels, buttons, text
-// fields and page dots in their fonts and colours, its subviews clipped when it clips to its bounds,
+// transform, its background and corner radius, its layer's picture, then what the view draws of its
+// own (View::drawRect), its layer's sublayers and its subviews, clipped when it clips to its bounds,
 // its border on top, and its alpha over the whole subtree. While an animation runs, a view is drawn
 // with the values it shows at the clock's time (see ViewAnimation). Hidden views and views with alpha
 // below 0.01 are left out. Main thread only (it lays out the tree before drawing).
@@ -24,8 +23,9 @@ public:
     // the main screen's scale); its own frame and transform do not matter. The null picture for an
     // empty view.
     static Image render(View& view, double scale = 0);
-    // What the screen shows: the visible windows from the back to the front over black, the status
-    // bar unless it is hidden, and the alert on show above them, at the main screen's size.
+    // What the screen shows: the visible windows from the back to the front over black, the keyboard
+    // at the bottom while it is up, the status bar unless it is hidden, and the alert on show above
+    // them, at the main screen's size.
     static Image renderScreen(double scale = 0);
     // Draws the view in the context's current coordinates, as its superview would.
     static void draw(View& view, GraphicsContext& context);

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/ui/TextDrawing.h"
 
 namespace platform::ui {
 namespace {
@@ -103,6 +105,12 @@ std::string WebView::textOfHTML(const std::string& html) {
         ++i;
     }
     return out;
+}
+
+// The text of the page on show, in the browser's default look.
+void WebView::drawRect(platform::GraphicsContext& ctx, const Rect& rect) {
+    TextDrawing::drawFromTop(ctx, displayedText(), Font::systemFontOfSize(15), Color::rgb(85, 85, 85),
+                             rect.insetBy(8, 8), TextAlignment::Left);
 }
 
 }  // namespace platform::ui

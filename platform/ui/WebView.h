@@ -63,6 +63,7 @@ public:
 
     // Tests and the program entry: how later loads end (empty: every http(s) address loads).
     static void setLoadAnswer(LoadAnswer answer);
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "WebView"; }
 
 private:

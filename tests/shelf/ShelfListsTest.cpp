@@ -88,6 +88,46 @@ TEST_F(ShelfListsTest, RowsAndHeightsFollowTheLayoutAndTheScreen) {
     }
 }
 
+// The collection scrolled to its end, then the shorter cover grid or the history: the list moves
+// back within its content and shows rows, instead of an empty screen below them.
+TEST_F(ShelfListsTest, AfterScrollingTheCollectionTheCoverGridAndTheHistoryShowTheirRows) {
+    for (long long id = 10001; id <= 10011; ++id) shelve(id, true, id <= 10003);
+    openShelf();
+    auto scrollToEnd = [this] {
+        table().setContentOffset(table().maximumContentOffset());
+        window->layoutIfNeeded();
+        ASSERT_GT(table().contentOffset().y, 500);
+    };
+    // The rows on show lie within the list's bounds, and the offset within the content.
+    // The rows on show, each within the list's bounds, with the offset within the content.
+    auto rowsOnShow = [this](const char* what) {
+        window->layoutIfNeeded();
+        EXPECT_LE(table().contentOffset().y, table().maximumContentOffset().y) << what;
+        for (const auto& cell : table().visibleCells())
+            EXPECT_TRUE(cell->frame().intersects(table().bounds())) << what;
+        std::vector<int> shown;
+        for (const auto& path : table().indexPathsForVisibleRows()) shown.push_back(path.row);
+        return shown;
+    };
+    scrollToEnd();
+    tapLeft();
+    ASSERT_TRUE(Tool::isBookShelfModeCover());
+    ASSERT_EQ(rows(), 4);
+    const auto grid = rowsOnShow("the cover grid");
+    ASSERT_FALSE(grid.empty());
+    EXPECT_EQ(grid.back(), 3);  // at the grid's end, where the list was
+    EXPECT_TRUE(cellAt<BookShelfStyleCell>(3));
+
+    tapLeft();
+    ASSERT_FALSE(Tool::isBookShelfModeCover());
+    scrollToEnd();
+    tapSegment(shelf->histroyBtn);
+    ASSERT_EQ(rows(), 3);
+    EXPECT_DOUBLE_EQ(table().contentOffset().y, table().minimumContentOffset().y);
+    EXPECT_EQ(rowsOnShow("the history"), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(cellAt<HistoryCell>(0));
+}
+
 TEST_F(ShelfListsTest, AnEmptySegmentShowsTheHeaderAndOneBlankRowUntilTheRecommendationsArrive) {
     Value top = Value::array();
     for (int i = 0; i < 7; ++i)

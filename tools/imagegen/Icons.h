@@ -47,5 +47,7 @@ constexpr char32_t kUsers = 0xf0c0;
 constexpr char32_t kFloppy = 0xf0c7;
 constexpr char32_t kMobile = 0xf10b;
 constexpr char32_t kCloudDownload = 0xf0ed;
+constexpr char32_t kGlobe = 0xf0ac;
+constexpr char32_t kMicrophone = 0xf130;
 
 }  // namespace imagegen::icon

@@ -38,6 +38,8 @@ std::vector<Picture> shelfPictures();
 // The download screens: the tab strip, its space button and bubble, and the chapters' operation
 // button with its three marks.
 std::vector<Picture> downloadPictures();
+// The on-screen keyboard in its Chinese (pinyin) layout, one picture for each screen width.
+std::vector<Picture> keyboardPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 

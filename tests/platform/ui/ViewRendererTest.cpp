@@ -2,6 +2,7 @@
 // the middle of an animation, checked by pixels of a screen drawn at two pixels per point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -13,12 +14,15 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewRenderer.h"
@@ -355,6 +359,104 @@ TEST_F(ViewRendererTest, ASliderShowsItsTracksOnEitherSideOfTheThumb) {
     EXPECT_TRUE(near(at(image, 180, 115.5), Color::rgb(0, 0, 255)));
     slider->setValue(1);
     EXPECT_TRUE(near(at(shot(), 180, 115.5), Color::rgb(255, 0, 0)));
+}
+
+// A view of the system's own draws by overriding drawRect: in its bounds' coordinates (its scrolled
+// origin counted), over its background, under its subviews, inside its clip.
+class Stripes : public ui::View {
+public:
+    using View::View;
+    void drawRect(platform::GraphicsContext& ctx, const ui::Rect& rect) override {
+        drawn = rect;
+        ctx.fillRect({rect.x(), rect.y(), rect.width() / 2, rect.height()}, Color::rgb(255, 0, 0));
+        ctx.fillRect({-50, 50, 300, 10}, Color::rgb(0, 0, 255));  // past the bounds: clipped
+    }
+    ui::Rect drawn;
+};
+
+TEST_F(ViewRendererTest, AViewOfItsOwnDrawsItsContentUnderItsSubviewsAndInsideItsClip) {
+    auto stripes = ui::make<Stripes>(ui::Rect{100, 100, 100, 100});
+    stripes->setBackgroundColor(Color::rgb(0, 160, 0));
+    stripes->setClipsToBounds(true);
+    auto cover = ui::make(ui::Rect{0, 80, 100, 20});
+    cover->setBackgroundColor(Color::black());
+    stripes->addSubview(cover);
+    window->addSubview(stripes);
+    auto image = shot();
+    EXPECT_EQ(stripes->drawn, ui::Rect(0, 0, 100, 100));
+    EXPECT_TRUE(near(at(image, 120, 120), Color::rgb(255, 0, 0)));  // its own left half
+    EXPECT_TRUE(near(at(image, 180, 120), Color::rgb(0, 160, 0)));  // the background beside it
+    EXPECT_TRUE(near(at(image, 120, 190), Color::black()));         // the subview over it
+    EXPECT_TRUE(near(at(image, 170, 155), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(near(at(image, 80, 155), Color::white()));           // clipped at its bounds
+    EXPECT_TRUE(near(at(image, 220, 155), Color::white()));
+
+    // A scrolled origin: the view draws in its bounds' coordinates, so the content moves up.
+    stripes->setBounds({0, 20, 100, 100});
+    image = shot();
+    EXPECT_EQ(stripes->drawn, ui::Rect(0, 20, 100, 100));
+    EXPECT_TRUE(near(at(image, 170, 135), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(near(at(image, 170, 155), Color::rgb(0, 160, 0)));
+}
+
+TEST_F(ViewRendererTest, AProgressViewShowsItsProgressOverItsTrackInTheirColours) {
+    auto bar = ui::make<ui::ProgressView>(ui::Rect{20, 100, 200, 2});
+    bar->setProgressTintColor(Color::rgb(255, 0, 0));
+    bar->setTrackTintColor(Color::rgb(0, 0, 255));
+    bar->setProgress(0.25);
+    window->addSubview(bar);
+    auto image = shot();
+    EXPECT_TRUE(near(at(image, 25, 101), Color::rgb(255, 0, 0)));
+    EXPECT_TRUE(near(at(image, 65, 101), Color::rgb(255, 0, 0)));
+    EXPECT_TRUE(near(at(image, 75, 101), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(near(at(image, 215, 101), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(near(at(image, 120, 103), Color::white()));  // two points high
+    bar->setProgress(1);
+    EXPECT_TRUE(near(at(shot(), 215, 101), Color::rgb(255, 0, 0)));
+    bar->setProgress(0);
+    EXPECT_TRUE(near(at(shot(), 25, 101), Color::rgb(0, 0, 255)));
+}
+
+TEST_F(ViewRendererTest, TheKeyboardCoversTheBottomOfTheScreenWhileItIsUp) {
+    ui::Keyboard::shared().resetForTesting();
+    auto field = ui::make<ui::TextField>(ui::Rect{20, 100, 200, 30});
+    window->addSubview(field);
+    auto under = ui::make(ui::Rect{0, 300, 320, 268});
+    under->setBackgroundColor(Color::rgb(0, 0, 255));
+    window->addSubview(under);
+    EXPECT_TRUE(near(at(shot(), 160, 568 - 211), Color::rgb(0, 0, 255)));
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto image = shot();
+    const Color backdrop = Color::rgb(210, 213, 219);
+    // Above its first row of keys, and on either side at the bottom: the keyboard's own grey.
+    EXPECT_TRUE(near(at(image, 160, 568 - 211), backdrop));
+    EXPECT_TRUE(near(at(image, 1, 566), backdrop));
+    EXPECT_TRUE(near(at(image, 160, 568 - 220), Color::rgb(0, 0, 255)));  // what lies above it shows
+    field->resignFirstResponder();
+    EXPECT_TRUE(near(at(shot(), 160, 568 - 211), Color::rgb(0, 0, 255)));
+    ui::Keyboard::shared().resetForTesting();
+}
+
+// The emoji font draws "😀" in colour, not as the box of a missing glyph (which is drawn in the
+// text's own colour).
+TEST_F(ViewRendererTest, AnEmojiIsDrawnAsItsColouredGlyph) {
+    auto label = ui::make<ui::Label>(ui::Rect{20, 100, 100, 60});
+    label->setFont(platform::Font::systemFontOfSize(40));
+    label->setTextColor(Color::black());
+    label->setText("😀");
+    window->addSubview(label);
+    auto image = shot();
+    int coloured = 0, inked = 0;
+    for (int y = 200; y < 320; ++y)
+        for (int x = 40; x < 240; ++x) {
+            Color c = image.colorAt(x, y);
+            const double hi = std::max({c.red, c.green, c.blue}), lo = std::min({c.red, c.green, c.blue});
+            coloured += hi - lo > 0.3;
+            inked += lo < 0.9;
+        }
+    // The face fills a good part of a 40-point glyph (1,600 pixels of 6,400 at two pixels a point).
+    EXPECT_GT(coloured, 1500);
+    EXPECT_GT(inked, 1500);
 }
 
 // An animation seen on screen: the model has its final values at once, the picture moves on the clock.
