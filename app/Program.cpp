@@ -21,6 +21,7 @@
 #include "app/ComicListWiring.h"
 #include "app/ReaderWiring.h"
 #include "app/HomeSetup.h"
+#include "app/SamplePhotos.h"
 #include "app/ScriptRunner.h"
 #include "app/Screenshot.h"
 #include "core/log/LoggerManager.h"
@@ -116,6 +117,7 @@ int Program::run(const ProgramOptions& options) {
     // Once the home folder is set: the agent's key is read from the resources, overlay first.
     AppDelegate::startPerformanceAgent();
     setUpGraphics();
+    if (!setUpSamplePhotos(error)) printError(error);
     print("home", platform::HomeFolder::root().string() + (options.fresh ? " (emptied first)" : ""));
     print("resources", platform::Bundle::resourcesDir().string());
     printConfiguration();

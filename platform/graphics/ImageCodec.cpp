@@ -134,7 +134,7 @@ unsigned jpegScaleDenominator(std::uint64_t width, std::uint64_t height, std::ui
     return 0;
 }
 
-void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, RawDecode& out) {
+void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce, RawDecode& out) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     errors.message[0] = 0;
@@ -155,7 +155,7 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     jpeg_read_header(&info, TRUE);
     if (overBudget(info.image_width, info.image_height, maxPixels)) {
         // Too many pixels: decoded at 1/2, 1/4 or 1/8 of its size when that fits the budget.
-        const unsigned denom = jpegScaleDenominator(info.image_width, info.image_height, maxPixels);
+        const unsigned denom = reduce ? jpegScaleDenominator(info.image_width, info.image_height, maxPixels) : 0;
         if (denom == 0) {
             jpeg_destroy_decompress(&info);
             setMessage(out, "JPEG: the picture is larger than the pixel budget");
@@ -391,7 +391,7 @@ ImageCodec::Result ImageCodec::decode(std::string_view bytes, const Options& opt
     RawDecode raw;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     switch (sniff(bytes)) {
-        case Format::JPEG: decodeJpeg(data, bytes.size(), options.maxPixels, raw); break;
+        case Format::JPEG: decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, raw); break;
         case Format::PNG: decodePng(data, bytes.size(), options.maxPixels, raw); break;
         case Format::Unknown:
             result.error = bytes.empty() ? "no picture data" : "not a JPEG or PNG picture";
@@ -464,6 +464,18 @@ int ImageCodec::exifOrientation(std::string_view bytes) {
         at += 2 + length;
     }
     return 1;
+}
+
+std::string ImageCodec::withExifOrientation(const std::string& jpeg, int orientation) {
+    if (sniff(jpeg) != Format::JPEG || orientation < 1 || orientation > 8) return jpeg;
+    // "Exif\0\0", then a little-endian TIFF header and one directory with the orientation entry.
+    static const unsigned char kBlock[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                                           0x12, 0x01, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::string block(reinterpret_cast<const char*>(kBlock), sizeof kBlock);
+    block[24] = static_cast<char>(orientation);
+    const std::size_t length = block.size() + 2;
+    std::string segment = {'\xFF', '\xE1', static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)};
+    return jpeg.substr(0, 2) + segment + block + jpeg.substr(2);
 }
 
 Image ImageCodec::applyOrientation(const Image& image, int orientation) {

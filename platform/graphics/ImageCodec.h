@@ -25,6 +25,8 @@ public:
         // Pictures with more pixels are refused, except JPEG pictures, which decode at 1/2, 1/4 or
         // 1/8 of their size when that fits.
         std::uint64_t maxPixels = kDefaultMaxPixels;
+        // False: a JPEG picture over the budget is refused too (a full-resolution picture asked for).
+        bool reduceJPEGToFit = true;
         // Pixels per point of the picture made (the phone's "@2x" pictures have 2).
         double scale = 1.0;
     };
@@ -58,6 +60,9 @@ public:
 
     // The EXIF orientation (1 to 8) of JPEG bytes; 1 when there is none or it can't be read.
     static int exifOrientation(std::string_view jpegBytes);
+    // The JPEG bytes with an EXIF block naming the orientation (1 to 8), as a camera writes a photo
+    // taken turned; other bytes, or another orientation, come back as they are.
+    static std::string withExifOrientation(const std::string& jpegBytes, int orientation);
     // The picture turned and mirrored as an EXIF orientation (1 to 8) asks; others leave it as it is.
     static Image applyOrientation(const Image& image, int orientation);
 

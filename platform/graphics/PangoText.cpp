@@ -229,6 +229,95 @@ Size PangoText::draw(cairo_t* cr, const std::string& text, const Font& font, con
     return size;
 }
 
+namespace {
+
+// The UTF-16 position of every byte offset that starts a character (and of the end).
+std::vector<std::size_t> utf16Positions(const std::string& text) {
+    std::vector<std::size_t> at(text.size() + 1, 0);
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        at[i] = units;
+        if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+    }
+    at[text.size()] = units;
+    return at;
+}
+
+// The line's clusters: the stretches between the cursor positions the engine allows, so that a
+// surrogate pair, a character with its marks or an emoji sequence is never split. `charIndex` is
+// the character number of the line's first byte.
+std::vector<TextFrame::Cluster> clustersOf(PangoLayoutLine* line, const std::string& text, long charIndex,
+                                           const PangoLogAttr* attrs, int attrCount,
+                                           const std::vector<std::size_t>& units) {
+    const int start = line->start_index, end = line->start_index + line->length;
+    std::vector<int> bounds{start};
+    long ci = charIndex;
+    for (int b = start; b < end;) {
+        b = static_cast<int>(g_utf8_next_char(text.data() + b) - text.data());
+        ++ci;
+        if (b >= end || (ci < attrCount && attrs[ci].is_cursor_position)) bounds.push_back(std::min(b, end));
+    }
+    std::vector<TextFrame::Cluster> clusters;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+        int x0 = 0, x1 = 0;
+        pango_layout_line_index_to_x(line, bounds[k], FALSE, &x0);
+        if (bounds[k + 1] < end) pango_layout_line_index_to_x(line, bounds[k + 1], FALSE, &x1);
+        else pango_layout_line_index_to_x(line, bounds[k], TRUE, &x1);
+        clusters.push_back({units[static_cast<std::size_t>(bounds[k])],
+                            units[static_cast<std::size_t>(bounds[k + 1])] - units[static_cast<std::size_t>(bounds[k])],
+                            double(x0) / PANGO_SCALE, double(x1 - x0) / PANGO_SCALE});
+    }
+    return clusters;
+}
+
+}  // namespace
+
+TextFrame PangoText::frame(const std::string& input, const Font& font, double width, const TextStyle& style) {
+    if (input.empty()) return {};
+    bool valid = g_utf8_validate(input.data(), static_cast<gssize>(input.size()), nullptr);
+    std::string text = valid ? input : encodeUtf8(decodeUtf8(input));
+    std::vector<std::size_t> units = utf16Positions(text);
+    std::vector<TextFrame::Line> lines;
+    std::lock_guard<std::mutex> lock(engineMutex());
+    PangoContext* context = pango_font_map_create_context(fontMap());
+    useUnhintedFonts(context);
+    {
+        LayoutPtr layout = buildLayout(context, text, font, {width, 0}, style, false);
+        int attrCount = 0;
+        const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout.get(), &attrCount);
+        PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+        long charIndex = 0;
+        int charByte = 0;
+        do {
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            charIndex += g_utf8_pointer_to_offset(text.data() + charByte, text.data() + line->start_index);
+            charByte = line->start_index;
+            const double baseline = double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+            TextFrame::Line l;
+            l.origin = {double(logical.x) / PANGO_SCALE, baseline};
+            l.width = double(logical.width) / PANGO_SCALE;
+            l.ascent = baseline - double(logical.y) / PANGO_SCALE;
+            l.descent = double(logical.y + logical.height) / PANGO_SCALE - baseline;
+            const auto first = static_cast<std::size_t>(line->start_index);
+            l.location = units[first];
+            l.length = units[first + static_cast<std::size_t>(line->length)] - l.location;
+            l.clusters = clustersOf(line, text, charIndex, attrs, attrCount, units);
+            lines.push_back(std::move(l));
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+    }
+    g_object_unref(context);
+    return TextFrame(std::move(text), font, style, width, std::move(lines));
+}
+
+TextFrame PangoTextMeasurer::layoutFrame(const std::string& text, const Font& font, double width,
+                                         const TextStyle& style) const {
+    return PangoText::frame(text, font, width, style);
+}
+
 Size PangoTextMeasurer::measure(const std::string& text, const Font& font, Size box, const Options& options) const {
     TextStyle style;
     style.lineSpacing = options.lineSpacing;

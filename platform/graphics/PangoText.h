@@ -5,6 +5,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/TextFrame.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/graphics/TextStyle.h"
 
@@ -30,12 +31,17 @@ public:
     // width (0: unbounded) and limited to the lines that fit its height; answers the size it took.
     static Size draw(cairo_t* cr, const std::string& text, const Font& font, const Color& color, const Rect& box,
                      const TextStyle& style);
+    // The text laid out in lines within `width` (0: unbounded), wrapped as the style says, with its
+    // line spacing and runs; its lines as `draw` places them (see TextFrame).
+    static TextFrame frame(const std::string& text, const Font& font, double width, const TextStyle& style);
 };
 
 // The shared measurer of the application: `TextMeasurer::setShared(PangoTextMeasurer::make())`.
 class PangoTextMeasurer : public TextMeasurer {
 public:
     Size measure(const std::string& text, const Font& font, Size box, const Options& options) const override;
+    TextFrame layoutFrame(const std::string& text, const Font& font, double width,
+                          const TextStyle& style) const override;
     static std::shared_ptr<const TextMeasurer> make();
     // Installs it as the shared measurer.
     static void install();

@@ -1,5 +1,8 @@
 #include "platform/graphics/TextMeasurer.h"
 
+#include "platform/graphics/FixedAdvanceLayout.h"
+#include "platform/graphics/TextFrame.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -18,12 +21,6 @@ std::shared_ptr<const TextMeasurer>& installed() {
     return current;
 }
 
-bool isWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
 }  // namespace
 
 const TextMeasurer& TextMeasurer::shared() {
@@ -36,41 +33,22 @@ void TextMeasurer::setShared(std::shared_ptr<const TextMeasurer> measurer) {
     installed() = measurer ? std::move(measurer) : std::make_shared<SimpleTextMeasurer>();
 }
 
+TextFrame TextMeasurer::layoutFrame(const std::string& text, const Font& font, double width,
+                                   const TextStyle& style) const {
+    return FixedAdvanceLayout::frame(text, font, width, style);
+}
+
 double SimpleTextMeasurer::advance(char32_t ch, const Font& font) {
+    if (FixedAdvanceLayout::attachesToPrevious(ch)) return 0;
     double em = font.size * (font.isBold() ? 1.05 : 1.0);
-    return isWide(ch) ? em : em * 0.5;
+    return FixedAdvanceLayout::isWide(ch) ? em : em * 0.5;
 }
 
 Size SimpleTextMeasurer::measure(const std::string& text, const Font& font, Size box, const Options& options) const {
     std::u32string chars = decodeUtf8(text);
     if (chars.empty()) return {0, 0};
     double maxWidth = box.width > 0 ? box.width : INFINITY;
-    std::vector<double> lines;
-    double line = 0;
-    double lastBreak = -1;  // width of the line up to the last space, for word wrapping
-    for (char32_t c : chars) {
-        if (c == U'\n') {
-            lines.push_back(line);
-            line = 0;
-            lastBreak = -1;
-            continue;
-        }
-        double w = advance(c, font);
-        if (line + w > maxWidth && line > 0) {
-            if (c != U' ' && lastBreak > 0 && !isWide(c)) {
-                lines.push_back(lastBreak);
-                line = line - lastBreak;
-            } else {
-                lines.push_back(line);
-                line = 0;
-            }
-            lastBreak = -1;
-            if (c == U' ') continue;
-        }
-        line += w;
-        if (c == U' ' || isWide(c)) lastBreak = line;
-    }
-    lines.push_back(line);
+    std::vector<FixedAdvanceLayout::Line> lines = FixedAdvanceLayout::lines(chars, font, maxWidth);
     std::size_t count = lines.size();
     if (options.numberOfLines > 0) count = std::min<std::size_t>(count, options.numberOfLines);
     double lineHeight = font.lineHeight();
@@ -80,7 +58,7 @@ Size SimpleTextMeasurer::measure(const std::string& text, const Font& font, Size
         count = std::min(count, fit);
     }
     double width = 0;
-    for (std::size_t i = 0; i < count; ++i) width = std::max(width, lines[i]);
+    for (std::size_t i = 0; i < count; ++i) width = std::max(width, lines[i].width);
     double height = count * lineHeight + (count > 1 ? (count - 1) * options.lineSpacing : 0);
     return {std::ceil(std::min(width, maxWidth)), std::ceil(height)};
 }
@@ -140,6 +118,17 @@ std::size_t utf16Length(const std::string& text) {
     std::size_t n = 0;
     for (char32_t c : decodeUtf8(text)) n += c >= 0x10000 ? 2 : 1;
     return n;
+}
+
+std::size_t utf8OffsetOfUtf16(const std::string& text, std::size_t utf16) {
+    std::size_t units = 0, i = 0;
+    while (i < text.size() && units < utf16) {
+        auto c = static_cast<unsigned char>(text[i]);
+        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        units += length == 4 ? 2 : 1;
+        i = std::min(text.size(), i + static_cast<std::size_t>(length));
+    }
+    return i;
 }
 
 }  // namespace platform

@@ -49,4 +49,17 @@ void AttributedString::append(const AttributedString& other) {
     }
 }
 
+std::vector<platform::TextRun> AttributedString::textRuns() const {
+    std::vector<platform::TextRun> out;
+    for (const auto& run : runs_) {
+        platform::TextRun r;
+        r.start = platform::utf8OffsetOfUtf16(text_, run.range.location);
+        r.length = platform::utf8OffsetOfUtf16(text_, run.range.location + run.range.length) - r.start;
+        r.font = run.attributes.font;
+        r.color = run.attributes.foregroundColor;
+        if (r.length > 0 && (r.font || r.color)) out.push_back(r);
+    }
+    return out;
+}
+
 }  // namespace platform::ui

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/TextStyle.h"
 #include "platform/ui/UITypes.h"
 
 namespace platform::ui {
@@ -57,6 +58,9 @@ public:
         TextAttributes attributes;
     };
     const std::vector<Run>& runs() const { return runs_; }
+    // The fonts and foreground colours of the runs as the text engine's runs (UTF-8 byte ranges), in
+    // the same order, so that a later run is laid over an earlier one.
+    std::vector<platform::TextRun> textRuns() const;
 
 private:
     std::string text_;

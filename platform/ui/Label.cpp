@@ -78,7 +78,7 @@ void Label::drawRect(platform::GraphicsContext& ctx, const Rect& rect) {
     style.numberOfLines = numberOfLines();
     style.lineSpacing = lineSpacing();
     TextDrawing::applyLineBreak(lineBreakMode(), style);
-    if (hasAttributedText()) TextDrawing::addRuns(attributedText(), style);
+    if (hasAttributedText()) style.runs = attributedText().textRuns();
     Color color = isHighlighted() && !highlightedTextColor().isClear() ? highlightedTextColor() : textColor();
     if (!isEnabled()) color = color.withAlpha(color.alpha * 0.45);
     TextDrawing::drawCentred(ctx, text(), font(), color, rect, style, adjustsFontSizeToFitWidth(), minimumScaleFactor());

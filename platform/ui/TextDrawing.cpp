@@ -7,22 +7,6 @@
 #include "platform/ui/AttributedString.h"
 
 namespace platform::ui {
-namespace {
-
-// The UTF-8 byte offset of a position counted in UTF-16 units.
-std::size_t byteOffset(const std::string& text, std::size_t utf16) {
-    std::size_t units = 0, i = 0;
-    while (i < text.size() && units < utf16) {
-        auto c = static_cast<unsigned char>(text[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        units += length == 4 ? 2 : 1;
-        i = std::min(text.size(), i + length);
-    }
-    return i;
-}
-
-}  // namespace
-
 platform::TextStyle::Alignment TextDrawing::alignment(TextAlignment a) {
     switch (a) {
         case TextAlignment::Center: return platform::TextStyle::Alignment::Center;
@@ -41,18 +25,6 @@ void TextDrawing::applyLineBreak(LineBreakMode mode, platform::TextStyle& style)
         case LineBreakMode::TruncatingHead: style.truncation = TextStyle::Truncation::Head; break;
         case LineBreakMode::TruncatingMiddle: style.truncation = TextStyle::Truncation::Middle; break;
         case LineBreakMode::TruncatingTail: style.truncation = TextStyle::Truncation::Tail; break;
-    }
-}
-
-void TextDrawing::addRuns(const AttributedString& attributed, platform::TextStyle& style) {
-    const std::string& text = attributed.string();
-    for (const auto& run : attributed.runs()) {
-        platform::TextRun r;
-        r.start = byteOffset(text, run.range.location);
-        r.length = byteOffset(text, run.range.location + run.range.length) - r.start;
-        r.font = run.attributes.font;
-        r.color = run.attributes.foregroundColor;
-        if (r.length > 0 && (r.font || r.color)) style.runs.push_back(r);
     }
 }
 

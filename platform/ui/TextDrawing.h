@@ -11,8 +11,6 @@ class GraphicsContext;
 
 namespace platform::ui {
 
-class AttributedString;
-
 // Text as the views draw it: the view layer's alignment, line breaks and attributed runs turned into
 // a Pango text style, and the two placements the views use.
 class TextDrawing {
@@ -20,8 +18,6 @@ public:
     static platform::TextStyle::Alignment alignment(TextAlignment alignment);
     // Wrapping or truncation by the line break mode.
     static void applyLineBreak(LineBreakMode mode, platform::TextStyle& style);
-    // The runs of fonts and colours of an attributed text (its ranges count UTF-16 units).
-    static void addRuns(const AttributedString& attributed, platform::TextStyle& style);
 
     // Text centred vertically in the rectangle, as labels and text fields show it; a one-line text
     // that should shrink to fit is drawn in a smaller font (down to the minimum scale) when too wide.

@@ -421,6 +421,28 @@ TEST_F(ImageCodecTest, ExifOrientationIsAppliedSoThePhotoIsUpright) {
     }
 }
 
+TEST_F(ImageCodecTest, AnOrientationWrittenIntoAJpegIsReadBackAndApplied) {
+    std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.9);
+    std::string turned = ImageCodec::withExifOrientation(jpeg, 6);
+    EXPECT_EQ(turned, withExif(jpeg, 6, false));  // as a camera writes it
+    auto r = ImageCodec::decode(turned);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.image.pixelWidth(), 20);
+    EXPECT_EQ(ImageCodec::withExifOrientation(jpeg, 9), jpeg);
+    EXPECT_EQ(ImageCodec::withExifOrientation("not a picture", 6), "not a picture");
+}
+
+TEST_F(ImageCodecTest, AFullResolutionDecodeRefusesAJpegOverTheBudget) {
+    std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.9);  // 40 × 20
+    ImageCodec::Options options;
+    options.maxPixels = 400;
+    EXPECT_TRUE(ImageCodec::decode(jpeg, options).ok()) << "shrunk to fit by default";
+    options.reduceJPEGToFit = false;
+    auto r = ImageCodec::decode(jpeg, options);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("pixel budget"), std::string::npos) << r.error;
+}
+
 TEST_F(ImageCodecTest, ADamagedExifBlockLeavesThePhotoAsStored) {
     std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.9);
     std::string segment = exifSegment(6, false);

@@ -1,0 +1,258 @@
+// The album picker and the image picker: choosing pictures of the photo album within a minimum and
+// a maximum, the camera's picture, cancelling, and pictures decoded upright within the pixel budget
+// (or reported as failures) off the main loop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/device/PhotoAlbum.h"
+#include "platform/device/Screen.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/runtime/SerialQueue.h"
+#include "platform/ui/AlbumPickerController.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhotoGridView.h"
+#include "platform/ui/View.h"
+#include "tests/platform/ui/UITestFixture.h"
+
+namespace photo_pickers_test {
+namespace ui = platform::ui;
+using platform::Color;
+using platform::ImageCodec;
+
+const Color kRed{1, 0, 0, 1};
+const Color kBlue{0, 0, 1, 1};
+
+bool near(const Color& c, const Color& want) {
+    return std::abs(c.red - want.red) < 0.15 && std::abs(c.green - want.green) < 0.15 &&
+           std::abs(c.blue - want.blue) < 0.15;
+}
+
+// 40 × 20: red over blue.
+platform::Image twoBands() {
+    platform::GraphicsContext ctx({40, 20}, true, 1);
+    ctx.fillRect({0, 0, 40, 10}, kRed);
+    ctx.fillRect({0, 10, 40, 10}, kBlue);
+    return ctx.image();
+}
+
+struct AlbumRecorder : ui::AlbumPickerControllerDelegate {
+    std::vector<std::vector<ui::AlbumAsset>> answers;
+    int cancels = 0;
+    void assetPickerController(ui::AlbumPickerController&, const std::vector<ui::AlbumAsset>& assets) override {
+        answers.push_back(assets);
+    }
+    void assetPickerControllerDidCancel(ui::AlbumPickerController&) override { ++cancels; }
+};
+
+struct ImageRecorder : ui::ImagePickerControllerDelegate {
+    std::vector<ui::ImagePickerMediaInfo> answers;
+    int cancels = 0;
+    void imagePickerController(ui::ImagePickerController&, const ui::ImagePickerMediaInfo& info) override {
+        answers.push_back(info);
+    }
+    void imagePickerControllerDidCancel(ui::ImagePickerController&) override { ++cancels; }
+};
+
+class PhotoPickersTest : public uitest::UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        platform::Screen::setBounds(320, 568);  // the window's size: bars take their width from it
+        // The album: a photo taken turned right, a small PNG, a file that is not a picture and a
+        // 30 × 30 PNG (over the budget of 400 pixels that the tests give).
+        std::filesystem::create_directories(platform::PhotoAlbum::folder());
+        write("IMG_0001.jpg", ImageCodec::withExifOrientation(*ImageCodec::encodeJPEG(twoBands(), 0.9), 6));
+        platform::GraphicsContext small({10, 10}, true, 1);
+        small.fillRect({0, 0, 10, 10}, Color::rgb(0, 200, 0));
+        write("IMG_0002.png", *ImageCodec::encodePNG(small.image()));
+        write("IMG_0003.jpg", "not a picture at all");
+        platform::GraphicsContext large({30, 30}, true, 1);
+        write("IMG_0004.png", *ImageCodec::encodePNG(large.image()));
+        root = std::make_shared<ui::ViewController>();
+        window->setRootViewController(root);
+    }
+    void TearDown() override {
+        platform::GlobalQueue::drain();
+        runUntil([] { return true; }, 0.1);
+        ui::ImagePickerController::resetForTesting();
+        root.reset();
+        UITest::TearDown();
+        platform::Screen::reset();
+    }
+    static void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(platform::PhotoAlbum::folder() / name, std::ios::binary) << bytes;
+    }
+    // The picker presented in a navigation controller, as its users show it.
+    std::shared_ptr<ui::AlbumPickerController> presentAlbum(bool multiple, std::size_t minimum, std::size_t maximum) {
+        auto picker = std::make_shared<ui::AlbumPickerController>();
+        picker->setAllowsMultipleSelection(multiple);
+        picker->setMinimumNumberOfSelection(minimum);
+        picker->setMaximumNumberOfSelection(maximum);
+        picker->setDelegate(albumDelegate);
+        root->presentViewController(ui::NavigationController::withRoot(picker), false);
+        return picker;
+    }
+    std::shared_ptr<ui::ImagePickerController> presentImagePicker(ui::ImagePickerController::SourceType source) {
+        auto picker = std::make_shared<ui::ImagePickerController>();
+        picker->setSourceType(source);
+        picker->setAllowsEditing(true);
+        picker->setDelegate(imageDelegate);
+        root->presentViewController(picker, false);
+        return picker;
+    }
+    void tapView(const std::shared_ptr<ui::View>& view) {
+        window->layoutIfNeeded();
+        auto b = view->bounds();
+        window->tap(view->convertPointToView({b.x() + b.width() / 2, b.y() + b.height() / 2}, window.get()));
+    }
+    // The front-most button with the title on the screen, as a script's `tap TITLE` finds it.
+    std::shared_ptr<ui::Button> buttonTitled(const std::string& title) {
+        window->layoutIfNeeded();
+        std::function<std::shared_ptr<ui::Button>(const ui::View&)> find = [&](const ui::View& v) -> std::shared_ptr<ui::Button> {
+            for (auto it = v.subviews().rbegin(); it != v.subviews().rend(); ++it) {
+                if (auto found = find(**it)) return found;
+                auto b = std::dynamic_pointer_cast<ui::Button>(*it);
+                if (b && !b->isHidden() && b->currentTitle() == title) return b;
+            }
+            return nullptr;
+        };
+        return find(*window);
+    }
+    static std::vector<std::string> names(const std::vector<ui::AlbumAsset>& assets) {
+        std::vector<std::string> out;
+        for (const auto& a : assets) out.push_back(a.fileName());
+        return out;
+    }
+
+    std::shared_ptr<ui::ViewController> root;
+    std::shared_ptr<AlbumRecorder> albumDelegate = std::make_shared<AlbumRecorder>();
+    std::shared_ptr<ImageRecorder> imageDelegate = std::make_shared<ImageRecorder>();
+};
+
+TEST_F(PhotoPickersTest, AlbumPickerChoosesWithinTheMinimumAndTheMaximumInTheOrderTapped) {
+    auto picker = presentAlbum(true, 2, 3);
+    EXPECT_EQ(picker->title(), "相簿");
+    ASSERT_EQ(picker->assets().size(), 4u);
+    auto done = picker->navigationItem().rightBarButtonItem();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->title(), "完成");
+    EXPECT_FALSE(done->isEnabled());
+
+    EXPECT_TRUE(picker->tapAssetAtIndex(3));
+    EXPECT_FALSE(picker->finish()) << "below the minimum";
+    EXPECT_TRUE(picker->tapAssetAtIndex(0));
+    EXPECT_TRUE(done->isEnabled());
+    EXPECT_TRUE(picker->tapAssetAtIndex(1));
+    EXPECT_FALSE(picker->tapAssetAtIndex(2)) << "the maximum is reached";
+    EXPECT_EQ(picker->photoGrid()->markAtIndex(2), "");
+    // Taking one back renumbers the others.
+    EXPECT_TRUE(picker->tapAssetAtIndex(0));
+    EXPECT_EQ(picker->photoGrid()->markAtIndex(3), "1");
+    EXPECT_EQ(picker->photoGrid()->markAtIndex(1), "2");
+    EXPECT_EQ(picker->photoGrid()->markAtIndex(0), "");
+    EXPECT_TRUE(albumDelegate->answers.empty());
+    auto doneButton = buttonTitled("完成");
+    ASSERT_TRUE(doneButton) << "the item shows as a button of the navigation bar";
+    tapView(doneButton);
+    ASSERT_EQ(albumDelegate->answers.size(), 1u);
+    EXPECT_EQ(names(albumDelegate->answers[0]), (std::vector<std::string>{"IMG_0004.png", "IMG_0002.png"}));
+    EXPECT_EQ(albumDelegate->cancels, 0);
+    EXPECT_EQ(root->presentedViewController() != nullptr, true) << "the picker leaves dismissing to its user";
+}
+
+TEST_F(PhotoPickersTest, AlbumPickerTakesTapsOnItsCellsAndCancels) {
+    auto picker = presentAlbum(true, 1, 1);
+    auto grid = picker->photoGrid();
+    auto cell = grid->cellAtIndex(1);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->tag(), 2);
+    tapView(cell);
+    EXPECT_EQ(picker->selectedIndexes(), (std::vector<std::size_t>{1}));
+    EXPECT_EQ(grid->markAtIndex(1), "1");
+    auto cancel = buttonTitled("取消");
+    ASSERT_TRUE(cancel);
+    tapView(cancel);
+    EXPECT_EQ(albumDelegate->cancels, 1);
+    EXPECT_TRUE(albumDelegate->answers.empty());
+    // With single selection a tap answers the one picture.
+    auto one = std::make_shared<ui::AlbumPickerController>();
+    one->setDelegate(albumDelegate);
+    EXPECT_TRUE(one->pickAssetsAtIndexes({2}));
+    ASSERT_EQ(albumDelegate->answers.size(), 1u);
+    EXPECT_EQ(names(albumDelegate->answers[0]), (std::vector<std::string>{"IMG_0003.jpg"}));
+    EXPECT_FALSE(one->tapAssetAtIndex(9));
+}
+
+TEST_F(PhotoPickersTest, AssetsDecodeUprightOffTheMainLoopAndReportFilesThatFail) {
+    auto assets = ui::AlbumAsset::allAssets();
+    ASSERT_EQ(assets.size(), 4u);
+    std::vector<ImageCodec::Result> results;
+    bool done = false;
+    ui::AlbumAsset::loadFullResolutionImages(assets, [&](std::vector<ImageCodec::Result> r) {
+        results = std::move(r);
+        done = true;
+    }, 800);
+    EXPECT_FALSE(done) << "the answer comes later, on the main loop";
+    ASSERT_TRUE(runUntil([&] { return done; }, 30));
+    ASSERT_EQ(results.size(), 4u);
+    // Turned right as its EXIF block asks: 20 × 40, the red band on the right.
+    ASSERT_TRUE(results[0].ok()) << results[0].error;
+    EXPECT_EQ(results[0].image.pixelWidth(), 20);
+    EXPECT_EQ(results[0].image.pixelHeight(), 40);
+    EXPECT_TRUE(near(results[0].image.colorAt(17, 20), kRed));
+    EXPECT_TRUE(near(results[0].image.colorAt(2, 20), kBlue));
+    EXPECT_TRUE(results[1].ok()) << results[1].error;
+    EXPECT_FALSE(results[2].ok());
+    EXPECT_EQ(results[2].error, "not a JPEG or PNG picture");
+    EXPECT_FALSE(results[3].ok()) << "30 × 30 is over a budget of 800 pixels";
+    EXPECT_NE(results[3].error.find("pixel budget"), std::string::npos) << results[3].error;
+    // A full-resolution JPEG over the budget is refused, never shrunk.
+    EXPECT_FALSE(assets[0].fullResolutionImage(400).ok());
+}
+
+TEST_F(PhotoPickersTest, CameraAnswersItsPictureAsTheEditedOneOrGivesWayToTheLibrary) {
+    using Source = ui::ImagePickerController::SourceType;
+    EXPECT_FALSE(ui::ImagePickerController::isSourceTypeAvailable(Source::Camera));
+    EXPECT_TRUE(ui::ImagePickerController::isSourceTypeAvailable(Source::PhotoLibrary));
+    auto without = presentImagePicker(Source::Camera);
+    EXPECT_EQ(without->shownSourceType(), Source::PhotoLibrary);
+    EXPECT_TRUE(without->photoGrid()) << "without a camera the library shows";
+    root->dismissViewControllerAnimated(false);
+
+    platform::Image photo = twoBands();
+    ui::ImagePickerController::setCameraPicture(photo);
+    auto camera = presentImagePicker(Source::Camera);
+    EXPECT_EQ(camera->shownSourceType(), Source::Camera);
+    auto shutter = buttonTitled("拍照");
+    ASSERT_TRUE(shutter);
+    tapView(shutter);
+    ASSERT_EQ(imageDelegate->answers.size(), 1u);
+    auto& info = imageDelegate->answers[0];
+    ASSERT_TRUE(info.count(ui::ImagePickerController::kEditedImage));
+    EXPECT_EQ(info.at(ui::ImagePickerController::kEditedImage).pixelWidth(), 40);
+    EXPECT_TRUE(info.count(ui::ImagePickerController::kOriginalImage));
+    camera->cancel();
+    EXPECT_EQ(imageDelegate->cancels, 1);
+}
+
+TEST_F(PhotoPickersTest, LibraryPickerAnswersTheTappedPictureUprightOrNothingForABadFile) {
+    auto picker = presentImagePicker(ui::ImagePickerController::SourceType::PhotoLibrary);
+    picker->pickImageAtIndex(0);
+    EXPECT_TRUE(imageDelegate->answers.empty()) << "decoded off the main loop";
+    ASSERT_TRUE(runUntil([&] { return imageDelegate->answers.size() == 1; }, 30));
+    auto edited = imageDelegate->answers[0].at(ui::ImagePickerController::kEditedImage);
+    EXPECT_EQ(edited.pixelWidth(), 20);
+    EXPECT_EQ(edited.pixelHeight(), 40);
+    tapView(picker->photoGrid()->cellAtIndex(2));
+    ASSERT_TRUE(runUntil([&] { return imageDelegate->answers.size() == 2; }, 30));
+    EXPECT_TRUE(imageDelegate->answers[1].empty()) << "a file that is not a picture answers no picture";
+}
+
+}  // namespace photo_pickers_test
