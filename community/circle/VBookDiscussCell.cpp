@@ -1,5 +1,6 @@
 #include "community/circle/VBookDiscussCell.h"
 
+#include "community/circle/CommunityNib.h"
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +20,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Nib.h"
 
 namespace ui = platform::ui;
 
@@ -72,18 +72,8 @@ VBookDiscussCell::VBookDiscussCell() : ui::TableViewCell(Style::Default, kNibNam
     addSubview(postsIssueBtn);
 }
 
-void VBookDiscussCell::registerNib() {
-    if (ui::Nib::exists(kNibName)) return;
-    ui::Nib::registerNib(kNibName, [] {
-        auto cell = std::make_shared<VBookDiscussCell>();
-        cell->awakeFromNib();
-        return std::static_pointer_cast<ui::View>(cell);
-    });
-}
-
 std::shared_ptr<VBookDiscussCell> VBookDiscussCell::createWithXib() {
-    registerNib();
-    return std::dynamic_pointer_cast<VBookDiscussCell>(ui::Nib::instantiate(kNibName));
+    return createCommunityViewWithXib<VBookDiscussCell>();
 }
 
 std::string VBookDiscussCell::countTitle(long long count) { return " " + std::to_string(std::max(0LL, count)); }

@@ -28,7 +28,6 @@ public:
     static constexpr int kItemCount = 9;
 
     VBookDiscussCell();
-    static void registerNib();
     static std::shared_ptr<VBookDiscussCell> createWithXib();
     // A count as a button shows it: " <n>", negative counts as 0.
     static std::string countTitle(long long count);

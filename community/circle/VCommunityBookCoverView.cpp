@@ -1,5 +1,6 @@
 #include "community/circle/VCommunityBookCoverView.h"
 
+#include "community/circle/CommunityNib.h"
 #include "core/net/CommunityItem.h"
 #include "core/util/M2DeviceHelper.h"
 #include "core/util/UIControlBlock.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Nib.h"
 
 namespace ui = platform::ui;
 
@@ -31,18 +31,8 @@ VCommunityBookCoverView::VCommunityBookCoverView() : ui::View(ui::Rect{0, 0, 320
     addSubview(colloctBookImageView);
 }
 
-void VCommunityBookCoverView::registerNib() {
-    if (ui::Nib::exists(kNibName)) return;
-    ui::Nib::registerNib(kNibName, [] {
-        auto view = std::make_shared<VCommunityBookCoverView>();
-        view->awakeFromNib();
-        return std::static_pointer_cast<ui::View>(view);
-    });
-}
-
 std::shared_ptr<VCommunityBookCoverView> VCommunityBookCoverView::createWithXib() {
-    registerNib();
-    return std::dynamic_pointer_cast<VCommunityBookCoverView>(ui::Nib::instantiate(kNibName));
+    return createCommunityViewWithXib<VCommunityBookCoverView>();
 }
 
 double VCommunityBookCoverView::blockWidth() {

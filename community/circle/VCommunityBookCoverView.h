@@ -23,7 +23,6 @@ public:
     static constexpr double kStarSide = 13;
 
     VCommunityBookCoverView();
-    static void registerNib();
     static std::shared_ptr<VCommunityBookCoverView> createWithXib();
     // The block's width on the current screen: 230 on 480- and 568-point-high screens, 280 on
     // 667-point-high ones, 320 elsewhere.

@@ -1,9 +1,9 @@
 #include "community/post/CommunityReplyV.h"
 
+#include "community/circle/CommunityNib.h"
 #include "core/net/UserAdminModel.h"
 #include "core/util/UIControlBlock.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Nib.h"
 
 namespace ui = platform::ui;
 
@@ -24,14 +24,7 @@ CommunityReplyV::CommunityReplyV() : ui::View(ui::Rect{0, 0, kWidthWithRights, k
 }
 
 std::shared_ptr<CommunityReplyV> CommunityReplyV::createWithXib() {
-    if (!ui::Nib::exists(kNibName)) {
-        ui::Nib::registerNib(kNibName, [] {
-            auto view = std::make_shared<CommunityReplyV>();
-            view->awakeFromNib();
-            return std::static_pointer_cast<ui::View>(view);
-        });
-    }
-    return std::dynamic_pointer_cast<CommunityReplyV>(ui::Nib::instantiate(kNibName));
+    return createCommunityViewWithXib<CommunityReplyV>();
 }
 
 void CommunityReplyV::awakeFromNib() {

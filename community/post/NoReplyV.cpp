@@ -1,8 +1,8 @@
 #include "community/post/NoReplyV.h"
 
+#include "community/circle/CommunityNib.h"
 #include "platform/device/Screen.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Nib.h"
 
 namespace ui = platform::ui;
 
@@ -13,14 +13,7 @@ NoReplyV::NoReplyV() : ui::View(ui::Rect{0, 0, 320, kHeight}) {
 }
 
 std::shared_ptr<NoReplyV> NoReplyV::createWithXib() {
-    if (!ui::Nib::exists(kNibName)) {
-        ui::Nib::registerNib(kNibName, [] {
-            auto view = std::make_shared<NoReplyV>();
-            view->awakeFromNib();
-            return std::static_pointer_cast<ui::View>(view);
-        });
-    }
-    return std::dynamic_pointer_cast<NoReplyV>(ui::Nib::instantiate(kNibName));
+    return createCommunityViewWithXib<NoReplyV>();
 }
 
 void NoReplyV::awakeFromNib() {

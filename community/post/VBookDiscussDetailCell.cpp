@@ -1,5 +1,6 @@
 #include "community/post/VBookDiscussDetailCell.h"
 
+#include "community/circle/CommunityNib.h"
 #include <algorithm>
 
 #include "community/circle/CircleUserLevel.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Nib.h"
 
 namespace ui = platform::ui;
 
@@ -40,14 +40,7 @@ VBookDiscussDetailCell::VBookDiscussDetailCell(std::string reuseIdentifier)
     : ui::TableViewCell(Style::Default, std::move(reuseIdentifier)) {}
 
 std::shared_ptr<VBookDiscussDetailCell> VBookDiscussDetailCell::createWithXib() {
-    if (!ui::Nib::exists(kNibName)) {
-        ui::Nib::registerNib(kNibName, [] {
-            auto cell = std::make_shared<VBookDiscussDetailCell>();
-            cell->awakeFromNib();
-            return std::static_pointer_cast<ui::View>(cell);
-        });
-    }
-    return std::dynamic_pointer_cast<VBookDiscussDetailCell>(ui::Nib::instantiate(kNibName));
+    return createCommunityViewWithXib<VBookDiscussDetailCell>();
 }
 
 double VBookDiscussDetailCell::refreshCellHightWithItem(const CircleReplyItem& item, ui::IndexPath) {

@@ -1,5 +1,6 @@
 #include "community/post/VDiscussDetailHeadV.h"
 
+#include "community/circle/CommunityNib.h"
 #include <algorithm>
 
 #include "community/circle/CircleUserLevel.h"
@@ -17,7 +18,6 @@
 #include "platform/net/ImageViewWebCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Nib.h"
 
 namespace ui = platform::ui;
 
@@ -65,14 +65,7 @@ VDiscussDetailHeadV::VDiscussDetailHeadV() : ui::View(ui::Rect{0, 0, 320, 200}) 
 }
 
 std::shared_ptr<VDiscussDetailHeadV> VDiscussDetailHeadV::createWithXib() {
-    if (!ui::Nib::exists(kNibName)) {
-        ui::Nib::registerNib(kNibName, [] {
-            auto view = std::make_shared<VDiscussDetailHeadV>();
-            view->awakeFromNib();
-            return std::static_pointer_cast<ui::View>(view);
-        });
-    }
-    return std::dynamic_pointer_cast<VDiscussDetailHeadV>(ui::Nib::instantiate(kNibName));
+    return createCommunityViewWithXib<VDiscussDetailHeadV>();
 }
 
 void VDiscussDetailHeadV::awakeFromNib() {

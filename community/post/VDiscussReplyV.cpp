@@ -1,11 +1,11 @@
 #include "community/post/VDiscussReplyV.h"
 
+#include "community/circle/CommunityNib.h"
 #include "core/util/ValuePath.h"
 #include "platform/device/Screen.h"
 #include "platform/net/ImageViewWebCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Nib.h"
 
 namespace ui = platform::ui;
 
@@ -41,14 +41,7 @@ VDiscussReplyV::VDiscussReplyV() : ui::View(ui::Rect{0, 0, 320, kHeight}) {
 }
 
 std::shared_ptr<VDiscussReplyV> VDiscussReplyV::createWithXib() {
-    if (!ui::Nib::exists(kNibName)) {
-        ui::Nib::registerNib(kNibName, [] {
-            auto view = std::make_shared<VDiscussReplyV>();
-            view->awakeFromNib();
-            return std::static_pointer_cast<ui::View>(view);
-        });
-    }
-    return std::dynamic_pointer_cast<VDiscussReplyV>(ui::Nib::instantiate(kNibName));
+    return createCommunityViewWithXib<VDiscussReplyV>();
 }
 
 void VDiscussReplyV::awakeFromNib() {
