@@ -102,8 +102,10 @@ void HotspotsCell::createViews() {
     retweeted->setUserInteractionEnabled(true);
     const auto bubble = platform::Image::named("v3_circle_bubble");
     const auto bubbleSize = bubble.size();
+    // Stretched at one point: 80 % of the width from the left, half the height from the top.
+    const double leftCap = std::floor(bubbleSize.width * 0.8), topCap = std::floor(bubbleSize.height * 0.5);
     retweeted->setImage(bubble.resizableWithCapInsets(
-        {std::floor(bubbleSize.height * 0.5), std::floor(bubbleSize.width * 0.8), 0, 0}));
+        {topCap, leftCap, std::max(0.0, bubbleSize.height - topCap - 1), std::max(0.0, bubbleSize.width - leftCap - 1)}));
     box->addSubview(retweeted);
 
     content = ui::make<TarnLinkedLabel>(ui::Rect{});

@@ -1,10 +1,10 @@
 #include "community/circle/VBookDiscussCell.h"
 
-#include "community/circle/CommunityNib.h"
 #include <algorithm>
 #include <cmath>
 
 #include "community/circle/CircleUserLevel.h"
+#include "community/circle/CommunityNib.h"
 #include "community/circle/TarnLinkedLabel.h"
 #include "community/circle/VCommunityBookCoverView.h"
 #include "core/net/CommunityItem.h"

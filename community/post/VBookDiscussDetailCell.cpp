@@ -1,9 +1,9 @@
 #include "community/post/VBookDiscussDetailCell.h"
 
-#include "community/circle/CommunityNib.h"
 #include <algorithm>
 
 #include "community/circle/CircleUserLevel.h"
+#include "community/circle/CommunityNib.h"
 #include "community/circle/TarnLinkedLabel.h"
 #include "community/post/CommunityReplyV.h"
 #include "community/post/ReplyUserCommuintyReplyV.h"

@@ -1,9 +1,9 @@
 #include "community/post/VDiscussDetailHeadV.h"
 
-#include "community/circle/CommunityNib.h"
 #include <algorithm>
 
 #include "community/circle/CircleUserLevel.h"
+#include "community/circle/CommunityNib.h"
 #include "community/circle/TarnLinkedLabel.h"
 #include "community/circle/VCommunityBookCoverView.h"
 #include "community/post/NoReplyV.h"

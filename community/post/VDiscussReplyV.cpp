@@ -1,5 +1,7 @@
 #include "community/post/VDiscussReplyV.h"
 
+#include <algorithm>
+
 #include "community/circle/CommunityNib.h"
 #include "core/util/ValuePath.h"
 #include "platform/device/Screen.h"
@@ -11,7 +13,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-std::string likeText(long long count) { return std::to_string(count) + "个人喜欢了："; }
+// A negative count from the server shows 0.
+std::string likeText(long long count) { return std::to_string(std::max(0LL, count)) + "个人喜欢了："; }
 
 }  // namespace
 
@@ -84,5 +87,5 @@ double VDiscussReplyV::refereshViewWithArray(const platform::Value& likers, long
 void VDiscussReplyV::refreshLikeLabelWithCount(long long count) { userLikeLabel->setText(likeText(count)); }
 
 void VDiscussReplyV::refreshReplyLabelWithCount(long long count) {
-    replyCountLabel->setText("(" + std::to_string(count) + ")");
+    replyCountLabel->setText("(" + std::to_string(std::max(0LL, count)) + ")");
 }

@@ -189,6 +189,8 @@ TEST_F(VDiscussDetailHeadVTest, TheStripShowsAsManyAvatarsAsTheScreenHolds) {
         EXPECT_TRUE(strip->userLikeLabel->isHidden());
         EXPECT_EQ(strip->userLikeLabel->text(), "7个人喜欢了：");
         EXPECT_EQ(strip->replyLabel->text(), "回复:");
+        strip->refreshLikeLabelWithCount(-3);
+        EXPECT_EQ(strip->userLikeLabel->text(), "0个人喜欢了：");
     }
 }
 
