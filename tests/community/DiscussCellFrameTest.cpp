@@ -24,7 +24,7 @@ platform::Value pictures(std::size_t count, double width = 300, double height = 
 class DiscussCellFrameTest : public testsupport::PlatformTest {
 protected:
     void TearDown() override {
-        platform::Screen::reset();
+        platform::Device::resetForTesting();
         testsupport::PlatformTest::TearDown();
     }
     static double heightOf(const CommunityItem& item) {
@@ -81,8 +81,9 @@ TEST_F(DiscussCellFrameTest, SquareListSizesFollowTheScreenAndTheCount) {
         double width, height;
         double side;  // of one square
     };
-    for (const auto& s : std::vector<Case>{{320, 568, 73}, {375, 667, 86}, {414, 736, 100}}) {
+    for (const auto& s : std::vector<Case>{{320, 568, 73}, {375, 667, 86}, {414, 736, 100}, {768, 1024, 100}}) {
         platform::Screen::setBounds(s.width, s.height);
+        platform::Device::setModel(s.width == 768 ? "iPad" : "iPhone");
         const double w = s.side;
         auto size = SquareListView::squareListSizeWithImageUrls(pictures(1, 300, 200));
         EXPECT_DOUBLE_EQ(size.width, s.width - 87);

@@ -8,6 +8,7 @@
 
 #include "community/circle/HotViewsFrame.h"
 #include "core/util/Tool.h"
+#include "platform/device/Device.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "tests/support/TestEnvironment.h"
@@ -32,7 +33,7 @@ class HotViewsFrameTest : public testsupport::PlatformTest {
 protected:
     void TearDown() override {
         platform::TextMeasurer::setShared(nullptr);
-        platform::Screen::reset();
+        platform::Device::resetForTesting();
         testsupport::PlatformTest::TearDown();
     }
     static HotViewsFrame frameOf(const CommunityItem& post) {
@@ -80,8 +81,9 @@ TEST_F(HotViewsFrameTest, LongTextsAreCappedByScreen) {
     CommunityItem post;
     post.content = text;
     for (const auto& [w, h, cap] : std::vector<std::tuple<double, double, double>>{
-             {320, 568, 65}, {375, 667, 75}, {414, 736, 75}, {320, 480, 65}}) {
+             {320, 568, 65}, {375, 667, 75}, {414, 736, 75}, {320, 480, 65}, {768, 1024, 75}}) {
         platform::Screen::setBounds(w, h);
+        platform::Device::setModel(w == 768 ? "iPad" : "iPhone");
         const auto f = frameOf(post);
         EXPECT_EQ(f.content.size.height, cap) << w;
         EXPECT_EQ(f.cellHeight, 10 + cap + 10 + 99) << w;

@@ -14,6 +14,7 @@
 #include "core/net/CommunityItem.h"
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/RoundCornerImageView.h"
+#include "platform/device/Device.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/Button.h"
@@ -213,10 +214,13 @@ TEST_F(VBookDiscussCellTest, StarsFollowTheScore) {
 }
 
 TEST_F(VBookDiscussCellTest, TheComicBlockTakesTheScreensWidthAndReportsTheNewestPost) {
-    for (const auto& [w, h, width] : std::vector<std::tuple<double, double, double>>{{320, 568, 230}, {375, 667, 280}, {414, 736, 320}}) {
+    for (const auto& [w, h, width] : std::vector<std::tuple<double, double, double>>{
+             {320, 480, 230}, {320, 568, 230}, {375, 667, 280}, {414, 736, 320}, {768, 1024, 320}}) {
         platform::Screen::setBounds(w, h);
+        platform::Device::setModel(w == 768 ? "iPad" : "iPhone");
         EXPECT_EQ(VCommunityBookCoverView::createWithXib()->frame().size.width, width);
     }
+    platform::Device::setModel("iPhone");
     platform::Screen::setBounds(375, 667);
     auto block = VCommunityBookCoverView::createWithXib();
     window->addSubview(block);
