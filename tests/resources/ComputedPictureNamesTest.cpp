@@ -10,6 +10,8 @@
 
 #include "account/mine/V3MineVC.h"
 #include "catalogue/ComicDetailHomeVC.h"
+#include "community/circle/CircleUserLevel.h"
+#include "community/circle/VCommunityBookCoverView.h"
 #include "frame/AppDelegate.h"
 #include "frame/LaunchImageVC.h"
 #include "frame/M2HelpView.h"
@@ -163,6 +165,18 @@ TEST_F(ComputedPictureNamesTest, TheReadersTipsFitEveryScreenAndTheBulletComment
 
 TEST_F(ComputedPictureNamesTest, TheBannerPlaceholderExists) {
     EXPECT_FALSE(Image::named(TarnAdvertiseCell::kPlaceholderImage).isNull());
+}
+
+TEST_F(ComputedPictureNamesTest, EveryCircleLevelAndCommunityStarHasAPicture) {
+    for (long long level = 0; level <= 10; ++level) {
+        const Image badge = circleUserLevelImage(level);
+        ASSERT_FALSE(badge.isNull()) << circleUserLevelImageName(level);
+        EXPECT_EQ(badge.size(), (platform::Size{18, 16})) << circleUserLevelImageName(level);
+    }
+    EXPECT_TRUE(circleUserLevelImage(-1).isNull()) << "a negative level shows no badge";
+    for (double score : {0.0, 3.5, 5.0})
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE(Image::named(VCommunityBookCoverView::starImageName(score, i)).isNull());
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ const std::set<std::pair<std::string, std::string>> kComputedCalls = {
     {"reader/screen/DevavevReaderVCModes.cpp", "tipPortraintImageName(isRightHand())"},
     {"reader/screen/DevavevReaderVCModes.cpp", "tipLandscapeImageName()"},
     {"reader/screen/DevavevReaderVCModes.cpp", "*name"},
+    {"community/circle/CircleUserLevel.cpp", "name"},
+    {"community/circle/VCommunityBookCoverView.cpp", "starImageName(score, i)"},
 };
 
 std::filesystem::path sourceRoot() {

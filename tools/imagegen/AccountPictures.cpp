@@ -25,14 +25,16 @@ Picture badge(const std::string& name, double side, Color fill, char32_t codepoi
 
 }  // namespace
 
-// The login buttons, the avatar placeholders of the mine tab and the account page, the mine tab's
-// row icons, its settings button (a template, drawn white) and the picture it shares.
+// The login buttons, the avatar placeholders of the mine tab, the account page and community posts,
+// the mine tab's row icons, its settings button (a template, drawn white) and the picture it shares.
 std::vector<Picture> accountPictures() {
     std::vector<Picture> out;
     out.push_back(badge("mine_login_qq", 78, Color::rgb(18, 183, 245), icon::kQQ, Color::white(), 0.5));
     out.push_back(badge("mine_login_sina", 78, Color::rgb(230, 22, 45), icon::kWeibo, Color::white(), 0.5));
     out.push_back(badge("mine_icon_big_nor", 80, Color::rgb(220, 220, 220), icon::kUser, Color::white(), 0.5));
     out.push_back(badge("mine_icon_big_sel", 80, palette::tintLight(), icon::kUser, palette::tint(), 0.5));
+    out.push_back(badge("circle_icon_placeholder", 30, Color::rgb(220, 220, 220), icon::kUser, Color::white(), 0.5));
+    out.push_back(badge("circle_avatar_placeholder", 36, Color::rgb(220, 220, 220), icon::kUser, Color::white(), 0.5));
     out.push_back(badge("mine_icon_small", 60, Color::rgb(220, 220, 220), icon::kUser, Color::white(), 0.5));
     out.push_back(IconGlyph::picture("mine_share", {22, 22}, icon::kShareAlt, {2, 2, 18, 18}, palette::tint()));
     out.push_back(IconGlyph::picture("mine_feedback", {22, 22}, icon::kCommentOutline, {2, 2, 18, 18}, palette::tint()));

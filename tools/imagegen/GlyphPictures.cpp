@@ -64,6 +64,18 @@ std::vector<Picture> glyphPictures() {
     std::vector<Picture> out;
     // Template pictures take their view's tint when drawn; they are drawn here in the colour they
     // usually take.
+    // The community's praise (not given, given) and reply marks on the topic buttons.
+    out.push_back(IconGlyph::picture("circle_praise_cancel", {14, 14}, icon::kHeartOutline, {0.5, 1, 13, 12}, palette::grey()));
+    out.push_back(IconGlyph::picture("vdiscuss_full_heart", {14, 14}, icon::kHeart, {0.5, 1, 13, 12}, palette::tint()));
+    out.push_back(IconGlyph::picture("vdiscuss_comment_nor", {14, 14}, icon::kCommentOutline, {0.5, 1, 13, 12}, palette::grey()));
+    // A reply's button that opens its action bar, closed and open.
+    out.push_back(IconGlyph::picture("discuss_community_reply_nor", {28, 22}, icon::kCommentOutline, {6, 3, 16, 16}, palette::grey()));
+    out.push_back(IconGlyph::picture("discuss_community_reply_sel", {28, 22}, icon::kCommentOutline, {6, 3, 16, 16}, palette::tint()));
+    // A reply's action bar: make hot, reply, report and delete, white on the bar's dark ground.
+    out.push_back(IconGlyph::picture("reply_add_top", {20, 20}, icon::kLongArrowUp, {2, 2, 16, 16}, Color::white()));
+    out.push_back(IconGlyph::picture("reply_comment", {20, 20}, icon::kCommentOutline, {2, 2, 16, 16}, Color::white()));
+    out.push_back(IconGlyph::picture("reply_report", {20, 20}, icon::kInfoCircle, {2, 2, 16, 16}, Color::white()));
+    out.push_back(IconGlyph::picture("reply_delete", {20, 20}, icon::kTrash, {2, 2, 16, 16}, Color::white()));
     out.push_back(IconGlyph::picture("nav_back", {13, 22}, icon::kAngleLeft, {1, 1, 11, 20}, Color::white()));
     addTab(out, 1, icon::kBook);
     addTab(out, 2, icon::kGrid);

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "platform/graphics/GraphicsContext.h"
 #include "tools/imagegen/Drawing.h"
 #include "tools/imagegen/IconGlyph.h"
@@ -69,6 +71,22 @@ Picture letterTag(const std::string& name, platform::Size size, Color fill, cons
             }};
 }
 
+// The box of a post in the hot style: a light rounded box with a pointer on its left near the top,
+// stretched from its middle (the pointer stays where it is).
+Picture speechBubble(const std::string& name) {
+    return {.name = name, .size = {40, 30}, .paint = [](GraphicsContext& ctx) {
+                BezierPath box = BezierPath::roundedRect({6, 0.5, 33.5, 29}, 5);
+                BezierPath pointer;
+                pointer.moveTo({6.5, 8});
+                pointer.lineTo({0.5, 12});
+                pointer.lineTo({6.5, 16});
+                pointer.close();
+                ctx.fillPath(box, Color::rgb(246, 246, 246));
+                ctx.fillPath(pointer, Color::rgb(246, 246, 246));
+                ctx.strokeInsideRoundedRect({6, 0.5, 33.5, 29}, 5, palette::line(), 0.75);
+            }};
+}
+
 }  // namespace
 
 std::vector<Picture> shapePictures() {
@@ -94,6 +112,24 @@ std::vector<Picture> shapePictures() {
     out.push_back(placeholder("community_cover_item", {353, 210}, icon::kPicture, {154.5, 83, 44, 44}));
     // A find-tab entry's square picture.
     out.push_back(placeholder("find_placeholder", {95, 95}, icon::kPicture, {30.5, 30.5, 34, 34}));
+    // The community's comic block: its score stars and its collect area; a post's author level
+    // badges (levels 0 to 9, then the circle manager's), its boutique and pin marks.
+    out.push_back(gradeStar("v3_book_star_full", StarFill::Full));
+    out.push_back(gradeStar("v3_book_star_half", StarFill::Half));
+    out.push_back(gradeStar("v3_book_star_empty", StarFill::Empty));
+    out.push_back(letterTag("v3_collect_comic", {69, 25}, palette::tint(), "+收藏"));
+    out.push_back(speechBubble("v3_circle_bubble"));
+    // Under a post that nobody has answered yet.
+    out.push_back(placeholder("circle_safa", {150, 110}, icon::kCommentOutline, {50, 30, 50, 50}));
+    out.push_back(letterTag("vcircle_collect_book", {64, 25}, palette::tint(), "+收藏"));
+    for (int level = 0; level <= 9; ++level) {
+        const Color fill = Color::rgb(120 + level * 12, 190 - level * 10, 230 - level * 16);
+        out.push_back(letterTag("circle_user_level" + std::to_string(level), {18, 16}, fill, std::to_string(level)));
+    }
+    out.push_back(letterTag("vcircle_manage", {18, 16}, Color::rgb(236, 72, 60), "管"));
+    out.push_back(letterTag("vcircle_title _add_cream", {45, 22}, palette::orange(), "精"));
+    out.push_back(letterTag("vcircle_title _add_top", {45, 22}, palette::tint(), "顶"));
+    out.push_back(letterTag("vcircle_title _add_top_right", {45, 22}, palette::tintDark(), "顶"));
     return out;
 }
 
