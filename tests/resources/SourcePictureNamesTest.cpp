@@ -32,6 +32,7 @@ const std::set<std::pair<std::string, std::string>> kComputedCalls = {
     {"reader/screen/DevavevReaderVCModes.cpp", "tipPortraintImageName(isRightHand())"},
     {"reader/screen/DevavevReaderVCModes.cpp", "tipLandscapeImageName()"},
     {"reader/screen/DevavevReaderVCModes.cpp", "*name"},
+    {"diy/editor/TarnFilterViewCell.cpp", "item.filterIcon"},
 };
 
 std::filesystem::path sourceRoot() {
