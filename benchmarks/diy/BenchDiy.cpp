@@ -1,13 +1,12 @@
 // The picture editor's filters, each beside its reference: a filter chosen in the filter panel at
 // its start value on a 1242 × 2208 picture (the panel's rendering, until the picture is in its
-// picture view) against the same kernel run as a plain loop over a cairo image surface holding a
-// copy of the same pixels.
+// picture view) against the same kernel run as a plain loop from the picture's cairo image surface
+// into another one made beforehand.
 #include <stdlib.h>
 
 #include <cairo.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,8 +82,7 @@ void BM_Plain(benchmark::State& state, const Start& start) {
     for (auto _ : state) {
         unsigned char* to = cairo_image_surface_get_data(surface);
         const unsigned char* from = cairo_image_surface_get_data(source);
-        for (int y = 0; y < h; ++y) std::memcpy(to + y * stride, from + y * sourceStride, w * 4u);
-        platform::applyColorKernel(start.name, start.value, to, w, h, stride);
+        platform::applyColorKernel(start.name, start.value, from, sourceStride, to, stride, w, h);
         cairo_surface_mark_dirty(surface);
         benchmark::DoNotOptimize(to);
     }

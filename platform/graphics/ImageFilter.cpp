@@ -52,23 +52,39 @@ inline std::uint32_t store(const Rgba& c) {
 
 inline double luma(const Rgba& c) { return kLumaR * c.r + kLumaG * c.g + kLumaB * c.b; }
 
+constexpr Rgba kMonochromeTint{0.6, 0.45, 0.3, 1};
+
 inline std::uint32_t* row(unsigned char* pixels, int stride, int y) {
     return reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(stride) * y);
 }
 
+inline const std::uint32_t* row(const unsigned char* pixels, int stride, int y) {
+    return reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(stride) * y);
+}
+
+// The pixels of one picture and where the kernel writes them (the same bytes when in place).
+struct Planes {
+    const unsigned char* source;
+    int sourceStride;
+    unsigned char* dest;
+    int destStride;
+    int width, height;
+};
+
 template <class F>
-void eachPixel(unsigned char* pixels, int width, int height, int stride, F f) {
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* p = row(pixels, stride, y);
-        for (int x = 0; x < width; ++x) {
-            Rgba c = load(p[x]);
+void eachPixel(const Planes& p, F f) {
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint32_t* from = row(p.source, p.sourceStride, y);
+        std::uint32_t* to = row(p.dest, p.destStride, y);
+        for (int x = 0; x < p.width; ++x) {
+            Rgba c = load(from[x]);
             f(c);
-            p[x] = store(c);
+            to[x] = store(c);
         }
     }
 }
 
-void pixellate(double scale, unsigned char* pixels, int width, int height, int stride) {
+void pixellate(double scale, const Planes& p) {
     const double s = std::max(1.0, scale);
     constexpr double cx = 150, cy = 150;
     // Block k covers [c + k·s, c + (k+1)·s) and takes the colour of the pixel at its middle.
@@ -77,89 +93,113 @@ void pixellate(double scale, unsigned char* pixels, int width, int height, int s
         const double mid = c + (block + 0.5) * s;
         return std::clamp(static_cast<int>(std::floor(mid)), 0, limit - 1);
     };
-    // Each pixel takes its block's sample; rows and columns are mapped once. The samples are read
-    // from a copy, since a block's sample may already have been overwritten.
-    std::vector<int> sx(width), sy(height);
-    for (int x = 0; x < width; ++x) sx[x] = sampleOf(blockOf(x, cx), cx, width);
-    for (int y = 0; y < height; ++y) sy[y] = sampleOf(blockOf(y, cy), cy, height);
-    std::vector<std::uint32_t> source(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) std::memcpy(&source[static_cast<std::size_t>(y) * width], row(pixels, stride, y), width * 4u);
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* from = &source[static_cast<std::size_t>(sy[y]) * width];
-        std::uint32_t* p = row(pixels, stride, y);
-        for (int x = 0; x < width; ++x) p[x] = from[sx[x]];
+    // Each pixel takes its block's sample; rows and columns are mapped once.
+    std::vector<int> sx(p.width), sy(p.height);
+    for (int x = 0; x < p.width; ++x) sx[x] = sampleOf(blockOf(x, cx), cx, p.width);
+    for (int y = 0; y < p.height; ++y) sy[y] = sampleOf(blockOf(y, cy), cy, p.height);
+    // In place, a block's sample may already have been overwritten: read from a copy.
+    std::vector<std::uint32_t> copy;
+    const unsigned char* source = p.source;
+    int sourceStride = p.sourceStride;
+    if (p.source == p.dest) {
+        copy.resize(static_cast<std::size_t>(p.width) * p.height);
+        for (int y = 0; y < p.height; ++y)
+            std::memcpy(&copy[static_cast<std::size_t>(y) * p.width], row(p.source, p.sourceStride, y), p.width * 4u);
+        source = reinterpret_cast<const unsigned char*>(copy.data());
+        sourceStride = p.width * 4;
+    }
+    for (int y = 0; y < p.height; ++y) {
+        const std::uint32_t* from = row(source, sourceStride, sy[y]);
+        std::uint32_t* to = row(p.dest, p.destStride, y);
+        for (int x = 0; x < p.width; ++x) to[x] = from[sx[x]];
     }
 }
 
-void sharpenLuminance(double sharpness, unsigned char* pixels, int width, int height, int stride) {
+void sharpenLuminance(double sharpness, const Planes& p) {
+    const int width = p.width, height = p.height;
     std::vector<float> l(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        const std::uint32_t* p = row(pixels, stride, y);
-        for (int x = 0; x < width; ++x) l[static_cast<std::size_t>(y) * width + x] = static_cast<float>(luma(load(p[x])));
+        const std::uint32_t* from = row(p.source, p.sourceStride, y);
+        for (int x = 0; x < width; ++x) l[static_cast<std::size_t>(y) * width + x] = static_cast<float>(luma(load(from[x])));
     }
     auto at = [&](int x, int y) {
         x = std::clamp(x, 0, width - 1), y = std::clamp(y, 0, height - 1);
         return static_cast<double>(l[static_cast<std::size_t>(y) * width + x]);
     };
     for (int y = 0; y < height; ++y) {
-        std::uint32_t* p = row(pixels, stride, y);
+        const std::uint32_t* from = row(p.source, p.sourceStride, y);
+        std::uint32_t* to = row(p.dest, p.destStride, y);
         for (int x = 0; x < width; ++x) {
             const double blur = (at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1)) / 4;
             const double delta = sharpness * (at(x, y) - blur);
-            if (delta == 0) continue;
-            Rgba c = load(p[x]);
+            if (delta == 0) {
+                to[x] = from[x];
+                continue;
+            }
+            Rgba c = load(from[x]);
             c.r += delta, c.g += delta, c.b += delta;
-            p[x] = store(c);
+            to[x] = store(c);
         }
     }
 }
 
 }  // namespace
 
-void applyColorKernel(const std::string& name, double v, unsigned char* pixels, int width, int height, int stride) {
-    if (!pixels || width <= 0 || height <= 0) return;
+void applyColorKernel(const std::string& name, double value, unsigned char* pixels, int width, int height, int stride) {
+    applyColorKernel(name, value, pixels, stride, pixels, stride, width, height);
+}
+
+void applyColorKernel(const std::string& name, double v, const unsigned char* source, int sourceStride,
+                      unsigned char* dest, int destStride, int width, int height) {
+    if (!source || !dest || width <= 0 || height <= 0) return;
+    const Planes pixels{source, sourceStride, dest, destStride, width, height};
+    if (!findKnown(name)) {
+        if (source != dest)
+            for (int y = 0; y < height; ++y) std::memcpy(row(dest, destStride, y), row(source, sourceStride, y), width * 4u);
+        return;
+    }
     if (name == "CISepiaTone") {
-        eachPixel(pixels, width, height, stride, [v](Rgba& c) {
+        eachPixel(pixels, [v](Rgba& c) {
             const double r = 0.393 * c.r + 0.769 * c.g + 0.189 * c.b;
             const double g = 0.349 * c.r + 0.686 * c.g + 0.168 * c.b;
             const double b = 0.272 * c.r + 0.534 * c.g + 0.131 * c.b;
             c.r += (r - c.r) * v, c.g += (g - c.g) * v, c.b += (b - c.b) * v;
         });
     } else if (name == "CIColorMonochrome") {
-        // The luminance in the tint (0.6, 0.45, 0.3), brightened so that white stays white.
-        constexpr Rgba tint{0.6, 0.45, 0.3, 1};
-        const double tintLuma = luma(tint);
-        eachPixel(pixels, width, height, stride, [v, &tint, tintLuma](Rgba& c) {
+        // The tint (0.6, 0.45, 0.3) scaled to the pixel's luminance (channels above 1 are clamped).
+        const double tintLuma = luma(kMonochromeTint);
+        eachPixel(pixels, [v, tintLuma](Rgba& c) {
             const double l = luma(c) / tintLuma;
-            c.r += (l * tint.r - c.r) * v, c.g += (l * tint.g - c.g) * v, c.b += (l * tint.b - c.b) * v;
+            const Rgba& t = kMonochromeTint;
+            c.r += (l * t.r - c.r) * v, c.g += (l * t.g - c.g) * v, c.b += (l * t.b - c.b) * v;
         });
     } else if (name == "CIGammaAdjust") {
-        eachPixel(pixels, width, height, stride, [v](Rgba& c) {
+        eachPixel(pixels, [v](Rgba& c) {
             c.r = std::pow(c.r, v), c.g = std::pow(c.g, v), c.b = std::pow(c.b, v);
         });
     } else if (name == "CIVibrance") {
         // Less saturated colours move further: the mix towards (or away from) the largest channel
         // grows with how far that channel stands from the average.
-        eachPixel(pixels, width, height, stride, [v](Rgba& c) {
+        eachPixel(pixels, [v](Rgba& c) {
             const double average = (c.r + c.g + c.b) / 3, top = std::max({c.r, c.g, c.b});
             const double amount = (top - average) * (-v * 3);
             c.r += (top - c.r) * amount, c.g += (top - c.g) * amount, c.b += (top - c.b) * amount;
         });
     } else if (name == "CIColorControls") {
-        eachPixel(pixels, width, height, stride, [v](Rgba& c) {
+        eachPixel(pixels, [v](Rgba& c) {
             const double grey = luma(c);
             c.r = grey + (c.r - grey) * v, c.g = grey + (c.g - grey) * v, c.b = grey + (c.b - grey) * v;
         });
     } else if (name == "CIMaskToAlpha") {
-        eachPixel(pixels, width, height, stride, [](Rgba& c) {
+        eachPixel(pixels, [](Rgba& c) {
             // A transparent pixel counts as black.
             const double l = luma(c) * c.a;
             c = {1, 1, 1, l};
         });
     } else if (name == "CIPixellate") {
-        pixellate(v, pixels, width, height, stride);
+        pixellate(v, pixels);
     } else if (name == "CISharpenLuminance") {
-        sharpenLuminance(v, pixels, width, height, stride);
+        sharpenLuminance(v, pixels);
     }
 }
 
@@ -199,15 +239,23 @@ Image ImageFilter::outputImage() const {
         cairo_surface_destroy(surface);
         return {};
     }
-    // The input's stored pixels, whatever its scale.
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_surface(cr, input_.cairoSurface(), 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
     const double value = *known->key ? valueForKey(known->key) : 0.0;
-    applyColorKernel(name_, value, cairo_image_surface_get_data(surface), w, h, cairo_image_surface_get_stride(surface));
+    cairo_surface_t* input = input_.cairoSurface();
+    cairo_surface_flush(input);
+    cairo_surface_flush(surface);
+    if (cairo_image_surface_get_format(input) == CAIRO_FORMAT_ARGB32) {
+        // The kernel reads the input's stored pixels, whatever its scale, and writes the output.
+        applyColorKernel(name_, value, cairo_image_surface_get_data(input), cairo_image_surface_get_stride(input),
+                         cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), w, h);
+    } else {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_surface(cr, input, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        applyColorKernel(name_, value, cairo_image_surface_get_data(surface), w, h, cairo_image_surface_get_stride(surface));
+    }
     cairo_surface_mark_dirty(surface);
     Image out = Image::fromSurface(surface, 1.0);
     cairo_surface_destroy(surface);

@@ -48,7 +48,10 @@ private:
 
 // The kernels one by one over premultiplied ARGB32 pixels (`stride` bytes per row), in place; what
 // `ImageFilter::outputImage` runs. `value` is the filter's one input (ignored by mask-to-alpha); an
-// unknown name leaves the pixels as they are.
+// unknown name leaves the pixels as they are (copies them, out of place).
 void applyColorKernel(const std::string& name, double value, unsigned char* pixels, int width, int height, int stride);
+// The same from one picture's pixels into another's of the same size (the two may be the same bytes).
+void applyColorKernel(const std::string& name, double value, const unsigned char* source, int sourceStride,
+                      unsigned char* dest, int destStride, int width, int height);
 
 }  // namespace platform

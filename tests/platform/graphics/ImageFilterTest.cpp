@@ -184,6 +184,27 @@ TEST_F(ImageFilterTest, ExtremeShapesFilterWithoutError) {
     }
 }
 
+TEST_F(ImageFilterTest, KernelsInPlaceMatchKernelsIntoAnotherPicture) {
+    const Image input = gradient(17, 13);
+    cairo_surface_t* source = input.cairoSurface();
+    cairo_surface_flush(source);
+    const int stride = cairo_image_surface_get_stride(source);
+    for (const auto& name : ImageFilter::knownNames()) {
+        const Image inPlace = input.copy(), into = Image::blank({17, 13});
+        cairo_surface_t* a = inPlace.cairoSurface();
+        cairo_surface_t* b = into.cairoSurface();
+        cairo_surface_flush(a);
+        cairo_surface_flush(b);
+        platform::applyColorKernel(name, 3, cairo_image_surface_get_data(a), 17, 13, stride);
+        platform::applyColorKernel(name, 3, cairo_image_surface_get_data(source), stride, cairo_image_surface_get_data(b),
+                                   cairo_image_surface_get_stride(b), 17, 13);
+        cairo_surface_mark_dirty(a);
+        cairo_surface_mark_dirty(b);
+        EXPECT_EQ(largestDifference(inPlace, into), 0) << name;
+        EXPECT_GT(largestDifference(inPlace, input), 1) << name << " changes the picture at 3";
+    }
+}
+
 TEST_F(ImageFilterTest, InputsKeepTheirDefaultsAndIgnoreUnknownKeys) {
     ImageFilter filter("CIPixellate");
     EXPECT_EQ(filter.valueForKey("inputScale"), 8);
