@@ -1,6 +1,7 @@
 #include "diy/editor/PanelPictureFit.h"
 
 #include "platform/device/Screen.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/View.h"
 
@@ -44,4 +45,17 @@ void PanelPictureConstraints::apply(const platform::Rect& frame, ui::View& pictu
     if (left) left->setConstant(frame.x());
     if (top) top->setConstant(frame.y());
     pictureView.setFrame(frame);
+}
+
+std::shared_ptr<ui::ImageView> PanelPictureConstraints::buildPictureArea(ui::View& panel) {
+    const auto screen = panelScreenSize();
+    const double areaHeight = panelPictureAreaHeight(screen);
+    panel.setFrame({0, 0, screen.width, screen.height});
+    panel.setBackgroundColor(platform::Color::black());
+    auto pictureArea = ui::make<ui::View>(ui::Rect{0, 0, screen.width, areaHeight});
+    auto picture = ui::make<ui::ImageView>(ui::Rect{0, 0, screen.width, areaHeight});
+    pictureArea->addSubview(picture);
+    panel.addSubview(pictureArea);
+    install(pictureArea, picture);
+    return picture;
 }

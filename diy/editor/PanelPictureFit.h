@@ -8,6 +8,7 @@
 #include "platform/graphics/Geometry.h"
 
 namespace platform::ui {
+class ImageView;
 class LayoutConstraint;
 class View;
 }  // namespace platform::ui
@@ -25,6 +26,9 @@ struct PanelPictureConstraints {
 
     void install(const std::shared_ptr<platform::ui::View>& container,
                  const std::shared_ptr<platform::ui::View>& pictureView);
+    // Makes the panel cover the screen on black, with the picture area over the full width at its
+    // top and, inside it, a picture view placed by these constraints; returns the picture view.
+    std::shared_ptr<platform::ui::ImageView> buildPictureArea(platform::ui::View& panel);
     // Sets the constants to the rectangle and places the picture view there at once.
     void apply(const platform::Rect& frame, platform::ui::View& pictureView);
 };

@@ -71,15 +71,7 @@ std::shared_ptr<TarnFilterView> TarnFilterView::create() {
 void TarnFilterView::buildViews() {
     const auto screen = panelScreenSize();
     const double areaHeight = panelPictureAreaHeight(screen);
-    setFrame({0, 0, screen.width, screen.height});
-    setBackgroundColor(Color::black());
-
-    auto pictureArea = ui::make<ui::View>(ui::Rect{0, 0, screen.width, areaHeight});
-    auto picture = ui::make<ui::ImageView>(ui::Rect{0, 0, screen.width, areaHeight});
-    pictureArea->addSubview(picture);
-    addSubview(pictureArea);
-    pictureConstraints_.install(pictureArea, picture);
-    iconImageView_ = picture;
+    iconImageView_ = pictureConstraints_.buildPictureArea(*this);
 
     auto sliderBox = ui::make<ui::View>(ui::Rect{0, areaHeight - kFilterSliderHeight, screen.width, kFilterSliderHeight});
     sliderBox->setBackgroundColor(Color{0, 0, 0, 0.4});

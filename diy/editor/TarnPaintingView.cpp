@@ -79,16 +79,7 @@ std::shared_ptr<TarnPaintingView> TarnPaintingView::create() {
 // strip's; the pen, eraser and undo buttons below the picture.
 void TarnPaintingView::buildViews() {
     const auto screen = panelScreenSize();
-    const double areaHeight = panelPictureAreaHeight(screen);
-    setFrame({0, 0, screen.width, screen.height});
-    setBackgroundColor(Color::black());
-
-    auto pictureArea = ui::make<ui::View>(ui::Rect{0, 0, screen.width, areaHeight});
-    auto picture = ui::make<ui::ImageView>(ui::Rect{0, 0, screen.width, areaHeight});
-    pictureArea->addSubview(picture);
-    addSubview(pictureArea);
-    pictureConstraints_.install(pictureArea, picture);
-    iconImageView_ = picture;
+    iconImageView_ = pictureConstraints_.buildPictureArea(*this);
 
     auto sliderBox = ui::make<ui::View>(ui::Rect{});
     sliderBox->setBackgroundColor(Color{0, 0, 0, 0.4});
