@@ -81,6 +81,32 @@ void GraphicsContext::endTransparencyLayer() {
     layerAlpha_.pop_back();
 }
 
+void GraphicsContext::setLineCap(LineCap cap) {
+    if (!cr_) return;
+    cairo_set_line_cap(cr_, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                            : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                     : CAIRO_LINE_CAP_BUTT);
+}
+
+void GraphicsContext::setLineJoin(LineJoin join) {
+    if (!cr_) return;
+    cairo_set_line_join(cr_, join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                             : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                       : CAIRO_LINE_JOIN_MITER);
+}
+
+void GraphicsContext::setBlendMode(BlendMode mode) {
+    if (cr_) cairo_set_operator(cr_, mode == BlendMode::Clear ? CAIRO_OPERATOR_CLEAR : CAIRO_OPERATOR_OVER);
+}
+
+GraphicsContext::BlendMode GraphicsContext::blendMode() const {
+    return cr_ && cairo_get_operator(cr_) == CAIRO_OPERATOR_CLEAR ? BlendMode::Clear : BlendMode::Normal;
+}
+
+bool GraphicsContext::paints(const Color& color) const {
+    return blendMode() == BlendMode::Clear || !color.isClear();
+}
+
 void GraphicsContext::setSource(const Color& color) {
     cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha * alpha_);
 }
@@ -100,7 +126,7 @@ void GraphicsContext::addPath(const BezierPath& path) {
 }
 
 void GraphicsContext::fillRect(const Rect& r, const Color& color) {
-    if (!cr_ || r.isEmpty() || color.isClear()) return;
+    if (!cr_ || r.isEmpty() || !paints(color)) return;
     cairo_new_path(cr_);
     cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
     setSource(color);
@@ -108,14 +134,14 @@ void GraphicsContext::fillRect(const Rect& r, const Color& color) {
 }
 
 void GraphicsContext::fillPath(const BezierPath& path, const Color& color) {
-    if (!cr_ || path.isEmpty() || color.isClear()) return;
+    if (!cr_ || path.isEmpty() || !paints(color)) return;
     addPath(path);
     setSource(color);
     cairo_fill(cr_);
 }
 
 void GraphicsContext::strokePath(const BezierPath& path, const Color& color, double lineWidth) {
-    if (!cr_ || path.isEmpty() || color.isClear() || lineWidth <= 0) return;
+    if (!cr_ || path.isEmpty() || !paints(color) || lineWidth <= 0) return;
     addPath(path);
     setSource(color);
     cairo_set_line_width(cr_, lineWidth);

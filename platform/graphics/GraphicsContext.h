@@ -19,6 +19,12 @@ namespace platform {
 // black and keeps no alpha. Drawing state (transform, clip, alpha) is saved and restored in pairs.
 class GraphicsContext {
 public:
+    enum class LineCap { Butt, Round, Square };
+    enum class LineJoin { Miter, Round, Bevel };
+    // Normal draws over what is there; Clear makes every pixel the drawing covers fully transparent,
+    // whatever the colour.
+    enum class BlendMode { Normal, Clear };
+
     GraphicsContext(Size size, bool opaque, double scale);
     ~GraphicsContext();
     GraphicsContext(const GraphicsContext&) = delete;
@@ -44,6 +50,13 @@ public:
     // Everything drawn between the two is composited at once with the given opacity.
     void beginTransparencyLayer(double alpha);
     void endTransparencyLayer();
+
+    // Line ends and corners of later strokes, and how later drawing meets the pixels (within the
+    // current save level).
+    void setLineCap(LineCap cap);
+    void setLineJoin(LineJoin join);
+    void setBlendMode(BlendMode mode);
+    BlendMode blendMode() const;
 
     void fillRect(const Rect& r, const Color& color);
     void fillPath(const BezierPath& path, const Color& color);
@@ -73,6 +86,8 @@ private:
     // The pixels `source` (in the picture's pixels) drawn scaled into `dest` (in points).
     void drawImagePart(const Image& image, const Rect& source, const Rect& dest, const Color* tint);
     void setSource(const Color& color);
+    // False when drawing in the colour would change no pixel.
+    bool paints(const Color& color) const;
 
     Size size_;
     double scale_;

@@ -1,6 +1,6 @@
 // The picture names the screens compute: the tabs, the launch screen's strip and built-in picture,
 // the placeholder behind the guide and the guide's pages on every screen family, the grade stars,
-// the banner placeholder, the mine tab's row icons and the reader's tips. Each has a picture that fits the place it is
+// the banner placeholder, the mine tab's row icons, the reader's tips and the filter strip's thumbnails. Each has a picture that fits the place it is
 // drawn into.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "frame/TabBarVC.h"
 #include "frame/TarnAdvertiseCell.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
 #include "reader/screen/DevavevReaderVC.h"
 #include "tests/resources/PictureTestFixture.h"
 
@@ -160,6 +161,17 @@ TEST_F(ComputedPictureNamesTest, TheReadersTipsFitEveryScreenAndTheBulletComment
         const Image tip = Image::named(*danmu);
         ASSERT_FALSE(tip.isNull()) << *danmu;
         EXPECT_EQ(tip.size(), (platform::Size{s.width, s.height})) << *danmu << " points to the button's place";
+    }
+}
+
+TEST_F(ComputedPictureNamesTest, EveryFilterOfTheListHasItsThumbnail) {
+    auto path = platform::Bundle::pathForResource("FilterItemList", "plist");
+    ASSERT_TRUE(path);
+    auto list = platform::PropertyList::readFile(*path);
+    ASSERT_TRUE(list && list->is_array() && !list->empty());
+    for (const auto& entry : *list) {
+        const std::string icon = entry.value("filterIcon", "");
+        EXPECT_FALSE(Image::named(icon).isNull()) << "\"" << icon << "\" has no picture";
     }
 }
 

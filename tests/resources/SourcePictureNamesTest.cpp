@@ -34,6 +34,7 @@ const std::set<std::pair<std::string, std::string>> kComputedCalls = {
     {"reader/screen/DevavevReaderVCModes.cpp", "*name"},
     {"community/circle/CircleUserLevel.cpp", "name"},
     {"community/circle/VCommunityBookCoverView.cpp", "starImageName(score, i)"},
+    {"diy/editor/TarnFilterViewCell.cpp", "item.filterIcon"},
 };
 
 std::filesystem::path sourceRoot() {

@@ -40,6 +40,10 @@ std::vector<Picture> shelfPictures();
 std::vector<Picture> downloadPictures();
 // The on-screen keyboard in its Chinese (pinyin) layout, one picture for each screen width.
 std::vector<Picture> keyboardPictures();
+// The picture editor's panels: the filter strip's thumbnails (a small scene through each filter at its
+// start value; vibrance, which starts at no change, at 0.8), the cancel and confirm buttons, and
+// the painting tools in their two states.
+std::vector<Picture> editorPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 

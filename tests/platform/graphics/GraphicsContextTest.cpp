@@ -193,3 +193,54 @@ TEST_F(GraphicsContextTest, AStretchableTemplateIsTintedInEveryPart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicsContextTest, RoundCapsPaintADotForAZeroLengthLineAndButtCapsNothing) {
+    BezierPath tap;
+    tap.moveTo({10, 10});
+    tap.lineTo({10, 10});
+    for (auto [cap, painted] : {std::pair{GraphicsContext::LineCap::Round, true}, {GraphicsContext::LineCap::Butt, false}}) {
+        GraphicsContext ctx({20, 20}, false, 1.0);
+        ctx.setLineCap(cap);
+        ctx.strokePath(tap, Color::rgb(255, 0, 0), 8);
+        Image image = ctx.image();
+        EXPECT_EQ(near(image.colorAt(10, 10), Color::rgb(255, 0, 0)), painted);
+        EXPECT_EQ(image.colorAt(10, 15).alpha, 0) << "the dot is as wide as the line";
+    }
+}
+
+TEST_F(GraphicsContextTest, RoundJoinsRoundTheOuterCorner) {
+    BezierPath corner;
+    corner.moveTo({4, 30});
+    corner.lineTo({30, 30});
+    corner.lineTo({30, 4});
+    GraphicsContext miter({40, 40}, false, 1.0), round({40, 40}, false, 1.0);
+    round.setLineJoin(GraphicsContext::LineJoin::Round);
+    miter.strokePath(corner, Color::black(), 10);
+    round.strokePath(corner, Color::black(), 10);
+    // The outer corner's tip at (34.5, 34.5) belongs to the mitred corner only.
+    EXPECT_GT(miter.image().colorAt(34, 34).alpha, 0.9);
+    EXPECT_LT(round.image().colorAt(34, 34).alpha, 0.5);
+}
+
+TEST_F(GraphicsContextTest, ClearBlendStrokesMakePixelsTransparentWhateverTheColour) {
+    GraphicsContext ctx({20, 20}, false, 2.0);
+    ctx.fillRect({0, 0, 20, 20}, Color::rgb(0, 0, 255));
+    ctx.saveState();
+    ctx.setBlendMode(GraphicsContext::BlendMode::Clear);
+    EXPECT_EQ(ctx.blendMode(), GraphicsContext::BlendMode::Clear);
+    BezierPath line;
+    line.moveTo({0, 10});
+    line.lineTo({20, 10});
+    ctx.strokePath(line, Color::clear(), 4);
+    ctx.restoreState();
+    EXPECT_EQ(ctx.blendMode(), GraphicsContext::BlendMode::Normal);
+    ctx.fillRect({0, 0, 2, 2}, Color::rgb(255, 0, 0));
+    Image image = ctx.image();
+    EXPECT_EQ(image.colorAt(20, 20).alpha, 0);
+    EXPECT_TRUE(near(image.colorAt(20, 30), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(near(image.colorAt(1, 1), Color::rgb(255, 0, 0))) << "normal drawing again after the restore";
+}
+
+}  // namespace

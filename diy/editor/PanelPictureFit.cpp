@@ -1,0 +1,61 @@
+#include "diy/editor/PanelPictureFit.h"
+
+#include "platform/device/Screen.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/View.h"
+
+namespace ui = platform::ui;
+
+platform::Size panelScreenSize() {
+    const auto b = platform::Screen::bounds();
+    return {b.width, b.height};
+}
+
+double panelPictureAreaHeight(platform::Size screen) { return screen.height - 50 - 44; }
+
+platform::Rect panelPictureFrame(platform::Size picture, platform::Size screen) {
+    const double w = picture.width, h = picture.height;
+    if (!(w > 0) || !(h > 0)) return {};
+    const double W = screen.width, H = panelPictureAreaHeight(screen);
+    if (w >= h) {
+        const double height = h / w * W;
+        return {0, (H - height) / 2, W, height};
+    }
+    const double width = w / h * H;
+    return {(W - width) / 2, 0, width, H};
+}
+
+void PanelPictureConstraints::install(const std::shared_ptr<ui::View>& container,
+                                      const std::shared_ptr<ui::View>& pictureView) {
+    using A = ui::LayoutAttribute;
+    const auto eq = ui::LayoutRelation::Equal;
+    pictureView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    width = ui::LayoutConstraint::constraintWithItem(pictureView, A::Width, eq, nullptr, A::NotAnAttribute, 1, 0);
+    height = ui::LayoutConstraint::constraintWithItem(pictureView, A::Height, eq, nullptr, A::NotAnAttribute, 1, 0);
+    left = ui::LayoutConstraint::constraintWithItem(pictureView, A::Left, eq, container, A::Left, 1, 0);
+    top = ui::LayoutConstraint::constraintWithItem(pictureView, A::Top, eq, container, A::Top, 1, 0);
+    pictureView->addConstraints({width, height});
+    container->addConstraints({left, top});
+}
+
+void PanelPictureConstraints::apply(const platform::Rect& frame, ui::View& pictureView) {
+    if (width) width->setConstant(frame.width());
+    if (height) height->setConstant(frame.height());
+    if (left) left->setConstant(frame.x());
+    if (top) top->setConstant(frame.y());
+    pictureView.setFrame(frame);
+}
+
+std::shared_ptr<ui::ImageView> PanelPictureConstraints::buildPictureArea(ui::View& panel) {
+    const auto screen = panelScreenSize();
+    const double areaHeight = panelPictureAreaHeight(screen);
+    panel.setFrame({0, 0, screen.width, screen.height});
+    panel.setBackgroundColor(platform::Color::black());
+    auto pictureArea = ui::make<ui::View>(ui::Rect{0, 0, screen.width, areaHeight});
+    auto picture = ui::make<ui::ImageView>(ui::Rect{0, 0, screen.width, areaHeight});
+    pictureArea->addSubview(picture);
+    panel.addSubview(pictureArea);
+    install(pictureArea, picture);
+    return picture;
+}

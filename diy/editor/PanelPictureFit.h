@@ -1,0 +1,34 @@
+#pragma once
+// Where a tool panel shows the picture: within the screen's width and the height left over by the
+// panel's bars (the screen height less 50 less 44). A wide or square picture takes the full width
+// and is centred vertically; a tall one takes the full height and is centred horizontally. A
+// picture with a side of 0 gets an empty rectangle at the origin.
+#include <memory>
+
+#include "platform/graphics/Geometry.h"
+
+namespace platform::ui {
+class ImageView;
+class LayoutConstraint;
+class View;
+}  // namespace platform::ui
+
+// The main screen's size in points.
+platform::Size panelScreenSize();
+platform::Rect panelPictureFrame(platform::Size picture, platform::Size screen);
+// The height the panels give the picture: screen height less 94.
+double panelPictureAreaHeight(platform::Size screen);
+
+// The four constraints that size and place a panel's picture view inside its container: width and
+// height held by the picture view, left and top by the container.
+struct PanelPictureConstraints {
+    std::shared_ptr<platform::ui::LayoutConstraint> width, height, left, top;
+
+    void install(const std::shared_ptr<platform::ui::View>& container,
+                 const std::shared_ptr<platform::ui::View>& pictureView);
+    // Makes the panel cover the screen on black, with the picture area over the full width at its
+    // top and, inside it, a picture view placed by these constraints; returns the picture view.
+    std::shared_ptr<platform::ui::ImageView> buildPictureArea(platform::ui::View& panel);
+    // Sets the constants to the rectangle and places the picture view there at once.
+    void apply(const platform::Rect& frame, platform::ui::View& pictureView);
+};
