@@ -247,22 +247,17 @@ void openComicWithReaders(long long chapters, bool writeList) {
     benchmark::DoNotOptimize(strip->contentSize());
 }
 
-void BM_OpenComic(benchmark::State& state) {
+void openComicCase(benchmark::State& state, bool writeList) {
     const long long chapters = state.range(0);
     cacheChapterListOf(chapters);  // before the measure
     chapterListReply(chapters);
     settle();
-    for (auto _ : state) openComicWithReaders(chapters, true);
+    for (auto _ : state) openComicWithReaders(chapters, writeList);
 }
 
+void BM_OpenComic(benchmark::State& state) { openComicCase(state, true); }
 // The same without writing the chapter list: what the reader alone does per chapter.
-void BM_OpenComicListCached(benchmark::State& state) {
-    const long long chapters = state.range(0);
-    cacheChapterListOf(chapters);  // before the measure
-    chapterListReply(chapters);
-    settle();
-    for (auto _ : state) openComicWithReaders(chapters, false);
-}
+void BM_OpenComicListCached(benchmark::State& state) { openComicCase(state, false); }
 
 void BM_Turns(benchmark::State& state) {
     openComic(state.range(0));
