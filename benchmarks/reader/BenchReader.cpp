@@ -2,9 +2,12 @@
 //   the first page of a chapter from its downloaded file (the manager's page model made and handed
 //   to a cell, until the picture is in its image view) against decoding that file alone;
 //   200 page turns (portrait pages, then the strip) in a comic of 1,500 chapters against one of 15,
-//   page lists cached; opening each comic is timed too;
+//   page lists cached; opening comics of 15, 1,500 and 10,000 chapters;
 //   main-loop time per page turn while the pages come from the stand-in server against the same
 //   turns with every picture in the page image cache.
+// First, before those: the resident size after 1,000 page turns through a comic of 1,500 chapters
+// against after 100 (pages and the strip in turn, across chapter ends, an 800 x 20,000 strip page
+// in every chapter, bullet comments fed on every page), and the page image cache's size in bytes.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -507,6 +510,8 @@ MemoryFigures measureLongReading() {
     // The turn cases' page lists back.
     const auto plain = cachedPictureList();
     for (long long n = 1; n <= kChaptersRead; ++n) ComicCacheManager::cacheBookPartImageUrls(plain, kBookText, partIdOf(n));
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false);
+    openReading(1, 1, recorder);
     figures.ok = figures.earlyResident > 0;
     return figures;
 }
@@ -608,6 +613,17 @@ int main(int argc, char** argv) {
     cacheTurnPictures();
     openReading(1, 1, recorder);
 
+    // Memory over a long reading, first, in a process that has read nothing else yet (it puts back
+    // the page lists the timed cases read).
+    if (const MemoryFigures m = measureLongReading(); m.ok) {
+        std::printf("resident size after %d turns: %zu bytes; after %d turns: %zu bytes\n", kEarlyTurns, m.earlyResident,
+                    kLongTurns, m.lateResident);
+        std::printf("page image cache after %d turns: %ju bytes; after %d turns: %ju bytes\n", kEarlyTurns,
+                    static_cast<std::uintmax_t>(m.earlyCache), kLongTurns, static_cast<std::uintmax_t>(m.lateCache));
+        std::printf("ratio resident size after 1,000 turns / after 100 turns: %.2f (target <= 1.20)\n",
+                    static_cast<double>(m.lateResident) / static_cast<double>(m.earlyResident));
+    }
+
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=5";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
@@ -633,16 +649,6 @@ int main(int argc, char** argv) {
                "opening with the chapter list already cached, 10,000 chapters / 15 chapters", 0);
     printRatio(t, "BM_MainLoopPerTurnFromServer", "BM_MainLoopPerTurnFromCache",
                "main-loop time per turn, stand-in / page image cache", 1.2);
-
-    // Memory over a long reading, after the timed cases (it changes the page lists they read).
-    if (const MemoryFigures m = measureLongReading(); m.ok) {
-        std::printf("resident size after %d turns: %zu bytes; after %d turns: %zu bytes\n", kEarlyTurns, m.earlyResident,
-                    kLongTurns, m.lateResident);
-        std::printf("page image cache after %d turns: %ju bytes; after %d turns: %ju bytes\n", kEarlyTurns,
-                    static_cast<std::uintmax_t>(m.earlyCache), kLongTurns, static_cast<std::uintmax_t>(m.lateCache));
-        std::printf("ratio resident size after 1,000 turns / after 100 turns: %.2f (target <= 1.20)\n",
-                    static_cast<double>(m.lateResident) / static_cast<double>(m.earlyResident));
-    }
 
     manager().resetForTesting();
     ReaderDownloadManager::registerInstance(nullptr);
