@@ -3,6 +3,7 @@
 #  - the download engine in the background state (up to 50 transfers of each kind handed to the
 #    background transfer service, at most 2 connections per host), as the download driver reports
 #    it: pages per second from queuing the chapters to the last chapter finished;
+#  - the engine's resident size after 300 pages stored against after 30 (median of the ratios);
 #  - plain libcurl multi (tools/curlbaseline) fetching the same page addresses with at most 2
 #    connections per host, each body written to a file;
 # both over 10 chapters × 30 pages of 150 to 400 KB from the stand-in server (--shape bench) on
@@ -59,11 +60,18 @@ rm -rf "$work/warm"
 
 engine_rates=()
 curl_rates=()
+resident_ratios=()
 run_engine() {
   local log="$work/engine.log"
   driver "$work/engine" background queue "$book" "$parts" wait 600 >"$log" 2>&1 || { cat "$log"; exit 1; }
   grep -q "^throughput: $pages pages" "$log" || { cat "$log"; echo "bench-downloads: not every page stored" >&2; exit 1; }
   engine_rates+=("$(sed -n 's/^throughput: .*, \([0-9.]*\) pages\/second$/\1/p' "$log")")
+  local early late
+  early="$(sed -n 's/^resident: \([0-9]*\) bytes after 30 pages stored$/\1/p' "$log")"
+  late="$(sed -n 's/^resident: \([0-9]*\) bytes after 300 pages stored$/\1/p' "$log")"
+  if [[ -n "$early" && -n "$late" ]]; then
+    resident_ratios+=("$(awk -v a="$late" -v b="$early" 'BEGIN { printf "%.3f", a / b }')")
+  fi
   rm -rf "$work/engine"
 }
 run_curl() {
@@ -85,6 +93,13 @@ printf '%-52s %14s\n' "medians of $reps repetitions, $pages pages of 150-400 KB"
 printf '%-52s %14s\n' "download engine, background state" "$engine"
 printf '%-52s %14s\n' "libcurl multi, 2 connections per host, to files" "$curl"
 printf '%-52s %14s\n' "engine / libcurl (target: at least 0.80)" "$(awk -v a="$engine" -v b="$curl" 'BEGIN { printf "%.2f", a / b }')"
+# The engine's resident size once 300 pages are stored against once 30 are, median over the
+# repetitions: memory that grows with the pages stored shows here.
+if ((${#resident_ratios[@]})); then
+  printf 'ratio resident size after 300 pages stored / after 30: %.2f (target <= 1.20)\n' "$(median "${resident_ratios[@]}")"
+else
+  echo "ratio resident size after 300 pages stored / after 30: not measured (no resident lines)"
+fi
 
 # Killed once half the pages are stored, then started again. The stand-in serves each picture
 # 10 ms late for this part (same pictures), so that the download lasts long enough for the kill to

@@ -2,11 +2,15 @@
 //   the first page of a chapter from its downloaded file (the manager's page model made and handed
 //   to a cell, until the picture is in its image view) against decoding that file alone;
 //   200 page turns (portrait pages, then the strip) in a comic of 1,500 chapters against one of 15,
-//   page lists cached; opening each comic is timed too;
+//   page lists cached; opening comics of 15, 1,500 and 10,000 chapters;
 //   main-loop time per page turn while the pages come from the stand-in server against the same
 //   turns with every picture in the page image cache.
+// First, before those: the resident size after 1,000 page turns through a comic of 1,500 chapters
+// against after 100 (pages and the strip in turn, across chapter ends, an 800 x 20,000 strip page
+// in every chapter, bullet comments fed on every page), and the page image cache's size in bytes.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/store/DEradazFileHelper.h"
+#include "core/util/SettingsKeys.h"
+#include "core/util/Tool.h"
 #include "core/util/UIImageButtonBgColor.h"
 #include "platform/device/Screen.h"
 #include "platform/foundation/HomeFolder.h"
@@ -26,7 +32,10 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/runtime/ResidentMemory.h"
 #include "platform/runtime/SerialQueue.h"
+#include "reader/danmaku/DanMaKuHelper.h"
+#include "reader/views/DirureLandscapeCollectionCell.h"
 #include "reader/views/DirurePortraintCell.h"
 #include "reader/views/PageImageCache.h"
 #include "reader/views/VelkBarTypeReader.h"
@@ -212,10 +221,46 @@ void turnPages(benchmark::State& state) {
     }
 }
 
-void BM_OpenComic(benchmark::State& state) {
-    const long long chapters = state.range(0);
-    for (auto _ : state) openComic(chapters);
+// Opening as the detail page and the reading screen do it: the chapter list cached, the manager's
+// records and page counts, then the page reader with its sections and the strip reader with its
+// ratio table. The readers' cells are not loaded: their pictures are the same whatever the length.
+// Each chapter's page list is cached once, outside the measure.
+// The chapter-list reply as the detail page has it in hand when it caches it.
+const platform::Value& chapterListReply(long long chapters) {
+    static std::map<long long, platform::Value> replies;
+    auto& reply = replies[chapters];
+    if (reply.is_null()) {
+        platform::Value list = platform::Value::array();
+        for (long long n = chapters; n >= 1; --n) list.push_back(chapterEntry(n));
+        reply = platform::Value{{"bookPartList", std::move(list)}, {"sizetype", 0}};
+    }
+    return reply;
 }
+
+void openComicWithReaders(long long chapters, bool writeList) {
+    if (writeList) ComicCacheManager::cacheBookPartsListInfo(chapterListReply(chapters), kBookText);
+    openReading(1, 1, recorder);
+    const IndexPath at = positionOf(1, 1);
+    auto pages = VelkProtraintReader::initWithIndexPath(at);
+    auto source = std::make_shared<CountSource>();
+    pages->setPortraintDelegate(source);
+    pages->reloadData();
+    auto strip = VelkBarTypeReader::initWithIndexPath(at);
+    benchmark::DoNotOptimize(pages->numberOfSections());
+    benchmark::DoNotOptimize(strip->contentSize());
+}
+
+void openComicCase(benchmark::State& state, bool writeList) {
+    const long long chapters = state.range(0);
+    cacheChapterListOf(chapters);  // before the measure
+    chapterListReply(chapters);
+    settle();
+    for (auto _ : state) openComicWithReaders(chapters, writeList);
+}
+
+void BM_OpenComic(benchmark::State& state) { openComicCase(state, true); }
+// The same without writing the chapter list: what the reader alone does per chapter.
+void BM_OpenComicListCached(benchmark::State& state) { openComicCase(state, false); }
 
 void BM_Turns(benchmark::State& state) {
     openComic(state.range(0));
@@ -228,13 +273,17 @@ void BM_Turns(benchmark::State& state) {
     }
 }
 
+// The chapter list of `chapters` chapters, and the page lists of its first chapters (at most 1,500:
+// each cache write is a commit of its own, and the comics of every case share their first
+// chapters), cached once each.
+constexpr long long kChaptersWithPageLists = 1500;
+
 void cacheChapterListOf(long long chapters) {
-    static std::map<long long, bool> listed;
+    static long long listed = 0;
     cacheChapterList(chapters);
-    if (listed[chapters]) return;
-    listed[chapters] = true;
     const auto list = cachedPictureList();
-    for (long long n = 1; n <= chapters; ++n) ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(n));
+    for (; listed < std::min(chapters, kChaptersWithPageLists); ++listed)
+        ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(listed + 1));
 }
 
 // --- main-loop time per turn, pictures from the stand-in or the cache ---
@@ -314,6 +363,159 @@ void mainLoopTurns(benchmark::State& state, bool fromServer) {
 void BM_MainLoopPerTurnFromServer(benchmark::State& state) { mainLoopTurns(state, true); }
 void BM_MainLoopPerTurnFromCache(benchmark::State& state) { mainLoopTurns(state, false); }
 
+// --- memory over a long reading ---
+
+constexpr int kEarlyTurns = 100;
+constexpr int kLongTurns = 1000;
+constexpr int kTurnsPerMode = 25;        // the reader switches between pages and the strip this often
+constexpr long long kTallPage = 10;      // each chapter's page 10 is the 800 x 20,000 strip page
+constexpr long long kChaptersRead = 60;  // more than 1,000 turns go through
+
+const std::string& tallJpeg() {
+    static const std::string bytes = *platform::ImageCodec::encodeJPEG(
+        platform::Image::filled(platform::Color::rgb(200, 180, 150), {800, 20000}), 0.8);
+    return bytes;
+}
+
+std::uintmax_t folderBytes(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec)) total += it->file_size(ec);
+    }
+    return total;
+}
+
+// Where the reading is: the current chapter's section and page item.
+IndexPath currentPosition() {
+    auto& m = manager();
+    const auto part = m.bookInfo().currentBookPart;
+    if (!part) return positionOf(1, 1);
+    return IndexPath{static_cast<int>(m.indexPathSectionWithBookPart(*part)),
+                     static_cast<int>(m.indexItemWithTotalPages(part->totalpage, m.bookInfo().currentPageNumber))};
+}
+
+// The page turns of a long reading: modes switching every kTurnsPerMode turns (a new reader at the
+// current page each time, as the reading screen makes one), across chapter ends, each page's
+// picture waited for, and each page's bullet comments fed to the comment layer.
+class LongReading {
+public:
+    LongReading() {
+        const auto screen = platform::Screen::bounds();
+        host_ = std::make_shared<platform::ui::View>(platform::Rect{0, 0, screen.width, screen.height});
+        danmaku_ = DanMaKuHelper::initWithDanMaKuSuperView(host_);
+        for (int i = 0; i < 20; ++i)
+            comments_.push_back(platform::Value{{"content", "第" + std::to_string(i) + "条弹幕"}, {"color", "ffffff"}});
+    }
+    ~LongReading() {
+        close();
+        danmaku_->clearDanMakuRelated();
+    }
+
+    bool turn() {
+        auto& loop = platform::MainLoop::instance();
+        if (turns_ % kTurnsPerMode == 0) open(turns_ / kTurnsPerMode % 2 == 1);
+        IndexPath at;
+        if (pages_) {
+            pages_->scrollPortraintReaderToRightPage();
+            pages_->myScrollViewDidEndDecelerating();
+            at = pages_->visibleCurrentIndexPath();
+        } else {
+            strip_->scrollLandscapeReaderToDownPage();
+            at = strip_->visibleIndexPath();
+        }
+        manager().changToIndexPath(at);
+        danmaku_->showDanMaKuWithInfoArry(comments_);
+        loop.runPending();
+        ++turns_;
+        // The reader looks at the page until its picture is in.
+        return loop.runUntil([&] { return pictureShown(at); }, 10);
+    }
+
+private:
+    void open(bool strip) {
+        close();
+        settle();
+        const IndexPath at = currentPosition();
+        if (strip) {
+            strip_ = VelkBarTypeReader::initWithIndexPath(at);
+            followCounts(strip_);
+            strip_->scrollToItemAtIndexPath(at, 0, false);
+        } else {
+            pages_ = VelkProtraintReader::initWithIndexPath(at);
+            followCounts(pages_);
+            pages_->setPortraintDelegate(source_);
+            pages_->reloadData();
+            pages_->scrollToItemAtIndexPath(at, 0, false);
+        }
+    }
+    void close() {
+        if (pages_) pages_->clearAllSubCells();
+        if (strip_) strip_->clearAllSubCells();
+        pages_.reset();
+        strip_.reset();
+    }
+    bool pictureShown(IndexPath at) const {
+        if (pages_) {
+            auto cell = pages_->cellForIndexPath(at);
+            return !cell || !cell->displayImage().isNull();
+        }
+        auto cell = strip_->cellForItemAtIndexPath(at);
+        return !cell || !cell->displayImage().isNull();
+    }
+
+    std::shared_ptr<CountSource> source_ = std::make_shared<CountSource>();
+    std::shared_ptr<VelkProtraintReader> pages_;
+    std::shared_ptr<VelkBarTypeReader> strip_;
+    std::shared_ptr<platform::ui::View> host_;
+    std::shared_ptr<DanMaKuHelper> danmaku_;
+    platform::Value comments_ = platform::Value::array();
+    int turns_ = 0;
+};
+
+struct MemoryFigures {
+    std::size_t earlyResident = 0, lateResident = 0;
+    std::uintmax_t earlyCache = 0, lateCache = 0;
+    bool ok = false;
+};
+
+// The resident size and the page image cache's size after kEarlyTurns and after kLongTurns turns
+// through a comic of 1,500 chapters.
+MemoryFigures measureLongReading() {
+    MemoryFigures figures;
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, true);
+    PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/tall.jpg"), tallJpeg());
+    auto list = cachedPictureList();
+    list[static_cast<std::size_t>(kTallPage - 1)]["imgurl"] = "http://img.test/tall.jpg";
+    for (long long n = 1; n <= kChaptersRead; ++n) ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(n));
+    cacheChapterList(1500);
+    openReading(1, 1, recorder);
+    const fs::path cache = CurrentBookReadManager::pathForImageCache();
+    {
+        LongReading reading;
+        for (int turn = 1; turn <= kLongTurns; ++turn) {
+            if (!reading.turn()) {
+                std::fprintf(stderr, "bench_reader: the picture of turn %d did not show\n", turn);
+                return figures;
+            }
+            if (turn == kEarlyTurns || turn == kLongTurns) {
+                settle();
+                const std::size_t resident = platform::residentBytes().value_or(0);
+                (turn == kEarlyTurns ? figures.earlyResident : figures.lateResident) = resident;
+                (turn == kEarlyTurns ? figures.earlyCache : figures.lateCache) = folderBytes(cache);
+            }
+        }
+    }
+    settle();
+    // The turn cases' page lists back.
+    const auto plain = cachedPictureList();
+    for (long long n = 1; n <= kChaptersRead; ++n) ComicCacheManager::cacheBookPartImageUrls(plain, kBookText, partIdOf(n));
+    Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false);
+    openReading(1, 1, recorder);
+    figures.ok = figures.earlyResident > 0;
+    return figures;
+}
+
 // The first page and its reference run in many short repetitions, interleaved with each other: the
 // machine's load changes from one second to the next, and both sides should meet the same load.
 constexpr int kFirstPageRepetitions = 20;
@@ -328,7 +530,8 @@ BENCHMARK(BM_DecodeDownloadedFileAlone)
     ->Repetitions(kFirstPageRepetitions)
     ->MinTime(kFirstPageSeconds)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenComic)->Arg(15)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenComic)->Arg(15)->Arg(1500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenComicListCached)->Arg(15)->Arg(1500)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Turns)->Arg(15)->Arg(1500)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MainLoopPerTurnFromServer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 BENCHMARK(BM_MainLoopPerTurnFromCache)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
@@ -410,6 +613,17 @@ int main(int argc, char** argv) {
     cacheTurnPictures();
     openReading(1, 1, recorder);
 
+    // Memory over a long reading, first, in a process that has read nothing else yet (it puts back
+    // the page lists the timed cases read).
+    if (const MemoryFigures m = measureLongReading(); m.ok) {
+        std::printf("resident size after %d turns: %zu bytes; after %d turns: %zu bytes\n", kEarlyTurns, m.earlyResident,
+                    kLongTurns, m.lateResident);
+        std::printf("page image cache after %d turns: %ju bytes; after %d turns: %ju bytes\n", kEarlyTurns,
+                    static_cast<std::uintmax_t>(m.earlyCache), kLongTurns, static_cast<std::uintmax_t>(m.lateCache));
+        std::printf("ratio resident size after 1,000 turns / after 100 turns: %.2f (target <= 1.20)\n",
+                    static_cast<double>(m.lateResident) / static_cast<double>(m.earlyResident));
+    }
+
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=5";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
@@ -427,7 +641,12 @@ int main(int argc, char** argv) {
     printRatio(t, "BM_FirstPageCellFromDownloadedFile", "BM_DecodeDownloadedFileAlone",
                "first page from its downloaded file / decoding that file alone", 1.2);
     printRatio(t, "BM_Turns/1500", "BM_Turns/15", "200 turns, 1,500 chapters / 15 chapters", 1.2);
-    printRatio(t, "BM_OpenComic/1500", "BM_OpenComic/15", "opening, 1,500 chapters / 15 chapters", 0);
+    printRatio(t, "BM_OpenComic/1500", "BM_OpenComic/15", "opening, 1,500 chapters / 15 chapters", 3.0);
+    printRatio(t, "BM_OpenComic/10000", "BM_OpenComic/15", "opening, 10,000 chapters / 15 chapters", 0);
+    printRatio(t, "BM_OpenComicListCached/1500", "BM_OpenComicListCached/15",
+               "opening with the chapter list already cached, 1,500 chapters / 15 chapters", 0);
+    printRatio(t, "BM_OpenComicListCached/10000", "BM_OpenComicListCached/15",
+               "opening with the chapter list already cached, 10,000 chapters / 15 chapters", 0);
     printRatio(t, "BM_MainLoopPerTurnFromServer", "BM_MainLoopPerTurnFromCache",
                "main-loop time per turn, stand-in / page image cache", 1.2);
 

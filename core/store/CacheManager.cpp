@@ -1,5 +1,7 @@
 #include "core/store/CacheManager.h"
 
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -42,6 +44,25 @@ void notifyChanged(const std::string& key) {
         for (const auto& entry : l.entries) copies.push_back(entry.second);
     }
     for (const auto& listener : copies) listener(key);
+}
+
+// Values are stored as CBOR: an array begins with major type 4 and its element count, inline or
+// in the 1, 2, 4 or 8 bytes that follow. Nothing for any other value or a cut head.
+constexpr std::size_t kLongestArrayHead = 9;
+
+std::optional<std::size_t> cborArraySize(const std::string& head) {
+    if (head.empty()) return std::nullopt;
+    const auto first = static_cast<unsigned char>(head[0]);
+    if (first >> 5 != 4) return std::nullopt;
+    const unsigned info = first & 0x1F;
+    if (info < 24) return info;
+    if (info > 27) return std::nullopt;  // no length given (indefinite) or reserved
+    const std::size_t width = std::size_t{1} << (info - 24);
+    if (head.size() < 1 + width) return std::nullopt;
+    std::uint64_t size = 0;
+    for (std::size_t i = 1; i <= width; ++i) size = size << 8 | static_cast<unsigned char>(head[i]);
+    if (size > std::numeric_limits<std::size_t>::max()) return std::nullopt;
+    return static_cast<std::size_t>(size);
 }
 
 }  // namespace
@@ -91,6 +112,17 @@ std::optional<platform::Value> CacheManager::cachedObjectForKey(const std::strin
         result = std::move(value);
     });
     return result;
+}
+
+std::vector<std::optional<std::size_t>> CacheManager::cachedArraySizesForKeys(const std::vector<std::string>& keys) {
+    std::vector<std::optional<std::size_t>> sizes(keys.size());
+    searalQueue().sync([&] {
+        const auto heads = sharedStore()->getObjectHeadsByIds(keys, kLongestArrayHead, kTableName);
+        for (std::size_t i = 0; i < heads.size(); ++i) {
+            if (heads[i]) sizes[i] = cborArraySize(*heads[i]);
+        }
+    });
+    return sizes;
 }
 
 void CacheManager::deleteObjectForKey(const std::string& key) {

@@ -31,6 +31,21 @@ std::optional<Value> ComicCacheManager::cachedBookPartImageUrlsWithBookId(const 
     return CacheManager::cachedObjectForKey(bookPartImageUrlsKey(bookId, partID));
 }
 
+std::vector<long long> ComicCacheManager::cachedBookPartImageUrlCountsWithBookId(const std::string& bookId,
+                                                                               const std::vector<std::string>& partIds) {
+    std::vector<long long> counts(partIds.size(), 0);
+    if (bookId.empty()) return counts;
+    // Empty ids have no entry: their key is left empty, which names nothing.
+    std::vector<std::string> keys;
+    keys.reserve(partIds.size());
+    for (const auto& partId : partIds) keys.push_back(partId.empty() ? std::string() : bookPartImageUrlsKey(bookId, partId));
+    const auto sizes = CacheManager::cachedArraySizesForKeys(keys);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (sizes[i]) counts[i] = static_cast<long long>(*sizes[i]);
+    }
+    return counts;
+}
+
 void ComicCacheManager::cachedBookCityRecommendDataInfo(const Value& value) { CacheManager::cacheObject(value, "bookcityrecommend_V331"); }
 std::optional<Value> ComicCacheManager::cachedBookCityRecommendDataInfo() { return CacheManager::cachedObjectForKey("bookcityrecommend_V331"); }
 

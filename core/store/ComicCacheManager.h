@@ -4,6 +4,7 @@
 // entry, reading a missing entry answers nothing.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -22,6 +23,10 @@ public:
     // The page dictionaries of a chapter. Both ids must be non-empty, to write and to read.
     static void cacheBookPartImageUrls(const Value& urls, const std::string& bookId, const std::string& partId);
     static std::optional<Value> cachedBookPartImageUrlsWithBookId(const std::string& bookId, const std::string& partID);
+    // For each chapter, the entry count of its cached page dictionaries when they are an array, 0
+    // when it has none; in one pass, without reading the entries.
+    static std::vector<long long> cachedBookPartImageUrlCountsWithBookId(const std::string& bookId,
+                                                                         const std::vector<std::string>& partIds);
 
     // Fixed keys: the writer takes the value, the reader answers it or nothing.
     static void cachedBookCityRecommendDataInfo(const Value& items);  // "bookcityrecommend_V331"

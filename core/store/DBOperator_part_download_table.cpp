@@ -90,6 +90,16 @@ bool DBOperator_part_download_table::isPartFinishByBookID(long long bookId, long
     return status && *status == kPartFinished;
 }
 
+std::unordered_map<long long, long long> DBOperator_part_download_table::finishedPartPageCountsByBookID(long long bookId) {
+    auto rs = DB::instance().executeQuery(
+        "select c.part_id, count(p.page_id) from part_download_table c left join page_download_table p "
+        "on p.book_id=c.book_id and p.part_id=c.part_id where c.book_id=? and c.status=? group by c.part_id",
+        {bookId, static_cast<long long>(kPartFinished)});
+    std::unordered_map<long long, long long> counts;
+    while (rs && rs->next()) counts[rs->longForColumnIndex(0)] = rs->longForColumnIndex(1);
+    return counts;
+}
+
 std::vector<BookPart> DBOperator_part_download_table::getFinishedDownloadBookPartByBookID(long long bookId) {
     auto rs = DB::instance().executeQuery(
         "select part_id, part_number, total_page, total_size, name from part_download_table "

@@ -3,6 +3,7 @@
 // counters and its PartDownloadStatus (see DPartModel.h).
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     static std::optional<std::vector<std::string>> queryDownloadPartIDsByBookID(long long bookId);
     // True when the chapter's row is finished; false for another state or no row.
     static bool isPartFinishByBookID(long long bookId, long long partID);
+    // The book's finished chapters, each with the number of its page rows (0 without any), in one
+    // query: what the reader needs of every chapter when a comic opens.
+    static std::unordered_map<long long, long long> finishedPartPageCountsByBookID(long long bookId);
 
     // The book's finished chapters, highest chapter number first: the reader's offline chapter list.
     static std::vector<BookPart> getFinishedDownloadBookPartByBookID(long long bookId);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -41,6 +42,11 @@ public:
     std::optional<DataItem> getDataItemById(const std::string& objectId, const std::string& tableName);
     std::optional<std::string> getDataObjectById(const std::string& objectId, const std::string& tableName);
     bool deleteObjectById(const std::string& objectId, const std::string& tableName);
+    // The first `headBytes` bytes of the row of each id, in the order of the ids (nothing for an id
+    // without a row): what leads each value, without reading the values whole. All nothing on
+    // failure.
+    std::vector<std::optional<std::string>> getObjectHeadsByIds(const std::vector<std::string>& objectIds,
+                                                                std::size_t headBytes, const std::string& tableName);
     bool clearTable(const std::string& tableName);
     // Whether the table holds any row (false on failure or an invalid table name).
     bool hasAnyRow(const std::string& tableName);

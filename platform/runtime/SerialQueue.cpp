@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <algorithm>
+#include <thread>
 #include <mutex>
 
 #include "platform/runtime/WorkerPool.h"
@@ -106,7 +108,55 @@ void SerialQueue::drain() {
 
 std::string SerialQueue::currentName() { return tlsCurrent ? tlsCurrent->name : std::string(); }
 
-void GlobalQueue::async(std::function<void()> task) { WorkerPool::instance().submit(std::move(task)); }
+namespace {
+
+struct GlobalPlaces {
+    std::mutex mutex;
+    std::deque<std::function<void()>> waiting;
+    unsigned running = 0;
+};
+
+GlobalPlaces& globalPlaces() {
+    static GlobalPlaces places;
+    return places;
+}
+
+// One place of the global queue on a pool worker: runs its task, then the tasks that waited for a
+// place, until none is left.
+void runPlace(std::function<void()> task) {
+    auto& places = globalPlaces();
+    while (task) {
+        task();
+        task = nullptr;
+        std::lock_guard lock(places.mutex);
+        if (places.waiting.empty()) {
+            --places.running;
+            return;
+        }
+        task = std::move(places.waiting.front());
+        places.waiting.pop_front();
+    }
+}
+
+}  // namespace
+
+unsigned GlobalQueue::width() {
+    static const unsigned width = std::max(2u, std::thread::hardware_concurrency());
+    return width;
+}
+
+void GlobalQueue::async(std::function<void()> task) {
+    auto& places = globalPlaces();
+    {
+        std::lock_guard lock(places.mutex);
+        if (places.running >= width()) {
+            places.waiting.push_back(std::move(task));
+            return;
+        }
+        ++places.running;
+    }
+    WorkerPool::instance().submit([task = std::move(task)]() mutable { runPlace(std::move(task)); });
+}
 
 void GlobalQueue::drain() { WorkerPool::instance().waitIdle(); }
 

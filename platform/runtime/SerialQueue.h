@@ -32,10 +32,15 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// The global background queue: tasks run concurrently on the shared pool.
+// The global background queue: tasks run concurrently on the shared pool, at most one per
+// processor at a time (kept in order until a place is free), so that a burst of work (pictures
+// decoded as pages turn) does not grow the pool by a thread, and its memory by the thread's
+// allocation arena, for each task waiting. Its tasks must not wait for one another.
 class GlobalQueue {
 public:
     static void async(std::function<void()> task);
+    // How many of its tasks may run at once.
+    static unsigned width();
     // Waits until every task posted so far has run (tests).
     static void drain();
 };

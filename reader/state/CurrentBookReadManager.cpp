@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "core/net/NetHTTPServer.h"
 #include "core/store/ComicCacheManager.h"
@@ -88,13 +89,25 @@ void CurrentBookReadManager::collectBookPagesInfo() {
     bookInfo_->sumTotalPages = 0;
     bookInfo_->pureLocalReader = true;
     auto& list = bookInfo_->bookPartList;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        BookPart& part = **it;
-        if (isFinished(part)) {
-            const auto names = pageFileNames(part);
-            part.totalpage = names.empty() ? 1 : static_cast<long long>(names.size());
-        } else if (auto pages = cachedPageList(part)) {
-            part.totalpage = static_cast<long long>(pages->size());
+    // What decides each chapter's count, read for the whole list at once (one query for the
+    // finished chapters, one pass over the heads of the cached page lists): a long comic opens
+    // without a database query and a whole page list read per chapter.
+    const std::string bookId = bookInfo_->currentBookId.value_or("");
+    const auto book = platform::decimalValue(bookId);
+    const auto finished = book ? DBOperator_part_download_table::finishedPartPageCountsByBookID(*book)
+                               : std::unordered_map<long long, long long>{};
+    std::vector<std::string> ids;
+    ids.reserve(list.size());
+    for (const auto& part : list) ids.push_back(part->part_id.value_or(""));
+    const auto listed = ComicCacheManager::cachedBookPartImageUrlCountsWithBookId(bookId, ids);
+    for (std::size_t i = list.size(); i-- > 0;) {
+        BookPart& part = *list[i];
+        const auto chapter = finished.empty() ? std::nullopt : platform::decimalValue(ids[i]);
+        const auto pageRows = chapter ? finished.find(*chapter) : finished.end();
+        if (pageRows != finished.end()) {
+            part.totalpage = pageRows->second > 0 ? pageRows->second : 1;
+        } else if (listed[i] > 0) {
+            part.totalpage = listed[i];
         } else {
             bookInfo_->pureLocalReader = false;
             if (part.totalpage <= 0) part.totalpage = 1;

@@ -10,15 +10,25 @@ long long PageRatioTable::count(long long section) const {
 void PageRatioTable::setCount(long long section, long long count) {
     if (section < 0) return;
     if (count < 0) count = 0;
+    long long changedFrom = section;
     if (section >= sectionCount()) {
         const long long from = sectionCount();
+        changedFrom = from;
         sections_.resize(static_cast<std::size_t>(section) + 1);
         for (long long s = from; s < section; ++s) rebuildSection(sections_[static_cast<std::size_t>(s)]);
     }
     auto& entry = sections_[static_cast<std::size_t>(section)];
     entry.count = count;
-    if (static_cast<long long>(entry.slots.size()) < count) entry.slots.resize(static_cast<std::size_t>(count), initialRatio_);
     rebuildSection(entry);
+    rebuildSums(changedFrom);
+}
+
+void PageRatioTable::setCounts(const std::vector<long long>& counts) {
+    sections_.resize(counts.size());
+    for (std::size_t s = 0; s < counts.size(); ++s) {
+        sections_[s].count = std::max(0LL, counts[s]);
+        rebuildSection(sections_[s]);
+    }
     rebuildSums(0);
 }
 
@@ -37,7 +47,18 @@ void PageRatioTable::setRatio(IndexPath path, double ratio) {
     rebuildSums(path.section);
 }
 
+double PageRatioTable::withinSection(const Section& section, long long item) const {
+    if (section.within.empty()) return item > 0 ? initialRatio_ : 0.0;
+    return section.within[static_cast<std::size_t>(item)];
+}
+
 void PageRatioTable::rebuildSection(Section& section) {
+    if (section.slots.empty() && section.count <= 1) {
+        section.within.clear();
+        return;
+    }
+    if (static_cast<long long>(section.slots.size()) < section.count)
+        section.slots.resize(static_cast<std::size_t>(section.count), initialRatio_);
     section.within.assign(static_cast<std::size_t>(section.count) + 1, 0.0);
     for (long long i = 0; i < section.count; ++i)
         section.within[static_cast<std::size_t>(i) + 1] = section.within[static_cast<std::size_t>(i)] + section.slots[static_cast<std::size_t>(i)];
@@ -50,7 +71,7 @@ void PageRatioTable::rebuildSums(long long from) {
     pageSums_[0] = 0;
     if (from < 0) from = 0;
     for (std::size_t s = static_cast<std::size_t>(from); s < sections_.size(); ++s) {
-        sums_[s + 1] = sums_[s] + sections_[s].within.back();
+        sums_[s + 1] = sums_[s] + withinSection(sections_[s], sections_[s].count);
         pageSums_[s + 1] = pageSums_[s] + sections_[s].count;
     }
 }
@@ -60,7 +81,7 @@ double PageRatioTable::ratiosBefore(IndexPath path) const {
     if (path.section >= sectionCount()) return totalRatio();
     const auto& entry = sections_[static_cast<std::size_t>(path.section)];
     const long long item = std::clamp<long long>(path.row, 0, entry.count);
-    return sums_[static_cast<std::size_t>(path.section)] + entry.within[static_cast<std::size_t>(item)];
+    return sums_[static_cast<std::size_t>(path.section)] + withinSection(entry, item);
 }
 
 PageRatioTable::IndexPath PageRatioTable::lastPath() const {
@@ -75,7 +96,9 @@ PageRatioTable::IndexPath PageRatioTable::pathAtRatio(double r) const {
     auto section = std::upper_bound(sums_.begin() + 1, sums_.end(), r) - sums_.begin() - 1;
     const auto& entry = sections_[static_cast<std::size_t>(section)];
     const double rest = r - sums_[static_cast<std::size_t>(section)];
-    auto item = std::upper_bound(entry.within.begin() + 1, entry.within.end(), rest) - entry.within.begin() - 1;
+    long long item = 0;
+    if (!entry.within.empty())
+        item = std::upper_bound(entry.within.begin() + 1, entry.within.end(), rest) - entry.within.begin() - 1;
     if (item >= entry.count) item = entry.count - 1;
     return {static_cast<int>(section), static_cast<int>(item)};
 }

@@ -17,6 +17,8 @@ public:
     long long sectionCount() const { return static_cast<long long>(sections_.size()); }
     long long count(long long section) const;
     void setCount(long long section, long long count);
+    // Sets every section's count at once (as many sections as counts), summing them in one pass.
+    void setCounts(const std::vector<long long>& counts);
     double ratio(IndexPath path) const;
     void setRatio(IndexPath path, double ratio);
 
@@ -33,12 +35,17 @@ public:
     long long distance(IndexPath from, IndexPath to) const { return placeOf(to) - placeOf(from); }
 
 private:
+    // A section of at most one page whose ratio was never set (every chapter but the current one
+    // and its neighbours, in a long comic) keeps both vectors empty: its sums follow from the
+    // initial ratio.
     struct Section {
         long long count = 0;
-        std::vector<double> slots;   // at least `count` long
-        std::vector<double> within;  // within[i] = ratios of items 0..i-1; count + 1 long
+        std::vector<double> slots;   // empty, or at least `count` long
+        std::vector<double> within;  // empty, or within[i] = ratios of items 0..i-1, count + 1 long
     };
     long long placeOf(IndexPath path) const;
+    // The ratios of the section's items before `item` (0 to count).
+    double withinSection(const Section& section, long long item) const;
     void rebuildSection(Section& section);
     void rebuildSums(long long from);
 

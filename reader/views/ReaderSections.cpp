@@ -31,6 +31,13 @@ void ReaderSections::setCount(long long section, long long count) {
     rebuildFrom(section);
 }
 
+void ReaderSections::setCounts(const std::vector<long long>& counts) {
+    if (table_.size() < counts.size()) table_.resize(counts.size(), 0);
+    std::copy(counts.begin(), counts.end(), table_.begin());
+    counts_ = counts;
+    rebuildFrom(0);
+}
+
 void ReaderSections::reverse() {
     std::reverse(counts_.begin(), counts_.end());
     std::copy(counts_.begin(), counts_.end(), table_.begin());

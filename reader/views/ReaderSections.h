@@ -20,6 +20,8 @@ public:
     long long count(long long section) const;
     // Sets a count, growing the table when the section lies beyond it.
     void setCount(long long section, long long count);
+    // Sets every section's count at once (as many sections as counts), summing them in one pass.
+    void setCounts(const std::vector<long long>& counts);
     // Reverses the counts of the sections.
     void reverse();
 

@@ -36,7 +36,7 @@ void StripReaderView::setUp(bool bounces) {
     auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
     auto& bookInfo = manager.bookInfo();
     const auto counts = ReaderSections::reduceFarChapters(bookInfo);
-    for (std::size_t s = 0; s < counts.size(); ++s) ratios_.setCount(static_cast<long long>(s), counts[s]);
+    ratios_.setCounts(counts);
     maxBackNum = manager.needSaveSystemMemory() ? 2 : 3;
     springHeight_ = kSpringScreens * screenHeight();
     const platform::Size size{shape_.pageWidth, springHeight_ + static_cast<double>(bookInfo.sumTotalPages) * screenHeight()};

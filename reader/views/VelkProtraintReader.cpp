@@ -1,6 +1,8 @@
 #include "reader/views/VelkProtraintReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/device/Screen.h"
 #include "reader/state/CurrentBookReadManager.h"
@@ -42,9 +44,10 @@ void VelkProtraintReader::collectReaderData() {
 void VelkProtraintReader::reloadData() {
     auto source = portraintDelegate.lock();
     if (!source) return;
-    sectionCount = source->numberOfSectionsInVelkProtraintReader(*this);
-    sections_.setSectionCount(sectionCount);
-    for (long long s = 0; s < sectionCount; ++s) sections_.setCount(s, source->VelkProtraintReader(*this, s));
+    sectionCount = std::max(0LL, source->numberOfSectionsInVelkProtraintReader(*this));
+    std::vector<long long> counts(static_cast<std::size_t>(sectionCount));
+    for (long long s = 0; s < sectionCount; ++s) counts[static_cast<std::size_t>(s)] = source->VelkProtraintReader(*this, s);
+    sections_.setCounts(counts);
 }
 
 IndexPath VelkProtraintReader::indexPathWithOffsetX(double x) const {

@@ -89,6 +89,28 @@ TEST_F(ChapterListTest, PageCountsSizesAndTheLocalFlag) {
     EXPECT_EQ(manager().bookInfo().sumTotalPages, 38);
 }
 
+// A comic of 10,000 chapters: each count read from a page list of any length (the lengths where
+// its stored form changes width among them), an empty list or a value that is no list leaving the
+// listed count, downloads counting their page rows.
+TEST_F(ChapterListTest, PageCountsOfAComicOfTenThousandChapters) {
+    cacheChapterList(10000);
+    const std::vector<long long> lengths = {0, 1, 23, 24, 255, 256, 2000};
+    for (std::size_t i = 0; i < lengths.size(); ++i) cachePageList(static_cast<long long>(i) + 1, lengths[i]);
+    ComicCacheManager::cacheBookPartImageUrls(Value{{"imgurl", "http://img.test/1.jpg"}}, kBookText, partIdOf(8));
+    markDownloaded(9, 0);
+    markDownloaded(10, 3);
+    openReading(1, 1, delegate);
+    const auto& parts = manager().bookInfo().bookPartList;
+    ASSERT_EQ(parts.size(), 10000u);
+    const std::vector<long long> expected = {20, 1, 23, 24, 255, 256, 2000, 20, 1, 3, 20};
+    for (std::size_t n = 1; n <= expected.size(); ++n) EXPECT_EQ(parts[parts.size() - n]->totalpage, expected[n - 1]) << n;
+    EXPECT_EQ(manager().bookInfo().sumTotalPages, 2603 + 9990 * 20);
+    EXPECT_FALSE(manager().bookInfo().isPureLocalReader());
+    // The page models of the long chapter reach its last entry.
+    const IndexPath last{static_cast<int>(manager().indexPathSectionWithBookPart(*parts[parts.size() - 7])), 1999};
+    EXPECT_EQ(manager().getModelWithIndexPath(last).imgurl, "http://img.test/7-2000.jpg");
+}
+
 TEST_F(ChapterListTest, PageModelsCarryExactlyOneSource) {
     cacheChapterList(3);
     markDownloaded(3, 2);  // downloaded, 2 files, listed as 20 pages until counted

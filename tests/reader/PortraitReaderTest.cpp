@@ -212,6 +212,34 @@ TEST_F(PortraitReaderTest, ALowSpringIsRefilledWithoutMovingThePage) {
         EXPECT_DOUBLE_EQ(cell->x(), reader->itemXWithIndexPath(cell->indexPath));
 }
 
+// Turns across a chapter of no pages, through a chapter of 2,000 and at the end of a comic of
+// 10,000 chapters: each right turn shows the next page there is, and the last page stays.
+TEST_F(PortraitReaderTest, TurnsCrossEmptyLongAndManyChapters) {
+    struct Case {
+        std::vector<long long> counts;
+        IndexPath start;
+        std::vector<IndexPath> shown;  // after each right turn
+    };
+    const std::vector<Case> cases = {
+        {{3, 0, 3}, {0, 2}, {{2, 0}, {2, 0}}},  // the third chapter is far: 1 page
+        {{1, 2000, 1}, {1, 1997}, {{1, 1998}, {1, 1999}, {2, 0}, {2, 0}}},
+        {std::vector<long long>(10000, 1), {9998, 0}, {{9999, 0}, {9999, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counts.size());
+        auto reader = open(c.counts, c.start);
+        EXPECT_EQ(reader->numberOfSections(), static_cast<long long>(c.counts.size()));
+        EXPECT_EQ(reader->visibleCurrentIndexPath(), c.start);
+        for (const auto& expected : c.shown) {
+            reader->scrollPortraintReaderToRightPage();
+            advance(1.0);
+            reader->myScrollViewDidEndDecelerating();
+            EXPECT_EQ(reader->visibleCurrentIndexPath(), expected);
+            EXPECT_EQ(reader->indexPathWithOffsetX(reader->contentOffset().x), expected);
+        }
+    }
+}
+
 TEST_F(PortraitReaderTest, CountTablesGrowPastFifteenHundredSections) {
     std::vector<long long> counts(1600, 1);
     auto reader = open(counts, {1599, 0});

@@ -22,6 +22,7 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/net/BackgroundSession.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/runtime/ResidentMemory.h"
 #include "platform/runtime/SerialQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationEvents.h"
@@ -66,6 +67,7 @@ void DownloadDriver::observe(const char* name, const char* label) {
                 pagesAtLastFinish_ = pagesStored_;
             }
             line(std::string(label) + " " + id);
+            if (page) printResidentAt(pagesStored_);
         }));
 }
 
@@ -148,6 +150,13 @@ bool DownloadDriver::waitUntilIdle(double seconds) {
     line(done ? "idle" : "still busy after " + std::to_string(static_cast<long long>(seconds)) + " s");
     printThroughput();
     return done;
+}
+
+void DownloadDriver::printResidentAt(long long pages) {
+    // Once after the first tenth of the benchmark's 300 pages and once at the end of them.
+    if (pages != 30 && pages != 300) return;
+    if (auto bytes = platform::residentBytes())
+        line("resident: " + std::to_string(*bytes) + " bytes after " + std::to_string(pages) + " pages stored");
 }
 
 void DownloadDriver::printThroughput() {

@@ -11,6 +11,7 @@
 //   chapter failed …                     page list failed …
 //   events handler called                idle / still busy after N s
 //   throughput: N pages in S s, P pages/second
+//   resident: B bytes after N pages stored     (the process's resident size, at 30 and 300 pages)
 // The throughput counts the pages stored from the first queued chapter's hand-over to the engine
 // to the last chapter that finished.
 #include <chrono>
@@ -49,6 +50,7 @@ private:
     void observe(const char* name, const char* label);
     void line(const std::string& text);
     void printThroughput();
+    void printResidentAt(long long pages);
     bool idle() const;
 
     std::unique_ptr<ApiConnection> api_;

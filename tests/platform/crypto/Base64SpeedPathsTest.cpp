@@ -1,6 +1,6 @@
-// Base64 decoding reads whole groups four characters at a time and falls back to one character at
-// a time around characters outside the alphabet: a stray character anywhere must give the same
-// bytes.
+// Base64 decoding reads whole groups sixteen and four characters at a time and falls back to one
+// character at a time around characters outside the alphabet: a stray character anywhere (bytes
+// from 0x80 up included) must give the same bytes.
 #include "platform/crypto/Base64.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +16,11 @@ std::string sampleBytes(std::size_t size) {
 }
 
 TEST(Base64GroupTest, StrayCharactersAtAnyPositionAreSkipped) {
-    for (std::size_t size : {1u, 2u, 3u, 29u, 30u, 31u}) {
+    for (std::size_t size : {1u, 2u, 3u, 29u, 30u, 31u, 100u}) {
         const std::string bytes = sampleBytes(size);
         const std::string encoded = Base64::encode(bytes);
         for (std::size_t at = 0; at <= encoded.size(); ++at) {
-            for (const char* stray : {"\n", "\r\n", " ", "*", "==="}) {
+            for (const char* stray : {"\n", "\r\n", " ", "*", "===", "\xff", "\x80", "@", "[", "`", "{"}) {
                 std::string text = encoded;
                 text.insert(at, stray);
                 ASSERT_EQ(Base64::decode(text), bytes) << "size " << size << " stray at " << at;
