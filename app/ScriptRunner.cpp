@@ -197,6 +197,37 @@ key return
 wait 0.5
 shot 13-feedback-sent
 wait 1.5
+# The review composer from the page's "吐槽" (signed in since the mine tab): the third star, a
+# text with an emoji, a 《title》 picked through the keyboard bar's book button (the comic picker),
+# the two sample photos from the album picker through the bar's picture button, and "发布", which
+# returns to the detail page. The bar rides on the 216-point keyboard: its buttons at y 431.
+tap 吐槽
+wait 1
+tap 88 139
+type 这部漫画真好看😀推荐
+wait 0.5
+shot 13-review-composer-keyboard-bar
+tap 115 431
+wait 1
+type C++
+wait 1.5
+shot 13a-review-comic-picker
+tap C++少女
+wait 1
+tap 25 431
+wait 1
+tap #1
+tap #2
+wait 0.5
+shot 13b-review-album-picker
+tap 完成
+wait 2
+shot 13c-review-composer
+tree
+tap 发布
+wait 3
+shot 13d-review-posted-back-on-detail-page
+wait 2
 # The first reading in a home folder shows the bullet-comment tip over the page.
 tap 开始阅读
 wait 1

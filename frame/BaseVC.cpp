@@ -10,6 +10,7 @@
 #include "platform/ui/MarqueeLabel.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TapGestureRecognizer.h"
 
 namespace ui = platform::ui;
 
@@ -101,4 +102,17 @@ void BaseVC::setNavigationMarqueeLabel(const std::string& title, const platform:
 std::string BaseVC::navTitle() const {
     if (marQueeLabel) return marQueeLabel->text();
     return const_cast<BaseVC*>(this)->navigationItem().title();
+}
+
+void BaseVC::endEditingOnTapOutsideInputs() {
+    std::weak_ptr<BaseVC> weak = std::static_pointer_cast<BaseVC>(shared_from_this());
+    auto tap = std::make_shared<platform::ui::TapGestureRecognizer>([weak](platform::ui::GestureRecognizer& g) {
+        auto s = weak.lock();
+        if (!s) return;
+        const auto hit = s->view()->hitTest(g.locationInView(s->view().get()), nullptr);
+        if (hit && hit->isTextInput()) return;
+        s->view()->endEditing(true);
+    });
+    tap->setCancelsTouchesInView(false);
+    view()->addGestureRecognizer(tap);
 }

@@ -34,6 +34,10 @@ public:
     // The back button's action: pops the navigation stack, animated.
     virtual void leftNavigationBarItemPressed(platform::ui::Control* sender);
 
+    // From now on a tap anywhere on the screen but on a text input puts the keyboard away (the tap
+    // still reaches what lies under it).
+    void endEditingOnTapOutsideInputs();
+
     // The navigation item's plain title.
     void setNavigationTitle(const std::string& title);
     // A title that scrolls when it is wider than the plain-title limit.

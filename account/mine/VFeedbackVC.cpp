@@ -17,7 +17,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/TapGestureRecognizer.h"
 
 namespace ui = platform::ui;
 using platform::Color;
@@ -59,17 +58,7 @@ void VFeedbackVC::viewDidLoad() {
     setNavigationTitle(kTitle);
     buildForm();
 
-    // A tap anywhere but on an input puts the keyboard away.
-    std::weak_ptr<VFeedbackVC> weak = std::static_pointer_cast<VFeedbackVC>(shared_from_this());
-    auto tap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& g) {
-        auto s = weak.lock();
-        if (!s) return;
-        const auto hit = s->view()->hitTest(g.locationInView(s->view().get()), nullptr);
-        if (hit && hit->isTextInput()) return;
-        s->view()->endEditing(true);
-    });
-    tap->setCancelsTouchesInView(false);
-    view()->addGestureRecognizer(tap);
+    endEditingOnTapOutsideInputs();
 }
 
 void VFeedbackVC::setRightNavigationBarItem() {

@@ -51,5 +51,7 @@ constexpr char32_t kMobile = 0xf10b;
 constexpr char32_t kCloudDownload = 0xf0ed;
 constexpr char32_t kGlobe = 0xf0ac;
 constexpr char32_t kMicrophone = 0xf130;
+constexpr char32_t kCamera = 0xf030;
+constexpr char32_t kPlusCircle = 0xf055;
 
 }  // namespace imagegen::icon

@@ -47,4 +47,8 @@ std::vector<Picture> editorPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 
+// The posting screens: the chooser's kinds, the composers' picture buttons and delete mark, the
+// review bar's buttons and the comic picker's add marks.
+std::vector<Picture> postPictures();
+
 }  // namespace imagegen
