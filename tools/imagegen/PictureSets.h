@@ -40,6 +40,8 @@ std::vector<Picture> shelfPictures();
 std::vector<Picture> downloadPictures();
 // The on-screen keyboard in its Chinese (pinyin) layout, one picture for each screen width.
 std::vector<Picture> keyboardPictures();
+// The topic page's report and moderation panel buttons and the picture viewer's save mark.
+std::vector<Picture> communityDetailPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 
