@@ -237,20 +237,27 @@ bool CatalogueState::isLoginValid(long long userid, const std::string& loginToke
     return !loginToken.empty() && it != loginTokens_.end() && it->second == loginToken;
 }
 
-bool CatalogueState::hasRight(long long userid, int functiontype) const {
-    for (const auto& right : catalogue_->rightsOf(userid))
-        if (numberOf(right, "functiontype") == functiontype) return true;
+bool CatalogueState::hasRightOver(long long userid, int functiontype, const json& topic) const {
+    const long long community = numberOf(topic, "communityid");
+    const long long section = numberOf(topic, "communitysectionid");
+    for (const auto& right : catalogue_->rightsOf(userid)) {
+        if (numberOf(right, "functiontype") != functiontype) continue;
+        const long long rightCommunity = numberOf(right, "communityid");
+        const long long rightSection = numberOf(right, "communitysectionid");
+        if (rightCommunity == 0) return true;
+        if (rightCommunity == community && (rightSection == 0 || rightSection == section)) return true;
+    }
     return false;
 }
 
 CatalogueState::ManageOutcome CatalogueState::manage(long long userid, long long targetId, int idtype,
                                                      int operatetype, bool value, json& result) {
     if (operatetype < 1 || operatetype > 3 || (idtype != 1 && idtype != 2)) return ManageOutcome::BadRequest;
-    if (!hasRight(userid, operatetype)) return ManageOutcome::NotAllowed;
     std::lock_guard lock(mutex_);
     if (idtype == 1) {
         TopicEntry* entry = findTopic(targetId);
         if (!entry) return ManageOutcome::UnknownTarget;
+        if (!hasRightOver(userid, operatetype, entry->topic)) return ManageOutcome::NotAllowed;
         if (operatetype == 1) entry->topic["isgood"] = value ? 1 : 0;
         if (operatetype == 2) {
             entry->topic["toptype"] = value ? 2 : 0;
@@ -269,6 +276,7 @@ CatalogueState::ManageOutcome CatalogueState::manage(long long userid, long long
     if (!entry) return ManageOutcome::UnknownTarget;
     for (auto& reply : entry->replies) {
         if (numberOf(reply, "id") != targetId) continue;
+        if (!hasRightOver(userid, operatetype, entry->topic)) return ManageOutcome::NotAllowed;
         if (operatetype == 1 || operatetype == 2) reply["toptype"] = value ? 2 : 0;
         if (operatetype == 3) {
             if (value) entry->deletedReplies.insert(targetId);

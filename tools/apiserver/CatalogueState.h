@@ -67,7 +67,10 @@ public:
     bool isLoginValid(long long userid, const std::string& loginToken) const;
 
     // Moderation of a topic (idtype 1) or a reply (idtype 2): operatetype 1 boutique, 2 pin,
-    // 3 delete; `value` false undoes. The user needs a right of that function type.
+    // 3 delete; `value` false undoes. The user needs a right of that function type in the scope of
+    // the topic (of a reply: of its topic): a right counts for its own community, and there for its
+    // own circle, or for all the community's circles when its circle is 0; a right of community 0
+    // counts everywhere. Nobody else may moderate, the content's author included.
     enum class ManageOutcome { Done, UnknownTarget, NotAllowed, BadRequest };
     ManageOutcome manage(long long userid, long long targetId, int idtype, int operatetype, bool value,
                          nlohmann::json& result);
@@ -99,7 +102,7 @@ private:
     TopicEntry* findTopic(long long id);
     const TopicEntry* findTopic(long long id) const;
     nlohmann::json topicForViewer(const TopicEntry& entry, long long viewer) const;
-    bool hasRight(long long userid, int functiontype) const;
+    bool hasRightOver(long long userid, int functiontype, const nlohmann::json& topic) const;
 
     std::map<long long, std::string> loginTokens_;
 

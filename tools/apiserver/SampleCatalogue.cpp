@@ -202,9 +202,10 @@ json SampleCatalogue::rightsOf(long long userid) const {
                               {"communityid", communityid}});
     };
     if (userid == chiefModeratorId()) {
-        right(1, "加精", 1, 0);
-        right(2, "置顶", 1, 0);
-        right(3, "删除", 1, 0);
+        // Community 0: every community.
+        right(1, "加精", 0, 0);
+        right(2, "置顶", 0, 0);
+        right(3, "删除", 0, 0);
     } else if (userid == boutiqueModeratorId()) {
         right(1, "加精", 3, 3);
     }
@@ -355,6 +356,14 @@ json SampleCatalogue::advertisementGroup(const std::string& groupId, const std::
     add(3, std::to_string(group % 5 + 1), "新番推荐", "channel", 750, 300, false);
     add(2, std::to_string(group % 8 + 1), "分类", "classify", 750, 300, false);
     add(1, "http://example.com/promotion/" + groupId, "活动", "link", 750, 300, false);
+    if (groupId == "63") {
+        // The find tab's circles: the general circle, the review circle, the DIY board and the
+        // circle of a comic whose circle starts with topics.
+        add(12, "|1|0", "综合讨论圈", "circle", 750, 300, false);
+        add(12, "|2|2", "书评", "circle", 750, 300, false);
+        add(12, "|4|4", "涂鸦精选", "circle", 750, 300, false);
+        add(12, "|2|" + std::to_string(c0.communitysectionid), c0.name, "circle", 750, 300, false);
+    }
     // Native-ad placeholders in the groups whose slots show native ads.
     if (groupId == "80" || groupId == "81" || groupId == "53" || groupId == "52")
         add(4, "gdt|001", "广告", "gdt", 750, 300, false);

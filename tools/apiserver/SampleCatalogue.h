@@ -162,9 +162,12 @@ public:
     const std::vector<SampleUser>& users() const { return users_; }
     const SampleUser* user(long long userid) const;
     // The rights of a user: elements with "functionno", "roleid", "functionid", "functiontype",
-    // "name", "communitysectionid", "communityid"; empty for everybody but the moderators.
+    // "name", "communitysectionid", "communityid"; empty for everybody but the moderators. A right
+    // counts in its community ("communityid" 0: in every one), in its circle or, with
+    // "communitysectionid" 0, in all the community's circles.
     nlohmann::json rightsOf(long long userid) const;
-    // The sample moderators: the first user holds every right, the second marks boutique only.
+    // The sample moderators: the first user holds every right in every community, the second marks
+    // boutique only, in the wallpaper board.
     long long chiefModeratorId() const { return users_.at(0).userid; }
     long long boutiqueModeratorId() const { return users_.at(1).userid; }
 

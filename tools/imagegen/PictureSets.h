@@ -44,6 +44,8 @@ std::vector<Picture> keyboardPictures();
 // start value; vibrance, which starts at no change, at 0.8), the cancel and confirm buttons, and
 // the painting tools in their two states.
 std::vector<Picture> editorPictures();
+// The topic page's report and moderation panel buttons and the picture viewer's save mark.
+std::vector<Picture> communityDetailPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 
