@@ -40,6 +40,9 @@ std::vector<Picture> shelfPictures();
 std::vector<Picture> downloadPictures();
 // The on-screen keyboard in its Chinese (pinyin) layout, one picture for each screen width.
 std::vector<Picture> keyboardPictures();
+// The built-in sticker packs: their icons ("stamp_faces", "stamp_shapes") and their stickers in
+// "<icon>.bundle/".
+std::vector<Picture> stampPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 
