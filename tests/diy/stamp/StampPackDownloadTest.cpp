@@ -6,15 +6,14 @@
 #include "diy/stamp/StampPackDownload.h"
 #include "diy/stamp/TarnStampDownloadStatusTool.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/net/FileDownload.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/SerialQueue.h"
 #include "tests/platform/foundation/ZipFixture.h"
-#include "tests/support/TestEnvironment.h"
-#include "tools/apiserver/ApiServer.h"
+#include "tests/tools/ServerFixture.h"
 #include "tools/apiserver/PngWriter.h"
 #include "tools/apiserver/StickerPackFiles.h"
-#include "platform/net/FileDownload.h"
 
 namespace fs = std::filesystem;
 using apiserver::ServerReply;
@@ -35,13 +34,11 @@ ServerReply binary(std::string bytes, int status = 200) {
     return reply;
 }
 
-class StampPackDownloadTest : public testsupport::PlatformTest {
+class StampPackDownloadTest : public toolstest::ServerFixture {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
+        ServerFixture::SetUp();
         fs::create_directories(stamp::stampsRoot());
-        ASSERT_TRUE(server.start(0));
-        client = std::make_unique<platform::net::HttpClient>();
         item.icon = server.baseUrl() + "stamps/abc.png";
         item.downloadUrl = server.baseUrl() + "stamps/abc_pack.zip";
         item.mainTitle = "小动物";
@@ -51,9 +48,7 @@ protected:
     }
     void TearDown() override {
         notified.reset();
-        client.reset();
-        server.stop();
-        PlatformTest::TearDown();
+        ServerFixture::TearDown();
     }
 
     void serveArchive(const std::vector<ZipFixtureEntry>& entries) {
@@ -98,8 +93,6 @@ protected:
         return stray;
     }
 
-    apiserver::ApiServer server;
-    std::unique_ptr<platform::net::HttpClient> client;
     TarnStampDownloadItem item;
     std::unique_ptr<platform::NotificationCenter::Token> notified;
     int notifications = 0;

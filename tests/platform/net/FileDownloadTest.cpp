@@ -6,41 +6,32 @@
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/net/FileDownload.h"
-#include "tests/support/TestEnvironment.h"
-#include "tools/apiserver/ApiServer.h"
+#include "tests/tools/ServerFixture.h"
 
 namespace fs = std::filesystem;
 using apiserver::ServerReply;
 using platform::net::FileDownload;
 using platform::net::FileDownloadRequest;
-using platform::net::HttpClient;
 
 namespace {
 
-class FileDownloadTest : public testsupport::PlatformTest {
+class FileDownloadTest : public toolstest::ServerFixture {
 protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        ASSERT_TRUE(server.start(0));
-        client = std::make_unique<HttpClient>();
-    }
-    void TearDown() override {
-        client.reset();
-        server.stop();
-        PlatformTest::TearDown();
-    }
-
     struct Outcome {
         bool done = false;
         std::string error;
         std::vector<std::pair<std::uint64_t, std::int64_t>> progress;
     };
 
-    Outcome download(const std::string& path) {
-        auto outcome = std::make_shared<Outcome>();
+    FileDownloadRequest requestFor(const std::string& path) const {
         FileDownloadRequest request;
         request.url = server.baseUrl() + path;
         request.destination = destination();
+        return request;
+    }
+    Outcome download(const std::string& path) { return download(requestFor(path)); }
+    Outcome download(FileDownloadRequest request) {
+        auto outcome = std::make_shared<Outcome>();
         request.onProgress = [outcome](std::uint64_t received, std::int64_t expected) {
             outcome->progress.emplace_back(received, expected);
         };
@@ -68,8 +59,6 @@ protected:
                std::to_string(a - bytes.begin());
     }
 
-    apiserver::ApiServer server;
-    std::unique_ptr<HttpClient> client;
 };
 
 const std::string kBody = [] {
@@ -154,29 +143,15 @@ TEST_F(FileDownloadTest, APartThatDoesNotContinueTheFileIsRefused) {
 
 TEST_F(FileDownloadTest, TheSizeCapAndTheSchemeAreKept) {
     server.script().setReply("/pack.zip", ServerReply::text(kBody));
-    auto outcome = std::make_shared<Outcome>();
-    FileDownloadRequest request;
-    request.url = server.baseUrl() + "pack.zip";
-    request.destination = destination();
+    FileDownloadRequest request = requestFor("pack.zip");
     request.maxBytes = 1000;
-    FileDownload::start(*client, request, [outcome](const std::string& error) {
-        outcome->error = error;
-        outcome->done = true;
-    });
-    ASSERT_TRUE(runUntil([&] { return outcome->done; }, 10));
-    EXPECT_NE(outcome->error, "");
+    EXPECT_NE(download(request).error, "");
     EXPECT_FALSE(fs::exists(destination()));
     EXPECT_FALSE(fs::exists(part()));
 
-    outcome->done = false;
     request.url = "file:///etc/passwd";
     request.maxBytes = 0;
-    FileDownload::start(*client, request, [outcome](const std::string& error) {
-        outcome->error = error;
-        outcome->done = true;
-    });
-    ASSERT_TRUE(runUntil([&] { return outcome->done; }, 10));
-    EXPECT_NE(outcome->error, "");
+    EXPECT_NE(download(request).error, "");
     EXPECT_FALSE(fs::exists(destination()));
 }
 
