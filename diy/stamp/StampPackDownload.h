@@ -37,6 +37,8 @@ public:
     const TarnStampDownloadItem& item() const { return item_; }
     // Progress of the archive, 0 to 1, only while its length is known; the latest one given.
     void setProgressHandler(Progress progress) { progress_ = std::move(progress); }
+    // Replaces the completion given at the start (a row shown again takes the download over).
+    void setCompletion(Completion completion) { completion_ = std::move(completion); }
     double lastFraction() const { return lastFraction_; }
 
     // TarnFileDownloaderDelegate
