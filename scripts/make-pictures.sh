@@ -11,7 +11,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 "$root/build/run/tools/imagegen/imagegen" "$out"
-optipng -quiet -o5 -strip all "$out"/*.png
+optipng -quiet -o5 -strip all "$out"/*.png "$out"/*.bundle/*.png
 rm -f "$root"/resources/*.png "$root"/resources/*.jpg "$root"/resources/*.gif
+rm -rf "$root"/resources/*.bundle
 cp "$out"/*.png "$out"/*.jpg "$out"/*.gif "$root/resources/"
-echo "pictures: $(ls "$out" | wc -l) files, $(du -ch "$out"/* | tail -n 1 | cut -f1) in resources/"
+cp -r "$out"/*.bundle "$root/resources/"
+echo "pictures: $(find "$out" -type f | wc -l) files, $(du -ch "$out"/* | tail -n 1 | cut -f1) in resources/"

@@ -134,12 +134,20 @@ std::optional<HttpError> CurlTransfer::configure() {
 size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<CurlTransfer*>(self);
     const size_t bytes = size * count;
-    const size_t cap = transfer->task_->request().maxResponseBytes;
-    if (cap > 0 && transfer->response_.body.size() + bytes > cap) {
+    const HttpRequest& request = transfer->task_->request();
+    const size_t cap = request.maxResponseBytes;
+    if (cap > 0 && transfer->delivered_ + bytes > cap) {
         transfer->tooLarge_ = true;
         return 0;  // ends the transfer with a write error
     }
-    if (transfer->response_.body.empty()) {
+    transfer->delivered_ += bytes;
+    if (request.onBody) {
+        curl_easy_getinfo(transfer->easy_, CURLINFO_RESPONSE_CODE, &transfer->response_.status);
+        if (!request.onBody(transfer->response_, std::string_view(data, bytes))) {
+            transfer->bodyRefused_ = true;
+            return 0;
+        }
+    } else if (transfer->response_.body.empty()) {
         // Room for the announced length at once (within the cap, and within a bound for an
         // announcement that may lie), instead of growing the body chunk by chunk.
         constexpr curl_off_t kMaxReserve = 32 * 1024 * 1024;
@@ -151,11 +159,11 @@ size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
             transfer->response_.body.reserve(static_cast<size_t>(room));
         }
     }
-    transfer->response_.body.append(data, bytes);
-    if (const auto& progress = transfer->task_->request().onProgress) {
+    if (!request.onBody) transfer->response_.body.append(data, bytes);
+    if (const auto& progress = request.onProgress) {
         curl_off_t announced = -1;
         if (curl_easy_getinfo(transfer->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK) announced = -1;
-        const std::uint64_t received = transfer->response_.body.size();
+        const std::uint64_t received = transfer->delivered_;
         // The task goes along: the transfer may end before the loop runs this.
         MainLoop::instance().post([task = transfer->task_, progress, received, expected = static_cast<std::int64_t>(announced)] {
             if (!task->isCancelled()) progress(received, expected);
@@ -191,6 +199,7 @@ HttpError CurlTransfer::errorFor(CURLcode code) const {
         return HttpError::make(HttpErrorKind::TooLarge,
                                "response body exceeds " + std::to_string(task_->request().maxResponseBytes) + " bytes");
     }
+    if (bodyRefused_) return HttpError::make(HttpErrorKind::Other, "the response body could not be stored");
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return HttpError::make(HttpErrorKind::TimedOut, underlying);
     case CURLE_COULDNT_CONNECT:

@@ -48,7 +48,9 @@ private:
     curl_mime* mime_ = nullptr;
     std::string method_;
     HttpResponse response_;
+    std::size_t delivered_ = 0;  // body bytes received so far
     bool tooLarge_ = false;
+    bool bodyRefused_ = false;  // the request's body handler refused a piece
     char errorText_[CURL_ERROR_SIZE] = {};
 };
 

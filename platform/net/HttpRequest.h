@@ -9,6 +9,8 @@
 
 namespace platform::net {
 
+struct HttpResponse;
+
 // One part of a multipart/form-data body: a text field, or a file when it has a file name.
 struct HttpFormPart {
     std::string name;
@@ -32,7 +34,11 @@ struct HttpRequest {
     bool followRedirects = true;
     // Download progress, on the main loop after each piece of the body: the bytes received so far
     // and those the reply announced (-1 when it announced none). Not called once cancelled.
-    std::function<void(std::uint64_t received, std::int64_t expected)> onProgress;         // only to http and https addresses, at most 10
+    std::function<void(std::uint64_t received, std::int64_t expected)> onProgress;
+    // When set, the body goes here piece by piece as it arrives, on the transfer thread, instead of
+    // into the response: `head` holds the status and headers of the final reply. Returning false
+    // ends the transfer with a failure. The size cap counts the bytes handed over.
+    std::function<bool(const HttpResponse& head, std::string_view data)> onBody;         // only to http and https addresses, at most 10
 
     HttpRequest() = default;
     explicit HttpRequest(std::string url, std::string method = "GET");

@@ -146,6 +146,10 @@ bool ApiServer::start(int port) {
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
+        // Replies answer a "Range" header themselves (the sticker archives do; a scripted reply
+        // says exactly what goes out): the library would otherwise cut every body to the asked
+        // range again, whatever its status. The request the library made is its own, not const.
+        const_cast<httplib::Request&>(req).ranges.clear();
         impl->serve(req, {}, {}, res);
     };
     // Bodies are read as they come, counted against the size limit above whichever way they are

@@ -9,6 +9,7 @@
 #include "tools/apiserver/DeliveryActions.h"
 #include "tools/apiserver/RecommendActions.h"
 #include "tools/apiserver/SearchActions.h"
+#include "tools/apiserver/StickerPackFiles.h"
 
 namespace apiserver {
 namespace {
@@ -136,7 +137,8 @@ void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<Ca
         return ApiReply::ok(state->addBulletComment(*pageid, comment));
     });
 
-    // The sticker packs to download.
+    // The sticker packs to download, their icons and archives.
+    installStickerPackFiles(server, state->catalogue());
     server.registerPlainAction("getpicpackagelist", [state](const ApiRequest& request) {
         auto page = args::page(request, {});
         if (!page) return badRequest();

@@ -93,8 +93,9 @@ SampleCatalogue::SampleCatalogue(CatalogueShape shape) : shape_(shape) {
         pack.name = std::string(kKeywords[p % kKeywords.size()]) + "贴纸" + std::to_string(p + 1);
         // One pack is listed without a description, as the server sometimes lists them.
         if (p != 5) pack.detail = "包含" + std::to_string(8 + p) + "枚" + kKeywords[p % kKeywords.size()] + "风格贴纸";
-        pack.iconPath = "images/stamps/" + std::to_string(p + 1) + "/icon.png";
-        pack.archivePath = "stamps/" + std::to_string(p + 1) + ".zip";
+        // Each pack's icon has a name of its own: a downloaded pack's folder is named after it.
+        pack.iconPath = "images/stamps/pack" + std::to_string(p + 1) + ".png";
+        pack.archivePath = "stamps/pack" + std::to_string(p + 1) + "_stickers.zip";
         stickerPacks_.push_back(std::move(pack));
     }
 }

@@ -38,6 +38,8 @@ bool writePicture(const Picture& picture, const std::filesystem::path& dir, std:
             error = file + ": cannot encode";
             return false;
         }
+        std::error_code ec;
+        std::filesystem::create_directories((dir / file).parent_path(), ec);  // a ".bundle" folder
         std::ofstream out(dir / file, std::ios::binary | std::ios::trunc);
         out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
         out.close();

@@ -46,6 +46,9 @@ std::vector<Picture> keyboardPictures();
 std::vector<Picture> editorPictures();
 // The topic page's report and moderation panel buttons and the picture viewer's save mark.
 std::vector<Picture> communityDetailPictures();
+// The built-in sticker packs: their icons ("stamp_faces", "stamp_shapes") and their stickers in
+// "<icon>.bundle/".
+std::vector<Picture> stampPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 

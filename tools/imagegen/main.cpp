@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
                      imagegen::panelPictures, imagegen::tipPictures, imagegen::classifyPictures,
                      imagegen::searchPictures, imagegen::downloadListPictures, imagegen::shelfPictures,
                      imagegen::downloadPictures, imagegen::keyboardPictures,
-                     imagegen::editorPictures, imagegen::postPictures, imagegen::communityDetailPictures}) {
+                     imagegen::editorPictures, imagegen::postPictures, imagegen::communityDetailPictures,
+                     imagegen::stampPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
     std::vector<std::string> written;

@@ -1,0 +1,73 @@
+#include "diy/stamp/TarnStampDownloadStatusTool.h"
+
+#include <algorithm>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/JsonParse.h"
+#include "platform/foundation/JsonText.h"
+
+namespace fs = std::filesystem;
+
+TarnStampDownloadStatusTool& TarnStampDownloadStatusTool::sharedStampDownloadStatus() {
+    static TarnStampDownloadStatusTool tool;
+    return tool;
+}
+
+fs::path TarnStampDownloadStatusTool::recordFilePath() {
+    return platform::HomeFolder::library() / "stampsdownloadstatus" / "DownloadStatusRecords.data";
+}
+
+void TarnStampDownloadStatusTool::loadIfNeeded() {
+    if (loaded_ && loadedGeneration_ == platform::HomeFolder::generation()) return;
+    loaded_ = true;
+    loadedGeneration_ = platform::HomeFolder::generation();
+    items_.clear();
+    std::string text;
+    if (!platform::readFile(recordFilePath(), text)) return;
+    const Value archive = platform::parseJson(text);
+    if (!archive.is_array()) return;
+    for (const Value& element : archive) {
+        auto item = TarnStampDownloadStatusItem::initWithCoder(element);
+        if (item) items_.push_back(std::move(item));
+    }
+}
+
+bool TarnStampDownloadStatusTool::write() const {
+    Value archive = Value::array();
+    for (const auto& item : items_) archive.push_back(item->encodeWithCoder());
+    std::error_code ec;
+    fs::create_directories(recordFilePath().parent_path(), ec);
+    return platform::writeFileAtomically(recordFilePath(), platform::jsonText(archive));
+}
+
+bool TarnStampDownloadStatusTool::saveDownloadStatusRecord(const TarnStampDownloadStatusItem& record) {
+    loadIfNeeded();
+    std::erase_if(items_, [&](const auto& item) { return item->iconUrl == record.iconUrl; });
+    items_.push_back(std::make_shared<TarnStampDownloadStatusItem>(record));
+    return write();
+}
+
+bool TarnStampDownloadStatusTool::removeDownloadStatusRecordByIconUrl(const std::string& iconUrl) {
+    loadIfNeeded();
+    if (std::erase_if(items_, [&](const auto& item) { return item->iconUrl == iconUrl; }) == 0) return false;
+    return write();
+}
+
+bool TarnStampDownloadStatusTool::isDownloadedByIconUrl(const std::string& iconUrl) {
+    loadIfNeeded();
+    auto found = std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->iconUrl == iconUrl; });
+    return found != items_.end() && (*found)->isDownloaded();
+}
+
+std::optional<std::string> TarnStampDownloadStatusTool::topicWithIconPath(const std::string& iconPath) {
+    loadIfNeeded();
+    for (const auto& item : items_) {
+        if (item->iconPath == iconPath) return item->topic;
+    }
+    return std::nullopt;
+}
+
+const std::vector<std::shared_ptr<TarnStampDownloadStatusItem>>& TarnStampDownloadStatusTool::downloadStatusItems() {
+    loadIfNeeded();
+    return items_;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The keeper of the downloaded sticker packs' records, one per process. The records are read from
+// Library/stampsdownloadstatus/DownloadStatusRecords.data on first use (a missing or unreadable
+// file means no records) and again after the home folder changes; every change rewrites the whole
+// file atomically. A pack has at most one record: saving one replaces the record of the same icon
+// address. Main thread only.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diy/stamp/TarnStampDownloadStatusItem.h"
+
+class TarnStampDownloadStatusTool {
+public:
+    static TarnStampDownloadStatusTool& sharedStampDownloadStatus();
+
+    // Stores the record, in place of one with the same `iconUrl`; false when the file can't be written.
+    bool saveDownloadStatusRecord(const TarnStampDownloadStatusItem& record);
+    // Removes the record of that icon address; false when there was none or the file can't be written.
+    bool removeDownloadStatusRecordByIconUrl(const std::string& iconUrl);
+    bool isDownloadedByIconUrl(const std::string& iconUrl);
+    // The title of the pack whose icon file is at that path, or nothing.
+    std::optional<std::string> topicWithIconPath(const std::string& iconPath);
+    const std::vector<std::shared_ptr<TarnStampDownloadStatusItem>>& downloadStatusItems();
+
+    static std::filesystem::path recordFilePath();
+
+private:
+    TarnStampDownloadStatusTool() = default;
+    void loadIfNeeded();
+    bool write() const;
+
+    std::vector<std::shared_ptr<TarnStampDownloadStatusItem>> items_;
+    unsigned loadedGeneration_ = 0;
+    bool loaded_ = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/net/HttpClient.h"
+
+namespace platform::net {
+
+// What to fetch into a file.
+struct FileDownloadRequest {
+    std::string url;                      // http or https only
+    std::filesystem::path destination;    // appears only once the whole body arrived
+    double timeoutSeconds = 300.0;
+    std::size_t maxBytes = 64u * 1024u * 1024u;  // this transfer's body; 0: no cap
+    // Bytes in the file so far and the whole length (-1 when the reply announced none), on the
+    // main loop.
+    std::function<void(std::uint64_t received, std::int64_t expected)> onProgress;
+};
+
+// Downloads a body into a file through the HTTP client. The bytes go to "<destination>.part",
+// renamed to the destination once the reply ended with a 2xx status. A part file left by an
+// interrupted download is resumed with "Range: bytes=N-": a 206 reply is appended only when its
+// "Content-Range" starts at N; a 200 reply starts the file over. Any other status writes nothing
+// and removes the part file.
+class FileDownload {
+public:
+    // Empty error: the destination holds the body.
+    using Completion = std::function<void(const std::string& error)>;
+
+    // Starts the download; the completion runs once on the main loop (not after a cancel through
+    // the returned task, whose part file stays for a later resume).
+    static std::shared_ptr<HttpTask> start(HttpClient& client, FileDownloadRequest request, Completion completion);
+
+    static std::filesystem::path partialPath(const std::filesystem::path& destination);
+};
+
+}  // namespace platform::net

@@ -1,0 +1,74 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "diy/stamp/TarnStampDownloadStatusTool.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/JsonParse.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TarnStampDownloadStatusToolTest = testsupport::PlatformTest;
+
+TarnStampDownloadStatusItem record(const std::string& iconUrl, const std::string& topic) {
+    TarnStampDownloadStatusItem item;
+    item.topic = topic;
+    item.iconUrl = iconUrl;
+    item.iconPath = "/home/Library/stamps/p/Icon/" + topic + ".png";
+    item.packagePath = "/home/Library/stamps/p/Package";
+    item.downloaded = true;
+    return item;
+}
+
+TEST_F(TarnStampDownloadStatusToolTest, ARecordPerPackSurvivesARestart) {
+    auto& tool = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
+    EXPECT_TRUE(tool.downloadStatusItems().empty());
+    ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://h/a.png", "first")));
+    ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://h/b.png", "second")));
+    ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://h/a.png", "again")));
+
+    platform::HomeFolder::setRoot(home());  // a restart: the records are read from the file
+    ASSERT_EQ(tool.downloadStatusItems().size(), 2u);
+    EXPECT_TRUE(tool.isDownloadedByIconUrl("http://h/a.png"));
+    EXPECT_FALSE(tool.isDownloadedByIconUrl("http://h/c.png"));
+    EXPECT_EQ(tool.topicWithIconPath("/home/Library/stamps/p/Icon/again.png"), "again");
+    EXPECT_EQ(tool.topicWithIconPath("/home/Library/stamps/p/Icon/first.png"), std::nullopt);
+
+    std::string text;
+    ASSERT_TRUE(platform::readFile(TarnStampDownloadStatusTool::recordFilePath(), text));
+    const auto archive = platform::parseJson(text);
+    ASSERT_TRUE(archive.is_array());
+    EXPECT_EQ(archive[0]["$class"], "TarnStampDownloadStatusItem");
+    EXPECT_EQ(archive[0]["$fields"]["download"], true);
+    EXPECT_EQ(archive[0]["$fields"]["iconUrl"], "http://h/b.png");
+
+    EXPECT_TRUE(tool.removeDownloadStatusRecordByIconUrl("http://h/b.png"));
+    EXPECT_FALSE(tool.removeDownloadStatusRecordByIconUrl("http://h/b.png"));
+    platform::HomeFolder::setRoot(home());
+    ASSERT_EQ(tool.downloadStatusItems().size(), 1u);
+    EXPECT_EQ(tool.downloadStatusItems()[0]->topic, "again");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(TarnStampDownloadStatusTool::recordFilePath().parent_path())) {
+        files.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"DownloadStatusRecords.data"}) << "no temporary file stays";
+}
+
+TEST_F(TarnStampDownloadStatusToolTest, AnUnreadableFileMeansNoRecords) {
+    auto& tool = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
+    for (const std::string damaged : {"{not json", "{\"a\":1}", "[{\"$class\":\"Other\",\"$fields\":{}}]", ""}) {
+        fs::create_directories(TarnStampDownloadStatusTool::recordFilePath().parent_path());
+        ASSERT_TRUE(platform::writeFileAtomically(TarnStampDownloadStatusTool::recordFilePath(), damaged));
+        platform::HomeFolder::setRoot(home());
+        EXPECT_TRUE(tool.downloadStatusItems().empty()) << damaged;
+        EXPECT_FALSE(tool.isDownloadedByIconUrl("http://h/a.png"));
+    }
+    ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://h/a.png", "first")));
+    platform::HomeFolder::setRoot(home());
+    EXPECT_EQ(tool.downloadStatusItems().size(), 1u) << "the next change writes a new file";
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/ZipUnpacker.h"
+#include "tests/platform/foundation/ZipFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+using platform::ZipLimits;
+using platform::ZipUnpacker;
+using testsupport::ZipFixtureEntry;
+
+namespace {
+
+class ZipUnpackerTest : public testsupport::PlatformTest {
+protected:
+    fs::path archive() const { return home() / "pack.zip"; }
+    fs::path target() const { return home() / "work" / "Package"; }
+    void SetUp() override {
+        PlatformTest::SetUp();
+        fs::create_directories(home() / "work");
+    }
+    // Everything under the home folder but the archive itself.
+    std::vector<std::string> leftOver() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(home())) {
+            if (entry.path() == archive() || entry.path() == home() / "work") continue;
+            const auto relative = fs::relative(entry.path(), home()).string();
+            if (relative.starts_with("Documents") || relative.starts_with("Library")) continue;
+            names.push_back(relative);
+        }
+        return names;
+    }
+};
+
+std::string contents(const fs::path& path) {
+    std::string bytes;
+    platform::readFile(path, bytes);
+    return bytes;
+}
+
+TEST_F(ZipUnpackerTest, AGoodArchiveUnpacksWithCleanNamesAndSkipsFoldersAndLinks) {
+    ASSERT_TRUE(testsupport::writeZip(archive(), {{"a.png", "first"},
+                                                  {"./sub//b.png", "second"},
+                                                  {"sub/", "", 040755},
+                                                  {"link.png", "/etc/passwd", 0120777}}));
+    EXPECT_EQ(ZipUnpacker().unpack(archive(), target()), "");
+    EXPECT_EQ(contents(target() / "a.png"), "first");
+    EXPECT_EQ(contents(target() / "sub" / "b.png"), "second");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target() / "link.png")));
+    std::vector<std::string> expected{"work/Package", "work/Package/a.png", "work/Package/sub", "work/Package/sub/b.png"};
+    auto left = leftOver();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, expected) << "no staging folder stays beside the target";
+}
+
+TEST_F(ZipUnpackerTest, EntryNamesAreNormalisedOrRefused) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+        {"a.png", "a.png"},      {"./a//b/./c.png", "a/b/c.png"}, {"../x.png", std::nullopt},
+        {"a/../b.png", std::nullopt}, {"/abs.png", std::nullopt},  {"a\\b.png", std::nullopt},
+        {"C:x.png", std::nullopt}, {"", std::nullopt},             {"a/..", std::nullopt},
+        {"..png", "..png"},       {std::string("a\nb"), std::nullopt},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(ZipUnpacker::normalisedEntryName(name), expected) << name;
+}
+
+// Each hostile archive is refused whole: no target, no staging folder, nothing outside it.
+TEST_F(ZipUnpackerTest, HostileArchivesLeaveNothingBehind) {
+    struct Case {
+        std::string what;
+        std::vector<ZipFixtureEntry> entries;
+        std::string error;  // a part of the error text
+    };
+    const std::vector<Case> cases{
+        {"a parent reference", {{"good.png", "ok"}, {"../x.png", "escape"}}, "outside"},
+        {"an absolute name", {{"good.png", "ok"}, {"/abs.png", "escape"}}, "outside"},
+        {"a backslash", {{"good.png", "ok"}, {"a\\b.png", "escape"}}, "outside"},
+        {"a drive letter", {{"C:/x.png", "escape"}}, "outside"},
+        {"a wrong checksum", {{"good.png", "ok"}, {"bad.png", "payload", 0100644, 0x12345678u}}, "checksum"},
+        {"a name twice", {{"a.png", "one"}, {"./a.png", "two"}}, "can't be written"},
+    };
+    for (const auto& [what, entries, expected] : cases) {
+        fs::remove(archive());
+        ASSERT_TRUE(testsupport::writeZip(archive(), entries)) << what;
+        const std::string error = ZipUnpacker().unpack(archive(), target());
+        EXPECT_NE(error.find(expected), std::string::npos) << what << ": " << error;
+        EXPECT_EQ(leftOver(), std::vector<std::string>{}) << what;
+        EXPECT_FALSE(fs::exists(home() / "x.png"));
+    }
+}
+
+TEST_F(ZipUnpackerTest, TooManyEntriesAreRefused) {
+    std::vector<ZipFixtureEntry> entries;
+    for (int i = 0; i < 10000; ++i) entries.push_back({"s" + std::to_string(i) + ".png", "x"});
+    ASSERT_TRUE(testsupport::writeZip(archive(), entries));
+    const std::string error = ZipUnpacker().unpack(archive(), target());
+    EXPECT_NE(error.find("10000 entries"), std::string::npos) << error;
+    EXPECT_EQ(leftOver(), std::vector<std::string>{});
+}
+
+TEST_F(ZipUnpackerTest, ASmallArchiveUnpackingToAGigabyteIsRefused) {
+    ASSERT_TRUE(testsupport::writeZeroBomb(archive(), 64, 16u * 1024 * 1024));
+    EXPECT_LT(fs::file_size(archive()), 2u * 1024 * 1024);
+    const std::string error = ZipUnpacker().unpack(archive(), target());
+    EXPECT_NE(error.find("densely"), std::string::npos) << error;
+    EXPECT_EQ(leftOver(), std::vector<std::string>{});
+}
+
+TEST_F(ZipUnpackerTest, TheTotalCapCountsTheBytesThatComeOut) {
+    const std::string noise = [] {
+        std::string bytes(300 * 1024, '\0');
+        std::uint32_t state = 1;
+        for (char& c : bytes) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+        return bytes;
+    }();
+    ASSERT_TRUE(testsupport::writeZip(archive(), {{"a.png", noise}, {"b.png", noise}, {"c.png", noise}}));
+    ZipLimits limits;
+    limits.maxTotalBytes = 800 * 1024;
+    EXPECT_NE(ZipUnpacker(limits).unpack(archive(), target()).find("more than"), std::string::npos);
+    EXPECT_EQ(leftOver(), std::vector<std::string>{});
+    limits.maxTotalBytes = 1024 * 1024;
+    EXPECT_EQ(ZipUnpacker(limits).unpack(archive(), target()), "");
+}
+
+TEST_F(ZipUnpackerTest, TruncatedOrMissingArchivesFail) {
+    ASSERT_TRUE(testsupport::writeZip(archive(), {{"a.png", std::string(5000, 'a')}, {"b.png", "b"}}));
+    const auto size = fs::file_size(archive());
+    for (auto keep : {size - 10, size / 2, std::uintmax_t{10}}) {
+        fs::resize_file(archive(), keep);
+        EXPECT_NE(ZipUnpacker().unpack(archive(), target()), "") << keep;
+        EXPECT_EQ(leftOver(), std::vector<std::string>{}) << keep;
+    }
+    fs::remove(archive());
+    EXPECT_NE(ZipUnpacker().unpack(archive(), target()), "");
+}
+
+TEST_F(ZipUnpackerTest, AnExistingTargetIsLeftAlone) {
+    ASSERT_TRUE(testsupport::writeZip(archive(), {{"a.png", "new"}}));
+    fs::create_directories(target());
+    std::ofstream(target() / "old.png") << "old";
+    EXPECT_NE(ZipUnpacker().unpack(archive(), target()), "");
+    EXPECT_EQ(contents(target() / "old.png"), "old");
+    EXPECT_FALSE(fs::exists(target() / "a.png"));
+}
+
+}  // namespace
