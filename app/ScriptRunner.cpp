@@ -251,7 +251,7 @@ type 这一页画得真好看😀
 wait 0.3
 shot 16p3-reader-comment-typed
 key return
-wait 0.9
+wait 2
 shot 16p4-reader-comment-walking
 # The panel's modes: the strip (its tip goes with a tap) turned down a screen; landscape, turned on
 # by a screen and with the device turned to its other side; portrait again, which is the strip
