@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kServerFolder = "EmbeddedServer";
+// Where the server's page pictures are.
+constexpr const char* kPagePictures = "/images/page/";
 
 void printLine(const std::string& name, const std::string& value) {
     std::printf("%s: %s\n", name.c_str(), value.c_str());
@@ -139,6 +141,18 @@ bool ApiConnection::startEmbeddedServer() {
         return fail("cannot copy the server's public key into " + platform::HomeFolder::resourceOverlay().string());
     base_ = server->baseUrl();
     server_ = std::move(server);
+    return true;
+}
+
+bool ApiConnection::setPageDelay(double seconds) {
+    error_.clear();
+    if (!server_) {
+        return fail("the API server at " + (base_.empty() ? std::string("(none)") : base_) +
+                    " is not the embedded one: only the embedded server's page delay can be set");
+    }
+    apiserver::ServerScript::Faults faults;
+    faults.delaySeconds = seconds;
+    server_->script().setFaults(kPagePictures, faults);
     return true;
 }
 

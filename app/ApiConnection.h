@@ -34,6 +34,11 @@ public:
     // whether the sealed channel is up. False, with error() saying why, when it is not.
     bool bringUpSealedChannel(double timeoutSeconds = 20.0);
 
+    // Every page picture the embedded server sends comes `seconds` later (0 for at once), as the
+    // stand-in's --page-delay does, so that a download can be seen part-way. False, with error()
+    // saying why, when the server is an outside one (its delays are its own).
+    bool setPageDelay(double seconds);
+
     const std::string& error() const { return error_; }
     std::string baseUrl() const { return base_; }
     bool isEmbedded() const { return server_ != nullptr; }

@@ -174,6 +174,11 @@ int Program::run(const ProgramOptions& options) {
     const std::filesystem::path shots =
         options.screenshots.empty() ? platform::HomeFolder::root() / "screenshots" : std::filesystem::path(options.screenshots);
     ScriptRunner runner(shots, relaunch, std::cout);
+    runner.setPageDelaySetter([&api](double seconds, std::string& error) {
+        if (api.setPageDelay(seconds)) return true;
+        error = api.error();
+        return false;
+    });
     bool ok = true;
     if (options.console) {
         // Commands that come through a pipe are shown, so that the output reads as a transcript.

@@ -49,6 +49,14 @@ std::optional<std::vector<double>> finiteNumbers(const std::vector<std::string>&
     return out;
 }
 
+// The only word as a number of seconds from 0 to `most`; nothing when there is not exactly one word
+// or it is no such number.
+std::optional<double> secondsUpTo(const std::vector<std::string>& ws, double most) {
+    auto seconds = ws.size() == 1 ? number(ws[0]) : std::nullopt;
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > most) return std::nullopt;
+    return seconds;
+}
+
 struct Entry {
     const char* name;
     const char* syntax;
@@ -153,8 +161,8 @@ bool readKey(const std::string& rest, ScriptCommand& c, std::string& error) {
 
 bool readWait(const std::string& rest, ScriptCommand& c, std::string& error) {
     const auto ws = words(rest);
-    auto seconds = ws.size() == 1 ? number(ws[0]) : std::nullopt;
-    if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > ScriptCommand::kLongestWait) {
+    auto seconds = secondsUpTo(ws, ScriptCommand::kLongestWait);
+    if (!seconds) {
         error = "wait needs one number of seconds from 0 to 3600";
         if (!ws.empty()) error += ", not \"" + rest + "\"";
         return false;
@@ -202,6 +210,24 @@ bool readNetwork(const std::string& rest, ScriptCommand& c, std::string& error) 
     return true;
 }
 
+bool readServer(const std::string& rest, ScriptCommand& c, std::string& error) {
+    const auto ws = words(rest);
+    if (ws.empty() || ws[0] != "page-delay") {
+        error = "server needs what to set: server page-delay SECONDS";
+        if (!ws.empty()) error += ", not \"" + rest + "\"";
+        return false;
+    }
+    auto seconds = secondsUpTo({ws.begin() + 1, ws.end()}, ScriptCommand::kLongestPageDelay);
+    if (!seconds) {
+        error = "server page-delay needs one number of seconds from 0 to 60";
+        if (ws.size() > 1) error += ", not \"" + rest + "\"";
+        return false;
+    }
+    c.kind = Kind::ServerPageDelay;
+    c.numbers = {*seconds};
+    return true;
+}
+
 bool readShot(const std::string& rest, ScriptCommand& c, std::string& error) {
     // A plain name, so that the picture lands in the screenshot folder and nowhere else.
     if (words(rest).size() != 1 || rest.find('/') != std::string::npos || rest.find('\\') != std::string::npos ||
@@ -234,6 +260,9 @@ const std::vector<Entry>& entries() {
         {"network", "network none|wifi|mobile",
          "the device's network: none cuts it (every request fails at once), wifi or mobile brings it back",
          readNetwork},
+        {"server", "server page-delay SECONDS",
+         "every page picture the embedded API server sends comes that much later (0 to 60; 0 for at once)",
+         readServer},
         {"shot", "shot NAME", "write the screen to NAME.png in the screenshot folder", readShot},
         plain("tree", "print the key window's view tree", Kind::Tree),
         plain("relaunch", "start the application again (a second launch)", Kind::Relaunch),

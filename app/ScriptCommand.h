@@ -17,6 +17,8 @@
 //   link URL            open a link as another application would
 //   network none|wifi|mobile  the device's network: none cuts it (every request fails at once),
 //                       wifi and mobile bring it back (the status bar shows which)
+//   server page-delay SECONDS  every page picture the embedded API server sends comes that much
+//                       later (0 to 60; 0 for at once), so that a download shows part-way
 //   orientation N       turn the device: 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up,
 //                       6 face down (0 unknown)
 //   shot NAME           write the screen to NAME.png in the screenshot folder
@@ -46,6 +48,7 @@ struct ScriptCommand {
         Link,
         Orientation,
         Network,
+        ServerPageDelay,
         Shot,
         Tree,
         Relaunch,
@@ -58,9 +61,11 @@ struct ScriptCommand {
                                   // Key's key, Network's name
     long tag = 0;                 // TapTag
     std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait (seconds),
-                                  // Orientation (the device's orientation value)
+                                  // Orientation (the device's orientation value),
+                                  // ServerPageDelay (seconds)
 
     static constexpr double kLongestWait = 3600;
+    static constexpr double kLongestPageDelay = 60;
 
     // The command of one line; nothing, with `error` saying what is wrong and how the command is
     // written, when the line names no command or its arguments don't fit.

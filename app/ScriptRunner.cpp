@@ -79,15 +79,15 @@ ScriptRunner::ScriptRunner(std::filesystem::path screenshots, std::function<void
 
 const char* ScriptRunner::defaultScript() {
     return R"(# The launch screen, the guide pages (only on the first launch in a home folder), each tab (the
-# mine tab with a sign-in and the screens it opens), a
-# comic opened by a link with its station picker, collecting and uncollecting it, its feedback
-# form, one of its chapters, its author's comic list with a pull-up, comics read page by page with
-# bullet comments, the reader's portrait panel, its chapter grid and a comment sent from the
-# composer, the panel's modes (strip, landscape with a device turn, the hand), in the strip and to
-# the end of the comic, the book city's pages and the screens they
-# open, the search screen and its results, two chapters chosen for download, the comic collected and
-# read on, the bookshelf's segments, a second launch and the find tab, and a third launch offline
-# reading a downloaded chapter.
+# mine tab with a sign-in and the screens it opens), a comic opened by a link with its station
+# picker, collecting and uncollecting it, its feedback form, one of its chapters, its author's comic
+# list with a pull-up, comics read page by page with bullet comments, the reader's portrait panel,
+# its chapter grid and a comment (with an emoji) sent from the composer, the panel's modes (strip,
+# landscape with a device turn, the hand), in the strip and to the end of the comic, the book city's
+# pages and the screens they open, the search screen and its results, two chapters chosen for
+# download, the comic collected and read on, the bookshelf's segments, a third chapter seen part-way
+# through its download, a second launch and the find tab, and a third launch offline reading a
+# downloaded chapter.
 wait 0.5
 shot 01-launch
 tree
@@ -278,11 +278,11 @@ tap 187 300
 wait 0.5
 tap 334 614
 wait 1
-type 这一页画得真好看
+type 这一页画得真好看😀
 wait 0.3
 shot 16p3-reader-comment-typed
 key return
-wait 0.9
+wait 2
 shot 16p4-reader-comment-walking
 # The panel's modes: the strip (its tip goes with a tap) turned down a screen; landscape, turned on
 # by a screen and with the device turned to its other side; portrait again, which is the strip
@@ -581,6 +581,34 @@ wait 1
 shot 55b-download-comic-unfinished-tab
 back
 wait 1
+# With the page pictures slowed down, one chapter more of the same comic chosen on its detail page,
+# and the comic's download screen while that chapter comes in (its bar part-way); then the pictures
+# come at once again and the chapter finishes, which the finished tab's count shows.
+server page-delay 1
+link lumbrel://?bigBookId=10001&source=lumbrelWidget
+wait 1.5
+tap 下载
+wait 1.5
+tap 第3话
+wait 0.3
+tap 开始下载
+wait 0.3
+tap 确定
+wait 0.5
+back
+wait 1
+back
+wait 1
+tap 187 110
+wait 3
+shot 55c-download-comic-in-progress
+server page-delay 0
+wait 10
+tap 完成(3)
+wait 1
+shot 55d-download-comic-third-chapter-finished
+back
+wait 1
 tap 收藏
 wait 0.5
 relaunch
@@ -820,6 +848,12 @@ void ScriptRunner::run(const ScriptCommand& c) {
         platform::NetworkLink::select(*kind);
         out_ << "  network " << platform::NetworkLink::nameOf(*kind) << "\n";
         runFor(0.1);
+        return;
+    }
+    case Kind::ServerPageDelay: {
+        std::string error = "no API server of this program to set";
+        if (!pageDelay_ || !pageDelay_(c.numbers[0], error)) return fail("server page-delay: " + error);
+        out_ << "  server page-delay " << c.numbers[0] << " s\n";
         return;
     }
     case Kind::Shot: {

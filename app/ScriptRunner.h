@@ -27,6 +27,11 @@ public:
     // before it runs. False when a line failed.
     bool runScript(std::istream& in, bool echo);
     bool hadFailure() const { return failed_; }
+
+    // Sets the embedded API server's page delay in seconds; false, with `error` saying why, when it
+    // can't (the server is an outside one). Without it, `server page-delay` is refused.
+    using PageDelaySetter = std::function<bool(double seconds, std::string& error)>;
+    void setPageDelaySetter(PageDelaySetter setter) { pageDelay_ = std::move(setter); }
     const std::filesystem::path& screenshotFolder() const { return screenshots_; }
 
     // The walk of every screen built so far.
@@ -48,6 +53,7 @@ private:
     bool onScreen(double x, double y);
     std::filesystem::path screenshots_;
     std::function<void()> relaunch_;
+    PageDelaySetter pageDelay_;
     std::ostream& out_;
     bool failed_ = false;
 };

@@ -157,6 +157,9 @@ TEST_F(ApiConnectionTest, AnOutsideServerWithItsKeyServesEveryService) {
     EXPECT_EQ(logHosts.uploadHost, host);
     EXPECT_EQ(logHosts.testUploadHost, host);
     EXPECT_TRUE(api.bringUpSealedChannel(10)) << api.error();
+    // An outside server's page delay is its own.
+    EXPECT_FALSE(api.setPageDelay(1));
+    EXPECT_TRUE(contains(api.error(), "the API server at " + base + " is not the embedded one")) << api.error();
 
     // A later run finds the key installed.
     EncryptionManager::resetForTesting();
@@ -212,6 +215,8 @@ TEST_F(ApiConnectionTest, TheEmbeddedServerServesEveryServiceAndItsKeyIsInstalle
     ASSERT_TRUE(platform::readFile(platform::HomeFolder::root() / "EmbeddedServer" / "public_key2.pem", embeddedKey));
     EXPECT_EQ(installedKey(), embeddedKey);
     EXPECT_TRUE(api.bringUpSealedChannel(10)) << api.error();
+    EXPECT_TRUE(api.setPageDelay(0.5)) << api.error();
+    EXPECT_TRUE(api.setPageDelay(0)) << api.error();
 }
 
 TEST_F(ApiConnectionTest, ADamagedKeyOfTheEmbeddedServerIsKeptAsideAndTheProgramStarts) {
@@ -242,6 +247,8 @@ TEST_F(ApiConnectionTest, ADamagedKeyOfTheEmbeddedServerIsKeptAsideAndTheProgram
     ASSERT_TRUE(platform::readFile(dataDir / "public_key2.pem", embeddedKey));
     EXPECT_EQ(installedKey(), embeddedKey);
     EXPECT_TRUE(api.bringUpSealedChannel(10)) << api.error();
+    EXPECT_TRUE(api.setPageDelay(0.5)) << api.error();
+    EXPECT_TRUE(api.setPageDelay(0)) << api.error();
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"orientation 6", Kind::Orientation, "", {6}},
                       GoodLine{"network none", Kind::Network, "none", {}},
                       GoodLine{" network  mobile ", Kind::Network, "mobile", {}},
+                      GoodLine{"server page-delay 1.5", Kind::ServerPageDelay, "", {1.5}},
+                      GoodLine{" server  page-delay  0 ", Kind::ServerPageDelay, "", {0}},
+                      GoodLine{"server page-delay 60", Kind::ServerPageDelay, "", {60}},
                       GoodLine{"shot 06-comic", Kind::Shot, "06-comic", {}}, GoodLine{"back", Kind::Back, "", {}},
                       GoodLine{"background", Kind::Background, "", {}}, GoodLine{"foreground", Kind::Foreground, "", {}},
                       GoodLine{"tree", Kind::Tree, "", {}}, GoodLine{"relaunch", Kind::Relaunch, "", {}},
@@ -101,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"orientation left", "from 0 to 6"},
                       BadLine{"network", "network needs none, wifi or mobile"},
                       BadLine{"network WiFi", "not \"WiFi\""}, BadLine{"network wifi mobile", "none, wifi or mobile"},
+                      BadLine{"server", "server needs what to set: server page-delay SECONDS"},
+                      BadLine{"server delay 1", "not \"delay 1\""},
+                      BadLine{"server page-delay", "page-delay needs one number of seconds from 0 to 60"},
+                      BadLine{"server page-delay 61", "from 0 to 60, not \"page-delay 61\""},
+                      BadLine{"server page-delay -1", "from 0 to 60"}, BadLine{"server page-delay nan", "from 0 to 60"},
+                      BadLine{"server page-delay inf", "from 0 to 60"}, BadLine{"server page-delay 2s", "from 0 to 60"},
+                      BadLine{"server page-delay 1 2", "from 0 to 60"},
                       BadLine{"shot", "shot needs one plain name"}, BadLine{"shot ../up", "shot needs one plain name"},
                       BadLine{"shot a/b", "shot needs one plain name"}, BadLine{"shot .hidden", "shot needs one plain name"},
                       BadLine{"shot two words", "shot needs one plain name"}, BadLine{"back now", "back takes no arguments"},
@@ -110,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptCommandHelp, ListsEveryCommandWithItsArguments) {
     const std::string help = ScriptCommand::helpText();
     for (const char* syntax : {"tap TEXT", "tap #TAG", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
-                               "back", "background", "foreground", "link URL", "orientation N", "network none|wifi|mobile", "shot NAME", "tree", "relaunch", "help",
+                               "back", "background", "foreground", "link URL", "orientation N", "network none|wifi|mobile", "server page-delay SECONDS", "shot NAME", "tree", "relaunch", "help",
                                "quit", "exit"}) {
         EXPECT_NE(help.find("  " + std::string(syntax) + " "), std::string::npos) << syntax << " missing from\n" << help;
     }

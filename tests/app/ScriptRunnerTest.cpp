@@ -259,6 +259,37 @@ TEST_F(ScriptRunnerTest, NetworkSetsTheDevicesLinkAndAnUnknownNameIsRefused) {
     EXPECT_EQ(platform::StatusBar::dataNetworkIndicators(), std::vector<int>{5});
 }
 
+// The page delay goes to the program's server when it takes one; a server that refuses it (an
+// outside one), or a runner without a server, fails the run with the reason.
+TEST_F(ScriptRunnerTest, ServerPageDelayGoesToTheServerOrIsRefusedWithTheReason) {
+    EXPECT_FALSE(run("server page-delay 1\n"));
+    EXPECT_NE(out.str().find("  ! server page-delay: no API server"), std::string::npos) << out.str();
+
+    ScriptRunner second{shots.path(), nullptr, out};
+    std::vector<double> set;
+    bool embedded = true;
+    second.setPageDelaySetter([&](double seconds, std::string& error) {
+        if (!embedded) {
+            error = "the API server at http://x/ is not the embedded one";
+            return false;
+        }
+        set.push_back(seconds);
+        return true;
+    });
+    out.str("");
+    std::istringstream lines("server page-delay 2.5\nserver page-delay 0\nserver page-delay 61\n");
+    EXPECT_FALSE(second.runScript(lines, false));
+    EXPECT_EQ(set, (std::vector<double>{2.5, 0}));
+    EXPECT_EQ(out.str(), "  server page-delay 2.5 s\n  server page-delay 0 s\n"
+                         "  ! server page-delay needs one number of seconds from 0 to 60, not \"page-delay 61\"\n");
+
+    embedded = false;
+    out.str("");
+    EXPECT_TRUE(second.runCommand("server page-delay 1"));
+    EXPECT_EQ(out.str(), "  ! server page-delay: the API server at http://x/ is not the embedded one\n");
+    EXPECT_EQ(set, (std::vector<double>{2.5, 0}));
+}
+
 TEST_F(ScriptRunnerTest, AnAlertInFrontTakesTheTapOnItsButtonOfThatTitle) {
     int viewTaps = 0;
     auto button = ui::make<ui::Button>(ui::Rect{20, 100, 120, 44});
