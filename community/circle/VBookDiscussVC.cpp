@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "community/circle/CircleCommunityManager.h"
+#include "community/circle/CircleTopicRequests.h"
 #include "community/circle/VBookDiscussCell.h"
 #include "core/net/CommunityNotifications.h"
-#include "core/net/NetworkService.h"
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/CLMsgBox.h"
 #include "core/util/UIControlBlock.h"
@@ -31,10 +31,6 @@ using platform::Value;
 
 namespace {
 
-VBookDiscussVC::Requests& requests() {
-    static VBookDiscussVC::Requests slot;
-    return slot;
-}
 
 std::string decimal(long long n) { return std::to_string(n); }
 
@@ -48,8 +44,6 @@ VBookDiscussVC::~VBookDiscussVC() {
         myTableView_->setDelegate({});
     }
 }
-
-void VBookDiscussVC::setRequestsForTesting(Requests testRequests) { requests() = std::move(testRequests); }
 
 std::shared_ptr<VBookDiscussVC> VBookDiscussVC::self() {
     return std::static_pointer_cast<VBookDiscussVC>(shared_from_this());
@@ -260,13 +254,7 @@ void VBookDiscussVC::sendListRequest(bool latestTab) {
     auto answer = [weak, tag](const std::optional<Topics>& topics, const std::optional<std::string>& error) {
         if (auto s = weak.lock()) s->onListAnswer(tag, topics, error);
     };
-    const Value params = listParams();
-    if (requests().list) {
-        requests().list(params, answer);
-        return;
-    }
-    NetworkService::getDiscusslistWithParams(params, [answer](const std::optional<NetworkService::ModelList<CommunityItem>>& list,
-                                                              const NetworkService::ErrorText& error) { answer(list, error); });
+    CircleTopicRequests::list(listParams(), answer);
 }
 
 void VBookDiscussVC::onListAnswer(const RequestTag& tag, const std::optional<Topics>& topics,
@@ -501,29 +489,13 @@ void VBookDiscussVC::reloadTopic(const std::shared_ptr<CommunityItem>& topic) {
     if (index && myTableView_) myTableView_->reloadSections({static_cast<int>(*index)}, ui::TableView::RowAnimation::None);
 }
 
-namespace {
-// The first listed topic whose decimal id is the payload's "itemId".
-std::shared_ptr<CommunityItem> firstMatch(const VBookDiscussVC::Topics& topics, const Value& userInfo) {
-    const auto itemId = strValue(userInfo, community::kItemIdKey);
-    if (!itemId) return nullptr;
-    for (const auto& topic : topics)
-        if (topic && std::to_string(topic->identifer) == *itemId) return topic;
-    return nullptr;
-}
-}  // namespace
 
 void VBookDiscussVC::handleLikeOrUnlikeNotification(const Value& userInfo) {
-    auto topic = firstMatch(dataInfoArray_, userInfo);
-    if (!topic) return;
-    const auto liked = userInfo.find(community::kIsLikedKey);
-    const bool isLiked = liked != userInfo.end() && (liked->is_boolean() ? liked->get<bool>() : intValue(userInfo, community::kIsLikedKey) != 0);
-    topic->ispraised = isLiked;
-    topic->praisenum += isLiked ? 1 : -1;
-    reloadTopic(topic);
+    if (auto topic = CircleTopicRequests::applyPraiseNotification(dataInfoArray_, userInfo)) reloadTopic(topic);
 }
 
 void VBookDiscussVC::handleReplyNotification(const Value& userInfo) {
-    auto topic = firstMatch(dataInfoArray_, userInfo);
+    auto topic = CircleTopicRequests::firstMatch(dataInfoArray_, userInfo);
     if (!topic) return;
     topic->replycount += 1;
     reloadTopic(topic);
@@ -575,11 +547,7 @@ void VBookDiscussVC::clickSupport(ui::Button& button) {
         if (!praise) s->showMessage(kPraiseWithdrawn, 1.0);
         s->reloadTopic(topic);
     };
-    if (requests().praise) {
-        requests().praise(praise, decimal(topic->identifer), answer);
-    } else {
-        NetworkService::discussLikeOrUnlike(praise, decimal(topic->identifer), answer);
-    }
+    CircleTopicRequests::praise(praise, decimal(topic->identifer), answer);
 }
 
 void VBookDiscussVC::showMessage(const std::string& text, double seconds) {

@@ -36,15 +36,6 @@ class VBookDiscussVC : public BaseVC,
 public:
     enum class ListKind { GeneralDiscussion, BookReview, Theme, OtherCircle };
     using Topics = std::vector<std::shared_ptr<CommunityItem>>;
-    using ListAnswer = std::function<void(const std::optional<Topics>&, const std::optional<std::string>&)>;
-    // The screen's requests: a list page ("getdiscusslist_v2" with these parameters) and a praise or
-    // its withdrawal ("praiseadd"). Empty members send through NetworkService; tests record here.
-    struct Requests {
-        std::function<void(const platform::Value& params, ListAnswer answer)> list;
-        std::function<void(bool praise, const std::string& discussId,
-                           std::function<void(const platform::Value&, const std::optional<std::string>&)> answer)>
-            praise;
-    };
 
     static constexpr const char* kDefaultTitle = "综合讨论圈";
     static constexpr const char* kNetworkError = "网络错误，请稍后再试";
@@ -61,8 +52,6 @@ public:
 
     // Set by the opener before the screen is shown.
     RecommentCircleModel circleItem;
-
-    static void setRequestsForTesting(Requests requests);
 
     ListKind listKind() const;
     bool isTabKind() const;

@@ -8,6 +8,7 @@
 
 #include "community/circle/CircleCommunityManager.h"
 #include "community/circle/CircleScreens.h"
+#include "community/circle/CircleTopicRequests.h"
 #include "community/circle/VBookDiscussVC.h"
 #include "core/net/CommunityNotifications.h"
 #include "core/store/BigBook.h"
@@ -53,7 +54,7 @@ std::vector<long long> idsOf(const Topics& list) {
 
 struct SentList {
     Value params;
-    VBookDiscussVC::ListAnswer answer;
+    CircleTopicRequests::ListAnswer answer;
 };
 
 struct SentPraise {
@@ -73,8 +74,8 @@ protected:
         platform::AnalyticsSDK::resetForTesting();
         ScreenRegistry::resetForTesting();
         registerCircleScreens();
-        VBookDiscussVC::setRequestsForTesting(
-            {[this](const Value& params, VBookDiscussVC::ListAnswer answer) { lists.push_back({params, std::move(answer)}); },
+        CircleTopicRequests::setHooksForTesting(
+            {[this](const Value& params, CircleTopicRequests::ListAnswer answer) { lists.push_back({params, std::move(answer)}); },
              [this](bool praise, const std::string& id, auto answer) { praises.push_back({praise, id, std::move(answer)}); }});
         nav = ui::NavigationController::withRoot(std::make_shared<ui::ViewController>());
         window->setRootViewController(nav);
@@ -83,7 +84,7 @@ protected:
         lists.clear();
         praises.clear();
         nav.reset();
-        VBookDiscussVC::setRequestsForTesting({});
+        CircleTopicRequests::setHooksForTesting({});
         PostTopicRouter::setShowPostTopicView({});
         ScreenRegistry::resetForTesting();
         CircleCommunityManager::sharedCircleCommunityManager().resetForTesting();
