@@ -27,6 +27,22 @@ void CircleTopicRequests::praise(bool praise, const std::string& discussId, Prai
     NetworkService::discussLikeOrUnlike(praise, discussId, std::move(answer));
 }
 
+void CircleTopicRequests::praiseTopic(const std::shared_ptr<CommunityItem>& topic, bool praise, bool before,
+                                      std::function<void(const std::optional<std::string>& error)> done) {
+    if (!topic) return;
+    CircleTopicRequests::praise(praise, std::to_string(topic->identifer),
+                                [topic, praise, before, done = std::move(done)](const platform::Value&,
+                                                                                const std::optional<std::string>& error) {
+        if (error) {
+            topic->ispraised = before;
+        } else {
+            topic->ispraised = praise;
+            topic->praisenum += praise ? 1 : -1;
+        }
+        if (done) done(error);
+    });
+}
+
 std::shared_ptr<CommunityItem> CircleTopicRequests::firstMatch(const Topics& topics, const platform::Value& userInfo) {
     const auto itemId = strValue(userInfo, community::kItemIdKey);
     if (!itemId) return nullptr;

@@ -29,6 +29,12 @@ public:
     static void list(const platform::Value& params, ListAnswer answer);
     static void praise(bool praise, const std::string& discussId, PraiseAnswer answer);
 
+    // Praises (or withdraws the praise of) a topic whose flag the tap already set to `praise`. A
+    // refusal puts the flag back to `before`; an acceptance sets the flag and moves the count by
+    // one. `done` then gets the refusal's text, or none.
+    static void praiseTopic(const std::shared_ptr<CommunityItem>& topic, bool praise, bool before,
+                            std::function<void(const std::optional<std::string>& error)> done);
+
     // The first topic whose decimal id is the notification's "itemId", or none.
     static std::shared_ptr<CommunityItem> firstMatch(const Topics& topics, const platform::Value& userInfo);
     // "Notification_Circle_Discuss_Prise" on the first match: its flag takes "isLiked" and its count

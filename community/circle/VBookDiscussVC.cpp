@@ -4,6 +4,7 @@
 
 #include "community/circle/CircleCommunityManager.h"
 #include "community/circle/CircleTopicRequests.h"
+#include "community/circle/CircleTopicTable.h"
 #include "community/circle/VBookDiscussCell.h"
 #include "core/net/CommunityNotifications.h"
 #include "core/store/GlobalUserInfo.h"
@@ -165,7 +166,7 @@ void VBookDiscussVC::setupTableView() {
     myTableView_->setTableFooterView(ui::make<ui::View>(ui::Rect{}));
     myTableView_->setClipsToBounds(false);
     myTableView_->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
-    myTableView_->registerMaker(VBookDiscussCell::kNibName, [] { return VBookDiscussCell::createWithXib(); });
+    CircleTopicTable::registerCell(*myTableView_);
     auto me = self();
     myTableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
     myTableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
@@ -409,26 +410,17 @@ double VBookDiscussVC::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::Inde
     return cellHeightArray_[static_cast<std::size_t>(indexPath.section)].cellHeight();
 }
 
-double VBookDiscussVC::tableViewHeightForHeaderInSection(ui::TableView&, int section) { return section == 0 ? 2 : 9; }
+double VBookDiscussVC::tableViewHeightForHeaderInSection(ui::TableView&, int section) {
+    return CircleTopicTable::headerHeight(section);
+}
 
 std::shared_ptr<ui::View> VBookDiscussVC::tableViewViewForHeaderInSection(ui::TableView&, int) {
-    auto header = ui::make<ui::View>(ui::Rect{0, 0, platform::Screen::bounds().width, 9});
-    header->setBackgroundColor(platform::Color::clear());
-    return header;
+    return CircleTopicTable::headerView();
 }
 
 std::shared_ptr<ui::TableViewCell> VBookDiscussVC::tableViewCellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<VBookDiscussCell>(
-        table.dequeueReusableCellWithIdentifier(VBookDiscussCell::kNibName, indexPath));
-    if (!cell) cell = VBookDiscussCell::createWithXib();
+    auto cell = CircleTopicTable::dequeueCell(table, indexPath);
     if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= dataInfoArray_.size()) return cell;
-    const double width = platform::Screen::bounds().width;
-    ui::Rect frame = cell->frame();
-    frame.size.width = width;
-    cell->setFrame(frame);
-    auto selected = ui::make<ui::View>(ui::Rect{0, 0, width, frame.size.height});
-    selected->setBackgroundColor(platform::Color::rgb(237, 237, 237));
-    cell->setSelectedBackgroundView(selected);
     std::weak_ptr<VBookDiscussVC> weak = self();
     cell->supportBlock = [weak](ui::Button& button) {
         if (auto s = weak.lock()) s->clickSupport(button);
@@ -530,24 +522,16 @@ void VBookDiscussVC::clickSupport(ui::Button& button) {
     if (praise) showMessage(kPraised, 1.0);
     std::weak_ptr<VBookDiscussVC> weak = self();
     // The answer finds its topic by identity: the list may have been reloaded meanwhile.
-    auto answer = [weak, topic, praise, before](const Value&, const std::optional<std::string>& error) {
+    CircleTopicRequests::praiseTopic(topic, praise, before, [weak, topic, praise](const std::optional<std::string>& error) {
         auto s = weak.lock();
-        if (error) {
-            // A failed praise or withdrawal is rolled back: flag and button as before the tap.
-            topic->ispraised = before;
-            if (s) {
-                s->showMessage(*error, 1.0);
-                s->reloadTopic(topic);
-            }
-            return;
-        }
-        topic->ispraised = praise;
-        topic->praisenum += praise ? 1 : -1;
         if (!s) return;
-        if (!praise) s->showMessage(kPraiseWithdrawn, 1.0);
+        if (error) {
+            s->showMessage(*error, 1.0);
+        } else if (!praise) {
+            s->showMessage(kPraiseWithdrawn, 1.0);
+        }
         s->reloadTopic(topic);
-    };
-    CircleTopicRequests::praise(praise, decimal(topic->identifer), answer);
+    });
 }
 
 void VBookDiscussVC::showMessage(const std::string& text, double seconds) {
