@@ -68,6 +68,13 @@ std::vector<Picture> glyphPictures() {
     out.push_back(IconGlyph::picture("circle_praise_cancel", {14, 14}, icon::kHeartOutline, {0.5, 1, 13, 12}, palette::grey()));
     out.push_back(IconGlyph::picture("vdiscuss_full_heart", {14, 14}, icon::kHeart, {0.5, 1, 13, 12}, palette::tint()));
     out.push_back(IconGlyph::picture("vdiscuss_comment_nor", {14, 14}, icon::kCommentOutline, {0.5, 1, 13, 12}, palette::grey()));
+    // A circle list's title arrow (sort menu open, closed), its sort choices (not chosen, chosen)
+    // and the post button of the navigation bar.
+    out.push_back(IconGlyph::picture("vdiscuss_nav_nor_up", {12, 12}, icon::kAngleUp, {1, 1, 10, 10}, Color::white()));
+    out.push_back(IconGlyph::picture("vdiscuss_nav_nor_down", {12, 12}, icon::kAngleDown, {1, 1, 10, 10}, Color::white()));
+    out.push_back(IconGlyph::picture("vdiscuss_point_nor", {16, 16}, icon::kCircleThin, {1, 1, 14, 14}, palette::grey()));
+    out.push_back(IconGlyph::picture("vdiscuss_point_sel", {16, 16}, icon::kCheckCircle, {1, 1, 14, 14}, palette::tint()));
+    out.push_back(IconGlyph::picture("v3_post_topic_sel", {24, 24}, icon::kPencil, {2, 2, 20, 20}, Color::white()));
     // A reply's button that opens its action bar, closed and open.
     out.push_back(IconGlyph::picture("discuss_community_reply_nor", {28, 22}, icon::kCommentOutline, {6, 3, 16, 16}, palette::grey()));
     out.push_back(IconGlyph::picture("discuss_community_reply_sel", {28, 22}, icon::kCommentOutline, {6, 3, 16, 16}, palette::tint()));

@@ -1,0 +1,162 @@
+#pragma once
+// The topics of one circle, 20 a page, with pull-down refresh and pull-up load-more. The general
+// discussion circle and a comic's own circle show their title with a sort menu (sort 1, 3 or 4);
+// the book review circle and the theme circle show a boutique and a latest tab whose lists are
+// kept by CircleCommunityManager and restored without a request. From the list a reader opens a
+// topic, the comic of a review or the author's page, praises or withdraws praise, and starts a
+// post through the post-type chooser (PostTopicRouter).
+//
+// Every list request carries its category, its sort and the list's generation (raised whenever
+// the list is emptied for a new load); an answer for another tab, sort or load is dropped. Praise
+// answers find their topic by identity, not by a stored row. Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "community/circle/DiscussCellFrame.h"
+#include "core/net/CommunityItem.h"
+#include "core/net/RecommentCircleModel.h"
+#include "frame/BaseVC.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/ui/TableViewDataSource.h"
+
+class VBookDiscussCell;
+namespace platform::ui {
+class Button;
+class ImageView;
+class Label;
+class TableView;
+}  // namespace platform::ui
+
+class VBookDiscussVC : public BaseVC,
+                       public platform::ui::TableViewDataSource,
+                       public platform::ui::TableViewDelegate {
+public:
+    enum class ListKind { GeneralDiscussion, BookReview, Theme, OtherCircle };
+    using Topics = std::vector<std::shared_ptr<CommunityItem>>;
+
+    static constexpr const char* kDefaultTitle = "综合讨论圈";
+    static constexpr const char* kNetworkError = "网络错误，请稍后再试";
+    static constexpr const char* kNoMore = "没有更多了";
+    static constexpr const char* kPraised = "已赞";
+    static constexpr const char* kPraiseWithdrawn = "赞已取消";
+    static constexpr const char* kPostEvent = "post_topic_related";
+    static constexpr int kSortDefault = 1;
+    static constexpr int kSortIssue = 3;
+    static constexpr int kSortDiscuss = 4;
+
+    VBookDiscussVC();
+    ~VBookDiscussVC() override;
+
+    // Set by the opener before the screen is shown.
+    RecommentCircleModel circleItem;
+
+    ListKind listKind() const;
+    bool isTabKind() const;
+    // The parameters of a list request for the current kind, tab, sort and page.
+    platform::Value listParams() const;
+    // The title text: the circle's title, or "综合讨论圈".
+    std::string titleText() const;
+
+    long long pageNum() const { return pageNum_; }
+    int sortType() const { return sortType_; }
+    long long circleNameType() const { return circleNameType_; }
+    const Topics& dataInfoArray() const { return dataInfoArray_; }
+    const std::vector<DiscussCellFrame>& cellHeightArray() const { return cellHeightArray_; }
+    bool isRefreshData() const { return isRefreshData_; }
+    bool isCoverViewDown() const { return isCoverViewDown_; }
+    std::shared_ptr<platform::ui::TableView> myTableView() const { return myTableView_; }
+    std::shared_ptr<platform::ui::Button> boutiqueBtn() const { return boutiqueBtn_; }
+    std::shared_ptr<platform::ui::Button> dynamicBtn() const { return dynamicBtn_; }
+    std::shared_ptr<platform::ui::Button> sortBtn() const { return sortBtn_; }
+    std::shared_ptr<platform::ui::Button> issueBtn() const { return issueBtn_; }
+    std::shared_ptr<platform::ui::Button> discussBtn() const { return discussBtn_; }
+    std::shared_ptr<platform::ui::Button> postButton() const { return postButton_; }
+    std::shared_ptr<platform::ui::View> customNavigationV() const { return customNavigationV_; }
+    std::shared_ptr<platform::ui::View> selectBoutiqueView() const { return selectBoutiqueView_; }
+
+    // Reader actions, as the screen's controls raise them.
+    void pullDownRefreshData();
+    void pullUpRefreshDataInfo();
+    void tapBoutiqueAndDynamicBtn(platform::ui::Button& button);
+    void tapSortButton(platform::ui::Button& button);
+    void tapNavigationDownMenu();
+    void tapPostButton();
+    // The cell's praise button (its tag is the topic's section; its selected state the wanted praise).
+    void clickSupport(platform::ui::Button& button);
+    void tapSkipDetailView(long long bigBookId);
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void setRightNavigationBarItem() override;
+
+    int numberOfSectionsInTableView(platform::ui::TableView&) override;
+    int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                                                platform::ui::IndexPath) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
+    double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
+    std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
+    void scrollViewDidEndDragging(platform::ui::ScrollView&, bool decelerate) override;
+    void scrollViewDidEndDecelerating(platform::ui::ScrollView&) override;
+
+private:
+    struct RequestTag {
+        long long category;
+        int sort;
+        unsigned long long generation;
+        bool latestTab;
+    };
+
+    std::shared_ptr<VBookDiscussVC> self();
+    void setupBaseData();
+    void setNavigationTitleView();
+    void setupTableView();
+    void setupSortMenuView();
+    void addNotifications();
+    void loadLocalDataInfo();
+    long long getCommunityName() const;
+    void getDiscussListDataInfo();
+    void getBoutiqueDataInfoWithBtn(platform::ui::Button& button, bool restore);
+    void sendListRequest(bool latestTab);
+    void onListAnswer(const RequestTag& tag, const std::optional<Topics>& topics, const std::optional<std::string>& error);
+    void refreshDataInfoWithArray(const Topics& topics, bool storeInCache);
+    void emptyList();
+    void endRefreshing();
+    void updateDataWithNewResult();
+    void reloadTopic(const std::shared_ptr<CommunityItem>& topic);
+    std::optional<std::size_t> indexOfTopic(const std::shared_ptr<CommunityItem>& topic) const;
+    void handleLikeOrUnlikeNotification(const platform::Value& userInfo);
+    void handleReplyNotification(const platform::Value& userInfo);
+    void showMessage(const std::string& text, double seconds);
+
+    long long pageNum_ = 1;
+    int sortType_ = kSortDefault;
+    long long circleNameType_ = 0;
+    Topics dataInfoArray_;
+    std::vector<DiscussCellFrame> cellHeightArray_;
+    bool isRefreshData_ = true;
+    bool isCoverViewDown_ = false;
+    bool latestTabCurrent_ = false;
+    unsigned long long generation_ = 0;
+
+    std::shared_ptr<platform::ui::TableView> myTableView_;
+    std::shared_ptr<platform::ui::View> customNavigationV_;
+    std::shared_ptr<platform::ui::Label> bookNavLabel_;
+    std::shared_ptr<platform::ui::ImageView> navUpImage_;
+    std::shared_ptr<platform::ui::View> coverView_;
+    std::shared_ptr<platform::ui::View> customCoverView_;
+    std::shared_ptr<platform::ui::Button> sortBtn_;
+    std::shared_ptr<platform::ui::Button> issueBtn_;
+    std::shared_ptr<platform::ui::Button> discussBtn_;
+    std::shared_ptr<platform::ui::Label> selectStateLabel_;
+    std::shared_ptr<platform::ui::View> selectBoutiqueView_;
+    std::shared_ptr<platform::ui::Button> boutiqueBtn_;
+    std::shared_ptr<platform::ui::Button> dynamicBtn_;
+    std::shared_ptr<platform::ui::Button> tempBtn_;
+    std::shared_ptr<platform::ui::Button> postButton_;
+    std::vector<std::unique_ptr<platform::NotificationCenter::Token>> observers_;
+};
