@@ -1,7 +1,9 @@
 #include "community/post/PostScreens.h"
 
 #include "community/post/PostBookComment.h"
+#include "community/post/V3PostTopicView.h"
 #include "core/net/PostNewTopicRequest.h"
+#include "frame/PostTopicRouter.h"
 #include "frame/ScreenRegistry.h"
 
 namespace {
@@ -16,6 +18,12 @@ std::optional<std::string> textAt(const platform::Value& dict, const char* key) 
 }  // namespace
 
 void registerPostScreens() {
+    // A circle list's post button opens the post-type chooser over the list.
+    PostTopicRouter::setShowPostTopicView(
+        [](const std::shared_ptr<platform::ui::ViewController>& homeVC,
+           const std::shared_ptr<PostNewTopicRequest>& request) {
+            V3PostTopicView::showPostTopicViewWithHomeVc(homeVC, request);
+        });
     // The review composer from the detail page's parameters. They carry no return screen: the
     // composer then returns to the screen under it.
     ScreenRegistry::registerScreen(ScreenKind::PostBookComment,

@@ -2,9 +2,11 @@
 // and the router slots that take the picked picture on.
 #include "community/post/V3PostTopicView.h"
 
+#include "community/post/PostScreens.h"
 #include "community/post/PostTopicVC.h"
 #include "community/post/SearchBookVC.h"
 #include "platform/ui/AlbumPickerController.h"
+#include "frame/PostTopicRouter.h"
 #include "platform/ui/Button.h"
 #include "tests/community/PostFixture.h"
 
@@ -45,6 +47,17 @@ protected:
         button.lock()->sendActionsForControlEvents(ui::ControlEvent::TouchDown | ui::ControlEvent::TouchUpInside);
     }
 };
+
+TEST_F(V3PostTopicViewTest, ACircleListsPostButtonOpensTheChooserOnceThePostingScreensAreRegistered) {
+    PostTopicRouter::setShowPostTopicView({});
+    EXPECT_FALSE(PostTopicRouter::showPostTopicViewWithHomeVc(home, post("1", "0")));
+    registerPostScreens();
+    EXPECT_TRUE(PostTopicRouter::showPostTopicViewWithHomeVc(home, post("1", "0")));
+    advance(0.5);
+    ASSERT_TRUE(chooser());
+    EXPECT_FALSE(chooser()->isHidden());
+    PostTopicRouter::setShowPostTopicView({});
+}
 
 TEST_F(V3PostTopicViewTest, EachTargetLeadsWhereItsCircleSays) {
     struct Case {
