@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
         }
     }
     if (t.count("BM_SealAndOpen100KB") && t.count("BM_RawAesEncryptAndDecrypt100KB")) {
-        std::printf("ratio seal and open 100 KB / raw AES-128-CBC: %.2f (target <= 3.00)\n",
+        std::printf("ratio seal and open 100 KB / raw AES-128-CBC: %.2f (target <= 1.60)\n",
                     t["BM_SealAndOpen100KB"] / t["BM_RawAesEncryptAndDecrypt100KB"]);
     }
     apiServer.stop();

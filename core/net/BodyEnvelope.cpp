@@ -1,9 +1,9 @@
 #include "core/net/BodyEnvelope.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <random>
 
 #include "core/util/URLEscaping.h"
@@ -71,30 +71,43 @@ constexpr std::array<EscapedPair, 4096> makeEscapedPairs() {
 }
 constexpr auto kEscapedPairs = makeEscapedPairs();
 
+// Three bytes as four escaped base64 characters at `out`; returns the characters written. Writes
+// up to 2 * sizeof(EscapedPair) bytes at `out`.
+inline std::size_t writeEscapedTriple(const unsigned char* in, char* out) {
+    const std::uint32_t n = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+    const EscapedPair& high = kEscapedPairs[n >> 12];
+    std::memcpy(out, &high, sizeof(EscapedPair));
+    const EscapedPair& low = kEscapedPairs[n & 0xFFF];
+    std::memcpy(out + high.length, &low, sizeof(EscapedPair));
+    return std::size_t{high.length} + low.length;
+}
+
 // URLParameterEncodedString(Base64::encode(bytes)) in one pass over the bytes: the body of a
-// sealed request, which is mostly base64 text.
+// sealed request, which is mostly base64 text. Written a run at a time into a small buffer and
+// appended to the reserved text, so that no large buffer is cleared or copied.
 std::string escapedBase64(const std::string& bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t whole = bytes.size() / 3 * 3;
     // The last one or two bytes, with their "=" padding, through the general escapes.
     const std::string tail = URLParameterEncodedString(Base64::encode(bytes.substr(whole)));
-    // Written in one pass into room for the longest possible text (every character escaped), with
-    // the slack each 8-byte copy needs; then copied out at its real length.
-    const std::size_t room = whole / 3 * 12 + tail.size() + sizeof(EscapedPair);
-    auto buffer = std::make_unique_for_overwrite<char[]>(room);
-    char* out = buffer.get();
-    for (std::size_t i = 0; i < whole; i += 3) {
-        const std::uint32_t n = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
-        const EscapedPair& high = kEscapedPairs[n >> 12];
-        std::memcpy(out, &high, sizeof(EscapedPair));
-        out += high.length;
-        const EscapedPair& low = kEscapedPairs[n & 0xFFF];
-        std::memcpy(out, &low, sizeof(EscapedPair));
-        out += low.length;
+    std::string text;
+    // Base64 plus its escapes: about one character in 32 (two of the 64 values) adds two, so
+    // room for twice that keeps the text from moving as it grows.
+    text.reserve(whole / 3 * 4 + whole / 6 + tail.size());
+    // A run of up to kRun bytes as escaped text takes at most four times its size, and the last
+    // triple's copies write up to 2 * sizeof(EscapedPair) bytes.
+    constexpr std::size_t kRun = 1020;
+    char run[kRun * 4 + 2 * sizeof(EscapedPair)];
+    for (std::size_t at = 0; at < whole;) {
+        const std::size_t end = std::min(whole, at + kRun);
+        char* out = run;
+        std::size_t i = at;
+        for (; i < end; i += 3) out += writeEscapedTriple(in + i, out);
+        text.append(run, out);
+        at = end;
     }
-    std::memcpy(out, tail.data(), tail.size());
-    out += tail.size();
-    return std::string(buffer.get(), out);
+    text += tail;
+    return text;
 }
 
 bool isUtf8(const std::string& bytes) {

@@ -1,5 +1,6 @@
 #include "platform/crypto/Base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -123,9 +124,12 @@ std::string Base64::encode(const std::string& bytes) {
 std::string Base64::decode(const std::string& text) {
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    // Room for every byte, a last partial group, and the 4 bytes past the end a block writes.
-    std::string result(size / 4 * 3 + 3 + 4, '\0');
-    char* out = result.data();
+    std::string result;
+    result.reserve(size / 4 * 3 + 3);
+    // Decoded a run of characters at a time into a small buffer and appended, so that no large
+    // buffer is cleared first: room for a run's bytes and the 4 bytes past the end a block writes.
+    constexpr std::size_t kRun = 4096;
+    char run[kRun / 4 * 3 + 3 + 4];
     uint32_t bits = 0;
     int count = 0;
     std::size_t i = 0;
@@ -133,39 +137,44 @@ std::string Base64::decode(const std::string& text) {
     const bool blocks = hasSsse3();
 #endif
     while (i < size) {
-        // Whole groups of four alphabet characters, the usual case: sixteen at a time where the
-        // processor can, then four at a time.
-        if (count == 0) {
+        const std::size_t end = std::min(size, i + kRun);
+        char* out = run;
+        while (i < end) {
+            // Whole groups of four alphabet characters, the usual case: sixteen at a time where
+            // the processor can, then four at a time.
+            if (count == 0) {
 #ifdef COMIC_BASE64_SSSE3
-            if (blocks) i += decodeBlocks(in + i, size - i, out);
+                if (blocks) i += decodeBlocks(in + i, end - i, out);
 #endif
-            while (i + 4 <= size) {
-                const uint32_t group = kPlaced0[in[i]] | kPlaced1[in[i + 1]] | kPlaced2[in[i + 2]] | kPlaced3[in[i + 3]];
-                if (group & kOutside) break;
-                writeTriple(out, group);
-                out += 3;
-                i += 4;
+                while (i + 4 <= end) {
+                    const uint32_t group =
+                        kPlaced0[in[i]] | kPlaced1[in[i + 1]] | kPlaced2[in[i + 2]] | kPlaced3[in[i + 3]];
+                    if (group & kOutside) break;
+                    writeTriple(out, group);
+                    out += 3;
+                    i += 4;
+                }
+                if (i >= end) break;
             }
-            if (i >= size) break;
+            // One character at a time around characters outside the alphabet, which are skipped.
+            const int8_t v = kTable[in[i++]];
+            if (v < 0) continue;
+            bits = bits << 6 | static_cast<uint32_t>(v);
+            if (++count == 4) {
+                writeTriple(out, bits);
+                out += 3;
+                bits = 0;
+                count = 0;
+            }
         }
-        // One character at a time around characters outside the alphabet, which are skipped.
-        const int8_t v = kTable[in[i++]];
-        if (v < 0) continue;
-        bits = bits << 6 | static_cast<uint32_t>(v);
-        if (++count == 4) {
-            writeTriple(out, bits);
-            out += 3;
-            bits = 0;
-            count = 0;
-        }
+        result.append(run, out);
     }
     if (count == 2) {
-        *out++ = static_cast<char>(bits >> 4 & 0xFF);
+        result += static_cast<char>(bits >> 4 & 0xFF);
     } else if (count == 3) {
-        *out++ = static_cast<char>(bits >> 10 & 0xFF);
-        *out++ = static_cast<char>(bits >> 2 & 0xFF);
+        result += static_cast<char>(bits >> 10 & 0xFF);
+        result += static_cast<char>(bits >> 2 & 0xFF);
     }
-    result.resize(static_cast<std::size_t>(out - result.data()));
     return result;
 }
 
