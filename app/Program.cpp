@@ -12,6 +12,7 @@
 
 #include "account/mine/MineScreens.h"
 #include "account/user/UserScreens.h"
+#include "community/person/PersonScreens.h"
 #include "platform/sdk/QQSDK.h"
 #include "platform/sdk/ShareSDK.h"
 #include "tools/apiserver/AccountStore.h"
@@ -160,6 +161,7 @@ int Program::run(const ProgramOptions& options) {
     wireReader();
     registerMineScreens();
     registerUserScreens();
+    registerPersonScreens();
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.
