@@ -102,7 +102,10 @@ bool ComicDetailManager::addComicBookCollectionWithBigBookInfo(const BigBook& bi
     if (!DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(id)) return false;
 
     collectBookPostIsAddOrDelete(true, bigBook);
-    if (signedIn()) CommunityNetworkHelper::collectOrCancelCircleWithId(std::to_string(bigBook.communitysectionid), true, nullptr);
+    // A comic without a circle (0) joins none.
+    if (signedIn() && bigBook.communitysectionid != 0) {
+        CommunityNetworkHelper::collectOrCancelCircleWithId(std::to_string(bigBook.communitysectionid), true, nullptr);
+    }
     if (auto topic = pushTopicOfBigBook(bigBook)) platform::PushSDK::subscribe(*topic);
     return true;
 }

@@ -25,7 +25,8 @@ enum class ScreenKind {
     SpecialList,         // {}
     BookListDetail,      // {"specialid": integer, "name": text} (a book-list model)
     BookList,            // {}
-    DiscussDetail,       // {"adIdValue": text}: a community post by id
+    DiscussDetail,       // {"adIdValue": text}: a community post by id; a listed topic also gives
+                         //  "communityInfoItem" (CommunityItem::toJson)
     DiscussCircle,       // {"sectiontitle": text, "communityid": integer, "identifer": integer}
     WallPaperDIYDetail,  // {"idValue": text, "circleWallPaper": boolean}
     WallPaperOrDIYList,  // {"category": integer}

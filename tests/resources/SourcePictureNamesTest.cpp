@@ -20,6 +20,9 @@ using resourcestest::PictureCall;
 // ComputedPictureNamesTest.cpp; a new computed call must be added there and here.
 const std::set<std::pair<std::string, std::string>> kComputedCalls = {
     {"frame/TabBarVC.cpp", "normalImageName(i)"},
+    {"community/person/PersonCollectComicCell.cpp", "collectImageName"},
+    {"community/person/PersonSelectView.cpp", "at(topNorImageArr, static_cast<long long>(i))"},
+    {"community/person/PersonSelectView.cpp", "icon->tag() == index ? at(topSelImageArr, index) : at(topNorImageArr, icon->tag())"},
     {"frame/TabBarVC.cpp", "selectedImageName(i)"},
     {"frame/LaunchImageVC.cpp", "bottomImageName()"},
     {"frame/LaunchImageVC.cpp", "dirureImageName()"},

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "tools/apiserver/PersonPageSeed.h"
+
 namespace apiserver {
 namespace {
 
@@ -55,6 +57,17 @@ CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue)
         topicIndex_[id] = topics_.size();
         topics_.push_back(std::move(entry));
     }
+    // The users' home pages: the seeded author's topics after every other topic, and one shelf.
+    long long nextTopic = SampleCatalogue::kFirstTopicId;
+    for (const auto& entry : topics_) nextTopic = std::max(nextTopic, numberOf(entry.topic, "id") + 1);
+    for (auto& topic : PersonPageSeed::authorTopics(*catalogue_, nextTopic)) {
+        TopicEntry entry;
+        const long long id = numberOf(topic, "id");
+        entry.topic = std::move(topic);
+        topicIndex_[id] = topics_.size();
+        topics_.push_back(std::move(entry));
+    }
+    collections_[std::to_string(PersonPageSeed::kShelfUserId)] = PersonPageSeed::shelf(*catalogue_);
 }
 
 CatalogueState::TopicEntry* CatalogueState::findTopic(long long id) {

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "community/circle/HotViewsFrame.h"
+#include "community/circle/HotspotsCell.h"
+#include "community/person/PicturePostRoute.h"
+#include "core/net/CommunityNotifications.h"
+#include "frame/PlaceholderScreen.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "tests/community/PersonPageFixture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ui = platform::ui;
+
+namespace persontest {
+namespace {
+
+constexpr const char* kTopicsPath = "/comic/getdiscusslist_v2";
+
+class PersonTopicsTest : public PersonPageFixture {
+protected:
+    // The author's page with its topics tab made and its first page answered.
+    void openTopics(long long author) {
+        open(topicBy(author, PersonPageSeed::kAuthorName));
+        const int before = requests(kTopicsPath);
+        page->setupTopicView();
+        ASSERT_TRUE(waitForRequests(kTopicsPath, before + 1));
+        settle();
+    }
+    void pullNext() {
+        const int before = requests(kTopicsPath);
+        page->topicTableView->loadMoreFooter()->beginRefreshing();
+        ASSERT_TRUE(waitForRequests(kTopicsPath, before + 1));
+        settle();
+    }
+    std::shared_ptr<CommunityItem> topic(std::size_t i) { return page->hotspotsCellFrameItems.at(i)->communityItem(); }
+    HotspotsCell& anyCell() {
+        if (!cell) cell = HotspotsCell::create();
+        return *cell;
+    }
+    std::shared_ptr<HotspotsCell> cell;
+};
+
+TEST_F(PersonTopicsTest, PagesOfTwentyThenNoMoreAndTheNextPullAsksThePageAfter) {
+    openTopics(PersonPageSeed::kAuthorId);
+    auto last = server.script().lastRequest(kTopicsPath);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->body.is_null() ? last->query.at("userid") : last->body.value("userid", ""),
+              std::to_string(PersonPageSeed::kAuthorId));
+    EXPECT_EQ(page->hotspotsCellFrameItems.size(), 20u);
+    pullNext();
+    EXPECT_EQ(page->hotspotsCellFrameItems.size(), 40u);
+    pullNext();
+    EXPECT_EQ(page->hotspotsCellFrameItems.size(), 45u);
+    EXPECT_TRUE(hudTexts().empty());
+    pullNext();
+    EXPECT_EQ(page->currentPage, 4);
+    EXPECT_EQ(hudTexts(), std::vector<std::string>{"没有更多了"});
+    pullNext();
+    EXPECT_EQ(page->currentPage, 5);
+    EXPECT_FALSE(page->topicTableView->loadMoreFooter()->isHidden());
+    // Gaps between topics, none above the first.
+    EXPECT_DOUBLE_EQ(page->tableViewHeightForHeaderInSection(*page->topicTableView, 0), 0);
+    EXPECT_DOUBLE_EQ(page->tableViewHeightForHeaderInSection(*page->topicTableView, 1), 9);
+}
+
+TEST_F(PersonTopicsTest, NoTopicsShowsThePictureAndHidesTheFooter) {
+    openTopics(PersonPageSeed::kSilentAuthorId);
+    EXPECT_TRUE(page->hotspotsCellFrameItems.empty());
+    EXPECT_FALSE(page->topicNoDataImgView->isHidden());
+    EXPECT_TRUE(page->topicTableView->loadMoreFooter()->isHidden());
+    EXPECT_TRUE(hudTexts().empty());
+}
+
+TEST_F(PersonTopicsTest, PraiseSignedOutOpensTheLoginAndChangesNothing) {
+    openTopics(PersonPageSeed::kAuthorId);
+    const long long before = topic(0)->praisenum;
+    page->hotspotsCellPraiseHotView(anyCell(), topic(0));
+    advance(0.6);
+    auto login = std::dynamic_pointer_cast<PlaceholderScreen>(nav->topViewController());
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->kind(), ScreenKind::Login);
+    EXPECT_EQ(topic(0)->praisenum, before);
+}
+
+TEST_F(PersonTopicsTest, PraiseAndWithdrawalMoveTheCountByOne) {
+    signIn(apiserver::SampleCatalogue::kFirstUserId + 6);
+    openTopics(PersonPageSeed::kAuthorId);
+    auto t = topic(1);
+    const long long before = t->praisenum;
+    page->hotspotsCellPraiseHotView(anyCell(), t);
+    EXPECT_EQ(t->praisenum, before + 1);
+    EXPECT_TRUE(t->ispraised);
+    EXPECT_EQ(hudTexts(), std::vector<std::string>{"已赞"});
+    settle(0.5);
+    page->hotspotsCellPraiseHotView(anyCell(), t);
+    EXPECT_EQ(t->praisenum, before);
+    EXPECT_FALSE(t->ispraised);
+    settle(0.5);
+    EXPECT_EQ(t->praisenum, before);
+}
+
+TEST_F(PersonTopicsTest, AFailedPraiseRollsBack) {
+    signIn(apiserver::SampleCatalogue::kFirstUserId + 6);
+    openTopics(PersonPageSeed::kAuthorId);
+    scriptFailure("/comic/praiseadd");
+    auto t = topic(1);
+    const long long before = t->praisenum;
+    page->hotspotsCellPraiseHotView(anyCell(), t);
+    ASSERT_TRUE(waitForRequests("/comic/praiseadd", 1));
+    settle();
+    EXPECT_EQ(t->praisenum, before);
+    EXPECT_FALSE(t->ispraised);
+}
+
+TEST_F(PersonTopicsTest, OtherScreensPraiseAndRepliesReachTheFirstMatch) {
+    openTopics(PersonPageSeed::kAuthorId);
+    auto t = topic(3);
+    const long long praise = t->praisenum, replies = t->replycount;
+    const auto id = std::to_string(t->identifer);
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    const Value liked{{community::kIsLikedKey, true}, {community::kItemIdKey, id}};
+    centre.post(community::kNotificationCircleDiscussPrise, {}, &liked);
+    centre.post(community::kItemLikedOrUnlikedNotification, {}, &liked);
+    const Value replied{{community::kItemIdKey, id}};
+    centre.post(community::kItemReplyNotification, {}, &replied);
+    EXPECT_EQ(t->praisenum, praise + 2);
+    EXPECT_TRUE(t->ispraised);
+    EXPECT_EQ(t->replycount, replies + 1);
+    // Gone pages hear nothing.
+    page.reset();
+    nav->popViewControllerAnimated(false);
+    advance(1.0);
+    centre.post(community::kNotificationCircleDiscussReply, {}, &replied);
+    EXPECT_EQ(t->replycount, replies + 1);
+}
+
+TEST_F(PersonTopicsTest, TopicsOpenTheDetailPageAndPicturePostsThePostPage) {
+    openTopics(PersonPageSeed::kAuthorId);
+    std::shared_ptr<CommunityItem> picture, plain = topic(0);
+    for (const auto& f : page->hotspotsCellFrameItems) {
+        if (f->communityItem()->discusstype == 2) picture = f->communityItem();
+    }
+    ASSERT_TRUE(picture);
+    page->hotspotsCellReplyHotView(anyCell(), plain);
+    advance(0.6);
+    auto detail = std::dynamic_pointer_cast<PlaceholderScreen>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->kind(), ScreenKind::DiscussDetail);
+    EXPECT_EQ(detail->params()["adIdValue"], std::to_string(plain->identifer));
+    EXPECT_EQ(detail->params()["communityInfoItem"]["identifer"], plain->identifer);
+    nav->popViewControllerAnimated(false);
+
+    std::shared_ptr<CommunityItem> given;
+    PicturePostRoute::setPostPageMaker([&given](const std::shared_ptr<CommunityItem>& post) {
+        given = post;
+        return std::make_shared<ui::ViewController>();
+    });
+    page->openTopic(picture);
+    PicturePostRoute::setPostPageMaker({});
+    EXPECT_EQ(given, picture);
+}
+
+}  // namespace
+}  // namespace persontest
