@@ -18,6 +18,7 @@
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
 #include "app/DownloadWiring.h"
+#include "app/BoardsWiring.h"
 #include "app/ComicListWiring.h"
 #include "app/ReaderWiring.h"
 #include "app/HomeSetup.h"
@@ -157,6 +158,7 @@ int Program::run(const ProgramOptions& options) {
     wireCatalogue();
     wireDownloads();
     wireComicLists();
+    wireBoards();
     wireReader();
     registerMineScreens();
     registerUserScreens();

@@ -40,6 +40,8 @@ std::vector<Picture> shelfPictures();
 std::vector<Picture> downloadPictures();
 // The on-screen keyboard in its Chinese (pinyin) layout, one picture for each screen width.
 std::vector<Picture> keyboardPictures();
+// The wallpaper and DIY boards: the post button and the praise marks with their capsule.
+std::vector<Picture> boardPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 

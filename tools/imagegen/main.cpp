@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
                      imagegen::launchPictures, imagegen::guidePictures, imagegen::readerPictures,
                      imagegen::panelPictures, imagegen::tipPictures, imagegen::classifyPictures,
                      imagegen::searchPictures, imagegen::downloadListPictures, imagegen::shelfPictures,
-                     imagegen::downloadPictures, imagegen::keyboardPictures}) {
+                     imagegen::downloadPictures, imagegen::keyboardPictures, imagegen::boardPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
     std::vector<std::string> written;
