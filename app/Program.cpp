@@ -21,6 +21,7 @@
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
 #include "app/DownloadWiring.h"
+#include "app/BoardsWiring.h"
 #include "app/ComicListWiring.h"
 #include "app/ReaderWiring.h"
 #include "app/HomeSetup.h"
@@ -160,6 +161,7 @@ int Program::run(const ProgramOptions& options) {
     wireCatalogue();
     wireDownloads();
     wireComicLists();
+    wireBoards();
     wireReader();
     registerMineScreens();
     registerUserScreens();

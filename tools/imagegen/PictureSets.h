@@ -49,6 +49,8 @@ std::vector<Picture> communityDetailPictures();
 // The built-in sticker packs: their icons ("stamp_faces", "stamp_shapes") and their stickers in
 // "<icon>.bundle/".
 std::vector<Picture> stampPictures();
+// The wallpaper and DIY boards: the post button and the praise marks with their capsule.
+std::vector<Picture> boardPictures();
 // The reader's animated pictures (GIF files): the loading overlay's "loading_content1.gif".
 bool writeReaderAnimations(const std::filesystem::path& dir, std::vector<std::string>& written, std::string& error);
 

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
                      imagegen::searchPictures, imagegen::downloadListPictures, imagegen::shelfPictures,
                      imagegen::downloadPictures, imagegen::keyboardPictures,
                      imagegen::editorPictures, imagegen::postPictures, imagegen::communityDetailPictures,
-                     imagegen::stampPictures}) {
+                     imagegen::stampPictures, imagegen::boardPictures}) {
         for (auto& picture : set()) pictures.push_back(std::move(picture));
     }
     std::vector<std::string> written;

@@ -1,0 +1,5 @@
+#include "app/BoardsWiring.h"
+
+#include "diy/boards/WallPaperOrDIYScreens.h"
+
+void wireBoards() { registerWallPaperOrDIYScreens(); }
