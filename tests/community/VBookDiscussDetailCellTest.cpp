@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "community/circle/TarnLinkedLabel.h"
+#include "community/circle/TarnLinkedLabelDelegate.h"
 #include "community/post/CommunityReplyV.h"
 #include "community/post/ReplyUserCommuintyReplyV.h"
 #include "community/post/VBookDiscussDetailCell.h"
