@@ -15,6 +15,8 @@
 #include "core/util/ValuePath.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TableView.h"
 #include "tests/community/PostFixture.h"
@@ -523,6 +525,63 @@ TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
     page->tapToCollectComic(review(failing));
     ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkErrorAscii));
     EXPECT_FALSE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(failing));
+}
+
+TEST_F(VBookDiscussDetailVCTest, PagesStepBackOnFailureAndAnEmptyPageEndsTheList) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    const std::size_t shown = page->dataInfoArray().size() + page->topArr().size();
+    auto footer = page->myTableView()->loadMoreFooter();
+    ASSERT_TRUE(footer);
+
+    // A failed second page returns to page 1 and keeps the replies.
+    scriptReply(kReplyList, kFailure);
+    footer->beginRefreshing();
+    EXPECT_EQ(page->pageNum(), 2);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkError));
+    EXPECT_EQ(page->pageNum(), 1);
+    EXPECT_FALSE(footer->isRefreshing());
+    EXPECT_EQ(page->dataInfoArray().size() + page->topArr().size(), shown);
+
+    // An empty later page keeps its number and hides the footer.
+    scriptReply(kReplyList, ok(Value::array()));
+    footer->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return footer->isHidden(); }, 10));
+    EXPECT_EQ(page->pageNum(), 2);
+    EXPECT_EQ(page->dataInfoArray().size() + page->topArr().size(), shown);
+
+    // A pull-down answered with no replies keeps what is listed.
+    page->myTableView()->refreshHeader()->beginRefreshing();
+    EXPECT_EQ(page->pageNum(), 1);
+    ASSERT_TRUE(runUntil([&] { return !page->myTableView()->refreshHeader()->isRefreshing(); }, 10));
+    EXPECT_EQ(page->dataInfoArray().size() + page->topArr().size(), shown);
+}
+
+TEST_F(VBookDiscussDetailVCTest, TheReplyInputRisesWithTheKeyboardAndTheCoverPutsItAway) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    const double height = platform::Screen::bounds().height;
+    auto input = page->replyView();
+    EXPECT_EQ(input->frame().origin.y, height);
+    page->tapReplyBtn();
+    EXPECT_TRUE(page->keyboardShow());
+    EXPECT_FALSE(page->replyCoverView()->isHidden());
+    advance(0.5);
+    settle(0.1);
+    EXPECT_EQ(input->frame().origin.y, height - ui::Keyboard::shared().defaultHeight() - ReplyView::kHeight);
+    std::vector<std::string> labels;
+    for (const auto& e : platform::AnalyticsSDK::recordedEvents())
+        if (e.eventId == "circle_related") labels.push_back(e.label.value_or(""));
+    EXPECT_EQ(labels, std::vector<std::string>{"回复"});
+
+    page->hideKeyBoard();
+    EXPECT_FALSE(page->keyboardShow());
+    EXPECT_TRUE(page->replyCoverView()->isHidden());
+    advance(0.5);
+    settle(0.1);
+    EXPECT_EQ(input->frame().origin.y, height);
 }
 
 }  // namespace
