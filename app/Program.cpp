@@ -13,6 +13,7 @@
 #include "account/mine/MineScreens.h"
 #include "account/user/UserScreens.h"
 #include "community/circle/CircleScreens.h"
+#include "community/detail/DiscussDetailScreens.h"
 #include "community/person/PersonScreens.h"
 #include "community/post/PostScreens.h"
 #include "platform/sdk/QQSDK.h"
@@ -168,6 +169,7 @@ int Program::run(const ProgramOptions& options) {
     registerPostScreens();
     registerCircleScreens();
     registerPersonScreens();
+    registerDiscussDetailScreens();
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.

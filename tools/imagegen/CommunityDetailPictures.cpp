@@ -46,6 +46,11 @@ std::vector<Picture> communityDetailPictures() {
         panelButton("vcircle_delete_sel", icon::kTrash, selected, "已删除"),
         // The save button's mark, white on its orange button.
         IconGlyph::picture("circle_download", {16, 16}, icon::kDownload, {1, 1, 14, 14}, Color::white()),
+        // The navigation bar's report button, white on the bar.
+        IconGlyph::picture("vdiscuss_report_notice", {22, 22}, kWarning, {2, 2, 18, 18}, Color::white()),
+        // The bottom bar's praise and reply marks, white on their orange buttons.
+        IconGlyph::picture("circle_list_praise", {16, 16}, icon::kHeart, {1, 1, 14, 14}, Color::white()),
+        IconGlyph::picture("circle_list_reply", {16, 16}, icon::kCommentOutline, {1, 1, 14, 14}, Color::white()),
     };
 }
 

@@ -1,0 +1,17 @@
+#include "community/detail/DiscussDetailScreens.h"
+
+#include "community/detail/VBookDiscussDetailVC.h"
+#include "frame/ScreenRegistry.h"
+
+void registerDiscussDetailScreens() {
+    // The topic page by id. An id that is not decimal text opens a page that asks for nothing.
+    ScreenRegistry::registerScreen(ScreenKind::DiscussDetail,
+                                   [](const platform::Value& params) -> std::shared_ptr<platform::ui::ViewController> {
+                                       auto page = std::make_shared<VBookDiscussDetailVC>();
+                                       if (params.is_object()) {
+                                           const auto it = params.find("adIdValue");
+                                           if (it != params.end() && it->is_string()) page->adIdValue = it->get<std::string>();
+                                       }
+                                       return page;
+                                   });
+}

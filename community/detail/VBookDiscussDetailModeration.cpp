@@ -1,0 +1,204 @@
+// The topic page's moderation and report actions, and collecting a review's comic onto the shelf.
+#include <algorithm>
+
+#include "catalogue/ComicDetailManager.h"
+#include "community/detail/VBookDiscussDetailVC.h"
+#include "community/detail/VDiscussAdministrationV.h"
+#include "core/net/NetHTTPServer.h"
+#include "core/net/NetworkService.h"
+#include "core/store/BigBook.h"
+#include "core/store/DBOperator_bigbook_info.h"
+#include "core/util/CLMsgBox.h"
+#include "core/util/ValuePath.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+
+namespace ui = platform::ui;
+using platform::Value;
+
+namespace {
+
+using ReplyList = std::vector<std::shared_ptr<CircleReplyItem>>;
+
+bool takeOut(ReplyList& list, const std::shared_ptr<CircleReplyItem>& reply) {
+    auto it = std::find(list.begin(), list.end(), reply);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+bool contains(const ReplyList& list, const std::shared_ptr<CircleReplyItem>& reply) {
+    return std::find(list.begin(), list.end(), reply) != list.end();
+}
+
+}  // namespace
+
+void VBookDiscussDetailVC::closeAdminPanel() {
+    if (auto panel = customAdminView_.lock()) panel->setHidden(true);
+    if (auto button = reportBtn_.lock()) button->setSelected(false);
+}
+
+void VBookDiscussDetailVC::tapAdminBtn(ui::Button& button) {
+    auto panel = customAdminView_.lock();
+    if (!panel) return;
+    if (communityInfoItem) panel->refreshViewWithUserAdmin(userAdminArray_, *communityInfoItem);
+    panel->setHidden(button.isSelected());
+    button.setSelected(!button.isSelected());
+}
+
+void VBookDiscussDetailVC::replyActionTapped(ui::Button& button, const std::shared_ptr<CircleReplyItem>& reply) {
+    // A reply whose id did not read as a decimal number (0) names no record: nothing is sent.
+    if (!reply || reply->identifer <= 0) return;
+    reportid_ = reply->identifer;
+    auto item = std::make_shared<CommunityItem>();
+    item->identifer = reply->identifer;
+    item->userid = reply->userid;
+    item->toptype = reply->topType;
+    postActionForServerWithTapButton(button, item, reply, false);
+}
+
+void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
+                                                            const std::shared_ptr<CommunityItem>& communityItem,
+                                                            const std::shared_ptr<CircleReplyItem>& circleReplyItem,
+                                                            bool isReportCommuinty) {
+    const long tag = button.tag();
+    const int kind = isReportCommuinty ? 1 : 2;
+    auto weak = std::weak_ptr<VBookDiscussDetailVC>(std::static_pointer_cast<VBookDiscussDetailVC>(shared_from_this()));
+    std::weak_ptr<ui::Button> weakButton = std::static_pointer_cast<ui::Button>(button.shared_from_this());
+    auto table = myTableView_.lock();
+
+    if (tag == VDiscussAdministrationV::kTagReport) {
+        NetworkService::reportCommunityWithFeedBackDiscussId(reportid_, [weak](const Value&, const auto& error) {
+            auto s = weak.lock();
+            if (!s) return;
+            if (error) {
+                s->showMessage(kNetworkError);
+                return;
+            }
+            s->showMessage(kReported);
+            s->closeAdminPanel();
+        });
+        return;
+    }
+    // Only boutique, pin (hot) and delete are moderation; the panel's collect and share send nothing.
+    if (tag < VDiscussAdministrationV::kTagBoutique || tag > VDiscussAdministrationV::kTagDelete) return;
+    const int operation = static_cast<int>(tag);
+    std::weak_ptr<CommunityItem> weakItem = isReportCommuinty ? communityItem : nullptr;
+
+    if (button.isSelected()) {
+        if (circleReplyItem && tag == VDiscussAdministrationV::kTagTop && takeOut(topArr_, circleReplyItem)) {
+            circleReplyItem->topType = 0;
+            dataInfoArray_.push_back(circleReplyItem);
+            if (table) table->reloadData();
+        }
+        NetworkService::cancelAddTopWithCommunityId(
+            reportid_, operation, kind, [weak, weakButton, weakItem, tag](const Value&, const auto& error) {
+                auto s = weak.lock();
+                if (!s) return;
+                auto pressed = weakButton.lock();
+                if (error) {
+                    s->showMessage(kNetworkError);
+                    if (pressed) pressed->setSelected(false);
+                    return;
+                }
+                auto topic = weakItem.lock();
+                if (tag == VDiscussAdministrationV::kTagBoutique) {
+                    s->showMessage(kBoutiqueUndone);
+                    if (topic) topic->isgood = 0;
+                } else if (tag == VDiscussAdministrationV::kTagTop) {
+                    s->showMessage(kTopUndone);
+                    if (topic) topic->toptype = 0;
+                }
+                if (pressed) pressed->setSelected(false);
+                s->closeAdminPanel();
+            });
+        return;
+    }
+
+    // Doing: the list moves happen before the request.
+    bool removedFromTop = false, removedFromList = false;
+    if (circleReplyItem && tag == VDiscussAdministrationV::kTagTop && circleReplyItem->topType == 0 &&
+        takeOut(dataInfoArray_, circleReplyItem)) {
+        circleReplyItem->topType = 2;
+        topArr_.push_back(circleReplyItem);
+        if (table) table->reloadData();
+    } else if (tag == VDiscussAdministrationV::kTagDelete) {
+        if (circleReplyItem) {
+            removedFromTop = takeOut(topArr_, circleReplyItem);
+            if (!removedFromTop) removedFromList = takeOut(dataInfoArray_, circleReplyItem);
+        }
+        if (table) table->reloadData();
+    }
+    NetworkService::addTopWithCommunityId(
+        reportid_, operation, kind,
+        [weak, weakButton, weakItem, tag, circleReplyItem, removedFromTop, removedFromList](const Value&,
+                                                                                            const auto& error) {
+            auto s = weak.lock();
+            if (!s) return;
+            auto pressed = weakButton.lock();
+            if (error) {
+                // A reply taken out for deletion goes back at the end of the list it left.
+                if (removedFromTop || removedFromList) {
+                    auto& list = removedFromTop ? s->topArr_ : s->dataInfoArray_;
+                    if (!contains(s->topArr_, circleReplyItem) && !contains(s->dataInfoArray_, circleReplyItem))
+                        list.push_back(circleReplyItem);
+                    if (auto t = s->myTableView_.lock()) t->reloadData();
+                }
+                s->showMessage(kNetworkError);
+                if (pressed) pressed->setSelected(false);
+                return;
+            }
+            auto topic = weakItem.lock();
+            if (tag == VDiscussAdministrationV::kTagDelete) {
+                s->showMessage(kDeleted);
+            } else if (tag == VDiscussAdministrationV::kTagBoutique) {
+                s->showMessage(kBoutiqueDone);
+                if (topic) topic->isgood = 1;
+            } else if (tag == VDiscussAdministrationV::kTagTop) {
+                s->showMessage(kTopDone);
+                if (topic) topic->toptype = 2;
+            }
+            if (pressed) pressed->setSelected(true);
+            s->closeAdminPanel();
+        });
+}
+
+// ---- collecting a review's comic ----
+
+void VBookDiscussDetailVC::tapToCollectComic(const std::shared_ptr<CommunityItem>& item) {
+    if (!item) return;
+    const long long bigBookId = item->bigbookid;
+    if (DBOperator_bigbook_info::queryBigBookIsCollectedWithId(bigBookId)) {
+        showMessage(kAlreadyCollected, 1.2);
+        return;
+    }
+    const auto stored = DBOperator_bigbook_info::queryBigbookInfoWithId(bigBookId);
+    auto weak = std::weak_ptr<VBookDiscussDetailVC>(std::static_pointer_cast<VBookDiscussDetailVC>(shared_from_this()));
+    NetHTTPServer::requestWithURLString(
+        "comicsdetail_v2", Value{{"bigbookid", std::to_string(bigBookId)}}, "POST", NetHTTPServer::kEncryptOptionSealed,
+        [weak, stored](const Value& info, const std::optional<std::string>& error) {
+            auto s = weak.lock();
+            if (!s) return;
+            const Value* list = info.is_object() ? valueAtPath(info, "comicsdetail") : nullptr;
+            if (error || !list || !list->is_array() || list->empty()) {
+                // Nothing to collect; the message names the failure whether or not the comic is
+                // stored, so a failure never passes silently.
+                if (error) s->showMessage(kNetworkErrorAscii, 1.2);
+                return;
+            }
+            auto book = BigBook::bookWithDictionary((*list)[0]);
+            if (!book) return;
+            if (stored && stored->is_object()) {
+                book->iscollected = intValue(*stored, "iscollected") != 0;
+                book->ishistory = intValue(*stored, "ishistory") != 0;
+                book->updatedate = strValue(*stored, "updatetime");
+                book->read_bookid = intValue(*stored, "read_bookid");
+            }
+            DBOperator_bigbook_info::tryUpdateBigBookInfo(*book);
+            s->addComicBookCollectionWithBigBookInfo(*book);
+        });
+}
+
+void VBookDiscussDetailVC::addComicBookCollectionWithBigBookInfo(const BigBook& book) {
+    showMessage(ComicDetailManager::addComicBookCollectionWithBigBookInfo(book) ? kCollected : kCollectFailed);
+}

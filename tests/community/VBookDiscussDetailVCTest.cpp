@@ -1,0 +1,587 @@
+// The topic page against the stand-in server: opening by record and by id, the praise gate, replies
+// to the topic and to a reply, and the moderation and report actions of readers and moderators.
+#include <gtest/gtest.h>
+
+#include "community/detail/DiscussDetailScreens.h"
+#include "community/detail/ReplyView.h"
+#include "community/detail/VBookDiscussDetailVC.h"
+#include "community/detail/VDiscussAdministrationV.h"
+#include "community/post/VBookDiscussDetailCell.h"
+#include "community/post/CommunityReplyV.h"
+#include "core/net/CommunityNotifications.h"
+#include "core/net/NetworkService.h"
+#include "core/store/BigBook.h"
+#include "core/store/DBOperator_bigbook_info.h"
+#include "core/util/ValuePath.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/RefreshHeader.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/TableView.h"
+#include "tests/community/PostFixture.h"
+
+namespace {
+
+using apiserver::SampleCatalogue;
+using platform::Value;
+namespace ui = platform::ui;
+using Topics = std::optional<NetworkService::ModelList<CommunityItem>>;
+
+constexpr const char* kReplyList = "/comic/getreplylist";
+constexpr const char* kTopicInfo = "/comic/getdiscussinfo_v2";
+constexpr const char* kPraiseList = "/comic/praiseinfolist";
+constexpr const char* kPraise = "/comic/praiseadd";
+constexpr const char* kAddReply = "/comic_v2/addreply";
+constexpr const char* kManage = "/comic_v2/discussmanage";
+constexpr const char* kFeedback = "/comic/addfeedback";
+const Value kFailure = Value{{"code", 500}, {"code_msg", "x"}};
+
+class VBookDiscussDetailVCTest : public posttest::PostFixture {
+protected:
+    void SetUp() override {
+        PostFixture::SetUp();
+        ui::Keyboard::shared().resetForTesting();
+        for (const char* name : {community::kNotificationCircleDiscussPrise, community::kNotificationCircleDiscussReply})
+            observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+                name, [this](const platform::Notification& n) {
+                    posted.push_back({n.name, n.userInfo ? *n.userInfo : Value()});
+                }));
+    }
+    void TearDown() override {
+        observers.clear();
+        PostFixture::TearDown();
+    }
+
+    void signInAs(long long userid) {
+        signIn(userid, "token-" + std::to_string(userid));
+        openSealedChannel();
+    }
+    long long chief() const { return state->catalogue().chiefModeratorId(); }
+
+    // A topic of the general circle with replies, as the list gives it.
+    std::shared_ptr<CommunityItem> topicWithReplies() {
+        std::optional<std::shared_ptr<CommunityItem>> found;
+        bool done = false;
+        NetworkService::getBookDiscussListWithPage(1, 1, 1, 0, 0, 2, [&](const Topics& topics, const auto&) {
+            if (topics)
+                for (const auto& item : *topics)
+                    if (!found && item->replycount > 1 && !item->ispraised && item->isgood == 0 && item->toptype == 0) found = item;
+            done = true;
+        });
+        runUntil([&] { return done; }, 10);
+        return found.value_or(nullptr);
+    }
+
+    std::shared_ptr<VBookDiscussDetailVC> open(std::shared_ptr<VBookDiscussDetailVC> page) {
+        nav->pushViewController(page, false);
+        settle(0.5);
+        return page;
+    }
+    std::shared_ptr<VBookDiscussDetailVC> openTopic(const std::shared_ptr<CommunityItem>& item) {
+        auto page = std::make_shared<VBookDiscussDetailVC>();
+        page->communityInfoItem = item;
+        open(page);
+        runUntil([&] { return !page->dataInfoArray().empty(); }, 10);
+        return page;
+    }
+
+    static std::string hud(VBookDiscussDetailVC& page) {
+        auto h = ProgressHUD::HUDForView(*page.view());
+        if (!h || !h->isShowing()) return {};
+        return h->detailsLabelText().empty() ? h->labelText() : h->detailsLabelText();
+    }
+    // Waits until the page shows the message.
+    static bool shows(VBookDiscussDetailVC& page, const std::string& text) {
+        return runUntil([&] { return hud(page) == text; }, 10);
+    }
+    int count(const std::string& path) { return server.script().requestCount(path); }
+
+    Value serverTopic(long long id) { return state->topic(id, 0).value_or(Value()); }
+    std::size_t serverReplies(long long id) {
+        auto list = state->replies(id, 1, 100);
+        return list ? list->size() : 0;
+    }
+
+    void send(VBookDiscussDetailVC& page, const std::string& text) {
+        auto input = page.replyView();
+        input->textView()->setText(text);
+        input->sendButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    }
+
+    static std::shared_ptr<ui::Button> button(long tag, bool selected = false) {
+        auto b = ui::make<ui::Button>(ui::Rect{0, 0, 40, 30});
+        b->setTag(tag);
+        b->setSelected(selected);
+        return b;
+    }
+
+    struct Posted {
+        std::string name;
+        Value info;
+    };
+    std::vector<Posted> posted;
+    std::vector<std::unique_ptr<platform::NotificationCenter::Token>> observers;
+};
+
+TEST_F(VBookDiscussDetailVCTest, ByRecordShowsTheTopicAndAsksForItsRepliesAtOnce) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    EXPECT_EQ(page->navTitle(), topic->title);
+    EXPECT_EQ(count(kTopicInfo), 0);
+    EXPECT_EQ(count(kPraiseList), 1);
+    EXPECT_FALSE(page->dataInfoArray().empty());
+    EXPECT_EQ(page->pageNum(), 1);
+    auto table = page->myTableView();
+    EXPECT_EQ(table->numberOfSections(), page->topArr().empty() ? 1 : 2);
+    EXPECT_EQ(table->tableHeaderView(), page->headerView());
+}
+
+TEST_F(VBookDiscussDetailVCTest, ByIdAsksForTheTopicFirstAndANonDecimalIdSendsNothing) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    {
+        auto page = std::make_shared<VBookDiscussDetailVC>();
+        page->adIdValue = std::to_string(topic->identifer);
+        open(page);
+        EXPECT_EQ(page->navTitle(), "");
+        ASSERT_TRUE(runUntil([&] { return !page->dataInfoArray().empty(); }, 10));
+        ASSERT_TRUE(page->communityInfoItem);
+        EXPECT_EQ(page->communityInfoItem->identifer, topic->identifer);
+        EXPECT_EQ(count(kTopicInfo), 1);
+        EXPECT_EQ(Value(receivedParams(kReplyList)).value("discussid", Value()), Value(std::to_string(topic->identifer)));
+        nav->popViewControllerAnimated(false);
+    }
+    // A failed topic request leaves the page without replies.
+    scriptReply(kTopicInfo, kFailure);
+    const int replyPages = count(kReplyList);
+    auto failed = std::make_shared<VBookDiscussDetailVC>();
+    failed->adIdValue = std::to_string(topic->identifer);
+    open(failed);
+    EXPECT_TRUE(shows(*failed, VBookDiscussDetailVC::kNetworkError));
+    EXPECT_EQ(count(kReplyList), replyPages);
+    nav->popViewControllerAnimated(false);
+
+    // The registry's page for an advertisement; a non-decimal id asks for nothing at all.
+    registerDiscussDetailScreens();
+    for (const std::string bad : {"12a", "", "-5", "1 2"}) {
+        SCOPED_TRACE(bad);
+        auto screen = ScreenRegistry::makeScreen(ScreenKind::DiscussDetail, {{"adIdValue", bad}});
+        auto page = std::dynamic_pointer_cast<VBookDiscussDetailVC>(screen);
+        ASSERT_TRUE(page);
+        const int before = server.script().totalRequests();
+        open(page);
+        settle(0.3);
+        EXPECT_EQ(server.script().totalRequests(), before);
+        nav->popViewControllerAnimated(false);
+    }
+    auto good = std::dynamic_pointer_cast<VBookDiscussDetailVC>(
+        ScreenRegistry::makeScreen(ScreenKind::DiscussDetail, {{"adIdValue", std::to_string(topic->identifer)}}));
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->topicId(), topic->identifer);
+}
+
+TEST_F(VBookDiscussDetailVCTest, PraiseGateKeepsTheListRightThroughRepeatsAndFailures) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    ASSERT_FALSE(topic->ispraised);
+    auto page = openTopic(topic);
+    ASSERT_TRUE(runUntil([&] { return count(kPraiseList) == 1; }, 5));
+    settle(0.3);
+    const std::size_t likers = page->userLikeArray().size();
+    const long long praiseCount = page->praiseNum();
+    auto praise = page->supportBtn();
+
+    // Two taps before the first answer: the second finds the topic unchanged and sends the same
+    // request, without touching the list again.
+    server.script().delayNext(kPraise, 0.4);
+    page->tapSupportBtn();
+    EXPECT_TRUE(praise->isSelected());
+    EXPECT_EQ(praise->backgroundColor(), VBookDiscussDetailVC::kPraisedColor);
+    EXPECT_EQ(hud(*page), VBookDiscussDetailVC::kPraised);
+    ASSERT_EQ(page->userLikeArray().size(), likers + 1);
+    EXPECT_EQ(page->userLikeArray()[0].value("id", Value()), Value(posttest::PostFixture::kAuthor));
+    EXPECT_EQ(page->praiseNum(), praiseCount + 1);
+    page->tapSupportBtn();
+    EXPECT_TRUE(praise->isSelected());
+    EXPECT_EQ(page->userLikeArray().size(), likers + 1);
+    ASSERT_TRUE(runUntil([&] { return topic->ispraised && posted.size() >= 1; }, 10));
+    settle(0.5);
+    EXPECT_EQ(count(kPraise), 2);
+    EXPECT_EQ(posted.front().name, community::kNotificationCircleDiscussPrise);
+    EXPECT_EQ(posted.front().info, (Value{{"isLiked", true}, {"itemId", std::to_string(topic->identifer)}}));
+
+    // A failed withdrawal: the button and the list come back; the gate is closed by the undo, so the
+    // next tap changes the button only.
+    posted.clear();
+    scriptReply(kPraise, kFailure);
+    page->tapSupportBtn();
+    EXPECT_FALSE(praise->isSelected());
+    EXPECT_EQ(page->userLikeArray().size(), likers);
+    ASSERT_TRUE(runUntil([&] { return praise->isSelected(); }, 10));
+    EXPECT_EQ(page->userLikeArray().size(), likers + 1);
+    EXPECT_EQ(praise->backgroundColor(), VBookDiscussDetailVC::kPraisedColor);
+    EXPECT_TRUE(topic->ispraised);
+    EXPECT_TRUE(posted.empty());
+    page->tapSupportBtn();
+    EXPECT_FALSE(praise->isSelected());
+    EXPECT_EQ(page->userLikeArray().size(), likers + 1);
+
+    // Signed out, the tap opens the login screen and sends nothing.
+    settle(0.5);
+    server.script().clearReply(kPraise);
+    GlobalUserInfo::sharedInstance().setIsLogin(false);
+    const int sent = count(kPraise);
+    page->tapSupportBtn();
+    settle(0.3);
+    EXPECT_EQ(count(kPraise), sent);
+    EXPECT_TRUE(std::dynamic_pointer_cast<PlaceholderScreen>(nav->topViewController()));
+}
+
+TEST_F(VBookDiscussDetailVCTest, RepliesToTheTopicAndToAReplyNameTheirTarget) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    const auto target = page->dataInfoArray().front();
+
+    // The empty text is refused; spaces are sent.
+    page->tapReplyBtn();
+    const int before = count(kAddReply);
+    send(*page, "");
+    EXPECT_EQ(hud(*page), VBookDiscussDetailVC::kEmptyReply);
+    settle(0.3);
+    EXPECT_EQ(count(kAddReply), before);
+    send(*page, "   ");
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kReplied));
+    EXPECT_EQ(receivedParams(kAddReply).value("content", Value()), Value("   "));
+
+    // To the topic: the notification names the topic, the text is cleared and page 1 comes again.
+    posted.clear();
+    advance(2);
+    page->tapReplyBtn();
+    const std::string text = "好看！" + posttest::kEmoji + " <b>\"x\"</b>";
+    send(*page, text);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kReplied));
+    auto params = receivedParams(kAddReply);
+    EXPECT_EQ(params.value("discussid", Value()), Value(std::to_string(topic->identifer)));
+    EXPECT_EQ(params.value("isdiscussreplay", Value()), Value("1"));
+    EXPECT_EQ(params.value("content", Value()), Value(text));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].info, (Value{{"itemId", std::to_string(topic->identifer)}}));
+    EXPECT_EQ(page->replyView()->textView()->text(), "");
+    EXPECT_EQ(page->pageNum(), 1);
+
+    // To a reply: the notification names the reply.
+    posted.clear();
+    advance(2);
+    page->replyToReply(target);
+    send(*page, "回复一楼");
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kReplied));
+    params = receivedParams(kAddReply);
+    EXPECT_EQ(params.value("discussid", Value()), Value(std::to_string(target->identifer)));
+    EXPECT_EQ(params.value("isdiscussreplay", Value()), Value("0"));
+    EXPECT_EQ(params.value("replyuserid", Value()), Value(std::to_string(target->userid)));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].info, (Value{{"itemId", std::to_string(target->identifer)}}));
+
+    // A failure keeps the text and brings the send button back.
+    advance(2);
+    scriptReply(kAddReply, kFailure);
+    page->tapReplyBtn();
+    send(*page, "留着");
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kReplyFailed));
+    EXPECT_EQ(page->replyView()->textView()->text(), "留着");
+    EXPECT_FALSE(page->replyView()->sendButton()->isHidden());
+}
+
+TEST_F(VBookDiscussDetailVCTest, AReaderReportsButCannotModerate) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    settle(0.3);
+    EXPECT_TRUE(page->userAdminArray().empty());
+
+    // The panel offers only report.
+    auto report = page->reportBtn();
+    ASSERT_TRUE(report);
+    page->tapAdminBtn(*report);
+    auto panel = page->customAdminView();
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(panel->addCcreamBtn()->isHidden());
+    EXPECT_TRUE(panel->topBtn()->isHidden());
+    EXPECT_TRUE(panel->deleteBtn()->isHidden());
+    panel->clickBtn(*panel->reportBtn());
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kReported));
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(report->isSelected());
+    auto params = receivedParams(kFeedback);
+    EXPECT_EQ(params.value("feedbackdiscussid", Value()), Value(std::to_string(topic->identifer)));
+    EXPECT_EQ(params.value("content", Value()), Value("帖子举报"));
+
+    // A reply's report names the reply.
+    advance(2);
+    const auto reply = page->dataInfoArray().front();
+    page->replyActionTapped(*button(0), reply);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kReported));
+    EXPECT_EQ(receivedParams(kFeedback).value("feedbackdiscussid", Value()), Value(std::to_string(reply->identifer)));
+
+    // The reply cell's action bar has no hot or delete button.
+    auto cell = std::dynamic_pointer_cast<VBookDiscussDetailCell>(
+        page->tableViewCellForRowAtIndexPath(*page->myTableView(), {page->topArr().empty() ? 0 : 1, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->replyView->addTopBtn->isHidden());
+    EXPECT_TRUE(cell->replyView->deleteBtn->isHidden());
+
+    // A forged moderation request is refused; nothing changes.
+    advance(2);
+    auto boutique = button(1);
+    page->postActionForServerWithTapButton(*boutique, topic, nullptr, true);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkError));
+    EXPECT_FALSE(boutique->isSelected());
+    EXPECT_EQ(topic->isgood, 0);
+    EXPECT_EQ(serverTopic(topic->identifer).value("isgood", Value(0)), Value(0));
+}
+
+TEST_F(VBookDiscussDetailVCTest, TheModeratorDoesAndUndoesEveryAction) {
+    signInAs(chief());
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    const long long id = topic->identifer;
+    auto page = openTopic(topic);
+    ASSERT_TRUE(runUntil([&] { return page->userAdminArray().size() == 3; }, 10));
+    posted.clear();
+
+    auto report = page->reportBtn();
+    auto panel = page->customAdminView();
+    auto openPanel = [&] {
+        advance(2);
+        if (report->isSelected()) page->tapAdminBtn(*report);
+        page->tapAdminBtn(*report);
+        ASSERT_FALSE(panel->isHidden());
+    };
+
+    // The topic: boutique, pin, each undone.
+    struct Step {
+        std::function<std::shared_ptr<ui::Button>()> entry;
+        const char* done;
+        const char* undone;
+        const char* field;
+        long long value;
+    };
+    const std::vector<Step> steps = {
+        {[&] { return panel->addCcreamBtn(); }, VBookDiscussDetailVC::kBoutiqueDone, VBookDiscussDetailVC::kBoutiqueUndone, "isgood", 1},
+        {[&] { return panel->topBtn(); }, VBookDiscussDetailVC::kTopDone, VBookDiscussDetailVC::kTopUndone, "toptype", 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.done);
+        openPanel();
+        auto entry = step.entry();
+        ASSERT_FALSE(entry->isHidden());
+        EXPECT_FALSE(entry->isSelected());
+        panel->clickBtn(*entry);
+        ASSERT_TRUE(shows(*page, step.done));
+        EXPECT_TRUE(entry->isSelected());
+        EXPECT_TRUE(panel->isHidden());
+        EXPECT_EQ(serverTopic(id).value(step.field, Value(0)), Value(step.value));
+        openPanel();
+        EXPECT_TRUE(entry->isSelected()) << "the panel marks what is in effect";
+        panel->clickBtn(*entry);
+        ASSERT_TRUE(shows(*page, step.undone));
+        EXPECT_FALSE(entry->isSelected());
+        EXPECT_EQ(serverTopic(id).value(step.field, Value(0)), Value(0));
+    }
+    EXPECT_EQ(topic->isgood, 0);
+    EXPECT_EQ(topic->toptype, 0);
+
+    // A reply made hot moves to the hot list; undone, it moves back.
+    advance(2);
+    const auto reply = page->dataInfoArray().back();
+    auto hot = button(2);
+    page->replyActionTapped(*hot, reply);
+    EXPECT_EQ(page->topArr().back(), reply);
+    EXPECT_EQ(page->myTableView()->numberOfSections(), 2);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kTopDone));
+    EXPECT_TRUE(hot->isSelected());
+    EXPECT_EQ(page->reportid(), reply->identifer);
+    advance(2);
+    const std::size_t hotBefore = page->topArr().size();
+    page->replyActionTapped(*hot, reply);
+    EXPECT_EQ(page->topArr().size(), hotBefore - 1);
+    EXPECT_EQ(std::count(page->topArr().begin(), page->topArr().end(), reply), 0);
+    EXPECT_EQ(page->dataInfoArray().back(), reply);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kTopUndone));
+    EXPECT_FALSE(hot->isSelected());
+
+    // A reply deleted leaves its list; undone with no message, the server has it again.
+    advance(2);
+    const std::size_t replies = serverReplies(id);
+    auto remove = button(3);
+    const std::size_t shown = page->dataInfoArray().size();
+    page->replyActionTapped(*remove, reply);
+    EXPECT_EQ(page->dataInfoArray().size(), shown - 1);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kDeleted));
+    EXPECT_EQ(serverReplies(id), replies - 1);
+    advance(2);
+    page->replyActionTapped(*remove, reply);
+    ASSERT_TRUE(runUntil([&] { return !remove->isSelected(); }, 10));
+    EXPECT_EQ(hud(*page), "");
+    EXPECT_EQ(serverReplies(id), replies);
+
+    // A failed reply deletion puts the reply back.
+    advance(2);
+    scriptReply(kManage, kFailure);
+    const std::size_t before = page->dataInfoArray().size();
+    const auto other = page->dataInfoArray().front();
+    auto failing = button(3);
+    page->replyActionTapped(*failing, other);
+    EXPECT_EQ(page->dataInfoArray().size(), before - 1);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkError));
+    EXPECT_EQ(page->dataInfoArray().size(), before);
+    EXPECT_FALSE(failing->isSelected());
+    server.script().clearReply(kManage);
+
+    // The topic deleted: the page stays on it with the entry selected.
+    openPanel();
+    auto del = panel->deleteBtn();
+    ASSERT_FALSE(del->isHidden());
+    panel->clickBtn(*del);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kDeleted));
+    EXPECT_TRUE(del->isSelected());
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_TRUE(serverTopic(id).is_null());
+    EXPECT_TRUE(posted.empty()) << "moderation posts no notification";
+}
+
+TEST_F(VBookDiscussDetailVCTest, AReplyWhoseIdIsNotDecimalOffersNoModeration) {
+    signInAs(chief());
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    ASSERT_TRUE(runUntil([&] { return page->userAdminArray().size() == 3; }, 10));
+    auto forged = CircleReplyItem::initWithDict(Value{{"id", "12abc"}, {"userid", 5}, {"content", "x"}});
+    ASSERT_EQ(forged->identifer, 0);
+    const int before = server.script().totalRequests();
+    for (long tag : {0L, 2L, 3L}) page->replyActionTapped(*button(tag), forged);
+    settle(0.3);
+    EXPECT_EQ(server.script().totalRequests(), before);
+}
+
+TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    const auto& comics = state->catalogue().comics();
+    ASSERT_GE(comics.size(), 4u);
+    constexpr const char* kDetail = "/comic_v2/comicsdetail_v2";
+    auto review = [](long long comic) {
+        auto item = std::make_shared<CommunityItem>();
+        item->bigbookid = comic;
+        return item;
+    };
+    auto store = [](long long id, bool history, long long readBook) {
+        BigBook book;
+        book.bigbook_id = id;
+        book.bigbook_name = "存过的";
+        book.ishistory = history;
+        book.read_bookid = readBook;
+        ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(book));
+    };
+
+    // Already collected: nothing is sent.
+    const long long collected = comics[0].bigbookid;
+    store(collected, false, 0);
+    ASSERT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(collected));
+    int sent = count(kDetail);
+    page->tapToCollectComic(review(collected));
+    EXPECT_EQ(hud(*page), VBookDiscussDetailVC::kAlreadyCollected);
+    settle(0.3);
+    EXPECT_EQ(count(kDetail), sent);
+
+    // Stored, not collected: the fresh record keeps the stored reading place.
+    advance(2);
+    const long long stored = comics[1].bigbookid;
+    store(stored, true, 777);
+    page->tapToCollectComic(review(stored));
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kCollected));
+    EXPECT_TRUE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(stored));
+    auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(stored);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(intValue(*row, "read_bookid"), 777);
+    EXPECT_NE(intValue(*row, "ishistory"), 0);
+
+    // Not stored: fetched, stored and collected.
+    advance(2);
+    const long long fresh = comics[2].bigbookid;
+    ASSERT_FALSE(DBOperator_bigbook_info::queryBigbookInfoWithId(fresh));
+    page->tapToCollectComic(review(fresh));
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kCollected));
+    EXPECT_TRUE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(fresh));
+
+    // Failing: the message, and nothing collected.
+    advance(2);
+    scriptReply(kDetail, kFailure);
+    const long long failing = comics[3].bigbookid;
+    page->tapToCollectComic(review(failing));
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkErrorAscii));
+    EXPECT_FALSE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(failing));
+}
+
+TEST_F(VBookDiscussDetailVCTest, PagesStepBackOnFailureAndAnEmptyPageEndsTheList) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    const std::size_t shown = page->dataInfoArray().size() + page->topArr().size();
+    auto footer = page->myTableView()->loadMoreFooter();
+    ASSERT_TRUE(footer);
+
+    // A failed second page returns to page 1 and keeps the replies.
+    scriptReply(kReplyList, kFailure);
+    footer->beginRefreshing();
+    EXPECT_EQ(page->pageNum(), 2);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkError));
+    EXPECT_EQ(page->pageNum(), 1);
+    EXPECT_FALSE(footer->isRefreshing());
+    EXPECT_EQ(page->dataInfoArray().size() + page->topArr().size(), shown);
+
+    // An empty later page keeps its number and hides the footer.
+    scriptReply(kReplyList, ok(Value::array()));
+    footer->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return footer->isHidden(); }, 10));
+    EXPECT_EQ(page->pageNum(), 2);
+    EXPECT_EQ(page->dataInfoArray().size() + page->topArr().size(), shown);
+
+    // A pull-down answered with no replies keeps what is listed.
+    page->myTableView()->refreshHeader()->beginRefreshing();
+    EXPECT_EQ(page->pageNum(), 1);
+    ASSERT_TRUE(runUntil([&] { return !page->myTableView()->refreshHeader()->isRefreshing(); }, 10));
+    EXPECT_EQ(page->dataInfoArray().size() + page->topArr().size(), shown);
+}
+
+TEST_F(VBookDiscussDetailVCTest, TheReplyInputRisesWithTheKeyboardAndTheCoverPutsItAway) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    const double height = platform::Screen::bounds().height;
+    auto input = page->replyView();
+    EXPECT_EQ(input->frame().origin.y, height);
+    page->tapReplyBtn();
+    EXPECT_TRUE(page->keyboardShow());
+    EXPECT_FALSE(page->replyCoverView()->isHidden());
+    advance(0.5);
+    settle(0.1);
+    EXPECT_EQ(input->frame().origin.y, height - ui::Keyboard::shared().defaultHeight() - ReplyView::kHeight);
+    std::vector<std::string> labels;
+    for (const auto& e : platform::AnalyticsSDK::recordedEvents())
+        if (e.eventId == "circle_related") labels.push_back(e.label.value_or(""));
+    EXPECT_EQ(labels, std::vector<std::string>{"回复"});
+
+    page->hideKeyBoard();
+    EXPECT_FALSE(page->keyboardShow());
+    EXPECT_TRUE(page->replyCoverView()->isHidden());
+    advance(0.5);
+    settle(0.1);
+    EXPECT_EQ(input->frame().origin.y, height);
+}
+
+}  // namespace
