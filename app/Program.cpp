@@ -21,6 +21,7 @@
 #include "app/DownloadWiring.h"
 #include "app/ComicListWiring.h"
 #include "app/ReaderWiring.h"
+#include "app/DiyWiring.h"
 #include "app/HomeSetup.h"
 #include "app/SamplePhotos.h"
 #include "app/ScriptRunner.h"
@@ -159,6 +160,7 @@ int Program::run(const ProgramOptions& options) {
     wireDownloads();
     wireComicLists();
     wireReader();
+    wireDiy();
     registerMineScreens();
     registerUserScreens();
     registerPostScreens();

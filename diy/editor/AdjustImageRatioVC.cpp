@@ -39,7 +39,7 @@ platform::Size cropScreenSize() {
 double AdjustImageRatioVC::workAreaHeight() { return cropScreenSize().height - kCropBottomBarHeight - kCropBarHeight; }
 
 void AdjustImageRatioVC::viewDidLoad() {
-    BaseVC::viewDidLoad();
+    DiyChromeVC::viewDidLoad();
     initSubViews();
     createButtonAction();
     if (ratioButtons_[0]) changeRatioButton(*ratioButtons_[0]);
@@ -101,7 +101,7 @@ void AdjustImageRatioVC::initSubViews() {
         const double x = i == 0 ? W / 2 - 80 : W / 2 + 40;
         auto button = ui::make<ui::Button>(ui::Rect{x, 10, kRatioButtonWidth, kRatioButtonHeight});
         button->setTag(static_cast<long>(i));
-        const auto picture = Image::named("diy_rotate" + std::to_string(i));
+        const auto picture = i == 0 ? Image::named("diy_rotate0") : Image::named("diy_rotate1");
         button->setImage(picture, ui::ControlStates::Normal);
         button->setImage(picture, ui::ControlStates::Highlighted);
         rotateButtonsView_->addSubview(button);
@@ -111,15 +111,14 @@ void AdjustImageRatioVC::initSubViews() {
     auto modeRow = ui::make<ui::View>(ui::Rect{0, kCropButtonRowHeight, W, kCropBottomBarHeight - kCropButtonRowHeight});
     modeRow->setBackgroundColor(Color::black());
     bottomView_->addSubview(modeRow);
-    clipBtn_ = modeButton(W / 2 - 67, "diy_crop", "裁切");
-    rotateBtn_ = modeButton(W / 2 + 40, "diy_rotate_90", "旋转");
+    clipBtn_ = modeButton(W / 2 - 67, Image::named("diy_crop"), "裁切");
+    rotateBtn_ = modeButton(W / 2 + 40, Image::named("diy_rotate_90"), "旋转");
     modeRow->addSubview(clipBtn_);
     modeRow->addSubview(rotateBtn_);
 }
 
-std::shared_ptr<ClipOrRotateButton> AdjustImageRatioVC::modeButton(double x, const char* imageName, const char* title) {
+std::shared_ptr<ClipOrRotateButton> AdjustImageRatioVC::modeButton(double x, const Image& picture, const char* title) {
     auto button = ui::make<ClipOrRotateButton>(ui::Rect{x, 5, 27, 43});
-    const auto picture = Image::named(imageName);
     button->setImage(picture, ui::ControlStates::Normal);
     button->setImage(picture, ui::ControlStates::Highlighted);
     button->setTitle(title, ui::ControlStates::Normal);
@@ -275,12 +274,3 @@ void AdjustImageRatioVC::nextStep() {
 
 void AdjustImageRatioVC::exit() { popToNavIndex(*this, navIndex); }
 
-void AdjustImageRatioVC::viewWillAppear(bool animated) {
-    BaseVC::viewWillAppear(animated);
-    diyScreenWillAppear(*this);
-}
-
-void AdjustImageRatioVC::viewWillDisappear(bool animated) {
-    BaseVC::viewWillDisappear(animated);
-    diyScreenWillDisappear(*this);
-}

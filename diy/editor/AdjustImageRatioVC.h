@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/BaseVC.h"
+#include "diy/editor/DiyScreenChrome.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ScrollViewDelegate.h"
 
@@ -20,7 +20,7 @@ class View;
 class ClipOrRotateButton;
 class PostNewTopicRequest;
 
-class AdjustImageRatioVC : public BaseVC, public platform::ui::ScrollViewDelegate {
+class AdjustImageRatioVC : public DiyChromeVC, public platform::ui::ScrollViewDelegate {
 public:
     // The ratio buttons from left to right: the label and the window's height divided by its width.
     struct Ratio {
@@ -51,10 +51,6 @@ public:
     static double workAreaHeight();
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void setLeftNavigationBarItem() override {}
-    void setRightNavigationBarItem() override {}
     std::shared_ptr<platform::ui::View> viewForZoomingInScrollView(platform::ui::ScrollView&) override;
 
     // Redraws the frame's bands for the ratio (`addBoundaryWithRatio`).
@@ -88,7 +84,7 @@ private:
     void createButtonAction();
     // Sizes and places the picture view for a picture of w × h (`adjustImagePostionWithWidth`).
     void adjustImagePostionWithWidth(double w, double h);
-    std::shared_ptr<ClipOrRotateButton> modeButton(double x, const char* imageName, const char* title);
+    std::shared_ptr<ClipOrRotateButton> modeButton(double x, const platform::Image& picture, const char* title);
 
     platform::Image image_;
     platform::Rect cutRect_;

@@ -21,13 +21,15 @@ constexpr int kEditorToolCount = 3;
 
 }  // namespace
 
+Image DiyActivityVC::waterMarkImage() { return Image::named("diy_stamp_watermark"); }
+
 Image DiyActivityVC::currentImage() const {
     auto picture = iconImageView();
     return picture ? picture->image() : item_.image;
 }
 
 void DiyActivityVC::viewDidLoad() {
-    BaseVC::viewDidLoad();
+    DiyChromeVC::viewDidLoad();
     setNavigationTitle("涂鸦");
     std::weak_ptr<DiyActivityVC> weak = std::static_pointer_cast<DiyActivityVC>(shared_from_this());
     auto buttons = installDiyBarButtons(
@@ -57,9 +59,9 @@ void DiyActivityVC::initViews() {
     auto bar = ui::make<ui::View>(ui::Rect{0, screen.height - kEditorToolBarHeight, screen.width, kEditorToolBarHeight});
     bar->setBackgroundColor(Color::rgb(29, 29, 29));
     view()->addSubview(bar);
-    filterButton_ = toolButton(*bar, 0, "diy_filter");
-    stampButton_ = toolButton(*bar, 1, "diy_stamp");
-    paintButton_ = toolButton(*bar, 2, "diy_paint");
+    filterButton_ = toolButton(*bar, 0, Image::named("diy_filter"), Image::named("diy_filter_highlighted"));
+    stampButton_ = toolButton(*bar, 1, Image::named("diy_stamp"), Image::named("diy_stamp_highlighted"));
+    paintButton_ = toolButton(*bar, 2, Image::named("diy_paint"), Image::named("diy_paint_highlighted"));
 
     std::weak_ptr<DiyActivityVC> weak = std::static_pointer_cast<DiyActivityVC>(shared_from_this());
     auto on = [weak](void (DiyActivityVC::*action)()) {
@@ -72,25 +74,16 @@ void DiyActivityVC::initViews() {
     handleControlEvent(*paintButton(), ui::ControlEvent::TouchUpInside, on(&DiyActivityVC::openPaintingPanel));
 }
 
-std::shared_ptr<ui::Button> DiyActivityVC::toolButton(ui::View& bar, int index, const char* imageName) {
+std::shared_ptr<ui::Button> DiyActivityVC::toolButton(ui::View& bar, int index, const Image& normal,
+                                                      const Image& highlighted) {
     const double width = bar.width() / kEditorToolCount;
     auto button = ui::make<ui::Button>(ui::Rect{index * width, 0, width, kEditorToolBarHeight});
-    const std::string name = imageName;
-    button->setImage(Image::named(name), ui::ControlStates::Normal);
-    button->setImage(Image::named(name + "_highlighted"), ui::ControlStates::Highlighted);
+    button->setImage(normal, ui::ControlStates::Normal);
+    button->setImage(highlighted, ui::ControlStates::Highlighted);
     bar.addSubview(button);
     return button;
 }
 
-void DiyActivityVC::viewWillAppear(bool animated) {
-    BaseVC::viewWillAppear(animated);
-    diyScreenWillAppear(*this);
-}
-
-void DiyActivityVC::viewWillDisappear(bool animated) {
-    BaseVC::viewWillDisappear(animated);
-    diyScreenWillDisappear(*this);
-}
 
 std::function<void(const Image&)> DiyActivityVC::resultBlock() {
     std::weak_ptr<DiyActivityVC> weak = std::static_pointer_cast<DiyActivityVC>(shared_from_this());
@@ -128,7 +121,7 @@ void DiyActivityVC::nextStep() {
     if (item_.isShareForDevavev()) {
         auto delegate = delegate_.lock();
         if (!delegate) return;
-        const Image marked = imageWaterMarkWithBgImage(currentImage(), Image::named(kWaterMarkName), kWaterMarkMargin);
+        const Image marked = imageWaterMarkWithBgImage(currentImage(), waterMarkImage(), kWaterMarkMargin);
         // The editor stays alive through the hand-over and the pop that follows it.
         auto keep = shared_from_this();
         delegate->diyActivity(*this, marked);

@@ -11,7 +11,7 @@
 #include "diy/editor/DiyActivityItem.h"
 #include "diy/editor/DiyActivityVCDelegate.h"
 #include "diy/editor/PanelPictureFit.h"
-#include "frame/BaseVC.h"
+#include "diy/editor/DiyScreenChrome.h"
 
 namespace platform::ui {
 class Button;
@@ -19,11 +19,12 @@ class ImageView;
 class View;
 }  // namespace platform::ui
 
-class DiyActivityVC : public BaseVC {
+class DiyActivityVC : public DiyChromeVC {
 public:
     // The margin of the watermark from the picture's right and bottom edges.
     static constexpr platform::Point kWaterMarkMargin{10, 10};
-    static constexpr const char* kWaterMarkName = "diy_stamp_watermark";
+    // The mark stamped into shared pages.
+    static platform::Image waterMarkImage();
 
     // Set before the view loads.
     void setItem(DiyActivityItem item) { item_ = std::move(item); }
@@ -34,10 +35,6 @@ public:
     platform::Image currentImage() const;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void setLeftNavigationBarItem() override {}
-    void setRightNavigationBarItem() override {}
 
     // The tools: each opens its panel over the navigation view.
     void openFilterPanel();
@@ -57,7 +54,8 @@ public:
 
 private:
     void initViews();
-    std::shared_ptr<platform::ui::Button> toolButton(platform::ui::View& bar, int index, const char* imageName);
+    std::shared_ptr<platform::ui::Button> toolButton(platform::ui::View& bar, int index, const platform::Image& normal,
+                                                     const platform::Image& highlighted);
     // Puts the panel over the navigation view; its result replaces the current picture.
     void showPanel(const std::shared_ptr<platform::ui::View>& panel);
     std::function<void(const platform::Image&)> resultBlock();

@@ -26,6 +26,16 @@ void setSwipeBack(ui::NavigationController& nav, bool enabled) {
 
 }  // namespace
 
+void DiyChromeVC::viewWillAppear(bool animated) {
+    BaseVC::viewWillAppear(animated);
+    diyScreenWillAppear(*this);
+}
+
+void DiyChromeVC::viewWillDisappear(bool animated) {
+    BaseVC::viewWillDisappear(animated);
+    diyScreenWillDisappear(*this);
+}
+
 void diyScreenWillAppear(ui::ViewController& screen) {
     ui::Application::shared().setStatusBarHidden(true);
     auto nav = screen.navigationController();

@@ -4,10 +4,22 @@
 #include <functional>
 #include <memory>
 
+#include "frame/BaseVC.h"
+
 namespace platform::ui {
 class Button;
 class ViewController;
 }  // namespace platform::ui
+
+// The base of the crop step and the editor screen: the chrome below on each appearance and
+// disappearance, and bar items of their own in place of the base screen's back button.
+class DiyChromeVC : public BaseVC {
+public:
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void setLeftNavigationBarItem() override {}
+    void setRightNavigationBarItem() override {}
+};
 
 // About to appear: status bar hidden, a plain black bar background with no shadow, swipe-back off.
 void diyScreenWillAppear(platform::ui::ViewController& screen);

@@ -136,7 +136,7 @@ TEST_F(DiyActivityVCTest, ASharedPageGoesToTheDelegateWatermarkedThenBackToTheRe
     const Image& marked = delegate->pictures[0];
     EXPECT_EQ(marked.size(), page.size());
     // The mark changes the corner (its pixels are not the page's blue); the rest is the page.
-    const auto markSize = Image::named(DiyActivityVC::kWaterMarkName).size();
+    const auto markSize = DiyActivityVC::waterMarkImage().size();
     ASSERT_GT(markSize.width, 0);
     bool corner = false;
     for (int x = 0; x < int(markSize.width) * 2; x += 2)
