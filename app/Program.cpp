@@ -25,6 +25,7 @@
 #include "app/BoardsWiring.h"
 #include "app/ComicListWiring.h"
 #include "app/ReaderWiring.h"
+#include "app/DiyWiring.h"
 #include "app/HomeSetup.h"
 #include "app/SamplePhotos.h"
 #include "app/ScriptRunner.h"
@@ -164,6 +165,7 @@ int Program::run(const ProgramOptions& options) {
     wireComicLists();
     wireBoards();
     wireReader();
+    wireDiy();
     registerMineScreens();
     registerUserScreens();
     registerPostScreens();

@@ -144,9 +144,9 @@ protected:
         }
     }
     // A file in the album that is no picture.
-    static void addBrokenAlbumFile() {
+    static void addBrokenAlbumFile(const std::string& bytes = "not a picture") {
         std::filesystem::create_directories(platform::PhotoAlbum::folder());
-        std::ofstream(platform::PhotoAlbum::folder() / "IMG_9999.jpg") << "not a picture";
+        std::ofstream(platform::PhotoAlbum::folder() / "IMG_9999.jpg", std::ios::binary) << bytes;
     }
 
     // The toast on the application's window, or empty.

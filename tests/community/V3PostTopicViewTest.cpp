@@ -242,17 +242,40 @@ TEST_F(V3PostTopicViewTest, APickedPictureGoesToTheUploadPageForWallpapersElseTo
     }
 }
 
+// A JPEG whose frame header claims a size over the pixel budget (8000 × 8000).
+std::string oversizedJpeg() {
+    std::string bytes = jpeg(16, 16);
+    const auto sof = bytes.find("\xFF\xC0");
+    if (sof == std::string::npos) return bytes;
+    for (std::size_t at : {sof + 5, sof + 7}) {
+        bytes[at] = static_cast<char>(8000 >> 8);
+        bytes[at + 1] = static_cast<char>(8000 & 0xFF);
+    }
+    return bytes;
+}
+
 TEST_F(V3PostTopicViewTest, AnUnreadablePhotoShowsTheToastAndGoesNowhere) {
-    addBrokenAlbumFile();
-    open("4", "4");
-    sheet()->tapButtonAtIndex(V3PostTopicView::kAlbumButton);
-    advance(0.5);
-    auto picker = presented<ui::AlbumPickerController>();
-    ASSERT_TRUE(picker);
-    picker->pickAssetsAtIndexes({0});
-    ASSERT_TRUE(runUntil([&] { return toast() == "获取图片失败，请稍后再试"; }, 10));
-    EXPECT_TRUE(routed.empty());
-    EXPECT_EQ(nav->topViewController(), home);
+    const std::string whole = jpeg(64, 48);
+    const std::pair<const char*, std::string> cases[] = {{"not a picture", "not a picture"},
+                                                         {"truncated JPEG", whole.substr(0, whole.size() / 2)},
+                                                         {"JPEG over the pixel budget", oversizedJpeg()}};
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        platform::PhotoAlbum::resetForTesting();
+        addBrokenAlbumFile(bytes);
+        open("4", "4");
+        sheet()->tapButtonAtIndex(V3PostTopicView::kAlbumButton);
+        advance(0.5);
+        auto picker = presented<ui::AlbumPickerController>();
+        ASSERT_TRUE(picker);
+        picker->pickAssetsAtIndexes({0});
+        ASSERT_TRUE(runUntil([&] { return toast() == "获取图片失败，请稍后再试"; }, 10));
+        EXPECT_TRUE(routed.empty());
+        EXPECT_EQ(nav->topViewController(), home);
+        advance(5);
+        runUntil([&] { return toast().empty(); }, 2);
+        if (chooser()) chooser()->removeFromSuperview();
+    }
 }
 
 }  // namespace

@@ -61,6 +61,31 @@ Picture tool(const std::string& name, char32_t code, bool selected) {
             }};
 }
 
+// A white glyph alone (for the bars), `side` points square.
+Picture barGlyph(const std::string& name, char32_t code, double side) {
+    return {.name = name, .size = {side, side}, .paint = [code, side](GraphicsContext& ctx) {
+                IconGlyph::draw(ctx, code, {side * 0.15, side * 0.15, side * 0.7, side * 0.7}, Color::white());
+            }};
+}
+
+// An editor tool button (40 × 40): its glyph, light grey, or orange when highlighted.
+Picture editorTool(const std::string& name, char32_t code, bool highlighted) {
+    return {.name = name, .size = {40, 40}, .paint = [code, highlighted](GraphicsContext& ctx) {
+                IconGlyph::draw(ctx, code, {9, 9, 22, 22}, highlighted ? Color::rgb(225, 121, 0) : Color::rgb(206, 206, 206));
+            }};
+}
+
+// The mark stamped into shared pages (60 × 20): a translucent dark pill with a white brush and
+// three white dots.
+Picture watermark() {
+    return {.name = "diy_stamp_watermark", .size = {60, 20}, .paint = [](GraphicsContext& ctx) {
+                ctx.fillPath(BezierPath::roundedRect({0, 0, 60, 20}, 10), Color{0, 0, 0, 0.45});
+                IconGlyph::draw(ctx, icon::kPaintBrush, {6, 3, 14, 14}, Color::white());
+                for (int i = 0; i < 3; ++i)
+                    ctx.fillPath(BezierPath::oval({26.0 + i * 9, 8, 4, 4}), Color::rgb(225, 121, 0));
+            }};
+}
+
 }  // namespace
 
 std::vector<Picture> editorPictures() {
@@ -81,6 +106,17 @@ std::vector<Picture> editorPictures() {
     out.push_back(tool("diy_paint_eraser", icon::kEraser, false));
     out.push_back(tool("diy_paint_eraser_selected", icon::kEraser, true));
     out.push_back(roundButton("diy_paint_undo", icon::kUndo));
+    out.push_back(barGlyph("diy_exit_adjust", icon::kTimes, 30));
+    out.push_back(barGlyph("diy_crop", icon::kCrop, 27));
+    out.push_back(barGlyph("diy_rotate_90", icon::kRotateRight, 27));
+    out.push_back(barGlyph("diy_rotate0", icon::kRotateRight, 30));
+    out.push_back(barGlyph("diy_rotate1", icon::kUndo, 30));
+    for (auto [name, code] : {std::pair{"diy_filter", icon::kMagic}, std::pair{"diy_stamp", icon::kSmile},
+                              std::pair{"diy_paint", icon::kPaintBrush}}) {
+        out.push_back(editorTool(name, code, false));
+        out.push_back(editorTool(std::string(name) + "_highlighted", code, true));
+    }
+    out.push_back(watermark());
     return out;
 }
 

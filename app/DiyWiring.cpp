@@ -1,0 +1,16 @@
+#include "app/DiyWiring.h"
+
+#include "community/post/PostPictureRouter.h"
+#include "diy/editor/AdjustImageRatioVC.h"
+#include "diy/editor/DiyActivityShareEditor.h"
+
+void wireDiy() {
+    PostPictureRouter::setCropStep([](platform::Image image, std::shared_ptr<PostNewTopicRequest> request, long navIndex) {
+        auto step = std::make_shared<AdjustImageRatioVC>();
+        step->setImage(image);
+        step->postTopicRequest = std::move(request);
+        step->navIndex = navIndex;
+        return std::static_pointer_cast<platform::ui::ViewController>(step);
+    });
+    DiyShareEditor::setShared(std::make_shared<DiyActivityShareEditor>());
+}

@@ -1,0 +1,4 @@
+#pragma once
+// Puts the picture editor in place: the crop step behind the post chooser's DIY and circle pictures,
+// and the editor screen behind the reader's page share.
+void wireDiy();

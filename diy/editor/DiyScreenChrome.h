@@ -1,0 +1,41 @@
+#pragma once
+// What the crop step and the editor screen share: the black navigation bar without status bar or
+// swipe-back while they show, the bar's exit and next buttons, and the way back down the stack.
+#include <functional>
+#include <memory>
+
+#include "frame/BaseVC.h"
+
+namespace platform::ui {
+class Button;
+class ViewController;
+}  // namespace platform::ui
+
+// The base of the crop step and the editor screen: the chrome below on each appearance and
+// disappearance, and bar items of their own in place of the base screen's back button.
+class DiyChromeVC : public BaseVC {
+public:
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void setLeftNavigationBarItem() override {}
+    void setRightNavigationBarItem() override {}
+};
+
+// About to appear: status bar hidden, a plain black bar background with no shadow, swipe-back off.
+void diyScreenWillAppear(platform::ui::ViewController& screen);
+// About to disappear: status bar shown, the bar's background removed, its shadow a grey hairline,
+// swipe-back on.
+void diyScreenWillDisappear(platform::ui::ViewController& screen);
+
+// The bar's left exit button ("diy_exit_adjust") and right "下一步" button, 60 × 40 points each, set
+// on the screen's navigation item with their touch-up handlers.
+struct DiyBarButtons {
+    std::shared_ptr<platform::ui::Button> exitButton, nextButton;
+};
+DiyBarButtons installDiyBarButtons(platform::ui::ViewController& screen, std::function<void()> onExit,
+                                   std::function<void()> onNext);
+
+// Pops, without animation, to the child screen at `navIndex` of the screen's navigation controller.
+// An index out of range falls back to the nearest screen below `screen`; nothing happens when there
+// is none.
+void popToNavIndex(platform::ui::ViewController& screen, long navIndex);
