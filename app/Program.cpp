@@ -13,6 +13,7 @@
 #include "account/mine/MineScreens.h"
 #include "account/user/UserScreens.h"
 #include "community/post/PostScreens.h"
+#include "diy/post/DiyPostScreens.h"
 #include "platform/sdk/QQSDK.h"
 #include "platform/sdk/ShareSDK.h"
 #include "tools/apiserver/AccountStore.h"
@@ -162,6 +163,7 @@ int Program::run(const ProgramOptions& options) {
     registerMineScreens();
     registerUserScreens();
     registerPostScreens();
+    registerDiyPostScreens();
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.
