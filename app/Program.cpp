@@ -16,6 +16,7 @@
 #include "community/detail/DiscussDetailScreens.h"
 #include "community/person/PersonScreens.h"
 #include "community/post/PostScreens.h"
+#include "diy/post/DiyPostScreens.h"
 #include "platform/sdk/QQSDK.h"
 #include "platform/sdk/ShareSDK.h"
 #include "tools/apiserver/AccountStore.h"
@@ -172,6 +173,7 @@ int Program::run(const ProgramOptions& options) {
     registerCircleScreens();
     registerPersonScreens();
     registerDiscussDetailScreens();
+    registerDiyPostScreens();
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.

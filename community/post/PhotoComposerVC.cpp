@@ -4,6 +4,8 @@
 
 #include "community/post/ComposerStyle.h"
 #include "community/post/PhotoStrip.h"
+#include "community/post/PostHome.h"
+#include "community/post/PublishItem.h"
 #include "community/post/PhotoThumbnailView.h"
 #include "core/net/CommunityNetworkHelper.h"
 #include "core/net/PostNewTopicRequest.h"
@@ -26,22 +28,12 @@ namespace ui = platform::ui;
 using platform::Color;
 
 void PhotoComposerVC::setRightNavigationBarItem() {
-    auto container = ui::make<ui::View>(ui::Rect{0, 0, 34, 44});
-    rightButton = ui::make<ui::Button>(ui::Button::Type::Custom);
-    rightButton->setFrame({0, 0, 34, 44});
-    rightButton->setTitle("发布", ui::ControlStates::Normal);
-    rightButton->setTitleColor(Color::rgb(53, 53, 53), ui::ControlStates::Normal);
-    rightButton->titleLabel()->setFont(platform::Font::systemFontOfSize(17));
     std::weak_ptr<PhotoComposerVC> weak = std::static_pointer_cast<PhotoComposerVC>(shared_from_this());
-    handleControlEvent(*rightButton, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    auto item = composer::installPublishItem(*this, [weak] {
         if (auto s = weak.lock()) s->publish();
     });
-    container->addSubview(rightButton);
-    activityView = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::Gray);
-    activityView->setFrame({0, 12, 20, 20});
-    activityView->setHidesWhenStopped(true);
-    container->addSubview(activityView);
-    navigationItem().setRightBarButtonItem(ui::BarButtonItem::withCustomView(container));
+    rightButton = std::move(item.button);
+    activityView = std::move(item.spinner);
 }
 
 std::size_t PhotoComposerVC::numberOfPhotos() const {
@@ -190,14 +182,5 @@ void PhotoComposerVC::finishSending(bool posted, const std::shared_ptr<PostNewTo
 void PhotoComposerVC::leaveAfterPosting(const PostNewTopicRequest& request) { returnToHome(request, true); }
 
 void PhotoComposerVC::returnToHome(const PostNewTopicRequest& request, bool animated) {
-    auto nav = navigationController();
-    if (!nav) return;
-    const auto& stack = nav->viewControllers();
-    auto home = request.homeVC.lock();
-    if (home && home.get() != this && std::find(stack.begin(), stack.end(), home) != stack.end()) {
-        nav->popToViewController(home.get(), animated);
-        return;
-    }
-    const auto self = std::find_if(stack.begin(), stack.end(), [this](const auto& vc) { return vc.get() == this; });
-    if (self != stack.end() && self != stack.begin()) nav->popToViewController(std::prev(self)->get(), animated);
+    composer::returnToHome(*this, request, animated);
 }
