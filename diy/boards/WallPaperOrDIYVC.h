@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "community/post/PostHome.h"
 #include "core/net/AdvertiseItem.h"
 #include "core/net/CommunityItem.h"
 #include "diy/boards/CircleCollectionCellDelegate.h"
@@ -35,7 +36,8 @@ class WallPaperOrDIYVC : public BaseVC,
                          public platform::ui::CollectionViewDataSource,
                          public platform::ui::CollectionViewDelegate,
                          public platform::ui::WaterfallLayoutDelegate,
-                         public CircleCollectionCellDelegate {
+                         public CircleCollectionCellDelegate,
+                         public PictureUploadHome {
 public:
     using Records = std::vector<std::shared_ptr<CommunityItem>>;
     using ErrorText = std::optional<std::string>;
@@ -86,7 +88,7 @@ public:
     void updateDataWithNewResult(const Records& result, long long page, platform::Point contentOffset);
     void resetAndReloadData();
     // After a post from this board: "上传成功", the newest tab from page 1.
-    void uploadTopicSuccess();
+    void uploadTopicSuccess() override;
     void onCircleAddGood();
     void onCircleSendTop();
     void onCircleDelete();
