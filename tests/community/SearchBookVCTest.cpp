@@ -39,6 +39,14 @@ protected:
             settle(0.3);
         }
     }
+    // Types a keyword whose reply the server holds back (a delay set for the next search), and waits
+    // until the server has that search in hand, so that the delay goes to it and not to the next.
+    void typeSlowKeyword(const std::string& text) {
+        const int before = searches();
+        typeText(text, false);
+        ASSERT_TRUE(runUntil([&] { return searches() > before; }, 10));
+        settle(0.1);
+    }
     int searches() { return server.script().requestCount(kSearch); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
@@ -141,14 +149,14 @@ TEST_F(SearchBookVCTest, ModeTwoSearchesItsNameAtOnceAndItsPullAsksPageOne) {
 TEST_F(SearchBookVCTest, ALateReplyForAnOlderKeywordNeverReplacesTheNewerList) {
     openPicker(0);
     server.script().delayNext(kSearch, 1.0);
-    typeText("A&B", false);
+    typeSlowKeyword("A&B");
     typeText("C++");
     EXPECT_EQ(names(), (std::vector<std::string>{SampleCatalogue::kPlusPlusComicName}));
     settle(1.5);  // the first keyword's reply lands now
     EXPECT_EQ(names(), (std::vector<std::string>{SampleCatalogue::kPlusPlusComicName}));
     // Nor does one arriving after the field was emptied.
     server.script().delayNext(kSearch, 1.0);
-    typeText("A&B", false);
+    typeSlowKeyword("A&B");
     typeText("");
     settle(1.5);
     EXPECT_TRUE(picker->dataSource().empty());

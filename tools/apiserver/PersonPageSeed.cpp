@@ -33,7 +33,7 @@ std::vector<json> PersonPageSeed::authorTopics(const SampleCatalogue& catalogue,
                    {"istop", 0},
                    {"downloadnum", 0},
                    {"sujectname", picture ? "壁纸" : (review ? "书评" : "综合讨论圈")},
-                   {"replycount", n % 3},
+                   {"replycount", 0},  // none of these topics has replies
                    {"praisenum", n % 7},
                    {"picurls", nullptr}};
         if (picture) {
