@@ -76,6 +76,8 @@ TEST_F(ComicDetailManagerTest, UncollectClearsTheRowThenReportsLeavesAndUnsubscr
     signIn(kReader);
     auto book = loadComic(kThreeStationComic);
     ASSERT_TRUE(ComicDetailManager::addComicBookCollectionWithBigBookInfo(*book));
+    // The collect's own reports arrive first, so that the last ones are the uncollect's.
+    ASSERT_TRUE(waitForRequests(kSyncPath, 1));
     ASSERT_TRUE(waitForRequests(kCirclePath, 1));
     const std::string firstStation = bookIdOfStation(kThreeStationComic, 0);
 
