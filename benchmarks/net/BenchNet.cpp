@@ -228,18 +228,8 @@ int main(int argc, char** argv) {
 
     // Loopback timings swing with whatever else the machine runs: by default each benchmark runs
     // in several repetitions, interleaved in random order, and the ratios compare medians.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=7";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    bool chosen = false;
-    for (int i = 1; i < argc; ++i) chosen = chosen || std::string(argv[i]).starts_with("--benchmark_repetitions");
-    if (!chosen) args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runInterleavedBenchmarks(argc, argv, 7, reporter);
 
     auto t = reporter.times();
     if (t.count("BM_SealedPostNetHTTPServer") && t.count("BM_SealedPostPlainCurl")) {

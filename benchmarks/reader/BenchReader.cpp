@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/support/MedianReporter.h"
 #include "core/store/DEradazFileHelper.h"
 #include "core/util/SettingsKeys.h"
 #include "core/util/Tool.h"
@@ -624,18 +625,8 @@ int main(int argc, char** argv) {
                     static_cast<double>(m.lateResident) / static_cast<double>(m.earlyResident));
     }
 
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    bool chosen = false;
-    for (int i = 1; i < argc; ++i) chosen = chosen || std::string(argv[i]).starts_with("--benchmark_repetitions");
-    if (!chosen) args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runInterleavedBenchmarks(argc, argv, 5, reporter);
 
     auto t = reporter.times();
     printRatio(t, "BM_FirstPageCellFromDownloadedFile", "BM_DecodeDownloadedFileAlone",

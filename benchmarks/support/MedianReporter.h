@@ -2,6 +2,7 @@
 // A console reporter that also keeps each benchmark's time per iteration, so that a benchmark
 // program can print the ratios of its cases at the end: the median of the repetitions when there
 // are several, else the single run's. Keyed by the benchmark's function name.
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,3 +34,20 @@ private:
     std::map<std::string, double> singles_;
     std::map<std::string, double> medians_;
 };
+
+// Runs the registered benchmarks with the command line's options; unless it chooses repetitions,
+// each case runs `repetitions` times, interleaved in random order, reporting only the aggregates,
+// so that the reporter's ratios compare medians.
+inline void runInterleavedBenchmarks(int argc, char** argv, int repetitions, benchmark::BenchmarkReporter& reporter) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string count = "--benchmark_repetitions=" + std::to_string(repetitions);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    bool chosen = false;
+    for (int i = 1; i < argc; ++i) chosen = chosen || std::string(argv[i]).starts_with("--benchmark_repetitions");
+    if (!chosen) args.insert(args.begin() + 1, {count.data(), interleave.data(), aggregates.data()});
+    int size = static_cast<int>(args.size());
+    benchmark::Initialize(&size, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
