@@ -1,5 +1,6 @@
 #include "community/circle/CircleTopicTable.h"
 
+#include "community/circle/DiscussCellFrame.h"
 #include "community/circle/VBookDiscussCell.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/Color.h"
@@ -9,6 +10,11 @@ namespace ui = platform::ui;
 
 void CircleTopicTable::registerCell(ui::TableView& table) {
     table.registerMaker(VBookDiscussCell::kNibName, [] { return VBookDiscussCell::createWithXib(); });
+}
+
+double CircleTopicTable::rowHeight(ui::IndexPath indexPath, const std::vector<DiscussCellFrame>& frames) {
+    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= frames.size()) return 0;
+    return frames[static_cast<std::size_t>(indexPath.section)].cellHeight();
 }
 
 std::shared_ptr<ui::View> CircleTopicTable::headerView() {

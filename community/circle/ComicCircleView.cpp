@@ -157,12 +157,11 @@ void ComicCircleView::layoutSubviews() {
 int ComicCircleView::numberOfSectionsInTableView(ui::TableView&) { return static_cast<int>(dataInfoArray_.size()); }
 
 int ComicCircleView::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
-    return section >= 0 && static_cast<std::size_t>(section) < dataInfoArray_.size() ? 1 : 0;
+    return CircleTopicTable::rowsInSection(section, dataInfoArray_.size());
 }
 
 double ComicCircleView::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
-    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= cellHeightArray_.size()) return 0;
-    return cellHeightArray_[static_cast<std::size_t>(indexPath.section)].cellHeight();
+    return CircleTopicTable::rowHeight(indexPath, cellHeightArray_);
 }
 
 double ComicCircleView::tableViewHeightForHeaderInSection(ui::TableView&, int section) {

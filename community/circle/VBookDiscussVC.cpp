@@ -402,12 +402,11 @@ void VBookDiscussVC::tapNavigationDownMenu() {
 int VBookDiscussVC::numberOfSectionsInTableView(ui::TableView&) { return static_cast<int>(dataInfoArray_.size()); }
 
 int VBookDiscussVC::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
-    return section >= 0 && static_cast<std::size_t>(section) < dataInfoArray_.size() ? 1 : 0;
+    return CircleTopicTable::rowsInSection(section, dataInfoArray_.size());
 }
 
 double VBookDiscussVC::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
-    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= cellHeightArray_.size()) return 0;
-    return cellHeightArray_[static_cast<std::size_t>(indexPath.section)].cellHeight();
+    return CircleTopicTable::rowHeight(indexPath, cellHeightArray_);
 }
 
 double VBookDiscussVC::tableViewHeightForHeaderInSection(ui::TableView&, int section) {
