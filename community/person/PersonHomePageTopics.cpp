@@ -6,7 +6,7 @@
 #include "community/circle/HotspotsCell.h"
 #include "community/person/PersonHomePageVC.h"
 #include "community/person/PersonSelectView.h"
-#include "community/person/PicturePostRoute.h"
+#include "community/post/PostPictureRouter.h"
 #include "catalogue/PushHelper.h"
 #include "core/net/CommunityItem.h"
 #include "core/net/CommunityNetworkHelper.h"
@@ -138,7 +138,13 @@ std::shared_ptr<ui::View> PersonHomePageVC::tableViewViewForHeaderInSection(ui::
 void PersonHomePageVC::openTopic(const std::shared_ptr<CommunityItem>& topic) {
     if (!topic) return;
     if (topic->discusstype == 2) {
-        pushScreen(PicturePostRoute::postPageWithItem(topic));
+        // The picture post page once the wallpaper screens fill its slot, else the registry's by id.
+        auto page = PostPictureRouter::picturePostPage(topic);
+        if (!page)
+            page = ScreenRegistry::makeScreen(ScreenKind::WallPaperDIYDetail,
+                                              platform::Value{{"idValue", std::to_string(topic->identifer)},
+                                                              {"circleWallPaper", true}});
+        pushScreen(page);
         return;
     }
     pushScreen(ScreenRegistry::makeScreen(

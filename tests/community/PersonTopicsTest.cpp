@@ -2,7 +2,7 @@
 
 #include "community/circle/HotViewsFrame.h"
 #include "community/circle/HotspotsCell.h"
-#include "community/person/PicturePostRoute.h"
+#include "community/post/PostPictureRouter.h"
 #include "core/net/CommunityNotifications.h"
 #include "frame/PlaceholderScreen.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -154,12 +154,12 @@ TEST_F(PersonTopicsTest, TopicsOpenTheDetailPageAndPicturePostsThePostPage) {
     nav->popViewControllerAnimated(false);
 
     std::shared_ptr<CommunityItem> given;
-    PicturePostRoute::setPostPageMaker([&given](const std::shared_ptr<CommunityItem>& post) {
+    PostPictureRouter::setPicturePostPage([&given](std::shared_ptr<CommunityItem> post) {
         given = post;
         return std::make_shared<ui::ViewController>();
     });
     page->openTopic(picture);
-    PicturePostRoute::setPostPageMaker({});
+    PostPictureRouter::setPicturePostPage({});
     EXPECT_EQ(given, picture);
 }
 
