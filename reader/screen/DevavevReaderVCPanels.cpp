@@ -259,8 +259,8 @@ void DevavevReaderVC::shareCurrentPage() {
             if (stack[i].get() == this) navIndex = static_cast<long>(i);
     }
     hide();
-    DiyShareEditor::shared().editForSharing(self(), picture, navIndex,
-                                            std::weak_ptr<DiyShareEditorDelegate>(self()));
+    if (auto editor = DiyShareEditor::shared())
+        editor->editForSharing(self(), picture, navIndex, std::weak_ptr<DiyShareEditorDelegate>(self()));
 }
 
 void DevavevReaderVC::diyActivity(ui::ViewController& editor, const platform::Image& didCutImage) {

@@ -2,9 +2,9 @@
 // The picture editor in share mode, as the reading screen reaches it: the screen hands over the
 // picture of the page and its own place on the navigation stack (where the editor returns to), and
 // the editor answers the finished picture to its delegate together with the editor's screen, whose
-// view anchors the share sheet. The editor of the DIY section registers itself with setShared;
-// until it does, a stand-in answers at once with the picture unchanged and the host screen as the
-// editor. Main thread.
+// view anchors the share sheet. The editor of the DIY section registers itself with setShared at
+// start; until one is set there is no editor, and the reading screen's share does nothing more
+// than close its panel. Main thread.
 #include <memory>
 
 #include "platform/graphics/Image.h"
@@ -29,15 +29,7 @@ public:
     virtual void editForSharing(const std::shared_ptr<platform::ui::ViewController>& host, const platform::Image& image,
                                 long navIndex, std::weak_ptr<DiyShareEditorDelegate> delegate) = 0;
 
-    // The editor in use (the stand-in unless another was set); setShared with none puts the
-    // stand-in back.
-    static DiyShareEditor& shared();
+    // The editor in use, or none before one is set; setShared with none takes it away.
+    static std::shared_ptr<DiyShareEditor> shared();
     static void setShared(std::shared_ptr<DiyShareEditor> editor);
-};
-
-// Answers at once, with the picture unchanged and the host as the editor's screen.
-class DiyShareEditorStandIn : public DiyShareEditor {
-public:
-    void editForSharing(const std::shared_ptr<platform::ui::ViewController>& host, const platform::Image& image,
-                        long navIndex, std::weak_ptr<DiyShareEditorDelegate> delegate) override;
 };

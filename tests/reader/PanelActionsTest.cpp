@@ -22,6 +22,7 @@
 #include "reader/danmaku/DanmuInfoButton.h"
 #include "reader/panels/LandscapeSetupView.h"
 #include "reader/panels/PortraintSetupView.h"
+#include "reader/screen/DiyShareEditor.h"
 #include "reader/views/DirureLandscapeCollectionCell.h"
 #include "reader/views/DirurePortraintCell.h"
 #include "tests/reader/ReadingScreenFixture.h"
@@ -37,6 +38,23 @@ void press(const std::shared_ptr<ui::Control>& control) {
     control->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
 }
 
+// The picture editor as the reader sees it: answers at once with the picture unchanged and the
+// host as the editor's screen, and keeps what it was asked.
+class AnsweringShareEditor : public DiyShareEditor {
+public:
+    void editForSharing(const std::shared_ptr<ui::ViewController>& host, const platform::Image& image, long navIndex,
+                        std::weak_ptr<DiyShareEditorDelegate> delegate) override {
+        asked.push_back({host, image, navIndex});
+        if (auto answer = delegate.lock(); answer && host) answer->diyActivity(*host, image);
+    }
+    struct Request {
+        std::shared_ptr<ui::ViewController> host;
+        platform::Image image;
+        long navIndex;
+    };
+    std::vector<Request> asked;
+};
+
 class PanelActionsTest : public ReadingScreenTest {
 protected:
     void SetUp() override {
@@ -46,12 +64,16 @@ protected:
         platform::ShareSDK::resetForTesting();
         platform::AnalyticsSDK::resetForTesting();
         platform::PhotoAlbum::resetForTesting();
+        DiyShareEditor::setShared(editor);
     }
     void TearDown() override {
+        DiyShareEditor::setShared(nullptr);
         ui::AlertView::resetForTesting();
         platform::PhotoAlbum::resetForTesting();
         ReadingScreenTest::TearDown();
     }
+
+    std::shared_ptr<AnsweringShareEditor> editor = std::make_shared<AnsweringShareEditor>();
 
     // The reading with its panel up, as a tap on the middle of the page shows it.
     bool openWithPanel(bool portrait, Opening o = {}) {
@@ -291,8 +313,15 @@ TEST_F(PanelActionsTest, SharingALoadedPageGoesThroughTheEditorToTheShareSheetWi
         platform::ShareSDK::resetForTesting();
         ASSERT_TRUE(openWithPanel(portrait));
         pageLoaded(picture());
+        editor->asked.clear();
         press(portrait ? screen->portraintSetupView->shareButton() : screen->landscapeSetupView->shareButton());
         EXPECT_TRUE(panelHidden(portrait));
+        // The editor gets the page's picture and the reader's own place on the stack.
+        ASSERT_EQ(editor->asked.size(), 1u);
+        EXPECT_EQ(editor->asked[0].host, screen);
+        EXPECT_EQ(editor->asked[0].image.colorAt(0, 0), picture().colorAt(0, 0));
+        const auto& stack = nav->viewControllers();
+        EXPECT_EQ(stack.at(static_cast<std::size_t>(editor->asked[0].navIndex)), screen);
         const auto requests = platform::ShareSDK::shareRequests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_NE(requests[0].content.content.find("《漫画》"), std::string::npos) << requests[0].content.content;
@@ -300,6 +329,16 @@ TEST_F(PanelActionsTest, SharingALoadedPageGoesThroughTheEditorToTheShareSheetWi
         screen.reset();
         advance(0.3);
     }
+}
+
+TEST_F(PanelActionsTest, WithoutAnEditorSharingOnlyClosesThePanel) {
+    DiyShareEditor::setShared(nullptr);
+    ASSERT_TRUE(openWithPanel(true));
+    pageLoaded(picture());
+    press(screen->portraintSetupView->shareButton());
+    EXPECT_TRUE(panelHidden(true));
+    EXPECT_TRUE(platform::ShareSDK::shareRequests().empty());
+    EXPECT_EQ(nav->topViewController(), screen);
 }
 
 TEST_F(PanelActionsTest, SavingThePictureTellsWhetherTheAlbumTookIt) {
