@@ -259,22 +259,32 @@ TEST_F(V3PostTopicViewTest, AnUnreadablePhotoShowsTheToastAndGoesNowhere) {
     const std::pair<const char*, std::string> cases[] = {{"not a picture", "not a picture"},
                                                          {"truncated JPEG", whole.substr(0, whole.size() / 2)},
                                                          {"JPEG over the pixel budget", oversizedJpeg()}};
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
-        platform::PhotoAlbum::resetForTesting();
-        addBrokenAlbumFile(bytes);
-        open("4", "4");
-        sheet()->tapButtonAtIndex(V3PostTopicView::kAlbumButton);
-        advance(0.5);
-        auto picker = presented<ui::AlbumPickerController>();
-        ASSERT_TRUE(picker);
-        picker->pickAssetsAtIndexes({0});
-        ASSERT_TRUE(runUntil([&] { return toast() == "获取图片失败，请稍后再试"; }, 10));
-        EXPECT_TRUE(routed.empty());
-        EXPECT_EQ(nav->topViewController(), home);
-        advance(5);
-        runUntil([&] { return toast().empty(); }, 2);
-        if (chooser()) chooser()->removeFromSuperview();
+    // The album's picker, and the camera's picker on a device without a camera (it shows the album).
+    for (const bool cameraButton : {false, true}) {
+        for (const auto& [name, bytes] : cases) {
+            SCOPED_TRACE(std::string(name) + (cameraButton ? " through the camera button" : " from the album"));
+            platform::PhotoAlbum::resetForTesting();
+            addBrokenAlbumFile(bytes);
+            open("4", "4");
+            sheet()->tapButtonAtIndex(cameraButton ? V3PostTopicView::kCameraButton : V3PostTopicView::kAlbumButton);
+            advance(0.5);
+            if (cameraButton) {
+                auto picker = presented<ui::ImagePickerController>();
+                ASSERT_TRUE(picker);
+                picker->pickImageAtIndex(0);
+            } else {
+                auto picker = presented<ui::AlbumPickerController>();
+                ASSERT_TRUE(picker);
+                picker->pickAssetsAtIndexes({0});
+            }
+            ASSERT_TRUE(runUntil([&] { return toast() == "获取图片失败，请稍后再试"; }, 10));
+            EXPECT_TRUE(routed.empty());
+            EXPECT_EQ(nav->topViewController(), home);
+            EXPECT_FALSE(home->presentedViewController());
+            advance(5);
+            runUntil([&] { return toast().empty(); }, 2);
+            if (chooser()) chooser()->removeFromSuperview();
+        }
     }
 }
 

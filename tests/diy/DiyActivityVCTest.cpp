@@ -9,6 +9,8 @@
 #include "diy/editor/TarnFilterView.h"
 #include "diy/editor/TarnPaintingView.h"
 #include "diy/editor/WaterMark.h"
+#include "platform/device/PhotoAlbum.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
@@ -217,6 +219,88 @@ TEST_F(DiyActivityVCTest, TheShareEditorOpensTheEditorOverTheReader) {
     press(editor->nextButton());
     ASSERT_EQ(delegate->pictures.size(), 1u);
     EXPECT_EQ(nav->topViewController(), second);
+}
+
+TEST_F(DiyActivityVCTest, OddPicturesGoThroughFilterAndPaintingAndSaveWithoutError) {
+    std::vector<Image> uploaded;
+    PostPictureRouter::setUploadPage([&](auto, Image picture, auto) {
+        uploaded.push_back(picture);
+        return std::make_shared<ui::ViewController>();
+    });
+    for (const platform::Size size : {platform::Size{1, 1}, platform::Size{4000, 10}}) {
+        for (const bool shared : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(size.width)) + (shared ? " shared" : " posted"));
+            uploaded.clear();
+            auto delegate = std::make_shared<RecordingDelegate>();
+            const Image picture = Image::filled(diytest::kTopRight, size);
+            auto editor = open(picture, shared, delegate);
+
+            // Pixellate (blocks larger than the picture), then sharpen (reads neighbours), confirmed.
+            press(editor->filterButton());
+            auto filter = panelOnTop<TarnFilterView>();
+            ASSERT_TRUE(filter);
+            const auto& items = filter->filterData();
+            for (const char* name : {"CIPixellate", "CISharpenLuminance"}) {
+                std::size_t at = 0;
+                while (at < items.size() && items[at].filterName != name) ++at;
+                ASSERT_LT(at, items.size()) << name;
+                filter->collectionViewDidSelectItemAtIndexPath(*filter->collectionView(), ui::IndexPath::forItem(int(at), 0));
+            }
+            press(filter->confirmButton());
+            const Image filtered = editor->currentImage();
+            ASSERT_FALSE(filtered.isNull());
+            EXPECT_EQ(filtered.pixelWidth(), picture.pixelWidth());
+
+            // A dot tapped in the middle of the drawing, confirmed.
+            press(editor->paintButton());
+            auto painting = panelOnTop<TarnPaintingView>();
+            ASSERT_TRUE(painting);
+            painting->layoutIfNeeded();
+            const auto drawn = painting->drawView()->bounds();
+            window->tap(painting->drawView()->convertPointToView({drawn.midX(), drawn.midY()}, nullptr));
+            press(painting->confirmButton());
+            const Image painted = editor->currentImage();
+            ASSERT_FALSE(painted.isNull());
+            EXPECT_FALSE(painted.sameAs(filtered));
+            // The painting comes back at the picture's size on screen (the screen's width), in whole
+            // pixels.
+            EXPECT_EQ(painted.pixelWidth(), 640);
+            EXPECT_EQ(painted.pixelHeight(), int(std::ceil(painting->drawView()->bounds().height() * 2)));
+
+            // Handed on: to the upload page as it is, or watermarked to the reader.
+            press(editor->nextButton());
+            Image finished;
+            if (shared) {
+                ASSERT_EQ(delegate->pictures.size(), 1u);
+                finished = delegate->pictures[0];
+            } else {
+                ASSERT_EQ(uploaded.size(), 1u);
+                finished = uploaded[0];
+            }
+            ASSERT_FALSE(finished.isNull());
+            EXPECT_EQ(finished.size(), painted.size());
+
+            // Saved to the album in both encodings; each file decodes to the finished picture's size.
+            for (const char* kind : {"jpg", "png"}) {
+                auto bytes = std::string(kind) == "jpg" ? platform::ImageCodec::encodeJPEG(finished, 0.0)
+                                                        : platform::ImageCodec::encodePNG(finished);
+                ASSERT_TRUE(bytes) << kind;
+                const auto decoded = platform::ImageCodec::decode(*bytes);
+                ASSERT_TRUE(decoded.ok()) << kind << ": " << decoded.error;
+                EXPECT_EQ(decoded.image.pixelWidth(), finished.pixelWidth()) << kind;
+                EXPECT_EQ(decoded.image.pixelHeight(), finished.pixelHeight()) << kind;
+                bool done = false;
+                std::optional<std::string> error;
+                platform::PhotoAlbum::savePicture(std::move(*bytes), kind, [&](const std::optional<std::string>& e) {
+                    error = e;
+                    done = true;
+                });
+                ASSERT_TRUE(platform::MainLoop::instance().runUntil([&] { return done; }, 10)) << kind;
+                EXPECT_FALSE(error) << kind << ": " << error.value_or("");
+            }
+            nav->popToViewController(second.get(), false);
+        }
+    }
 }
 
 }  // namespace

@@ -163,14 +163,28 @@ TEST_F(TarnFilterViewTest, TheSliderAppliesItsValueOnlyWhenTheFingerLiftsInsideI
 }
 
 TEST_F(TarnFilterViewTest, SliderValuesOutsideTheRangeAreClamped) {
+    const std::pair<const char*, const char*> sliders[] = {
+        {"CISepiaTone", "inputIntensity"}, {"CIColorMonochrome", "inputIntensity"}, {"CIGammaAdjust", "inputPower"},
+        {"CIVibrance", "inputAmount"},     {"CIColorControls", "inputSaturation"},  {"CIPixellate", "inputScale"},
+        {"CISharpenLuminance", "inputSharpness"},
+    };
     auto panel = open(halves({20, 20}));
-    choose(*panel, "CIPixellate");
-    panel->slider()->setValue(-50);
-    panel->slider()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    EXPECT_EQ(panel->filter()->valueForKey("inputScale"), 1);
-    panel->slider()->setValue(500);
-    panel->slider()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    EXPECT_EQ(panel->filter()->valueForKey("inputScale"), 10);
+    for (const auto& [name, key] : sliders) {
+        SCOPED_TRACE(name);
+        choose(*panel, name);
+        auto slider = panel->slider();
+        for (const double asked : {-50.0, 500.0, -1e300, 1e300}) {
+            slider->setValue(asked);
+            slider->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+            EXPECT_EQ(panel->filter()->valueForKey(key), asked < 0 ? slider->minimumValue() : slider->maximumValue())
+                << asked;
+        }
+        // The rendering follows the clamped value: the picture at the top of the range.
+        platform::ImageFilter direct(name);
+        direct.setInputImage(panel->image());
+        direct.setValue(slider->maximumValue(), key);
+        EXPECT_EQ(shown(*panel).colorAt(5, 5), direct.outputImage().colorAt(5, 5));
+    }
 }
 
 TEST_F(TarnFilterViewTest, ConfirmWithoutACallbackLeavesThePanelOpenAndCancelHandsBackNothing) {

@@ -86,6 +86,21 @@ TEST_F(TarnPaintingViewTest, TheSliderSetsTheWidthOfLaterStrokesOnly) {
     EXPECT_TRUE(near(pixel(result, 150, 106), kBlue));
 }
 
+TEST_F(TarnPaintingViewTest, SliderValuesOutsideTheRangeGiveTheEndWidths) {
+    open();
+    auto slider = panel->slider();
+    for (const auto& [asked, width] : {std::pair{-5.0, 1.0}, {0.0, 1.0}, {500.0, 20.0}, {1e300, 20.0}}) {
+        slider->setValue(asked);
+        slider->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
+        EXPECT_EQ(panel->drawView()->lineNewWidth(), width) << asked;
+    }
+    // A finger dragged past the track's right end: the widest line.
+    slider->setValue(5);
+    const auto thumb = slider->convertPointToView(slider->thumbRect().center(), nullptr);
+    window->drag(thumb, {thumb.x + 1000, thumb.y}, 0.1, 4);
+    EXPECT_EQ(panel->drawView()->lineNewWidth(), 20);
+}
+
 TEST_F(TarnPaintingViewTest, AnEraserOverAStrokeShowsThePictureAndUndoBringsTheStrokeBack) {
     open();
     panel->slider()->slideTo(10);
