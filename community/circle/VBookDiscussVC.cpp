@@ -5,6 +5,8 @@
 #include "community/circle/CircleCommunityManager.h"
 #include "community/circle/CircleTopicRequests.h"
 #include "community/circle/CircleTopicTable.h"
+#include "community/circle/TopicComicCollector.h"
+#include "community/circle/TopicReplyBar.h"
 #include "community/circle/VBookDiscussCell.h"
 #include "core/net/CommunityNotifications.h"
 #include "core/store/GlobalUserInfo.h"
@@ -94,6 +96,7 @@ void VBookDiscussVC::viewDidLoad() {
     setNavigationTitleView();
     setupTableView();
     setupSortMenuView();
+    setupReplyView();
     addNotifications();
 }
 
@@ -212,6 +215,15 @@ void VBookDiscussVC::setupSortMenuView() {
     selectStateLabel_->setText(sortBtn_->titleForState(ui::ControlStates::Normal).value_or(""));
     coverView_->addSubview(customCoverView_);
     view()->addSubview(coverView_);
+}
+
+void VBookDiscussVC::setupReplyView() {
+    // The reply messages show above the keyboard; the text starts empty at every rise.
+    replyBar_ = TopicReplyBar::install(view(), {64, true, true});
+    std::weak_ptr<VBookDiscussVC> weak = self();
+    replyBar_->replied = [weak](const std::string&) {
+        if (auto s = weak.lock()) s->replied();
+    };
 }
 
 void VBookDiscussVC::addNotifications() {
@@ -424,8 +436,12 @@ std::shared_ptr<ui::TableViewCell> VBookDiscussVC::tableViewCellForRowAtIndexPat
     cell->supportBlock = [weak](ui::Button& button) {
         if (auto s = weak.lock()) s->clickSupport(button);
     };
-    cell->communtiyBlock = {};  // the inline reply bar is not on this screen yet
-    cell->collectBlock = {};
+    cell->communtiyBlock = [weak](long section) {
+        if (auto s = weak.lock()) s->clickReplyCommunityWithItem(section);
+    };
+    cell->collectBlock = [weak](const std::shared_ptr<CommunityItem>& topic) {
+        if (auto s = weak.lock()) s->tapToCollectComic(topic);
+    };
     cell->skipBlock = [weak](long long bigBookId) {
         if (auto s = weak.lock()) s->tapSkipDetailView(bigBookId);
     };
@@ -505,10 +521,14 @@ void VBookDiscussVC::tapPostButton() {
     platform::AnalyticsSDK::event(kPostEvent, review ? "书评" : "讨论区");
 }
 
+void VBookDiscussVC::pushLogin() {
+    if (auto nav = navigationController()) nav->pushViewController(ScreenRegistry::makeScreen(ScreenKind::Login, Value::object()), true);
+}
+
 void VBookDiscussVC::clickSupport(ui::Button& button) {
     if (!GlobalUserInfo::sharedInstance().isLogin()) {
         button.setSelected(false);
-        if (auto nav = navigationController()) nav->pushViewController(ScreenRegistry::makeScreen(ScreenKind::Login, Value::object()), true);
+        pushLogin();
         return;
     }
     const long section = button.tag();
@@ -530,6 +550,31 @@ void VBookDiscussVC::clickSupport(ui::Button& button) {
             s->showMessage(kPraiseWithdrawn, 1.0);
         }
         s->reloadTopic(topic);
+    });
+}
+
+void VBookDiscussVC::clickReplyCommunityWithItem(long section) {
+    if (!GlobalUserInfo::sharedInstance().isLogin()) {
+        pushLogin();
+        return;
+    }
+    if (section < 0 || static_cast<std::size_t>(section) >= dataInfoArray_.size() || !replyBar_) return;
+    replyBar_->beginEditing();
+    replyBar_->bindTarget(dataInfoArray_[static_cast<std::size_t>(section)], true);
+}
+
+// The reply bar has gone down with the keyboard: the list starts again from page 1, as a pull-down
+// does; the new reply count comes with it.
+void VBookDiscussVC::replied() {
+    emptyList();
+    pullDownRefreshData();
+}
+
+void VBookDiscussVC::tapToCollectComic(const std::shared_ptr<CommunityItem>& topic) {
+    if (!topic) return;
+    std::weak_ptr<VBookDiscussVC> weak = self();
+    TopicComicCollector::collectComicOfTopic(topic->bigbookid, 1.2, [weak](const std::string& text, double seconds) {
+        if (auto s = weak.lock()) s->showMessage(text, seconds);
     });
 }
 
