@@ -34,6 +34,7 @@ using platform::Value;
 
 namespace {
 
+const platform::Color kTabChosenTitle = platform::Color::rgb(231, 55, 12);
 
 std::string decimal(long long n) { return std::to_string(n); }
 
@@ -132,10 +133,18 @@ void VBookDiscussVC::setNavigationTitleView() {
             std::shared_ptr<ui::Button> button;
             platform::Image normal, selected;
         };
-        const Tab tabs[] = {
-            {boutiqueBtn_, platform::Image::named("shelf_left_nor"), platform::Image::named("shelf_left_sel")},
-            {dynamicBtn_, platform::Image::named("shelf_right_nor"), platform::Image::named("shelf_right_sel")}};
+        // The tab pictures are drawn as templates in the white tint: the chosen tab is white, so
+        // its title takes the bar's accent colour.
+        const auto tinted = [](const char* name) {
+            return platform::Image::named(name).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
+        };
+        const Tab tabs[] = {{boutiqueBtn_, tinted("shelf_left_nor"), tinted("shelf_left_sel")},
+                            {dynamicBtn_, tinted("shelf_right_nor"), tinted("shelf_right_sel")}};
         for (const auto& [button, normal, selected] : tabs) {
+            button->setTitleColor(platform::Color::white(), ui::ControlStates::Normal);
+            button->setTitleColor(kTabChosenTitle, ui::ControlStates::Selected);
+            button->setTitleColor(kTabChosenTitle, ui::ControlStates::Selected | ui::ControlStates::Highlighted);
+            button->titleLabel()->setFont(platform::Font::systemFontOfSize(15));
             button->setBackgroundImage(normal, ui::ControlStates::Normal);
             button->setBackgroundImage(selected, ui::ControlStates::Selected);
             button->setBackgroundImage(selected, ui::ControlStates::Selected | ui::ControlStates::Highlighted);
@@ -195,6 +204,8 @@ void VBookDiscussVC::setupSortMenuView() {
     customCoverView_ = ui::make<ui::View>(ui::Rect{0, 64, screen.width, 132});
     customCoverView_->setBackgroundColor(platform::Color::white());
     selectStateLabel_ = ui::make<ui::Label>(ui::Rect{15, 0, screen.width - 30, 33});
+    selectStateLabel_->setFont(platform::Font::systemFontOfSize(14));
+    selectStateLabel_->setTextColor(platform::Color::rgb(150, 150, 150));
     customCoverView_->addSubview(selectStateLabel_);
     const std::pair<std::shared_ptr<ui::Button>*, const char*> buttons[] = {
         {&sortBtn_, "默认排序"}, {&issueBtn_, "最新发布"}, {&discussBtn_, "最新回复"}};
@@ -202,6 +213,9 @@ void VBookDiscussVC::setupSortMenuView() {
     for (const auto& [slot, title] : buttons) {
         auto button = ui::make<ui::Button>(ui::Rect{0, y, screen.width, 33});
         button->setTitle(title, ui::ControlStates::Normal);
+        button->setTitleColor(platform::Color::rgb(53, 53, 53), ui::ControlStates::Normal);
+        button->titleLabel()->setFont(platform::Font::systemFontOfSize(14));
+        button->setTitleEdgeInsets({0, 8, 0, 0});
         button->setImage(platform::Image::named("vdiscuss_point_nor"), ui::ControlStates::Normal);
         button->setImage(platform::Image::named("vdiscuss_point_sel"), ui::ControlStates::Selected);
         handleControlEvent(*button, ui::ControlEvent::TouchUpInside, [weak](ui::Control& control) {
