@@ -36,6 +36,10 @@ namespace {
 
 const platform::Color kTabChosenTitle = platform::Color::rgb(231, 55, 12);
 
+platform::Image tinted(const std::string& picture) {
+    return platform::Image::named(picture).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
+}
+
 std::string decimal(long long n) { return std::to_string(n); }
 
 }  // namespace
@@ -135,9 +139,6 @@ void VBookDiscussVC::setNavigationTitleView() {
         };
         // The tab pictures are drawn as templates in the white tint: the chosen tab is white, so
         // its title takes the bar's accent colour.
-        const auto tinted = [](const char* name) {
-            return platform::Image::named(name).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
-        };
         const Tab tabs[] = {{boutiqueBtn_, tinted("shelf_left_nor"), tinted("shelf_left_sel")},
                             {dynamicBtn_, tinted("shelf_right_nor"), tinted("shelf_right_sel")}};
         for (const auto& [button, normal, selected] : tabs) {
