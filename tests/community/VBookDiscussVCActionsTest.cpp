@@ -185,7 +185,9 @@ TEST_F(VBookDiscussVCActionsTest, WhereTheReplyMessagesShowByScreenAndWindows) {
         EXPECT_EQ(hudIn(where), TopicReplyBar::kEmptyReply);
         EXPECT_EQ(hudIn(notThere), "");
         if (c.onSecondWindow) {
-            EXPECT_EQ(ProgressHUD::HUDForView(where)->labelText(), TopicReplyBar::kEmptyReply) << "the text is the main line";
+            auto hud = ProgressHUD::HUDForView(where);
+            ASSERT_TRUE(hud);
+            EXPECT_EQ(hud->labelText(), TopicReplyBar::kEmptyReply) << "the text is the main line";
             advance(1.0 + ProgressHUD::kFadeSeconds + 0.1);
             EXPECT_FALSE(ProgressHUD::HUDForView(where)) << "removed from its window once hidden";
         }
