@@ -86,8 +86,8 @@ const char* ScriptRunner::defaultScript() {
 # landscape with a device turn, the hand), in the strip and to the end of the comic, the book city's
 # pages and the screens they open, the search screen and its results, two chapters chosen for
 # download, the comic collected and read on, the bookshelf's segments, a third chapter seen part-way
-# through its download, a second launch and the find tab, and a third launch offline reading a
-# downloaded chapter.
+# through its download, a second launch and the find tab, the community's circles, topics and an
+# author's page, and a third launch offline reading a downloaded chapter.
 wait 0.5
 shot 01-launch
 tree
@@ -633,6 +633,140 @@ shot 28b-find-filter-another-subject-chosen
 tree
 back
 wait 1
+# The community from the find tab, signed in as the Weibo account (a moderator). The general
+# discussion circle with its sort menu open; a topic author's avatar opens the author's page: the
+# comics on the author's shelf with one collected onto the reader's, the topics tab by a swipe,
+# pulled up to its second page, and a topic opened from it. The circle's post button, the
+# picture-and-text choice (by its tag), a title, a text and an album photo, and "发布": the list
+# shows the new topic. A topic with replies praised and replied to from the bar over the keyboard,
+# one of its pictures in the viewer, and its report panel with the moderator's buttons, closed by
+# a tap on its background. The book review circle and its two tabs, with a review's comic collected
+# from the list; a comic's circle from the reader's panel. The walk ends back on the find tab's grid.
+tap 综合讨论圈
+wait 2
+tap 187 42
+wait 0.5
+shot 70-general-circle-sort-menu
+tap 187 42
+wait 0.5
+tap 29 364
+wait 2
+shot 71-author-page
+tap 333 462
+wait 1
+shot 71a-author-page-comic-collected
+swipe 300 500 60 500
+wait 1.5
+shot 71b-author-page-topics
+swipe 187 600 187 100
+wait 0.5
+swipe 187 600 187 100
+wait 0.5
+swipe 187 600 187 100
+wait 0.5
+swipe 187 600 187 100
+wait 0.5
+swipe 187 600 187 100
+wait 1.5
+shot 71c-author-page-topics-pulled-up
+tap 250 247
+wait 2
+shot 71d-author-topic-opened
+back
+wait 1
+back
+wait 1.5
+item right
+wait 0.5
+shot 72-post-chooser
+tap #3101
+wait 1.5
+type 周末一起追更
+tap 187 200
+type 新一话太精彩了😀
+tap 33 351
+wait 1
+tap #1
+wait 0.3
+tap 完成
+wait 1.5
+shot 72a-topic-composer
+tap 发布
+wait 3
+shot 72b-circle-with-new-topic
+tree
+# The pinned topic: its praise button, its reply button with the bar over the keyboard, the reply
+# sent and shown at the end of the replies, its first picture, and the report panel.
+tap 今天的更新太燃了
+wait 2
+tap 96 643
+wait 0.5
+shot 73-topic-praised
+wait 1.5
+tap 279 643
+wait 0.5
+type 好看！😀
+wait 0.3
+shot 73a-topic-reply-typed
+tap 发送
+wait 0.5
+shot 73b-topic-replied
+wait 2
+swipe 187 600 187 100
+wait 0.5
+swipe 187 600 187 100
+wait 1.5
+shot 73c-topic-with-new-reply
+tree
+swipe 187 150 187 650
+wait 0.5
+swipe 187 150 187 650
+wait 1.5
+tap 187 330
+wait 1.5
+shot 73d-topic-picture-viewer
+back
+wait 1
+item right
+wait 0.5
+shot 73e-topic-report-panel
+tree
+tap 187 550
+wait 0.5
+shot 73f-topic-report-panel-closed
+back
+wait 1
+back
+wait 1
+tap 书评
+wait 2
+shot 74-book-review-circle
+tap 258 253
+wait 0.5
+shot 74a-book-review-comic-collected-from-list
+wait 1
+tap 最新
+wait 2
+shot 74b-book-review-circle-latest
+back
+wait 1
+# The reader's panel opens the comic's own circle from its circle button.
+link lumbrel://?bigBookId=10001&source=lumbrelWidget
+wait 1.5
+tap 继续阅读
+wait 2
+tap 187 333
+wait 1
+tap 341 162
+wait 2
+shot 75-comic-circle-from-reader
+back
+wait 1
+back
+wait 1
+back
+wait 1
+shot 75a-find-tab-again
 # Offline: the network cut and the application started again without it (a third launch in the
 # same home folder); the shelf's download list, the downloaded comic's chapters, and its first
 # chapter read from the phone's storage to its second page. Then the network comes back.

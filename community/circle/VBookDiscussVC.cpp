@@ -5,6 +5,8 @@
 #include "community/circle/CircleCommunityManager.h"
 #include "community/circle/CircleTopicRequests.h"
 #include "community/circle/CircleTopicTable.h"
+#include "community/circle/TopicComicCollector.h"
+#include "community/circle/TopicReplyBar.h"
 #include "community/circle/VBookDiscussCell.h"
 #include "core/net/CommunityNotifications.h"
 #include "core/store/GlobalUserInfo.h"
@@ -32,6 +34,11 @@ using platform::Value;
 
 namespace {
 
+const platform::Color kTabChosenTitle = platform::Color::rgb(231, 55, 12);
+
+platform::Image tinted(const std::string& picture) {
+    return platform::Image::named(picture).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
+}
 
 std::string decimal(long long n) { return std::to_string(n); }
 
@@ -94,6 +101,7 @@ void VBookDiscussVC::viewDidLoad() {
     setNavigationTitleView();
     setupTableView();
     setupSortMenuView();
+    setupReplyView();
     addNotifications();
 }
 
@@ -129,10 +137,15 @@ void VBookDiscussVC::setNavigationTitleView() {
             std::shared_ptr<ui::Button> button;
             platform::Image normal, selected;
         };
-        const Tab tabs[] = {
-            {boutiqueBtn_, platform::Image::named("shelf_left_nor"), platform::Image::named("shelf_left_sel")},
-            {dynamicBtn_, platform::Image::named("shelf_right_nor"), platform::Image::named("shelf_right_sel")}};
+        // The tab pictures are drawn as templates in the white tint: the chosen tab is white, so
+        // its title takes the bar's accent colour.
+        const Tab tabs[] = {{boutiqueBtn_, tinted("shelf_left_nor"), tinted("shelf_left_sel")},
+                            {dynamicBtn_, tinted("shelf_right_nor"), tinted("shelf_right_sel")}};
         for (const auto& [button, normal, selected] : tabs) {
+            button->setTitleColor(platform::Color::white(), ui::ControlStates::Normal);
+            button->setTitleColor(kTabChosenTitle, ui::ControlStates::Selected);
+            button->setTitleColor(kTabChosenTitle, ui::ControlStates::Selected | ui::ControlStates::Highlighted);
+            button->titleLabel()->setFont(platform::Font::systemFontOfSize(15));
             button->setBackgroundImage(normal, ui::ControlStates::Normal);
             button->setBackgroundImage(selected, ui::ControlStates::Selected);
             button->setBackgroundImage(selected, ui::ControlStates::Selected | ui::ControlStates::Highlighted);
@@ -192,6 +205,8 @@ void VBookDiscussVC::setupSortMenuView() {
     customCoverView_ = ui::make<ui::View>(ui::Rect{0, 64, screen.width, 132});
     customCoverView_->setBackgroundColor(platform::Color::white());
     selectStateLabel_ = ui::make<ui::Label>(ui::Rect{15, 0, screen.width - 30, 33});
+    selectStateLabel_->setFont(platform::Font::systemFontOfSize(14));
+    selectStateLabel_->setTextColor(platform::Color::rgb(150, 150, 150));
     customCoverView_->addSubview(selectStateLabel_);
     const std::pair<std::shared_ptr<ui::Button>*, const char*> buttons[] = {
         {&sortBtn_, "默认排序"}, {&issueBtn_, "最新发布"}, {&discussBtn_, "最新回复"}};
@@ -199,6 +214,9 @@ void VBookDiscussVC::setupSortMenuView() {
     for (const auto& [slot, title] : buttons) {
         auto button = ui::make<ui::Button>(ui::Rect{0, y, screen.width, 33});
         button->setTitle(title, ui::ControlStates::Normal);
+        button->setTitleColor(platform::Color::rgb(53, 53, 53), ui::ControlStates::Normal);
+        button->titleLabel()->setFont(platform::Font::systemFontOfSize(14));
+        button->setTitleEdgeInsets({0, 8, 0, 0});
         button->setImage(platform::Image::named("vdiscuss_point_nor"), ui::ControlStates::Normal);
         button->setImage(platform::Image::named("vdiscuss_point_sel"), ui::ControlStates::Selected);
         handleControlEvent(*button, ui::ControlEvent::TouchUpInside, [weak](ui::Control& control) {
@@ -212,6 +230,15 @@ void VBookDiscussVC::setupSortMenuView() {
     selectStateLabel_->setText(sortBtn_->titleForState(ui::ControlStates::Normal).value_or(""));
     coverView_->addSubview(customCoverView_);
     view()->addSubview(coverView_);
+}
+
+void VBookDiscussVC::setupReplyView() {
+    // The reply messages show above the keyboard; the text starts empty at every rise.
+    replyBar_ = TopicReplyBar::install(view(), {64, true, true});
+    std::weak_ptr<VBookDiscussVC> weak = self();
+    replyBar_->replied = [weak](const std::string&) {
+        if (auto s = weak.lock()) s->replied();
+    };
 }
 
 void VBookDiscussVC::addNotifications() {
@@ -424,8 +451,12 @@ std::shared_ptr<ui::TableViewCell> VBookDiscussVC::tableViewCellForRowAtIndexPat
     cell->supportBlock = [weak](ui::Button& button) {
         if (auto s = weak.lock()) s->clickSupport(button);
     };
-    cell->communtiyBlock = {};  // the inline reply bar is not on this screen yet
-    cell->collectBlock = {};
+    cell->communtiyBlock = [weak](long section) {
+        if (auto s = weak.lock()) s->clickReplyCommunityWithItem(section);
+    };
+    cell->collectBlock = [weak](const std::shared_ptr<CommunityItem>& topic) {
+        if (auto s = weak.lock()) s->tapToCollectComic(topic);
+    };
     cell->skipBlock = [weak](long long bigBookId) {
         if (auto s = weak.lock()) s->tapSkipDetailView(bigBookId);
     };
@@ -505,10 +536,14 @@ void VBookDiscussVC::tapPostButton() {
     platform::AnalyticsSDK::event(kPostEvent, review ? "书评" : "讨论区");
 }
 
+void VBookDiscussVC::pushLogin() {
+    if (auto nav = navigationController()) nav->pushViewController(ScreenRegistry::makeScreen(ScreenKind::Login, Value::object()), true);
+}
+
 void VBookDiscussVC::clickSupport(ui::Button& button) {
     if (!GlobalUserInfo::sharedInstance().isLogin()) {
         button.setSelected(false);
-        if (auto nav = navigationController()) nav->pushViewController(ScreenRegistry::makeScreen(ScreenKind::Login, Value::object()), true);
+        pushLogin();
         return;
     }
     const long section = button.tag();
@@ -530,6 +565,31 @@ void VBookDiscussVC::clickSupport(ui::Button& button) {
             s->showMessage(kPraiseWithdrawn, 1.0);
         }
         s->reloadTopic(topic);
+    });
+}
+
+void VBookDiscussVC::clickReplyCommunityWithItem(long section) {
+    if (!GlobalUserInfo::sharedInstance().isLogin()) {
+        pushLogin();
+        return;
+    }
+    if (section < 0 || static_cast<std::size_t>(section) >= dataInfoArray_.size() || !replyBar_) return;
+    replyBar_->beginEditing();
+    replyBar_->bindTarget(dataInfoArray_[static_cast<std::size_t>(section)], true);
+}
+
+// The reply bar has gone down with the keyboard: the list starts again from page 1, as a pull-down
+// does; the new reply count comes with it.
+void VBookDiscussVC::replied() {
+    emptyList();
+    pullDownRefreshData();
+}
+
+void VBookDiscussVC::tapToCollectComic(const std::shared_ptr<CommunityItem>& topic) {
+    if (!topic) return;
+    std::weak_ptr<VBookDiscussVC> weak = self();
+    TopicComicCollector::collectComicOfTopic(topic->bigbookid, 1.2, [weak](const std::string& text, double seconds) {
+        if (auto s = weak.lock()) s->showMessage(text, seconds);
     });
 }
 

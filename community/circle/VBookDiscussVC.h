@@ -3,8 +3,10 @@
 // discussion circle and a comic's own circle show their title with a sort menu (sort 1, 3 or 4);
 // the book review circle and the theme circle show a boutique and a latest tab whose lists are
 // kept by CircleCommunityManager and restored without a request. From the list a reader opens a
-// topic, the comic of a review or the author's page, praises or withdraws praise, and starts a
-// post through the post-type chooser (PostTopicRouter).
+// topic, the comic of a review or the author's page, praises or withdraws praise, replies to a
+// topic through the reply bar that rises with the keyboard (an accepted reply reloads the list
+// from page 1), puts a review's comic on the shelf, and starts a post through the post-type
+// chooser (PostTopicRouter).
 //
 // Every list request carries its category, its sort and the list's generation (raised whenever
 // the list is emptied for a new load); an answer for another tab, sort or load is dropped. Praise
@@ -22,6 +24,7 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/TableViewDataSource.h"
 
+class TopicReplyBar;
 class VBookDiscussCell;
 namespace platform::ui {
 class Button;
@@ -76,6 +79,7 @@ public:
     std::shared_ptr<platform::ui::Button> postButton() const { return postButton_; }
     std::shared_ptr<platform::ui::View> customNavigationV() const { return customNavigationV_; }
     std::shared_ptr<platform::ui::View> selectBoutiqueView() const { return selectBoutiqueView_; }
+    std::shared_ptr<TopicReplyBar> replyBar() const { return replyBar_; }
 
     // Reader actions, as the screen's controls raise them.
     void pullDownRefreshData();
@@ -86,6 +90,11 @@ public:
     void tapPostButton();
     // The cell's praise button (its tag is the topic's section; its selected state the wanted praise).
     void clickSupport(platform::ui::Button& button);
+    // The cell's reply button, with the topic's section: the keyboard rises with the reply bar,
+    // whose send button now replies to that topic.
+    void clickReplyCommunityWithItem(long section);
+    // The cell's collect action: the review's comic goes on the shelf.
+    void tapToCollectComic(const std::shared_ptr<CommunityItem>& topic);
     void tapSkipDetailView(long long bigBookId);
 
     void viewDidLoad() override;
@@ -116,6 +125,9 @@ private:
     void setNavigationTitleView();
     void setupTableView();
     void setupSortMenuView();
+    void setupReplyView();
+    void replied();
+    void pushLogin();
     void addNotifications();
     void loadLocalDataInfo();
     long long getCommunityName() const;
@@ -158,5 +170,6 @@ private:
     std::shared_ptr<platform::ui::Button> dynamicBtn_;
     std::shared_ptr<platform::ui::Button> tempBtn_;
     std::shared_ptr<platform::ui::Button> postButton_;
+    std::shared_ptr<TopicReplyBar> replyBar_;
     std::vector<std::unique_ptr<platform::NotificationCenter::Token>> observers_;
 };

@@ -1,15 +1,10 @@
 // The topic page's moderation and report actions, and collecting a review's comic onto the shelf.
 #include <algorithm>
 
-#include "catalogue/ComicDetailManager.h"
 #include "community/detail/VBookDiscussDetailVC.h"
 #include "community/detail/VDiscussAdministrationV.h"
-#include "core/net/NetHTTPServer.h"
 #include "core/net/NetworkService.h"
-#include "core/store/BigBook.h"
-#include "core/store/DBOperator_bigbook_info.h"
 #include "core/util/CLMsgBox.h"
-#include "core/util/ValuePath.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 
@@ -167,38 +162,8 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
 
 void VBookDiscussDetailVC::tapToCollectComic(const std::shared_ptr<CommunityItem>& item) {
     if (!item) return;
-    const long long bigBookId = item->bigbookid;
-    if (DBOperator_bigbook_info::queryBigBookIsCollectedWithId(bigBookId)) {
-        showMessage(kAlreadyCollected, 1.2);
-        return;
-    }
-    const auto stored = DBOperator_bigbook_info::queryBigbookInfoWithId(bigBookId);
-    auto weak = std::weak_ptr<VBookDiscussDetailVC>(std::static_pointer_cast<VBookDiscussDetailVC>(shared_from_this()));
-    NetHTTPServer::requestWithURLString(
-        "comicsdetail_v2", Value{{"bigbookid", std::to_string(bigBookId)}}, "POST", NetHTTPServer::kEncryptOptionSealed,
-        [weak, stored](const Value& info, const std::optional<std::string>& error) {
-            auto s = weak.lock();
-            if (!s) return;
-            const Value* list = info.is_object() ? valueAtPath(info, "comicsdetail") : nullptr;
-            if (error || !list || !list->is_array() || list->empty()) {
-                // Nothing to collect; the message names the failure whether or not the comic is
-                // stored, so a failure never passes silently.
-                if (error) s->showMessage(kNetworkErrorAscii, 1.2);
-                return;
-            }
-            auto book = BigBook::bookWithDictionary((*list)[0]);
-            if (!book) return;
-            if (stored && stored->is_object()) {
-                book->iscollected = intValue(*stored, "iscollected") != 0;
-                book->ishistory = intValue(*stored, "ishistory") != 0;
-                book->updatedate = strValue(*stored, "updatetime");
-                book->read_bookid = intValue(*stored, "read_bookid");
-            }
-            DBOperator_bigbook_info::tryUpdateBigBookInfo(*book);
-            s->addComicBookCollectionWithBigBookInfo(*book);
-        });
-}
-
-void VBookDiscussDetailVC::addComicBookCollectionWithBigBookInfo(const BigBook& book) {
-    showMessage(ComicDetailManager::addComicBookCollectionWithBigBookInfo(book) ? kCollected : kCollectFailed);
+    auto weak = weakSelf();
+    TopicComicCollector::collectComicOfTopic(item->bigbookid, 1.2, [weak](const std::string& text, double seconds) {
+        if (auto s = weak.lock()) s->showMessage(text, seconds);
+    });
 }

@@ -4,7 +4,7 @@
 
 #include "community/circle/TarnLinkedLabel.h"
 #include "community/detail/CircleDownloadImageVC.h"
-#include "community/detail/ReplyView.h"
+#include "community/circle/ReplyView.h"
 #include "community/detail/VDiscussAdministrationV.h"
 #include "community/post/CommunityReplyV.h"
 #include "community/post/SearchBookVC.h"
@@ -15,6 +15,7 @@
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/CLMsgBox.h"
 #include "core/util/UIControlBlock.h"
+#include "core/util/UIViewCO.h"
 #include "frame/CircleListJumpHelper.h"
 #include "frame/ComicDetailOpener.h"
 #include "frame/ScreenRegistry.h"
@@ -22,7 +23,6 @@
 #include "platform/device/Screen.h"
 #include "platform/foundation/DecimalText.h"
 #include "platform/sdk/AnalyticsSDK.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -31,8 +31,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/TextView.h"
 
 namespace ui = platform::ui;
 using platform::Color;
@@ -100,7 +98,6 @@ void VBookDiscussDetailVC::viewDidLoad() {
     buildTable();
     buildBottomBar();
 
-    const auto screen = platform::Screen::bounds();
     auto panel = VDiscussAdministrationV::createWithXib();
     auto frame = panel->frame();
     frame.origin.y = kTopBand;
@@ -113,9 +110,12 @@ void VBookDiscussDetailVC::viewDidLoad() {
         s->reportid_ = s->communityInfoItem->identifer;
         s->postActionForServerWithTapButton(button, s->communityInfoItem, nullptr, true);
     };
+    // A tap on the panel's background (not on one of its buttons) closes it.
+    addTagEvenBlock(*panel, [weak](ui::View&) {
+        if (auto s = weak.lock()) s->closeAdminPanel();
+    });
     view()->addSubview(panel);
     customAdminView_ = panel;
-    (void)screen;
 
     buildReplyInput();
     if (auto button = supportBtn_.lock(); button && communityInfoItem && communityInfoItem->ispraised) {
@@ -132,13 +132,6 @@ void VBookDiscussDetailVC::viewDidLoad() {
     });
 
     loadDataInfo();
-    auto& centre = platform::NotificationCenter::defaultCenter();
-    observers_.push_back(centre.addObserver("UIKeyboardWillShowNotification", [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) s->keyboardUp(n);
-    }));
-    observers_.push_back(centre.addObserver("UIKeyboardWillHideNotification", [weak](const platform::Notification&) {
-        if (auto s = weak.lock()) s->keyboardDown();
-    }));
 }
 
 void VBookDiscussDetailVC::buildTable() {
@@ -183,23 +176,19 @@ void VBookDiscussDetailVC::buildBottomBar() {
 }
 
 void VBookDiscussDetailVC::buildReplyInput() {
-    const auto screen = platform::Screen::bounds();
+    replyBar_ = TopicReplyBar::install(view(), {kTopBand, false, false});
     auto weak = weakSelf();
-    auto cover = ui::make<ui::View>(ui::Rect{0, kTopBand, screen.width, screen.height});
-    cover->setHidden(true);
-    cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto s = weak.lock()) s->hideKeyBoard();
-    }));
-    view()->addSubview(cover);
-    replyCoverView_ = cover;
-
-    auto input = ReplyView::inputReplyView();
-    input->setFrame({0, screen.height, screen.width, ReplyView::kHeight});
-    input->replyDiscuss = [weak](const std::string& text) {
-        if (auto s = weak.lock()) s->sendReply(text);
+    replyBar_->replied = [weak](const std::string& targetId) {
+        if (auto s = weak.lock()) s->replied(targetId);
     };
-    view()->addSubview(input);
-    replyView_ = input;
+}
+
+bool VBookDiscussDetailVC::keyboardShow() const { return replyBar_ && replyBar_->keyboardShow(); }
+
+std::shared_ptr<ReplyView> VBookDiscussDetailVC::replyView() const { return replyBar_ ? replyBar_->replyView() : nullptr; }
+
+std::shared_ptr<ui::View> VBookDiscussDetailVC::replyCoverView() const {
+    return replyBar_ ? replyBar_->coverView() : nullptr;
 }
 
 void VBookDiscussDetailVC::buildHeader() {
@@ -439,7 +428,7 @@ void VBookDiscussDetailVC::tapReplyBtn() {
         return;
     }
     platform::AnalyticsSDK::event("circle_related", "回复");
-    if (auto input = replyView_.lock()) input->textView()->becomeFirstResponder();
+    if (replyBar_) replyBar_->beginEditing();
     tapReportCommunityWithCommunityid(communityInfoItem, true);
 }
 
@@ -450,7 +439,7 @@ void VBookDiscussDetailVC::replyToReply(const std::shared_ptr<CircleReplyItem>& 
     }
     if (!reply) return;
     platform::AnalyticsSDK::event("circle_related", "回复");
-    if (auto input = replyView_.lock()) input->textView()->becomeFirstResponder();
+    if (replyBar_) replyBar_->beginEditing();
     auto target = std::make_shared<CommunityItem>();
     target->identifer = reply->identifer;
     target->userid = reply->userid;
@@ -460,91 +449,21 @@ void VBookDiscussDetailVC::replyToReply(const std::shared_ptr<CircleReplyItem>& 
 
 void VBookDiscussDetailVC::tapReportCommunityWithCommunityid(const std::shared_ptr<CommunityItem>& target,
                                                              bool isCommunityRelpy) {
-    replyTarget_ = target;
-    replyTargetIsTopic_ = isCommunityRelpy;
+    if (replyBar_) replyBar_->bindTarget(target, isCommunityRelpy);
 }
 
-void VBookDiscussDetailVC::sendReply(const std::string& text) {
-    if (text.empty()) {
-        showMessage(kEmptyReply);
-        return;
-    }
-    const auto target = replyTarget_;
-    if (!target || target->userid == 0) return;
-    auto input = replyView_.lock();
-    if (input) {
-        input->sendButton()->setHidden(true);
-        input->activityView()->startAnimating();
-    }
-    const bool toTopic = replyTargetIsTopic_;
-    auto weak = weakSelf();
-    const std::string targetId = std::to_string(target->identifer);
-    NetworkService::postReplyWithDiscussId(
-        targetId, text, std::to_string(target->userid), toTopic ? 1 : 0,
-        [weak, targetId](const Value&, const std::optional<std::string>& error) {
-            auto s = weak.lock();
-            if (!s) return;
-            auto input = s->replyView_.lock();
-            if (error) {
-                s->showMessage(kReplyFailed);
-                if (input) {
-                    input->activityView()->stopAnimating();
-                    input->sendButton()->setHidden(false);
-                }
-                return;
-            }
-            const Value info = {{community::kItemIdKey, targetId}};
-            platform::NotificationCenter::defaultCenter().post(community::kNotificationCircleDiscussReply, {}, &info);
-            if (input) {
-                input->textView()->setText("");
-                input->textView()->resignFirstResponder();
-            }
-            s->dataInfoArray_.clear();
-            s->pageNum_ = 1;
-            s->getDetailListDataInfo();
-            s->showMessage(kReplied);
-        });
-}
-
-// ---- keyboard ----
-
-void VBookDiscussDetailVC::keyboardUp(const platform::Notification& notification) {
-    keyboardShow_ = true;
-    if (auto cover = replyCoverView_.lock()) cover->setHidden(false);
-    double height = 0;
-    if (notification.userInfo && notification.userInfo->contains("UIKeyboardFrameEndUserInfoKey"))
-        height = realOfValue((*notification.userInfo)["UIKeyboardFrameEndUserInfoKey"].value("height", Value(0))).value_or(0);
-    const double screenHeight = platform::Screen::bounds().height;
-    std::weak_ptr<ReplyView> weakInput = replyView_;
-    ui::View::animateWithDuration(0.25, [weakInput, height, screenHeight] {
-        if (auto input = weakInput.lock()) {
-            auto frame = input->frame();
-            frame.origin.y = screenHeight - height - ReplyView::kHeight;
-            input->setFrame(frame);
-        }
-    });
-}
-
-void VBookDiscussDetailVC::keyboardDown() {
-    keyboardShow_ = false;
-    if (auto cover = replyCoverView_.lock()) cover->setHidden(true);
-    const double screenHeight = platform::Screen::bounds().height;
-    std::weak_ptr<ReplyView> weakInput = replyView_;
-    ui::View::animateWithDuration(0.25, [weakInput, screenHeight] {
-        if (auto input = weakInput.lock()) {
-            auto frame = input->frame();
-            frame.origin.y = screenHeight;
-            input->setFrame(frame);
-            input->sendButton()->setHidden(false);
-            input->activityView()->stopAnimating();
-        }
-    });
+// The reply input's text is cleared and the keyboard is down: the page names the reply's target to
+// the lists that show it, and asks for the replies from page 1 again.
+void VBookDiscussDetailVC::replied(const std::string& targetId) {
+    const Value info = {{community::kItemIdKey, targetId}};
+    platform::NotificationCenter::defaultCenter().post(community::kNotificationCircleDiscussReply, {}, &info);
+    dataInfoArray_.clear();
+    pageNum_ = 1;
+    getDetailListDataInfo();
 }
 
 void VBookDiscussDetailVC::hideKeyBoard() {
-    if (!keyboardShow_) return;
-    if (auto input = replyView_.lock()) input->textView()->resignFirstResponder();
-    if (auto cover = replyCoverView_.lock()) cover->setHidden(true);
+    if (replyBar_) replyBar_->hideKeyBoard();
 }
 
 // ---- navigation ----

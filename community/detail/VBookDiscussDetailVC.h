@@ -14,16 +14,17 @@
 #include <vector>
 
 #include "community/circle/TarnLinkedLabelDelegate.h"
+#include "community/circle/TopicComicCollector.h"
+#include "community/circle/TopicReplyBar.h"
 #include "core/net/CircleReplyItem.h"
 #include "core/net/CommunityItem.h"
 #include "core/net/UserAdminModel.h"
 #include "frame/BaseVC.h"
 #include "platform/foundation/Value.h"
-#include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/TableViewDataSource.h"
 
-class BigBook;
 class ReplyView;
+class TopicReplyBar;
 class VDiscussAdministrationV;
 class VDiscussDetailHeadV;
 namespace platform::ui {
@@ -38,15 +39,15 @@ class VBookDiscussDetailVC : public BaseVC,
                              public TarnLinkedLabelDelegate {
 public:
     static constexpr const char* kNetworkError = "网络错误，请稍后再试";
-    static constexpr const char* kNetworkErrorAscii = "网络错误,请稍后再试";
-    static constexpr const char* kEmptyReply = "请输入回复内容";
-    static constexpr const char* kReplied = "回复成功";
-    static constexpr const char* kReplyFailed = "回复失败，请稍后再试";
+    static constexpr const char* kNetworkErrorAscii = TopicComicCollector::kNetworkError;
+    static constexpr const char* kEmptyReply = TopicReplyBar::kEmptyReply;
+    static constexpr const char* kReplied = TopicReplyBar::kReplied;
+    static constexpr const char* kReplyFailed = TopicReplyBar::kReplyFailed;
     static constexpr const char* kPraised = "已赞";
     static constexpr const char* kPraiseCancelled = "赞已取消";
-    static constexpr const char* kAlreadyCollected = "已收藏";
-    static constexpr const char* kCollected = "添加书架成功请点击书架查看";
-    static constexpr const char* kCollectFailed = "加入收藏失败，请重试";
+    static constexpr const char* kAlreadyCollected = TopicComicCollector::kAlreadyCollected;
+    static constexpr const char* kCollected = TopicComicCollector::kCollected;
+    static constexpr const char* kCollectFailed = TopicComicCollector::kCollectFailed;
     static constexpr const char* kReported = "已举报";
     static constexpr const char* kBoutiqueDone = "加精成功";
     static constexpr const char* kBoutiqueUndone = "已取消加精";
@@ -82,13 +83,13 @@ public:
     const std::vector<std::shared_ptr<CircleReplyItem>>& topArr() const { return topArr_; }
     const platform::Value& userLikeArray() const { return userLikeArray_; }
     const std::vector<std::shared_ptr<UserAdminModel>>& userAdminArray() const { return userAdminArray_; }
-    bool keyboardShow() const { return keyboardShow_; }
+    bool keyboardShow() const;
 
     std::shared_ptr<platform::ui::TableView> myTableView() const { return myTableView_.lock(); }
     std::shared_ptr<VDiscussDetailHeadV> headerView() const { return headerView_; }
     std::shared_ptr<VDiscussAdministrationV> customAdminView() const { return customAdminView_.lock(); }
-    std::shared_ptr<ReplyView> replyView() const { return replyView_.lock(); }
-    std::shared_ptr<platform::ui::View> replyCoverView() const { return replyCoverView_.lock(); }
+    std::shared_ptr<ReplyView> replyView() const;
+    std::shared_ptr<platform::ui::View> replyCoverView() const;
     std::shared_ptr<platform::ui::Button> supportBtn() const { return supportBtn_.lock(); }
     std::shared_ptr<platform::ui::Button> replyBtn() const { return replyBtn_.lock(); }
     std::shared_ptr<platform::ui::Button> reportBtn() const { return reportBtn_.lock(); }
@@ -147,12 +148,9 @@ private:
     void loadPraiseDataWithPraie(bool praise);
     void refreshPraiseViewWithPraise(bool praise);
     void tapToIsSupport(bool praise, const std::shared_ptr<CommunityItem>& item);
-    void sendReply(const std::string& text);
-    void addComicBookCollectionWithBigBookInfo(const BigBook& book);
+    void replied(const std::string& targetId);
     void openSearch(const std::string& bookName);
     void openPicture(platform::ui::ImageView& picture);
-    void keyboardUp(const platform::Notification& notification);
-    void keyboardDown();
     void showMessage(const std::string& text, double seconds = 1.0);
     void closeAdminPanel();
     void pushLogin();
@@ -160,22 +158,17 @@ private:
     long long pageNum_ = 1;
     long long praiseNum_ = 0;
     long long reportid_ = 0;
-    bool keyboardShow_ = false;
     bool supportBtnClick_ = false;
     bool praiseBtnClick_ = true;
     std::optional<platform::ui::IndexPath> selectIndexPath_;
     std::vector<std::shared_ptr<CircleReplyItem>> dataInfoArray_, topArr_;
     platform::Value userLikeArray_ = platform::Value::array();
     std::vector<std::shared_ptr<UserAdminModel>> userAdminArray_;
-    std::shared_ptr<CommunityItem> replyTarget_;
-    bool replyTargetIsTopic_ = true;
+    std::shared_ptr<TopicReplyBar> replyBar_;
 
     std::weak_ptr<platform::ui::TableView> myTableView_;
     std::shared_ptr<VDiscussDetailHeadV> headerView_;
     std::weak_ptr<platform::ui::View> customBottomView_;
     std::weak_ptr<VDiscussAdministrationV> customAdminView_;
-    std::weak_ptr<ReplyView> replyView_;
-    std::weak_ptr<platform::ui::View> replyCoverView_;
     std::weak_ptr<platform::ui::Button> supportBtn_, replyBtn_, reportBtn_;
-    std::vector<std::unique_ptr<platform::NotificationCenter::Token>> observers_;
 };

@@ -4,6 +4,7 @@
 
 #include "community/circle/HotViewsFrame.h"
 #include "community/circle/HotspotsCell.h"
+#include "community/circle/TopicComicCollector.h"
 #include "community/person/PersonHomePageVC.h"
 #include "community/person/PersonSelectView.h"
 #include "community/post/PostPictureRouter.h"
@@ -11,10 +12,7 @@
 #include "core/net/CommunityItem.h"
 #include "core/net/CommunityNetworkHelper.h"
 #include "core/net/CommunityNotifications.h"
-#include "core/net/NetHTTPServer.h"
 #include "core/net/NetworkService.h"
-#include "core/store/BigBook.h"
-#include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/ValuePath.h"
 #include "frame/CircleListJumpHelper.h"
@@ -207,38 +205,10 @@ void PersonHomePageVC::hotspotsCellPraiseHotView(HotspotsCell&, const std::share
 
 void PersonHomePageVC::hotspotsCellCollectComic(HotspotsCell&, const std::shared_ptr<CommunityItem>& topic) {
     if (!topic || topic->bigbookid <= 0) return;
-    const long long id = topic->bigbookid;
-    if (DBOperator_bigbook_info::queryBigBookIsCollectedWithId(id)) {
-        showHUD("已收藏", 1.0);
-        return;
-    }
-    auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(id);
-    const bool hasRow = row && row->is_object() && !row->empty();
     std::weak_ptr<PersonHomePageVC> weakSelf = std::static_pointer_cast<PersonHomePageVC>(shared_from_this());
-    NetHTTPServer::requestWithURLString(
-        "comicsdetail_v2", platform::Value{{"bigbookid", std::to_string(id)}}, "POST", 1,
-        [weakSelf, row, hasRow](const platform::Value& info, const std::optional<std::string>& error) {
-            auto page = weakSelf.lock();
-            if (!page) return;
-            if (error && !hasRow) {
-                page->showHUD("网络错误,请稍后再试", 1.2);
-                return;
-            }
-            if (!info.is_object() || !info.contains("comicsdetail") || !info["comicsdetail"].is_array() ||
-                info["comicsdetail"].empty()) {
-                return;
-            }
-            auto book = BigBook::bookWithDictionary(info["comicsdetail"][0]);
-            if (!book) return;
-            if (hasRow) {
-                book->iscollected = intValue(*row, "iscollected") != 0;
-                book->ishistory = intValue(*row, "ishistory") != 0;
-                book->updatedate = strValue(*row, "updatetime", "");
-                book->read_bookid = intValue(*row, "read_bookid");
-            }
-            DBOperator_bigbook_info::tryUpdateBigBookInfo(*book);
-            page->addComicBookCollectionWithBigBookInfo(*book);
-        });
+    TopicComicCollector::collectComicOfTopic(topic->bigbookid, 1.0, [weakSelf](const std::string& text, double seconds) {
+        if (auto page = weakSelf.lock()) page->showHUD(text, seconds);
+    });
 }
 
 // --- praise and replies made on other screens ---

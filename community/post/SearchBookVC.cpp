@@ -133,7 +133,7 @@ void SearchBookVC::bookAuthorListWithPageIndex(unsigned long generation, bool is
 }
 
 void SearchBookVC::reminderForReplyInfo(const std::string& text) {
-    CLMsgBox::sharedInstance().showHUDTextOnly(text, 1.0, nullptr);
+    CLMsgBox::sharedInstance().showHUDTextAboveKeyboard(text, 1.0, nullptr);
 }
 
 int SearchBookVC::tableViewNumberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(dataSource_.size()); }

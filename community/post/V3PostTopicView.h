@@ -33,6 +33,11 @@ public:
     static constexpr const char* kPictureTextLabel = "发图文帖";
     static constexpr const char* kDoodleLabel = "发涂鸦帖";
     static constexpr const char* kNoPicture = "获取图片失败，请稍后再试";
+    // The panel's three kind buttons carry these tags (scripts find them by tag: their titles are
+    // labels beside them).
+    static constexpr long kPicButtonTag = 3101;
+    static constexpr long kBookReviewButtonTag = 3102;
+    static constexpr long kDiyButtonTag = 3103;
     // The picture source sheet's buttons.
     enum SheetButton { kAlbumButton = 0, kCameraButton = 1, kCancelButton = 2 };
 

@@ -1,5 +1,6 @@
 #include "core/util/CLMsgBox.h"
 
+#include "core/util/M2DeviceHelper.h"
 #include "core/util/ProgressHUD.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -28,6 +29,23 @@ void CLMsgBox::showHUDTextOnly(const std::string& text, double duration, std::sh
     hud->setDetailsLabelFont(platform::Font::boldSystemFontOfSize(16));
     hud->setRemoveFromSuperViewOnHide(true);
     view->addSubview(hud);
+    hud->show(true);
+    hud->hide(true, duration);
+}
+
+void CLMsgBox::showHUDTextAboveKeyboard(const std::string& text, double duration,
+                                        std::shared_ptr<platform::ui::View> inView) {
+    const auto windows = platform::ui::Application::shared().windows();
+    if (!M2DeviceHelper::isIphone4Screen() || windows.size() < 2) {
+        showHUDTextOnly(text, duration, std::move(inView));
+        return;
+    }
+    const auto& window = windows[1];
+    auto hud = std::make_shared<ProgressHUD>(window->bounds());
+    hud->setMode(ProgressHUD::Mode::Text);
+    hud->setLabelText(text);
+    hud->setRemoveFromSuperViewOnHide(true);
+    window->addSubview(hud);
     hud->show(true);
     hud->hide(true, duration);
 }

@@ -14,6 +14,12 @@ public:
     // A text-only box with the text in its wrapping detail line (bold system font 16), faded in,
     // and faded out and removed after `duration` seconds.
     void showHUDTextOnly(const std::string& text, double duration, std::shared_ptr<platform::ui::View> inView);
+    // A message meant to be read above the keyboard. On a 480-point screen, where a box in the
+    // middle of the screen's view would sit behind the keyboard, a text-only box with the text as
+    // its main line goes on the application's second window (the one that comes with the keyboard),
+    // faded in, and is removed after `duration` seconds. Elsewhere, and when there is no second
+    // window, it is `showHUDTextOnly` in `inView`.
+    void showHUDTextAboveKeyboard(const std::string& text, double duration, std::shared_ptr<platform::ui::View> inView);
     // A spinner box without text.
     void showHUDLoading(std::shared_ptr<platform::ui::View> inView);
     // A spinner box with the text as its main line.

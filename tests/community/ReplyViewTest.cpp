@@ -1,6 +1,6 @@
 // The reply input bar: its placeholder, the send button's colour by the text, and the text it hands
 // to its owner unchanged.
-#include "community/detail/ReplyView.h"
+#include "community/circle/ReplyView.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "community/detail/CircleDownloadImageVC.h"
-#include "community/detail/ReplyView.h"
+#include "community/circle/ReplyView.h"
 #include "community/detail/VDiscussAdministrationV.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/ImageCodec.h"

@@ -57,7 +57,7 @@ CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue)
         topicIndex_[id] = topics_.size();
         topics_.push_back(std::move(entry));
     }
-    // The users' home pages: the seeded author's topics after every other topic, and one shelf.
+    // The users' home pages: the seeded author's topics after every other topic, and two shelves.
     long long nextTopic = SampleCatalogue::kFirstTopicId;
     for (const auto& entry : topics_) nextTopic = std::max(nextTopic, numberOf(entry.topic, "id") + 1);
     for (auto& topic : PersonPageSeed::authorTopics(*catalogue_, nextTopic)) {
@@ -68,6 +68,8 @@ CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue)
         topics_.push_back(std::move(entry));
     }
     collections_[std::to_string(PersonPageSeed::kShelfUserId)] = PersonPageSeed::shelf(*catalogue_);
+    // The seeded author keeps the same shelf, so that the author's page shows both of its lists.
+    collections_[std::to_string(PersonPageSeed::kAuthorId)] = PersonPageSeed::shelf(*catalogue_);
 }
 
 CatalogueState::TopicEntry* CatalogueState::findTopic(long long id) {

@@ -1,7 +1,8 @@
 #pragma once
 // The sample users of the users' home pages: an author with 45 topics in several circles (the
 // newest on the general circle's first page, a picture post among them) and one without topics;
-// a reader whose server-side shelf holds several comics and one whose shelf is empty.
+// a reader whose server-side shelf holds several comics and one whose shelf is empty. The author's
+// shelf holds the same comics as that reader's.
 #include <map>
 #include <vector>
 
@@ -23,7 +24,7 @@ public:
 
     // The author's topics, newest first, with ids from `firstId` on.
     static std::vector<nlohmann::json> authorTopics(const SampleCatalogue& catalogue, long long firstId);
-    // The shelf of kShelfUserId, by comic id, as the shelf reports store it.
+    // The shelf of kShelfUserId (and of kAuthorId), by comic id, as the shelf reports store it.
     static std::map<long long, nlohmann::json> shelf(const SampleCatalogue& catalogue);
 };
 

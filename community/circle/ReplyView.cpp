@@ -1,4 +1,4 @@
-#include "community/detail/ReplyView.h"
+#include "community/circle/ReplyView.h"
 
 #include "core/util/UIControlBlock.h"
 #include "core/util/UIImageButtonBgColor.h"

@@ -1,0 +1,261 @@
+// The circle topic list's actions against the stand-in server: the inline reply from a topic's
+// reply button (the bar rising with the keyboard, the refused empty text, a failure keeping the
+// text, an accepted reply reloading the list from page 1), where the reply messages show on a
+// 480-point screen, and collecting a review's comic from the list.
+#include <gtest/gtest.h>
+
+#include "community/circle/ReplyView.h"
+#include "community/circle/TopicComicCollector.h"
+#include "community/circle/TopicReplyBar.h"
+#include "community/circle/VBookDiscussCell.h"
+#include "community/circle/VBookDiscussVC.h"
+#include "community/detail/VBookDiscussDetailVC.h"
+#include "core/store/BigBook.h"
+#include "core/store/DBOperator_bigbook_info.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+#include "tests/community/PostFixture.h"
+
+namespace discussactionstest {
+namespace {
+
+using platform::Value;
+namespace ui = platform::ui;
+
+constexpr const char* kList = "/comic/getdiscusslist_v2";
+constexpr const char* kAddReply = "/comic_v2/addreply";
+constexpr const char* kDetail = "/comic_v2/comicsdetail_v2";
+const Value kFailure = Value{{"code", 500}, {"code_msg", "x"}};
+
+class VBookDiscussVCActionsTest : public posttest::PostFixture {
+protected:
+    void SetUp() override {
+        PostFixture::SetUp();
+        ui::Keyboard::shared().resetForTesting();
+    }
+
+    // The general discussion circle, its first page loaded.
+    std::shared_ptr<VBookDiscussVC> openGeneralCircle() {
+        auto screen = std::make_shared<VBookDiscussVC>();
+        screen->circleItem.communityid = 1;
+        nav->pushViewController(screen, false);
+        settle(0.3);
+        runUntil([&] { return !screen->dataInfoArray().empty(); }, 10);
+        return screen;
+    }
+    static std::shared_ptr<VBookDiscussCell> cell(VBookDiscussVC& screen, int section) {
+        return std::dynamic_pointer_cast<VBookDiscussCell>(
+            screen.tableViewCellForRowAtIndexPath(*screen.myTableView(), {section, 0}));
+    }
+    static void tapReply(VBookDiscussVC& screen, int section) {
+        cell(screen, section)->postsIssueBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    }
+    static void send(TopicReplyBar& bar, const std::string& text) {
+        bar.replyView()->textView()->setText(text);
+        bar.replyView()->sendButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    }
+    static std::string hudIn(const ui::View& view) {
+        auto h = ProgressHUD::HUDForView(view);
+        if (!h || !h->isShowing()) return {};
+        return h->detailsLabelText().empty() ? h->labelText() : h->detailsLabelText();
+    }
+    static bool shows(const ui::View& view, const std::string& text) {
+        return runUntil([&] { return hudIn(view) == text; }, 10);
+    }
+    int count(const std::string& path) { return server.script().requestCount(path); }
+};
+
+TEST_F(VBookDiscussVCActionsTest, AReplyRisesWithTheKeyboardAndAnAcceptedOneReloadsPageOne) {
+    auto screen = openGeneralCircle();
+    ASSERT_GE(screen->dataInfoArray().size(), 2u);
+    auto bar = screen->replyBar();
+    ASSERT_TRUE(bar);
+    const double height = platform::Screen::bounds().height;
+    auto input = bar->replyView();
+    EXPECT_EQ(input->frame().origin.y, height);
+    EXPECT_TRUE(bar->coverView()->isHidden());
+
+    // Two pages down: the accepted reply must bring the list back to page 1.
+    screen->myTableView()->loadMoreFooter()->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return screen->dataInfoArray().size() > 20; }, 10));
+    ASSERT_EQ(screen->pageNum(), 2);
+
+    // The text left from before is gone when the keyboard rises again.
+    input->textView()->setText("上次的");
+    const auto target = screen->dataInfoArray()[1];
+    tapReply(*screen, 1);
+    EXPECT_TRUE(bar->keyboardShow());
+    EXPECT_FALSE(bar->coverView()->isHidden());
+    EXPECT_EQ(input->textView()->text(), "");
+    advance(0.5);
+    settle(0.1);
+    EXPECT_EQ(input->frame().origin.y, height - ui::Keyboard::shared().defaultHeight() - ReplyView::kHeight);
+    EXPECT_EQ(bar->target(), target);
+
+    // The empty text is refused; nothing goes out.
+    const int replies = count(kAddReply);
+    send(*bar, "");
+    EXPECT_EQ(hudIn(*screen->view()), TopicReplyBar::kEmptyReply);
+    settle(0.3);
+    EXPECT_EQ(count(kAddReply), replies);
+
+    // A failure keeps the keyboard, the text and the send button.
+    advance(2);
+    scriptReply(kAddReply, kFailure);
+    send(*bar, "留着");
+    ASSERT_TRUE(shows(*screen->view(), TopicReplyBar::kReplyFailed));
+    EXPECT_TRUE(bar->keyboardShow());
+    EXPECT_EQ(input->textView()->text(), "留着");
+    EXPECT_FALSE(input->sendButton()->isHidden());
+    EXPECT_FALSE(input->activityView()->isAnimating());
+    server.script().clearReply(kAddReply);
+
+    // Spaces are a reply: sent as typed, to the topic and its author.
+    advance(2);
+    const int lists = count(kList);
+    send(*bar, "   ");
+    EXPECT_TRUE(input->sendButton()->isHidden());
+    ASSERT_TRUE(shows(*screen->view(), TopicReplyBar::kReplied));
+    const auto params = receivedParams(kAddReply);
+    EXPECT_EQ(params.value("content", Value()), Value("   "));
+    EXPECT_EQ(params.value("discussid", Value()), Value(std::to_string(target->identifer)));
+    EXPECT_EQ(params.value("replyuserid", Value()), Value(std::to_string(target->userid)));
+    EXPECT_EQ(params.value("isdiscussreplay", Value()), Value("1"));
+    EXPECT_FALSE(bar->keyboardShow());
+    EXPECT_TRUE(bar->coverView()->isHidden());
+    EXPECT_EQ(screen->pageNum(), 1);
+    ASSERT_TRUE(runUntil([&] { return count(kList) == lists + 1 && !screen->dataInfoArray().empty(); }, 10));
+    EXPECT_EQ(receivedParams(kList).value("pageno", Value()), Value("1"));
+    EXPECT_LE(screen->dataInfoArray().size(), 20u) << "page 1 alone, the second page dropped";
+}
+
+TEST_F(VBookDiscussVCActionsTest, TheCoverPutsTheKeyboardAwayAndASignedOutReplyOpensTheLogin) {
+    auto screen = openGeneralCircle();
+    auto bar = screen->replyBar();
+    tapReply(*screen, 0);
+    ASSERT_TRUE(bar->keyboardShow());
+    window->tap({100, 200});
+    EXPECT_FALSE(bar->keyboardShow());
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_TRUE(bar->coverView()->isHidden());
+
+    GlobalUserInfo::sharedInstance().setIsLogin(false);
+    tapReply(*screen, 0);
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    settle(0.5);
+    auto login = top<PlaceholderScreen>();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->kind(), ScreenKind::Login);
+}
+
+// On a 480-point screen the reply messages show on the application's second window, the one that
+// comes with the keyboard; without one they show in the screen's view. Elsewhere, in the screen's view.
+TEST_F(VBookDiscussVCActionsTest, WhereTheReplyMessagesShowByScreenAndWindows) {
+    struct Case {
+        const char* what;
+        double height;
+        bool secondWindow;
+        bool onSecondWindow;
+    };
+    const Case cases[] = {
+        {"480 points with a second window", 480, true, true},
+        {"480 points, one window", 480, false, false},
+        {"568 points with a second window", 568, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeWindow();
+        openWindow(320, c.height);
+        std::shared_ptr<ui::Window> second;
+        if (c.secondWindow) {
+            second = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, c.height});
+            second->setHidden(false);
+            ASSERT_EQ(ui::Application::shared().windows().size(), 2u);
+        }
+        auto screen = openGeneralCircle();
+        auto bar = screen->replyBar();
+        tapReply(*screen, 0);
+        const ui::View& where = c.onSecondWindow ? static_cast<const ui::View&>(*second) : *screen->view();
+        const ui::View& notThere = c.onSecondWindow ? static_cast<const ui::View&>(*screen->view()) : *window;
+        send(*bar, "");
+        EXPECT_EQ(hudIn(where), TopicReplyBar::kEmptyReply);
+        EXPECT_EQ(hudIn(notThere), "");
+        if (c.onSecondWindow) {
+            auto hud = ProgressHUD::HUDForView(where);
+            ASSERT_TRUE(hud);
+            EXPECT_EQ(hud->labelText(), TopicReplyBar::kEmptyReply) << "the text is the main line";
+            advance(1.0 + ProgressHUD::kFadeSeconds + 0.1);
+            EXPECT_FALSE(ProgressHUD::HUDForView(where)) << "removed from its window once hidden";
+        }
+        advance(2);
+        send(*bar, "好看！" + posttest::kEmoji);
+        ASSERT_TRUE(shows(where, TopicReplyBar::kReplied));
+        if (second) second->setHidden(true);
+        nav->popToRootViewControllerAnimated(false);
+    }
+}
+
+// The topic page sends only its empty-text message above the keyboard; its answers show in the page.
+TEST_F(VBookDiscussVCActionsTest, TheTopicPageShowsOnlyTheEmptyTextOnTheSecondWindow) {
+    closeWindow();
+    openWindow(320, 480);
+    auto second = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 480});
+    second->setHidden(false);
+    auto list = openGeneralCircle();
+    ASSERT_FALSE(list->dataInfoArray().empty());
+    auto page = std::make_shared<VBookDiscussDetailVC>();
+    page->communityInfoItem = list->dataInfoArray().front();
+    nav->pushViewController(page, false);
+    settle(0.5);
+    page->tapReplyBtn();
+    page->replyView()->textView()->setText("");
+    page->replyView()->sendButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(hudIn(*second), TopicReplyBar::kEmptyReply);
+    advance(2);
+    page->replyView()->textView()->setText("楼上说得对");
+    page->replyView()->sendButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(shows(*page->view(), TopicReplyBar::kReplied));
+    EXPECT_EQ(hudIn(*second), "");
+    second->setHidden(true);
+}
+
+TEST_F(VBookDiscussVCActionsTest, CollectingAReviewsComicFromTheList) {
+    auto screen = openGeneralCircle();
+    const auto& comics = state->catalogue().comics();
+    ASSERT_GE(comics.size(), 2u);
+    auto review = [](long long comic) {
+        auto item = std::make_shared<CommunityItem>();
+        item->bigbookid = comic;
+        return item;
+    };
+    auto collect = cell(*screen, 0)->collectBlock;
+    ASSERT_TRUE(collect);
+
+    // On the shelf already: "已收藏" and no request.
+    const long long shelvedId = comics[0].bigbookid;
+    BigBook shelved;
+    shelved.bigbook_id = shelvedId;
+    shelved.bigbook_name = "架上的";
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(shelved));
+    ASSERT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(shelvedId));
+    const int sent = count(kDetail);
+    collect(review(shelvedId));
+    EXPECT_EQ(hudIn(*screen->view()), TopicComicCollector::kAlreadyCollected);
+    settle(0.3);
+    EXPECT_EQ(count(kDetail), sent);
+
+    // Not stored: fetched, stored and collected.
+    advance(2);
+    const long long fresh = comics[1].bigbookid;
+    ASSERT_FALSE(DBOperator_bigbook_info::queryBigbookInfoWithId(fresh));
+    collect(review(fresh));
+    ASSERT_TRUE(shows(*screen->view(), TopicComicCollector::kCollected));
+    EXPECT_TRUE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(fresh));
+}
+
+}  // namespace
+}  // namespace discussactionstest
