@@ -1,9 +1,11 @@
 #include "diy/editor/PanelPictureFit.h"
 
 #include "platform/device/Screen.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewRenderer.h"
 
 namespace ui = platform::ui;
 
@@ -24,6 +26,14 @@ platform::Rect panelPictureFrame(platform::Size picture, platform::Size screen) 
     }
     const double width = w / h * H;
     return {(W - width) / 2, 0, width, H};
+}
+
+platform::Image renderPanelPicture(ui::View& pictureView) {
+    const auto frame = pictureView.frame();
+    platform::GraphicsContext context(frame.size, true, platform::Screen::scale());
+    context.translate(-frame.x(), -frame.y());
+    ui::ViewRenderer::draw(pictureView, context);
+    return context.image();
 }
 
 void PanelPictureConstraints::install(const std::shared_ptr<ui::View>& container,

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 
 namespace platform::ui {
 class ImageView;
@@ -18,6 +19,10 @@ platform::Size panelScreenSize();
 platform::Rect panelPictureFrame(platform::Size picture, platform::Size screen);
 // The height the panels give the picture: screen height less 94.
 double panelPictureAreaHeight(platform::Size screen);
+
+// What a panel hands back: the picture view with everything on it, drawn into an opaque picture of
+// its frame's size at the screen's scale.
+platform::Image renderPanelPicture(platform::ui::View& pictureView);
 
 // The four constraints that size and place a panel's picture view inside its container: width and
 // height held by the picture view, left and top by the container.

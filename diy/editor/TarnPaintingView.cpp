@@ -5,8 +5,6 @@
 #include "core/util/M2DeviceHelper.h"
 #include "core/util/UIControlBlock.h"
 #include "diy/editor/TarnPaintingSquaresCell.h"
-#include "platform/device/Screen.h"
-#include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -14,7 +12,6 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/ViewRenderer.h"
 
 namespace ui = platform::ui;
 using platform::Color;
@@ -243,15 +240,8 @@ void TarnPaintingView::chooseColorAtIndex(std::size_t index) {
 void TarnPaintingView::confirm() {
     if (!paintedImageBlock_) return;
     auto keep = shared_from_this();  // the callback may drop the last other holder
-    Image result;
-    if (auto picture = iconImageView()) {
-        const auto frame = picture->frame();
-        platform::GraphicsContext context(frame.size, true, platform::Screen::scale());
-        context.translate(-frame.x(), -frame.y());
-        ui::ViewRenderer::draw(*picture, context);
-        result = context.image();
-    }
-    paintedImageBlock_(result);
+    auto picture = iconImageView();
+    paintedImageBlock_(picture ? renderPanelPicture(*picture) : Image());
     removeFromSuperview();
 }
 
