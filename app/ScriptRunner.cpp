@@ -9,6 +9,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/NetworkLink.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationEvents.h"
@@ -712,6 +713,17 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
             return;
         }
         return fail("the alert \"" + alert->title() + "\" is in front and has no button " + what + "; not tapped");
+    }
+    // So does an action sheet.
+    if (const auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
+        const auto& sheet = sheets.back();
+        for (int i = 0; !byTag && i < sheet->numberOfButtons(); ++i) {
+            if (sheet->buttonTitleAtIndex(i) != c.text) continue;
+            sheet->tapButtonAtIndex(i);
+            runFor(0.05);
+            return;
+        }
+        return fail("an action sheet is in front and has no button " + what + "; not tapped");
     }
     // Front-most window first: a view found there is in front of any found further back. The first
     // view a finger can reach is tapped; when none can, the front-most one says why.
