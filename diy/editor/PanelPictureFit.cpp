@@ -2,6 +2,7 @@
 
 #include "platform/device/Screen.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/View.h"
@@ -34,6 +35,18 @@ platform::Image renderPanelPicture(ui::View& pictureView) {
     context.translate(-frame.x(), -frame.y());
     ui::ViewRenderer::draw(pictureView, context);
     return context.image();
+}
+
+PanelCornerButtons addPanelCornerButtons(ui::View& panel) {
+    const double width = panelScreenSize().width;
+    PanelCornerButtons buttons;
+    buttons.cancel = ui::make<ui::Button>(ui::Rect{0, 0, 44, 44});
+    buttons.cancel->setImage(platform::Image::named("diy_panel_cancel"), ui::ControlStates::Normal);
+    buttons.confirm = ui::make<ui::Button>(ui::Rect{width - 44, 0, 44, 44});
+    buttons.confirm->setImage(platform::Image::named("diy_panel_confirm"), ui::ControlStates::Normal);
+    panel.addSubview(buttons.cancel);
+    panel.addSubview(buttons.confirm);
+    return buttons;
 }
 
 void PanelPictureConstraints::install(const std::shared_ptr<ui::View>& container,

@@ -148,6 +148,10 @@ void StickerView::placeParts() {
         content_->setCenter({b.x() + b.width() / 2, b.y() + b.height() / 2});
         content_->setTransform(AffineTransform::scale(b.width() / contentSize_.width, b.height() / contentSize_.height));
     }
+    // The handles stay upright however the sticker is turned.
+    const AffineTransform upright = AffineTransform::rotation(-transform().angle());
+    closeHandle_->setTransform(upright);
+    turnHandle_->setTransform(upright);
     closeHandle_->setCenter({b.x(), b.y()});
     turnHandle_->setCenter({b.maxX(), b.maxY()});
     bringSubviewToFront(closeHandle_.get());

@@ -124,12 +124,9 @@ void TarnPaintingView::buildViews() {
     eraserLeft_ = ui::LayoutConstraint::constraintWithItem(eraser, ui::LayoutAttribute::Left, ui::LayoutRelation::Equal,
                                                            pen, ui::LayoutAttribute::Right, 1, 0);
 
-    auto cancel = makeButton(Image::named("diy_panel_cancel"), Image());
-    auto done = makeButton(Image::named("diy_panel_confirm"), Image());
-    cancel->setFrame({0, 0, 44, 44});
-    done->setFrame({screen.width - 44, 0, 44, 44});
-    cancelButton_ = cancel;
-    confirmButton_ = done;
+    const auto corners = addPanelCornerButtons(*this);
+    cancelButton_ = corners.cancel;
+    confirmButton_ = corners.confirm;
 }
 
 void TarnPaintingView::initViews() {
