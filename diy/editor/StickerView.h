@@ -5,7 +5,8 @@
 // kMinimumSide); the handle on its top-left corner closes it: the sticker leaves its superview and
 // tells its delegate. Resizing changes the sticker's bounds and scales the content view to fill
 // them; turning sets the sticker's transform. The handles, and a thin frame around the content,
-// show only while the sticker is edited; they sit centred on its corners. Main loop only.
+// show only while the sticker is edited; they sit centred on its corners, upright however the
+// sticker is turned. Main loop only.
 #include <memory>
 
 #include "platform/ui/View.h"

@@ -189,6 +189,7 @@ TEST_F(TarnStampViewTest, ATurnedAndEnlargedStickerHasItsCornerWhereItsTransform
     EXPECT_NEAR(s->bounds().width(), 150, 1e-6);
     EXPECT_NEAR(s->transform().angle(), M_PI / 4, 1e-6);
     EXPECT_EQ(s->center(), centre);
+    EXPECT_NEAR(s->closeHandle()->transform().angle(), -M_PI / 4, 1e-6) << "the handles stay upright";
 
     const Image result = confirm();
     // The content's corner (75, 75) from the centre, through the transform.
