@@ -29,6 +29,7 @@
 #include "app/DiyWiring.h"
 #include "app/HomeSetup.h"
 #include "app/SamplePhotos.h"
+#include "app/ShareSheet.h"
 #include "app/ScriptRunner.h"
 #include "app/Screenshot.h"
 #include "core/log/LoggerManager.h"
@@ -159,6 +160,7 @@ int Program::run(const ProgramOptions& options) {
                                            {platform::ShareSDK::AuthorizeAnswer::Kind::Account,
                                             apiserver::AccountStore::kSampleQQAccount});
     platform::QQSDK::setInstalled(true);
+    installShareSheet();
 
     // The application: launch screen first, then the frame.
     wireCatalogue();

@@ -9,6 +9,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/NetworkLink.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationEvents.h"
@@ -87,7 +88,8 @@ const char* ScriptRunner::defaultScript() {
 # pages and the screens they open, the search screen and its results, two chapters chosen for
 # download, the comic collected and read on, the bookshelf's segments, a third chapter seen part-way
 # through its download, a second launch and the find tab, the community's circles, topics and an
-# author's page, and a third launch offline reading a downloaded chapter.
+# author's page, a picture post made in the DIY editor and a reader page shared through it, and a
+# third launch offline reading a downloaded chapter.
 wait 0.5
 shot 01-launch
 tree
@@ -767,6 +769,123 @@ wait 1
 back
 wait 1
 shot 75a-find-tab-again
+# The DIY editor, from the find tab and back to it: the DIY board's post button and the chooser's
+# doodle button, a photo from the camera, the crop step turned a quarter, the editor with a filter,
+# a stroke and stickers (the second from a pack downloaded from the stand-in), the upload page and
+# the new post on the board's trend tab; then a reader page shared through the editor.
+tap 涂鸦精选
+wait 2
+shot 90-diy-board
+item right
+wait 1
+shot 90a-post-chooser
+# The chooser's doodle button, the right one of its three kinds, asks for the picture's source.
+tap #3103
+wait 1
+shot 90b-picture-source
+tap 拍照
+wait 1
+shot 90c-camera
+tap 拍照
+wait 1.5
+shot 90d-crop-step
+tap 旋转
+wait 0.5
+# The turn to the right is the turning bar's button tagged 1.
+tap #1
+wait 0.5
+shot 90e-crop-turned
+tap 下一步
+wait 1
+shot 91-editor
+# The filter panel (the editor's left tool): the strip's third filter, confirmed.
+tap 62 642
+wait 1
+tap 227 620
+wait 1
+shot 91a-filter-chosen
+tap 353 22
+wait 0.5
+shot 91b-filter-confirmed
+# The painting panel (the right tool): a stroke across the picture, confirmed.
+tap 312 642
+wait 1
+swipe 60 200 300 380
+shot 91c-stroke-painted
+tap 353 22
+wait 0.5
+shot 91d-painting-confirmed
+# The sticker panel (the middle tool): the first pack's first sticker placed in the middle of the
+# picture, turned and enlarged by the handle on its corner, confirmed.
+tap 187 642
+wait 1
+shot 92-sticker-panel
+tap 40 459
+wait 0.5
+shot 92a-sticker-placed
+swipe 237 336 187 392
+shot 92b-sticker-turned
+tap 353 22
+wait 0.5
+shot 92c-sticker-confirmed
+# The panel's download-more button opens the pack list of the stand-in; the first pack downloaded
+# joins the strip, and its first sticker is placed and dragged aside.
+tap 187 642
+wait 1
+tap 350 595
+wait 2
+shot 93-sticker-pack-list
+tap 下载
+wait 3
+shot 93a-sticker-pack-downloaded
+tap 返回
+wait 0.5
+tap 157 642
+wait 0.5
+shot 93b-downloaded-pack-chosen
+tap 40 459
+wait 0.5
+swipe 187 286 110 200
+shot 93c-downloaded-sticker-placed
+tap 353 22
+wait 0.5
+shot 93d-stickers-confirmed
+tap 下一步
+wait 1
+tap 187 130
+wait 0.5
+type 贴纸和涂鸦😀
+wait 0.5
+shot 94-upload-page
+tap 发布
+wait 3
+shot 94a-published-back-on-board
+tap 动态
+wait 2
+shot 94b-board-trend-with-post
+back
+wait 1
+# A page shared from the reader: the portrait panel's share button opens the page in the editor,
+# whose "下一步" hands it back watermarked to the share sheet.
+link lumbrel://?bigBookId=10001&source=lumbrelWidget
+wait 1.5
+tap 继续阅读
+wait 2
+tap 187 333
+wait 1
+shot 95-reader-panel
+tap 345 42
+wait 1
+shot 95a-shared-page-in-editor
+tap 下一步
+wait 1
+shot 95b-share-sheet
+tap 取消
+wait 0.5
+back
+wait 1
+back
+wait 1
 # Offline: the network cut and the application started again without it (a third launch in the
 # same home folder); the shelf's download list, the downloaded comic's chapters, and its first
 # chapter read from the phone's storage to its second page. Then the network comes back.
@@ -846,6 +965,17 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
             return;
         }
         return fail("the alert \"" + alert->title() + "\" is in front and has no button " + what + "; not tapped");
+    }
+    // So does an action sheet.
+    if (const auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
+        const auto& sheet = sheets.back();
+        for (int i = 0; !byTag && i < sheet->numberOfButtons(); ++i) {
+            if (sheet->buttonTitleAtIndex(i) != c.text) continue;
+            sheet->tapButtonAtIndex(i);
+            runFor(0.05);
+            return;
+        }
+        return fail("an action sheet is in front and has no button " + what + "; not tapped");
     }
     // Front-most window first: a view found there is in front of any found further back. The first
     // view a finger can reach is tapped; when none can, the front-most one says why.

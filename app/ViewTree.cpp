@@ -104,7 +104,11 @@ std::string describeFront() {
         out += "\n";
     }
     const auto sheets = ui::ActionSheet::visibleSheets();
-    for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) out += "action sheet \"" + (*it)->title() + "\"\n";
+    for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
+        out += "action sheet \"" + (*it)->title() + "\"";
+        for (int i = 0; i < (*it)->numberOfButtons(); ++i) out += " [" + (*it)->buttonTitleAtIndex(i) + "]";
+        out += "\n";
+    }
     auto& application = ui::Application::shared();
     const auto key = application.keyWindow();
     const auto windows = application.windows();

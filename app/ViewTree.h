@@ -38,7 +38,7 @@ std::vector<std::shared_ptr<platform::ui::View>> findViewsByTag(const platform::
 // takes touches for it, or a view that shows nothing of its own over it (a cell's content view,
 // a header's tap area).
 struct TouchAim {
-    platform::ui::Point point;  // on the screen
+    platform::Point point;  // on the screen
     std::shared_ptr<platform::ui::View> hit;
     std::string problem;
 };

@@ -5,6 +5,7 @@
 #include "diy/editor/DiyScreenChrome.h"
 #include "diy/editor/TarnFilterView.h"
 #include "diy/editor/TarnPaintingView.h"
+#include "diy/editor/TarnStampView.h"
 #include "diy/editor/WaterMark.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -101,21 +102,19 @@ void DiyActivityVC::showPanel(const std::shared_ptr<ui::View>& panel) {
     else view()->addSubview(panel);
 }
 
-void DiyActivityVC::openFilterPanel() {
-    auto panel = TarnFilterView::create();
+// Each panel starts from the current picture; the picture it hands back becomes the current one.
+template <class Panel>
+void DiyActivityVC::openPanel(void (Panel::*setResultBlock)(std::function<void(const Image&)>)) {
+    auto panel = Panel::create();
     if (!panel) return;
     panel->setImage(currentImage());
-    panel->setFilteredImageBlock(resultBlock());
+    ((*panel).*setResultBlock)(resultBlock());
     showPanel(panel);
 }
 
-void DiyActivityVC::openPaintingPanel() {
-    auto panel = TarnPaintingView::create();
-    if (!panel) return;
-    panel->setImage(currentImage());
-    panel->setPaintedImageBlock(resultBlock());
-    showPanel(panel);
-}
+void DiyActivityVC::openFilterPanel() { openPanel(&TarnFilterView::setFilteredImageBlock); }
+void DiyActivityVC::openStampPanel() { openPanel(&TarnStampView::setStampedImageBlock); }
+void DiyActivityVC::openPaintingPanel() { openPanel(&TarnPaintingView::setPaintedImageBlock); }
 
 void DiyActivityVC::nextStep() {
     if (item_.isShareForDevavev()) {

@@ -6,6 +6,7 @@
 // as it is) or, for a page shared from the reader, stamps the watermark into the picture's
 // bottom-right corner, hands it to the delegate and returns to the reader. The exit button returns
 // to the item's screen without a result. Main loop only.
+#include <functional>
 #include <memory>
 
 #include "diy/editor/DiyActivityItem.h"
@@ -38,9 +39,8 @@ public:
 
     // The tools: each opens its panel over the navigation view.
     void openFilterPanel();
+    void openStampPanel();
     void openPaintingPanel();
-    // The sticker panel is not part of the editor yet: the button does nothing.
-    void openStampPanel() {}
     void nextStep();
     void exit();
 
@@ -58,6 +58,8 @@ private:
                                                      const platform::Image& highlighted);
     // Puts the panel over the navigation view; its result replaces the current picture.
     void showPanel(const std::shared_ptr<platform::ui::View>& panel);
+    template <class Panel>
+    void openPanel(void (Panel::*setResultBlock)(std::function<void(const platform::Image&)>));
     std::function<void(const platform::Image&)> resultBlock();
 
     DiyActivityItem item_;

@@ -1,9 +1,12 @@
 #include "diy/editor/PanelPictureFit.h"
 
 #include "platform/device/Screen.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewRenderer.h"
 
 namespace ui = platform::ui;
 
@@ -24,6 +27,26 @@ platform::Rect panelPictureFrame(platform::Size picture, platform::Size screen) 
     }
     const double width = w / h * H;
     return {(W - width) / 2, 0, width, H};
+}
+
+platform::Image renderPanelPicture(ui::View& pictureView) {
+    const auto frame = pictureView.frame();
+    platform::GraphicsContext context(frame.size, true, platform::Screen::scale());
+    context.translate(-frame.x(), -frame.y());
+    ui::ViewRenderer::draw(pictureView, context);
+    return context.image();
+}
+
+PanelCornerButtons addPanelCornerButtons(ui::View& panel) {
+    const double width = panelScreenSize().width;
+    PanelCornerButtons buttons;
+    buttons.cancel = ui::make<ui::Button>(ui::Rect{0, 0, 44, 44});
+    buttons.cancel->setImage(platform::Image::named("diy_panel_cancel"), ui::ControlStates::Normal);
+    buttons.confirm = ui::make<ui::Button>(ui::Rect{width - 44, 0, 44, 44});
+    buttons.confirm->setImage(platform::Image::named("diy_panel_confirm"), ui::ControlStates::Normal);
+    panel.addSubview(buttons.cancel);
+    panel.addSubview(buttons.confirm);
+    return buttons;
 }
 
 void PanelPictureConstraints::install(const std::shared_ptr<ui::View>& container,

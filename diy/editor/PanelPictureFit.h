@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 
 namespace platform::ui {
+class Button;
 class ImageView;
 class LayoutConstraint;
 class View;
@@ -18,6 +20,16 @@ platform::Size panelScreenSize();
 platform::Rect panelPictureFrame(platform::Size picture, platform::Size screen);
 // The height the panels give the picture: screen height less 94.
 double panelPictureAreaHeight(platform::Size screen);
+
+// What a panel hands back: the picture view with everything on it, drawn into an opaque picture of
+// its frame's size at the screen's scale.
+platform::Image renderPanelPicture(platform::ui::View& pictureView);
+
+// A panel's cancel and confirm buttons, 44 points square in the screen's top corners, added to it.
+struct PanelCornerButtons {
+    std::shared_ptr<platform::ui::Button> cancel, confirm;
+};
+PanelCornerButtons addPanelCornerButtons(platform::ui::View& panel);
 
 // The four constraints that size and place a panel's picture view inside its container: width and
 // height held by the picture view, left and top by the container.

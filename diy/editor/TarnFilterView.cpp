@@ -93,14 +93,9 @@ void TarnFilterView::buildViews() {
     addSubview(strip);
     collectionView_ = strip;
 
-    auto cancel = ui::make<ui::Button>(ui::Rect{0, 0, 44, 44});
-    cancel->setImage(Image::named("diy_panel_cancel"), ui::ControlStates::Normal);
-    auto done = ui::make<ui::Button>(ui::Rect{screen.width - 44, 0, 44, 44});
-    done->setImage(Image::named("diy_panel_confirm"), ui::ControlStates::Normal);
-    addSubview(cancel);
-    addSubview(done);
-    cancelButton_ = cancel;
-    confirmButton_ = done;
+    const auto corners = addPanelCornerButtons(*this);
+    cancelButton_ = corners.cancel;
+    confirmButton_ = corners.confirm;
 }
 
 void TarnFilterView::attachHandlers() {

@@ -5,8 +5,6 @@
 #include "core/util/M2DeviceHelper.h"
 #include "core/util/UIControlBlock.h"
 #include "diy/editor/TarnPaintingSquaresCell.h"
-#include "platform/device/Screen.h"
-#include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -14,7 +12,6 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/ViewRenderer.h"
 
 namespace ui = platform::ui;
 using platform::Color;
@@ -127,12 +124,9 @@ void TarnPaintingView::buildViews() {
     eraserLeft_ = ui::LayoutConstraint::constraintWithItem(eraser, ui::LayoutAttribute::Left, ui::LayoutRelation::Equal,
                                                            pen, ui::LayoutAttribute::Right, 1, 0);
 
-    auto cancel = makeButton(Image::named("diy_panel_cancel"), Image());
-    auto done = makeButton(Image::named("diy_panel_confirm"), Image());
-    cancel->setFrame({0, 0, 44, 44});
-    done->setFrame({screen.width - 44, 0, 44, 44});
-    cancelButton_ = cancel;
-    confirmButton_ = done;
+    const auto corners = addPanelCornerButtons(*this);
+    cancelButton_ = corners.cancel;
+    confirmButton_ = corners.confirm;
 }
 
 void TarnPaintingView::initViews() {
@@ -243,15 +237,8 @@ void TarnPaintingView::chooseColorAtIndex(std::size_t index) {
 void TarnPaintingView::confirm() {
     if (!paintedImageBlock_) return;
     auto keep = shared_from_this();  // the callback may drop the last other holder
-    Image result;
-    if (auto picture = iconImageView()) {
-        const auto frame = picture->frame();
-        platform::GraphicsContext context(frame.size, true, platform::Screen::scale());
-        context.translate(-frame.x(), -frame.y());
-        ui::ViewRenderer::draw(*picture, context);
-        result = context.image();
-    }
-    paintedImageBlock_(result);
+    auto picture = iconImageView();
+    paintedImageBlock_(picture ? renderPanelPicture(*picture) : Image());
     removeFromSuperview();
 }
 

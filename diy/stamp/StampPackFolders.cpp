@@ -79,26 +79,38 @@ std::vector<fs::path> downloadedPackIcons() {
     return icons;
 }
 
-std::vector<fs::path> stickerFilesIn(const fs::path& package) {
-    std::vector<fs::path> stickers;
+platform::Image loadStickerPicture(const fs::path& file) {
     std::error_code ec;
-    if (fs::is_symlink(package, ec) || !fs::is_directory(package, ec)) return stickers;
+    if (fs::is_symlink(file, ec) || !fs::is_regular_file(file, ec)) return {};
+    const auto size = fs::file_size(file, ec);
+    if (ec || size > kMaxStickerFileBytes) return {};
     platform::ImageCodec::Options options;
     options.maxPixels = kMaxStickerPixels;
     options.reduceJPEGToFit = false;
-    for (auto it = fs::recursive_directory_iterator(package, ec); !ec && it != fs::recursive_directory_iterator();
+    return platform::ImageCodec::decodeFile(file, options).image;
+}
+
+std::vector<Sticker> stickersIn(const fs::path& folder) {
+    std::vector<Sticker> stickers;
+    std::error_code ec;
+    if (fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) return stickers;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
-        if (it->file_size(ec) > kMaxStickerFileBytes) continue;
-        if (platform::ImageCodec::decodeFile(it->path(), options).ok()) stickers.push_back(it->path());
+        if (auto image = loadStickerPicture(it->path()); !image.isNull()) stickers.push_back({it->path(), image});
     }
-    std::sort(stickers.begin(), stickers.end());
+    std::sort(stickers.begin(), stickers.end(), [](const Sticker& a, const Sticker& b) { return a.file < b.file; });
     return stickers;
 }
 
-std::vector<fs::path> stickerFilesOfPack(const fs::path& iconPath) {
-    // P/Icon/I → P/Package
-    return stickerFilesIn(iconPath.parent_path().parent_path() / "Package");
+std::vector<fs::path> stickerFilesIn(const fs::path& package) {
+    std::vector<fs::path> files;
+    for (const auto& sticker : stickersIn(package)) files.push_back(sticker.file);
+    return files;
 }
+
+fs::path packageFolderOfIcon(const fs::path& iconPath) { return iconPath.parent_path().parent_path() / "Package"; }
+
+std::vector<fs::path> stickerFilesOfPack(const fs::path& iconPath) { return stickerFilesIn(packageFolderOfIcon(iconPath)); }
 
 }  // namespace stamp

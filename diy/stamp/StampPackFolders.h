@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Image.h"
+
 class TarnStampDownloadItem;
 
 namespace stamp {
@@ -30,10 +32,22 @@ bool removeInsideStamps(const std::filesystem::path& path);
 
 // The icons of the downloaded packs: Library/stamps/*/Icon/*.png, at that depth only, in name order.
 std::vector<std::filesystem::path> downloadedPackIcons();
-// The stickers of a pack whose icon is at `iconPath`: the files under its "Package" folder that
-// decode as pictures within the pixel budget, in path order.
-std::vector<std::filesystem::path> stickerFilesOfPack(const std::filesystem::path& iconPath);
-// The same for a "Package" folder itself.
+// A sticker picture file read from disk: the picture when the file (a plain file, not a link, of at
+// most 8 MB) decodes within the pixel budget of stickers and pack icons, else the null picture.
+platform::Image loadStickerPicture(const std::filesystem::path& file);
+
+struct Sticker {
+    std::filesystem::path file;
+    platform::Image image;
+};
+// The stickers in a folder and the folders below it: its files that load as pictures, in path
+// order; other files, links and a folder that is a link are left out.
+std::vector<Sticker> stickersIn(const std::filesystem::path& folder);
+// The files of those stickers.
 std::vector<std::filesystem::path> stickerFilesIn(const std::filesystem::path& package);
+// The sticker files of a pack whose icon is at `iconPath`: those of its "Package" folder.
+std::vector<std::filesystem::path> stickerFilesOfPack(const std::filesystem::path& iconPath);
+// The "Package" folder of the pack whose icon is at `iconPath` (P/Icon/I → P/Package).
+std::filesystem::path packageFolderOfIcon(const std::filesystem::path& iconPath);
 
 }  // namespace stamp

@@ -33,18 +33,33 @@ void Bundle::setResourcesDir(const fs::path& dir) {
     overrideDir = dir;
 }
 
-std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type) {
+namespace {
+
+// The first "name.type" of that kind in the overlay, then among the shipped resources. Names never
+// leave the resource folders: no "/" and no "..".
+std::optional<fs::path> findResource(const std::string& name, const std::string& type, bool folder) {
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return std::nullopt;
     std::string file = type.empty() ? name : name + "." + type;
     // Looked up on every configuration read: the candidates are plain texts until one is found.
-    for (const auto& dir : {HomeFolder::resourceOverlay(), resourcesDir()}) {
+    for (const auto& dir : {HomeFolder::resourceOverlay(), Bundle::resourcesDir()}) {
         std::string candidate = dir.native();
         if (!candidate.empty() && candidate.back() != '/') candidate += '/';
         candidate += file;
         struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return fs::path(std::move(candidate));
+        if (::stat(candidate.c_str(), &info) == 0 && (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)))
+            return fs::path(std::move(candidate));
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type) {
+    return findResource(name, type, false);
+}
+
+std::optional<fs::path> Bundle::pathForFolderResource(const std::string& name, const std::string& type) {
+    return findResource(name, type, true);
 }
 
 Value Bundle::infoDictionary() {

@@ -18,6 +18,8 @@ public:
 
     // Path of "name.type" (type may be empty), or nothing.
     static std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& type);
+    // Path of the resource folder "name.type" (a ".bundle" of pictures), found as files are; or nothing.
+    static std::optional<std::filesystem::path> pathForFolderResource(const std::string& name, const std::string& type);
     // The information list ("Info.plist"), read at each call; an empty dictionary when missing.
     static Value infoDictionary();
     // One entry of the information list, or null.

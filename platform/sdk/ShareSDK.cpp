@@ -21,6 +21,7 @@ struct ShareState {
     std::vector<std::string> handed;
     std::vector<ShareSDK::ShareRequest> requests;
     ShareSDK::ShareResult waiting;  // the result callback of the sheet on show
+    ShareSDK::SharePresenter presenter;
     // Login: the authorisation service, the configured answers and the authorisations held.
     std::string authorizeUrl;
     std::map<int, ShareSDK::AuthorizeAnswer> answers;
@@ -153,9 +154,21 @@ std::vector<std::string> ShareSDK::handedURLs() {
 
 void ShareSDK::showShareActionSheet(ShareRequest request, ShareResult result) {
     auto& s = state();
+    SharePresenter presenter;
+    {
+        std::lock_guard lock(s.mutex);
+        s.requests.push_back(request);
+        s.waiting = std::move(result);
+        presenter = s.presenter;
+    }
+    if (presenter)
+        MainLoop::instance().post([presenter = std::move(presenter), request = std::move(request)] { presenter(request); });
+}
+
+void ShareSDK::setSharePresenter(SharePresenter presenter) {
+    auto& s = state();
     std::lock_guard lock(s.mutex);
-    s.requests.push_back(std::move(request));
-    s.waiting = std::move(result);
+    s.presenter = std::move(presenter);
 }
 
 std::vector<ShareSDK::ShareRequest> ShareSDK::shareRequests() {
@@ -288,6 +301,7 @@ void ShareSDK::resetForTesting() {
     s.handed.clear();
     s.requests.clear();
     s.waiting = nullptr;
+    s.presenter = nullptr;
     s.authorizeUrl.clear();
     s.answers.clear();
     s.authorized.clear();

@@ -146,6 +146,10 @@ public:
     // --- the share sheet ---
     // Shows the sheet; the result callback is called on the main loop when `answerShare` is called.
     static void showShareActionSheet(ShareRequest request, ShareResult result);
+    // How the sheet shows on screen: called on the main loop with each request shown. The program
+    // entry sets one; without it (tests) a request is only recorded.
+    using SharePresenter = std::function<void(const ShareRequest& request)>;
+    static void setSharePresenter(SharePresenter presenter);
     static std::vector<ShareRequest> shareRequests();
     // The person's answer to the last sheet on show (tests and the program entry): false when no
     // sheet is waiting. The sheet closes with the answer.

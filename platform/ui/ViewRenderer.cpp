@@ -12,6 +12,7 @@
 #include "platform/graphics/PangoText.h"
 #include "platform/runtime/Clock.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
@@ -126,6 +127,44 @@ void drawAlert(const AlertView& alert, GraphicsContext& ctx, Size screen) {
     }
 }
 
+// An action sheet as the phone shows it: a dimmed screen and, 8 points from its edges at the bottom,
+// a white group of the title (when there is one) and the buttons, with the cancel button apart
+// below it; the destructive button's title in red.
+void drawActionSheet(const ActionSheet& sheet, GraphicsContext& ctx, Size screen) {
+    ctx.fillRect({0, 0, screen.width, screen.height}, Color{0, 0, 0, 0.4});
+    const double margin = 8, rowHeight = 57, titleHeight = sheet.title().empty() ? 0 : 44;
+    const Color fill = Color::rgb(248, 248, 248), line = Color::rgb(219, 219, 223), blue = Color::rgb(0, 122, 255);
+    TextStyle one;
+    one.alignment = TextStyle::Alignment::Center;
+    one.numberOfLines = 1;
+    one.truncation = TextStyle::Truncation::Tail;
+    const int cancel = sheet.cancelButtonIndex();
+    const int grouped = sheet.numberOfButtons() - (cancel >= 0 ? 1 : 0);
+    const double width = screen.width - 2 * margin;
+    double bottom = screen.height - margin;
+    if (cancel >= 0) {
+        const Rect box{margin, bottom - rowHeight, width, rowHeight};
+        ctx.fillPath(platform::BezierPath::roundedRect(box, 13), fill);
+        TextDrawing::drawCentred(ctx, sheet.buttonTitleAtIndex(cancel), Font::boldSystemFontOfSize(20), blue, box, one);
+        bottom = box.y() - margin;
+    }
+    const Rect group{margin, bottom - grouped * rowHeight - titleHeight, width, grouped * rowHeight + titleHeight};
+    if (grouped == 0 && titleHeight == 0) return;
+    ctx.fillPath(platform::BezierPath::roundedRect(group, 13), fill);
+    if (titleHeight > 0)
+        TextDrawing::drawCentred(ctx, sheet.title(), Font::systemFontOfSize(13), Color::rgb(143, 143, 143),
+                                 {group.x(), group.y(), width, titleHeight}, one);
+    double y = group.y() + titleHeight;
+    for (int i = 0; i < sheet.numberOfButtons(); ++i) {
+        if (i == cancel) continue;
+        if (y > group.y()) ctx.fillRect({group.x(), y, width, 0.5}, line);
+        const Color ink = i == sheet.destructiveButtonIndex() ? Color::rgb(255, 59, 48) : blue;
+        TextDrawing::drawCentred(ctx, sheet.buttonTitleAtIndex(i), Font::systemFontOfSize(20), ink,
+                                 {group.x() + 4, y, width - 8, rowHeight}, one);
+        y += rowHeight;
+    }
+}
+
 // The status bar over the top 20 points: signal dots, the time in the middle and the battery, dark
 // or light by the application's status bar style.
 void drawStatusBar(GraphicsContext& ctx, double width) {
@@ -186,6 +225,8 @@ Image ViewRenderer::renderScreen(double scale) {
     }
     drawKeyboard(ctx, {bounds.width, bounds.height});
     drawStatusBar(ctx, bounds.width);
+    if (const auto sheets = ActionSheet::visibleSheets(); !sheets.empty())
+        drawActionSheet(*sheets.back(), ctx, {bounds.width, bounds.height});
     if (auto alert = AlertView::topAlert()) drawAlert(*alert, ctx, {bounds.width, bounds.height});
     return ctx.image();
 }

@@ -24,8 +24,8 @@ public:
     // empty view.
     static Image render(View& view, double scale = 0);
     // What the screen shows: the visible windows from the back to the front over black, the keyboard
-    // at the bottom while it is up, the status bar unless it is hidden, and the alert on show above
-    // them, at the main screen's size.
+    // at the bottom while it is up, the status bar unless it is hidden, and the action sheet and the
+    // alert on show above them, at the main screen's size.
     static Image renderScreen(double scale = 0);
     // Draws the view in the context's current coordinates, as its superview would.
     static void draw(View& view, GraphicsContext& context);

@@ -8,6 +8,7 @@
 #include "diy/editor/DiyActivityVC.h"
 #include "diy/editor/TarnFilterView.h"
 #include "diy/editor/TarnPaintingView.h"
+#include "diy/editor/TarnStampView.h"
 #include "diy/editor/WaterMark.h"
 #include "platform/device/PhotoAlbum.h"
 #include "platform/graphics/ImageCodec.h"
@@ -200,10 +201,29 @@ TEST_F(DiyActivityVCTest, PanelsStartFromTheCurrentPictureAndCancelChangesNothin
     EXPECT_TRUE(filter->image().sameAs(painted));
     press(filter->cancelButton());
     EXPECT_TRUE(editor->currentImage().sameAs(painted));
-    // The sticker button does nothing yet.
-    const auto before = nav->view()->subviews().size();
+    // The sticker panel starts from the painting too; a sticker placed and confirmed replaces it.
     press(editor->stampButton());
-    EXPECT_EQ(nav->view()->subviews().size(), before);
+    auto stamps = panelOnTop<TarnStampView>();
+    ASSERT_TRUE(stamps);
+    EXPECT_EQ(stamps->frame(), editor->view()->bounds());
+    EXPECT_TRUE(stamps->image().sameAs(painted));
+    press(stamps->cancelButton());
+    EXPECT_TRUE(editor->currentImage().sameAs(painted));
+    press(editor->stampButton());
+    stamps = panelOnTop<TarnStampView>();
+    ASSERT_TRUE(stamps);
+    ASSERT_FALSE(stamps->stampPackageList().empty()) << "the first built-in pack";
+    stamps->collectionViewDidSelectItemAtIndexPath(*stamps->subCollectionView(), ui::IndexPath::forItem(0, 0));
+    const auto centre = stamps->userResizableViewList().at(0)->center();
+    press(stamps->confirmButton());
+    EXPECT_FALSE(stamps->superview());
+    const Image stamped = editor->currentImage();
+    EXPECT_FALSE(stamped.sameAs(painted));
+    // Left of the sticker's middle the first sticker's face covers the picture; far from it the
+    // picture is as it was.
+    const int x = int((centre.x - 25) * 2), y = int((centre.y + 5) * 2);
+    EXPECT_FALSE(near(stamped.colorAt(x, y), painted.colorAt(x, y)));
+    EXPECT_TRUE(near(stamped.colorAt(4, 4), painted.colorAt(4, 4)));
 }
 
 TEST_F(DiyActivityVCTest, TheShareEditorOpensTheEditorOverTheReader) {

@@ -1,6 +1,6 @@
 // The picture names the screens compute: the tabs, the launch screen's strip and built-in picture,
 // the placeholder behind the guide and the guide's pages on every screen family, the grade stars,
-// the banner placeholder, the mine tab's row icons, the reader's tips and the filter strip's thumbnails. Each has a picture that fits the place it is
+// the banner placeholder, the mine tab's row icons, the reader's tips, the filter strip's thumbnails and the sticker packs' icons. Each has a picture that fits the place it is
 // drawn into.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "catalogue/ComicDetailHomeVC.h"
 #include "community/circle/CircleUserLevel.h"
 #include "community/circle/VCommunityBookCoverView.h"
+#include "diy/stamp/StampPackCatalog.h"
 #include "frame/AppDelegate.h"
 #include "frame/LaunchImageVC.h"
 #include "frame/M2HelpView.h"
@@ -173,6 +174,12 @@ TEST_F(ComputedPictureNamesTest, EveryFilterOfTheListHasItsThumbnail) {
         const std::string icon = entry.value("filterIcon", "");
         EXPECT_FALSE(Image::named(icon).isNull()) << "\"" << icon << "\" has no picture";
     }
+}
+
+TEST_F(ComputedPictureNamesTest, EveryBuiltInStickerPackHasItsIcon) {
+    const auto packs = stamp::builtInStampPacks();
+    ASSERT_FALSE(packs.empty());
+    for (const auto& pack : packs) EXPECT_FALSE(stamp::iconOfPack(*pack).isNull()) << "\"" << pack->iconPath << "\" has no picture";
 }
 
 TEST_F(ComputedPictureNamesTest, TheBannerPlaceholderExists) {

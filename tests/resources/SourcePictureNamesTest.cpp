@@ -38,6 +38,7 @@ const std::set<std::pair<std::string, std::string>> kComputedCalls = {
     {"community/circle/CircleUserLevel.cpp", "name"},
     {"community/circle/VCommunityBookCoverView.cpp", "starImageName(score, i)"},
     {"diy/editor/TarnFilterViewCell.cpp", "item.filterIcon"},
+    {"diy/stamp/StampPackCatalog.cpp", "pack.iconPath"},
 };
 
 std::filesystem::path sourceRoot() {

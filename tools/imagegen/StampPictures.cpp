@@ -1,7 +1,10 @@
 // The built-in sticker packs of the DIY editor's sticker panel: each pack's icon (in the strip) and
-// its stickers, single-scale PNG files in the resource folder "<icon name>.bundle".
+// its stickers, single-scale PNG files in the resource folder "<icon name>.bundle"; the handles of a
+// placed sticker and the panel's download-more button.
 #include "platform/graphics/GraphicsContext.h"
 #include "tools/imagegen/Drawing.h"
+#include "tools/imagegen/IconGlyph.h"
+#include "tools/imagegen/Icons.h"
 #include "tools/imagegen/Palette.h"
 #include "tools/imagegen/PictureSets.h"
 
@@ -83,6 +86,15 @@ Picture packIcon(const std::string& name, Painter paint) {
     return {.name = name, .size = {40, 40}, .paint = [paint](GraphicsContext& ctx) { paint(ctx, 40); }};
 }
 
+// A handle of a placed sticker (24 × 24): a white glyph on a disc of its colour, ringed in white.
+Picture handle(const std::string& name, char32_t code, Color colour) {
+    return {.name = name, .size = {24, 24}, .paint = [code, colour](GraphicsContext& ctx) {
+                ctx.fillPath(BezierPath::oval({1, 1, 22, 22}), colour);
+                ctx.strokePath(BezierPath::oval({1.75, 1.75, 20.5, 20.5}), Color::white(), 1.5);
+                IconGlyph::draw(ctx, code, {6.5, 6.5, 11, 11}, Color::white());
+            }};
+}
+
 }  // namespace
 
 std::vector<Picture> stampPictures() {
@@ -100,6 +112,11 @@ std::vector<Picture> stampPictures() {
     pictures.push_back(sticker("stamp_shapes", "star_gold.png", [=](GraphicsContext& c, double s) { starSticker(c, s, gold); }));
     pictures.push_back(sticker("stamp_shapes", "star_green.png", [=](GraphicsContext& c, double s) { starSticker(c, s, palette::tint()); }));
     pictures.push_back(sticker("stamp_shapes", "bubble.png", [=](GraphicsContext& c, double s) { bubble(c, s, sky); }));
+    pictures.push_back(handle("diy_sticker_close", icon::kTimes, Color::rgb(230, 60, 60)));
+    pictures.push_back(handle("diy_sticker_turn", icon::kRotateRight, Color::rgb(225, 121, 0)));
+    pictures.push_back({.name = "diy_stamp_download_more", .size = {30, 30}, .paint = [](GraphicsContext& ctx) {
+                            IconGlyph::draw(ctx, icon::kCloudDownload, {3, 3, 24, 24}, Color::white());
+                        }});
     return pictures;
 }
 

@@ -66,3 +66,24 @@ TEST_F(BundleTest, ResourcesAreFoundInTheOverlayFirstThenAmongTheShippedOnes) {
         }
     }
 }
+
+TEST_F(BundleTest, ResourceFoldersAreFoundLikeFilesButOnlyAsFolders) {
+    fs::create_directories(shipped("packs.bundle"));
+    fs::create_directories(overlay("packs.bundle"));
+    fs::create_directories(shipped("shipped.bundle"));
+    const std::vector<std::pair<std::pair<std::string, std::string>, std::optional<fs::path>>> cases = {
+        {{"packs", "bundle"}, overlay("packs.bundle")},
+        {{"shipped", "bundle"}, shipped("shipped.bundle")},
+        {{"Folder", "plist"}, overlay("Folder.plist")},
+        {{"OnlyAFolder", "plist"}, shipped("OnlyAFolder.plist")},
+        {{"Shipped", "plist"}, std::nullopt},  // a file is not a folder
+        {{"missing", "bundle"}, std::nullopt},
+        {{"..", "bundle"}, std::nullopt},
+        {{"../Resources/packs", "bundle"}, std::nullopt},
+    };
+    for (const auto& [name, expected] : cases) {
+        auto found = Bundle::pathForFolderResource(name.first, name.second);
+        EXPECT_EQ(found.has_value(), expected.has_value()) << name.first;
+        if (found && expected) EXPECT_TRUE(fs::equivalent(*found, *expected)) << name.first << " -> " << *found;
+    }
+}

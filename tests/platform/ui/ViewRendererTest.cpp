@@ -11,6 +11,7 @@
 #include "platform/device/Screen.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PangoText.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -439,6 +440,32 @@ TEST_F(ViewRendererTest, TheKeyboardCoversTheBottomOfTheScreenWhileItIsUp) {
 
 // The emoji font draws "😀" in colour, not as the box of a missing glyph (which is drawn in the
 // text's own colour).
+TEST_F(ViewRendererTest, AnActionSheetDimsTheScreenAndShowsItsButtonsAtTheBottom) {
+    auto sheet = std::make_shared<ui::ActionSheet>("", std::weak_ptr<ui::ActionSheetDelegate>(), std::string("取消"),
+                                                   std::string("相册"), std::vector<std::string>{"拍照"});
+    sheet->showInView(window);
+    const Image image = shot();
+    ui::ActionSheet::resetForTesting();
+    // The white window dimmed above the sheet; the sheet's light rows at the bottom: the cancel row
+    // 8 points above the screen's edge, the two others above it; titles drawn in them.
+    const auto dimmed = at(image, 160, 100);
+    EXPECT_LT(dimmed.red, 0.7);
+    EXPECT_GT(at(image, 20, 568 - 8 - 28).red, 0.9);
+    EXPECT_GT(at(image, 20, 568 - 8 - 57 - 8 - 28).red, 0.9);
+    EXPECT_GT(at(image, 20, 568 - 8 - 57 - 8 - 57 - 28).red, 0.9);
+    EXPECT_LT(at(image, 20, 568 - 8 - 57 - 8 - 2 * 57 - 20).red, 0.7) << "nothing above the group";
+    auto drawn = [&](double top) {
+        int n = 0;
+        for (double x = 100; x < 220; x += 0.5) {
+            const Color c = at(image, x, top + 28.5);
+            n += c.blue > 0.8 && c.red < 0.5;
+        }
+        return n;
+    };
+    EXPECT_GT(drawn(568 - 8 - 57), 0) << "取消";
+    EXPECT_GT(drawn(568 - 8 - 57 - 8 - 57), 0) << "拍照";
+}
+
 TEST_F(ViewRendererTest, AnEmojiIsDrawnAsItsColouredGlyph) {
     auto label = ui::make<ui::Label>(ui::Rect{20, 100, 100, 60});
     label->setFont(platform::Font::systemFontOfSize(40));

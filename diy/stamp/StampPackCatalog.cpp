@@ -1,0 +1,64 @@
+#include "diy/stamp/StampPackCatalog.h"
+
+#include "diy/stamp/StampPackFolders.h"
+#include "diy/stamp/TarnStampDownloadStatusTool.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace stamp {
+namespace {
+
+// A built-in pack's icon name without the extension ".png": the stem of its ".bundle" folder.
+std::string iconStem(const std::string& iconName) {
+    constexpr std::string_view kPng = ".png";
+    return iconName.ends_with(kPng) ? iconName.substr(0, iconName.size() - kPng.size()) : iconName;
+}
+
+}  // namespace
+
+PackList builtInStampPacks() {
+    PackList packs;
+    auto path = platform::Bundle::pathForResource("StampItemList", "plist");
+    if (!path) return packs;
+    auto list = platform::PropertyList::readFile(*path);
+    if (!list || !list->is_array()) return packs;
+    for (const auto& entry : *list) {
+        if (!entry.is_object()) continue;
+        auto topic = entry.find("Topic"), icon = entry.find("IconName");
+        if (topic == entry.end() || icon == entry.end() || !topic->is_string() || !icon->is_string()) continue;
+        auto pack = std::make_shared<TarnStampMainViewItem>();
+        pack->topic = topic->get<std::string>();
+        pack->iconPath = icon->get<std::string>();
+        packs.push_back(std::move(pack));
+    }
+    return packs;
+}
+
+PackList downloadedStampPacks() {
+    PackList packs;
+    auto& records = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
+    for (const auto& icon : downloadedPackIcons()) {
+        auto pack = std::make_shared<TarnStampMainViewItem>();
+        pack->iconPath = icon.string();
+        pack->topic = records.topicWithIconPath(pack->iconPath).value_or("");
+        pack->sandboxImage = true;
+        packs.push_back(std::move(pack));
+    }
+    return packs;
+}
+
+std::vector<platform::Image> stickersOfPack(const TarnStampMainViewItem& pack) {
+    std::optional<std::filesystem::path> folder;
+    if (pack.isSandboxImage()) folder = packageFolderOfIcon(pack.iconPath);
+    else folder = platform::Bundle::pathForFolderResource(iconStem(pack.iconPath), "bundle");
+    std::vector<platform::Image> images;
+    if (!folder) return images;
+    for (auto& sticker : stickersIn(*folder)) images.push_back(std::move(sticker.image));
+    return images;
+}
+
+platform::Image iconOfPack(const TarnStampMainViewItem& pack) {
+    return pack.isSandboxImage() ? loadStickerPicture(pack.iconPath) : platform::Image::named(pack.iconPath);
+}
+
+}  // namespace stamp
