@@ -3,6 +3,7 @@
 #include "core/util/UIControlBlock.h"
 #include "core/util/UIImageButtonBgColor.h"
 #include "core/util/UIViewCO.h"
+#include "core/util/ValuePath.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -80,6 +81,33 @@ void ReplyView::awakeFromNib() {
         text->setPlaceholderColor(kPlaceholderColor);
     }
     refreshSendButton();
+}
+
+void ReplyView::riseAboveKeyboard(const platform::Notification& willShow, double screenHeight) {
+    double keyboard = 0;
+    if (willShow.userInfo && willShow.userInfo->contains("UIKeyboardFrameEndUserInfoKey"))
+        keyboard = realOfValue((*willShow.userInfo)["UIKeyboardFrameEndUserInfoKey"].value("height", platform::Value(0))).value_or(0);
+    std::weak_ptr<ReplyView> weak = std::static_pointer_cast<ReplyView>(shared_from_this());
+    ui::View::animateWithDuration(0.25, [weak, keyboard, screenHeight] {
+        if (auto self = weak.lock()) {
+            auto frame = self->frame();
+            frame.origin.y = screenHeight - keyboard - kHeight;
+            self->setFrame(frame);
+        }
+    });
+}
+
+void ReplyView::dropBelowScreen(double screenHeight) {
+    std::weak_ptr<ReplyView> weak = std::static_pointer_cast<ReplyView>(shared_from_this());
+    ui::View::animateWithDuration(0.25, [weak, screenHeight] {
+        if (auto self = weak.lock()) {
+            auto frame = self->frame();
+            frame.origin.y = screenHeight;
+            self->setFrame(frame);
+            if (auto send = self->sendButton()) send->setHidden(false);
+            if (auto spinner = self->activityView()) spinner->stopAnimating();
+        }
+    });
 }
 
 void ReplyView::textViewDidChange(ui::TextView&) { refreshSendButton(); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
@@ -26,6 +27,13 @@ public:
 
     // Called with the text view's text when the send button is tapped; may be empty.
     std::function<void(const std::string&)> replyDiscuss;
+
+    // Moves the bar in 0.25 s to just above the keyboard that a will-show notification announces
+    // (its "UIKeyboardFrameEndUserInfoKey" height), on a screen `screenHeight` points high.
+    void riseAboveKeyboard(const platform::Notification& willShow, double screenHeight);
+    // Moves the bar in 0.25 s to just below the screen's bottom edge, with the send button shown
+    // again and the spinner stopped.
+    void dropBelowScreen(double screenHeight);
 
     // Recolours the send button: red while there is text, grey while there is none.
     void textViewDidChange(platform::ui::TextView& textView) override;

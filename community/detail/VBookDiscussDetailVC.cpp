@@ -43,8 +43,6 @@ const Color VBookDiscussDetailVC::kNotPraisedColor = Color::rgb(255, 120, 0);
 
 namespace {
 
-constexpr double kSectionHeaderHeight = 30;
-
 std::optional<long long> decimalId(const std::string& text) { return platform::decimalValue(text); }
 
 }  // namespace
@@ -330,29 +328,25 @@ void VBookDiscussDetailVC::refreshDataInfoWithArray(const Value& replies) {
     if (!replies.empty()) {
         if (pageNum_ == 1) {
             if (footer) footer->setHidden(false);
-            dataInfoArray_.clear();
-            topArr_.clear();
+            replies_.ordinary.clear();
+            replies_.hot.clear();
             headerView_->noRepyViewHidden();
             reassignHeader();
         }
-        for (const auto& dict : replies) {
-            auto reply = CircleReplyItem::initWithDict(dict);
-            if (!reply) continue;
-            (reply->topType == 2 ? topArr_ : dataInfoArray_).push_back(reply);
-        }
+        for (auto& reply : replies_.readPage(replies)) replies_.ordinary.push_back(std::move(reply));
         if (table) table->reloadData();
     } else {
         if (pageNum_ == 1) headerView_->noReplyViewShow();
         else if (footer) footer->setHidden(true);
         reassignHeader();
     }
-    if (!dataInfoArray_.empty()) headerView_->noRepyViewHidden();
+    if (!replies_.ordinary.empty()) headerView_->noRepyViewHidden();
     else if (footer) footer->setHidden(true);
     refreshReplyCount();
 }
 
 void VBookDiscussDetailVC::refreshReplyCount() {
-    headerView_->refreshReplyCountWithItem(dataInfoArray_.empty() ? nullptr : dataInfoArray_.front());
+    headerView_->refreshReplyCountWithItem(replies_.ordinary.empty() ? nullptr : replies_.ordinary.front());
 }
 
 // ---- praise ----
@@ -499,7 +493,7 @@ void VBookDiscussDetailVC::sendReply(const std::string& text) {
                 input->textView()->setText("");
                 input->textView()->resignFirstResponder();
             }
-            s->dataInfoArray_.clear();
+            s->replies_.ordinary.clear();
             s->pageNum_ = 1;
             s->getDetailListDataInfo();
             s->showMessage(kReplied);
@@ -511,34 +505,13 @@ void VBookDiscussDetailVC::sendReply(const std::string& text) {
 void VBookDiscussDetailVC::keyboardUp(const platform::Notification& notification) {
     keyboardShow_ = true;
     if (auto cover = replyCoverView_.lock()) cover->setHidden(false);
-    double height = 0;
-    if (notification.userInfo && notification.userInfo->contains("UIKeyboardFrameEndUserInfoKey"))
-        height = realOfValue((*notification.userInfo)["UIKeyboardFrameEndUserInfoKey"].value("height", Value(0))).value_or(0);
-    const double screenHeight = platform::Screen::bounds().height;
-    std::weak_ptr<ReplyView> weakInput = replyView_;
-    ui::View::animateWithDuration(0.25, [weakInput, height, screenHeight] {
-        if (auto input = weakInput.lock()) {
-            auto frame = input->frame();
-            frame.origin.y = screenHeight - height - ReplyView::kHeight;
-            input->setFrame(frame);
-        }
-    });
+    if (auto input = replyView_.lock()) input->riseAboveKeyboard(notification, platform::Screen::bounds().height);
 }
 
 void VBookDiscussDetailVC::keyboardDown() {
     keyboardShow_ = false;
     if (auto cover = replyCoverView_.lock()) cover->setHidden(true);
-    const double screenHeight = platform::Screen::bounds().height;
-    std::weak_ptr<ReplyView> weakInput = replyView_;
-    ui::View::animateWithDuration(0.25, [weakInput, screenHeight] {
-        if (auto input = weakInput.lock()) {
-            auto frame = input->frame();
-            frame.origin.y = screenHeight;
-            input->setFrame(frame);
-            input->sendButton()->setHidden(false);
-            input->activityView()->stopAnimating();
-        }
-    });
+    if (auto input = replyView_.lock()) input->dropBelowScreen(platform::Screen::bounds().height);
 }
 
 void VBookDiscussDetailVC::hideKeyBoard() {
@@ -576,43 +549,19 @@ void VBookDiscussDetailVC::openPicture(ui::ImageView& picture) {
 // ---- table ----
 
 std::shared_ptr<CircleReplyItem> VBookDiscussDetailVC::replyAt(ui::IndexPath indexPath) const {
-    const bool twoSections = !topArr_.empty();
-    const auto& list = twoSections && indexPath.section == 0 ? topArr_ : dataInfoArray_;
-    if (indexPath.section < 0 || indexPath.section > (twoSections ? 1 : 0)) return nullptr;
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= list.size()) return nullptr;
-    return list[static_cast<std::size_t>(indexPath.row)];
+    return replies_.replyAt(indexPath);
 }
 
-int VBookDiscussDetailVC::numberOfSectionsInTableView(ui::TableView&) { return topArr_.empty() ? 1 : 2; }
+int VBookDiscussDetailVC::numberOfSectionsInTableView(ui::TableView&) { return replies_.numberOfSections(); }
 
 int VBookDiscussDetailVC::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
-    if (!topArr_.empty() && section == 0) return static_cast<int>(topArr_.size());
-    return static_cast<int>(dataInfoArray_.size());
+    return replies_.rowsInSection(section);
 }
 
-double VBookDiscussDetailVC::tableViewHeightForHeaderInSection(ui::TableView&, int) {
-    return dataInfoArray_.empty() ? 0 : kSectionHeaderHeight;
-}
+double VBookDiscussDetailVC::tableViewHeightForHeaderInSection(ui::TableView&, int) { return replies_.headerHeight(); }
 
 std::shared_ptr<ui::View> VBookDiscussDetailVC::tableViewViewForHeaderInSection(ui::TableView&, int section) {
-    const double width = platform::Screen::bounds().width;
-    auto header = ui::make<ui::View>(ui::Rect{0, 0, width, 29});
-    header->setBackgroundColor(Color::white());
-    auto label = ui::make<ui::Label>(ui::Rect{15, 0, width - 15, 29});
-    label->setFont(platform::Font::systemFontOfSize(14));
-    label->setTextColor(Color::rgb(150, 150, 150));
-    label->setBackgroundColor(Color::clear());
-    if (section == 0 && !topArr_.empty()) {
-        label->setText("热门回复(" + std::to_string(topArr_.size()) + ")");
-    } else {
-        const long long position = dataInfoArray_.empty() ? 0 : std::max<long long>(dataInfoArray_.front()->position, 0);
-        label->setText("回复(" + std::to_string(position) + ")");
-    }
-    header->addSubview(label);
-    auto line = ui::make<ui::View>(ui::Rect{0, 28, width, 1});
-    line->setBackgroundColor(Color::rgb(228, 228, 228));
-    header->addSubview(line);
-    return header;
+    return replies_.headerView(section, platform::Screen::bounds().width);
 }
 
 double VBookDiscussDetailVC::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "community/circle/TarnLinkedLabelDelegate.h"
+#include "community/detail/ReplySections.h"
 #include "core/net/CircleReplyItem.h"
 #include "core/net/CommunityItem.h"
 #include "core/net/UserAdminModel.h"
@@ -78,8 +79,8 @@ public:
     long long pageNum() const { return pageNum_; }
     long long praiseNum() const { return praiseNum_; }
     long long reportid() const { return reportid_; }
-    const std::vector<std::shared_ptr<CircleReplyItem>>& dataInfoArray() const { return dataInfoArray_; }
-    const std::vector<std::shared_ptr<CircleReplyItem>>& topArr() const { return topArr_; }
+    const std::vector<std::shared_ptr<CircleReplyItem>>& dataInfoArray() const { return replies_.ordinary; }
+    const std::vector<std::shared_ptr<CircleReplyItem>>& topArr() const { return replies_.hot; }
     const platform::Value& userLikeArray() const { return userLikeArray_; }
     const std::vector<std::shared_ptr<UserAdminModel>>& userAdminArray() const { return userAdminArray_; }
     bool keyboardShow() const { return keyboardShow_; }
@@ -164,7 +165,7 @@ private:
     bool supportBtnClick_ = false;
     bool praiseBtnClick_ = true;
     std::optional<platform::ui::IndexPath> selectIndexPath_;
-    std::vector<std::shared_ptr<CircleReplyItem>> dataInfoArray_, topArr_;
+    ReplySections replies_;
     platform::Value userLikeArray_ = platform::Value::array();
     std::vector<std::shared_ptr<UserAdminModel>> userAdminArray_;
     std::shared_ptr<CommunityItem> replyTarget_;

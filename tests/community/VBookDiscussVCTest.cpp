@@ -450,7 +450,7 @@ TEST_F(VBookDiscussVCTest, TopicsOpenTheirDetailOrPicturePageAndTheListIsKept) {
     ASSERT_TRUE(post);
     EXPECT_EQ(post->kind(), ScreenKind::WallPaperDIYDetail);
     EXPECT_EQ(post->params().value("idValue", ""), "41");
-    EXPECT_TRUE(post->params().value("circleWallPaper", false));
+    EXPECT_FALSE(post->params().value("circleWallPaper", true)) << "a circle list offers no saving";
     nav->popViewControllerAnimated(false);
 
     // A row past the list opens nothing.
