@@ -1,5 +1,7 @@
 #include "community/detail/ReplyView.h"
 
+#include "core/net/CommunityItem.h"
+#include "core/net/NetworkService.h"
 #include "core/util/UIControlBlock.h"
 #include "core/util/UIImageButtonBgColor.h"
 #include "core/util/UIViewCO.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/TapGestureRecognizer.h"
 
 namespace ui = platform::ui;
 using platform::Color;
@@ -62,6 +65,41 @@ std::shared_ptr<ReplyView> ReplyView::inputReplyView() {
     return ::createWithXib<ReplyView>();
 }
 
+std::shared_ptr<ReplyView> ReplyView::installInputReplyView(ui::View& host, double coverTop,
+                                                          std::function<void()> coverTapped) {
+    const auto screen = platform::Screen::bounds();
+    auto cover = ui::make<ui::View>(ui::Rect{0, coverTop, screen.width, screen.height});
+    cover->setHidden(true);
+    cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        [coverTapped = std::move(coverTapped)](ui::GestureRecognizer&) {
+            if (coverTapped) coverTapped();
+        }));
+    host.addSubview(cover);
+    auto input = inputReplyView();
+    input->setFrame({0, screen.height, screen.width, kHeight});
+    input->coverView_ = cover;
+    host.addSubview(input);
+    return input;
+}
+
+void ReplyView::sendReply(const CommunityItem& target, const std::string& text, bool toPost,
+                          std::function<void(const std::optional<std::string>&)> done) {
+    if (auto send = sendButton()) send->setHidden(true);
+    if (auto spinner = activityView()) spinner->startAnimating();
+    std::weak_ptr<ReplyView> weak = std::static_pointer_cast<ReplyView>(shared_from_this());
+    NetworkService::postReplyWithDiscussId(
+        std::to_string(target.identifer), text, std::to_string(target.userid), toPost ? 1 : 0,
+        [weak, done = std::move(done)](const platform::Value&, const std::optional<std::string>& error) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (error) {
+                if (auto spinner = self->activityView()) spinner->stopAnimating();
+                if (auto send = self->sendButton()) send->setHidden(false);
+            }
+            if (done) done(error);
+        });
+}
+
 void ReplyView::awakeFromNib() {
     if (auto send = sendButton()) {
         send->layer().setCornerRadius(5);
@@ -87,6 +125,7 @@ void ReplyView::riseAboveKeyboard(const platform::Notification& willShow, double
     double keyboard = 0;
     if (willShow.userInfo && willShow.userInfo->contains("UIKeyboardFrameEndUserInfoKey"))
         keyboard = realOfValue((*willShow.userInfo)["UIKeyboardFrameEndUserInfoKey"].value("height", platform::Value(0))).value_or(0);
+    if (auto cover = coverView()) cover->setHidden(false);
     std::weak_ptr<ReplyView> weak = std::static_pointer_cast<ReplyView>(shared_from_this());
     ui::View::animateWithDuration(0.25, [weak, keyboard, screenHeight] {
         if (auto self = weak.lock()) {
@@ -98,6 +137,7 @@ void ReplyView::riseAboveKeyboard(const platform::Notification& willShow, double
 }
 
 void ReplyView::dropBelowScreen(double screenHeight) {
+    if (auto cover = coverView()) cover->setHidden(true);
     std::weak_ptr<ReplyView> weak = std::static_pointer_cast<ReplyView>(shared_from_this());
     ui::View::animateWithDuration(0.25, [weak, screenHeight] {
         if (auto self = weak.lock()) {

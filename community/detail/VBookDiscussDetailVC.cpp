@@ -60,6 +60,11 @@ std::weak_ptr<VBookDiscussDetailVC> VBookDiscussDetailVC::weakSelf() {
     return std::static_pointer_cast<VBookDiscussDetailVC>(shared_from_this());
 }
 
+std::shared_ptr<ui::View> VBookDiscussDetailVC::replyCoverView() const {
+    auto input = replyView_.lock();
+    return input ? input->coverView() : nullptr;
+}
+
 std::optional<long long> VBookDiscussDetailVC::topicId() const {
     if (communityInfoItem) return communityInfoItem->identifer;
     return decimalId(adIdValue);
@@ -98,22 +103,13 @@ void VBookDiscussDetailVC::viewDidLoad() {
     buildTable();
     buildBottomBar();
 
-    const auto screen = platform::Screen::bounds();
-    auto panel = VDiscussAdministrationV::createWithXib();
-    auto frame = panel->frame();
-    frame.origin.y = kTopBand;
-    panel->setFrame(frame);
-    panel->setHidden(true);
     auto weak = weakSelf();
-    panel->clickBtnBlock = [weak](ui::Button& button) {
+    customAdminView_ = VDiscussAdministrationV::installHidden(*view(), kTopBand, [weak](ui::Button& button) {
         auto s = weak.lock();
         if (!s || !s->communityInfoItem) return;
         s->reportid_ = s->communityInfoItem->identifer;
         s->postActionForServerWithTapButton(button, s->communityInfoItem, nullptr, true);
-    };
-    view()->addSubview(panel);
-    customAdminView_ = panel;
-    (void)screen;
+    });
 
     buildReplyInput();
     if (auto button = supportBtn_.lock(); button && communityInfoItem && communityInfoItem->ispraised) {
@@ -181,22 +177,13 @@ void VBookDiscussDetailVC::buildBottomBar() {
 }
 
 void VBookDiscussDetailVC::buildReplyInput() {
-    const auto screen = platform::Screen::bounds();
     auto weak = weakSelf();
-    auto cover = ui::make<ui::View>(ui::Rect{0, kTopBand, screen.width, screen.height});
-    cover->setHidden(true);
-    cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+    auto input = ReplyView::installInputReplyView(*view(), kTopBand, [weak] {
         if (auto s = weak.lock()) s->hideKeyBoard();
-    }));
-    view()->addSubview(cover);
-    replyCoverView_ = cover;
-
-    auto input = ReplyView::inputReplyView();
-    input->setFrame({0, screen.height, screen.width, ReplyView::kHeight});
+    });
     input->replyDiscuss = [weak](const std::string& text) {
         if (auto s = weak.lock()) s->sendReply(text);
     };
-    view()->addSubview(input);
     replyView_ = input;
 }
 
@@ -466,58 +453,45 @@ void VBookDiscussDetailVC::sendReply(const std::string& text) {
     const auto target = replyTarget_;
     if (!target || target->userid == 0) return;
     auto input = replyView_.lock();
-    if (input) {
-        input->sendButton()->setHidden(true);
-        input->activityView()->startAnimating();
-    }
-    const bool toTopic = replyTargetIsTopic_;
-    auto weak = weakSelf();
+    if (!input) return;
     const std::string targetId = std::to_string(target->identifer);
-    NetworkService::postReplyWithDiscussId(
-        targetId, text, std::to_string(target->userid), toTopic ? 1 : 0,
-        [weak, targetId](const Value&, const std::optional<std::string>& error) {
-            auto s = weak.lock();
-            if (!s) return;
-            auto input = s->replyView_.lock();
-            if (error) {
-                s->showMessage(kReplyFailed);
-                if (input) {
-                    input->activityView()->stopAnimating();
-                    input->sendButton()->setHidden(false);
-                }
-                return;
-            }
-            const Value info = {{community::kItemIdKey, targetId}};
-            platform::NotificationCenter::defaultCenter().post(community::kNotificationCircleDiscussReply, {}, &info);
-            if (input) {
-                input->textView()->setText("");
-                input->textView()->resignFirstResponder();
-            }
-            s->replies_.ordinary.clear();
-            s->pageNum_ = 1;
-            s->getDetailListDataInfo();
-            s->showMessage(kReplied);
-        });
+    auto weak = weakSelf();
+    input->sendReply(*target, text, replyTargetIsTopic_, [weak, targetId](const std::optional<std::string>& error) {
+        auto s = weak.lock();
+        if (!s) return;
+        if (error) {
+            s->showMessage(kReplyFailed);
+            return;
+        }
+        const Value info = {{community::kItemIdKey, targetId}};
+        platform::NotificationCenter::defaultCenter().post(community::kNotificationCircleDiscussReply, {}, &info);
+        if (auto bar = s->replyView_.lock()) {
+            bar->textView()->setText("");
+            bar->textView()->resignFirstResponder();
+        }
+        s->replies_.ordinary.clear();
+        s->pageNum_ = 1;
+        s->getDetailListDataInfo();
+        s->showMessage(kReplied);
+    });
 }
 
 // ---- keyboard ----
 
 void VBookDiscussDetailVC::keyboardUp(const platform::Notification& notification) {
     keyboardShow_ = true;
-    if (auto cover = replyCoverView_.lock()) cover->setHidden(false);
     if (auto input = replyView_.lock()) input->riseAboveKeyboard(notification, platform::Screen::bounds().height);
 }
 
 void VBookDiscussDetailVC::keyboardDown() {
     keyboardShow_ = false;
-    if (auto cover = replyCoverView_.lock()) cover->setHidden(true);
     if (auto input = replyView_.lock()) input->dropBelowScreen(platform::Screen::bounds().height);
 }
 
 void VBookDiscussDetailVC::hideKeyBoard() {
     if (!keyboardShow_) return;
     if (auto input = replyView_.lock()) input->textView()->resignFirstResponder();
-    if (auto cover = replyCoverView_.lock()) cover->setHidden(true);
+    if (auto input = replyView_.lock(); input && input->coverView()) input->coverView()->setHidden(true);
 }
 
 // ---- navigation ----

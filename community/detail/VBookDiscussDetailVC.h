@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "community/circle/TarnLinkedLabelDelegate.h"
+#include "community/detail/DiscussPageTexts.h"
 #include "community/detail/ReplySections.h"
 #include "core/net/CircleReplyItem.h"
 #include "core/net/CommunityItem.h"
@@ -36,24 +37,13 @@ class TableView;
 class VBookDiscussDetailVC : public BaseVC,
                              public platform::ui::TableViewDataSource,
                              public platform::ui::TableViewDelegate,
-                             public TarnLinkedLabelDelegate {
+                             public TarnLinkedLabelDelegate,
+                             public DiscussPageTexts {
 public:
-    static constexpr const char* kNetworkError = "网络错误，请稍后再试";
     static constexpr const char* kNetworkErrorAscii = "网络错误,请稍后再试";
-    static constexpr const char* kEmptyReply = "请输入回复内容";
-    static constexpr const char* kReplied = "回复成功";
-    static constexpr const char* kReplyFailed = "回复失败，请稍后再试";
-    static constexpr const char* kPraised = "已赞";
-    static constexpr const char* kPraiseCancelled = "赞已取消";
     static constexpr const char* kAlreadyCollected = "已收藏";
     static constexpr const char* kCollected = "添加书架成功请点击书架查看";
     static constexpr const char* kCollectFailed = "加入收藏失败，请重试";
-    static constexpr const char* kReported = "已举报";
-    static constexpr const char* kBoutiqueDone = "加精成功";
-    static constexpr const char* kBoutiqueUndone = "已取消加精";
-    static constexpr const char* kTopDone = "置顶成功";
-    static constexpr const char* kTopUndone = "已取消置顶";
-    static constexpr const char* kDeleted = "删帖成功";
     static constexpr double kBottomBarHeight = 48;
     static constexpr double kTopBand = 64;
     // The opener's circle view type that keeps the report button off the bar.
@@ -89,7 +79,7 @@ public:
     std::shared_ptr<VDiscussDetailHeadV> headerView() const { return headerView_; }
     std::shared_ptr<VDiscussAdministrationV> customAdminView() const { return customAdminView_.lock(); }
     std::shared_ptr<ReplyView> replyView() const { return replyView_.lock(); }
-    std::shared_ptr<platform::ui::View> replyCoverView() const { return replyCoverView_.lock(); }
+    std::shared_ptr<platform::ui::View> replyCoverView() const;
     std::shared_ptr<platform::ui::Button> supportBtn() const { return supportBtn_.lock(); }
     std::shared_ptr<platform::ui::Button> replyBtn() const { return replyBtn_.lock(); }
     std::shared_ptr<platform::ui::Button> reportBtn() const { return reportBtn_.lock(); }
@@ -176,7 +166,6 @@ private:
     std::weak_ptr<platform::ui::View> customBottomView_;
     std::weak_ptr<VDiscussAdministrationV> customAdminView_;
     std::weak_ptr<ReplyView> replyView_;
-    std::weak_ptr<platform::ui::View> replyCoverView_;
     std::weak_ptr<platform::ui::Button> supportBtn_, replyBtn_, reportBtn_;
     std::vector<std::unique_ptr<platform::NotificationCenter::Token>> observers_;
 };

@@ -11,20 +11,13 @@ namespace ui = platform::ui;
 using platform::Value;
 
 void WallPaperDIYDetailVC::setupUserOperationView() {
-    auto panel = VDiscussAdministrationV::createWithXib();
-    auto frame = panel->frame();
-    frame.origin.y = kTopBand;
-    panel->setFrame(frame);
-    panel->setHidden(true);
     auto weak = weakSelf();
-    panel->clickBtnBlock = [weak](ui::Button& button) {
+    customAdminView_ = VDiscussAdministrationV::installHidden(*view(), kTopBand, [weak](ui::Button& button) {
         auto s = weak.lock();
         if (!s || !s->item_) return;
         s->reportid_ = s->item_->identifer;
         s->postActionForServerWithTapButton(button, true);
-    };
-    view()->addSubview(panel);
-    customAdminView_ = panel;
+    });
 }
 
 void WallPaperDIYDetailVC::showAdminList(ui::Button& button) {

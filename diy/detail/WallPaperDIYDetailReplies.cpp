@@ -210,33 +210,23 @@ void WallPaperDIYDetailVC::replyDiscuss(const std::string& text) {
     const auto target = replyTarget_;
     if (discussUserId_.empty() || !item_ || !target) return;
     auto input = replyView_.lock();
-    if (input) {
-        input->sendButton()->setHidden(true);
-        input->activityView()->startAnimating();
-    }
+    if (!input) return;
     const std::string targetId = std::to_string(target->identifer);
     auto weak = weakSelf();
-    NetworkService::postReplyWithDiscussId(
-        targetId, text, std::to_string(target->userid), replyTargetIsPost_ ? 1 : 0,
-        [weak, targetId](const Value&, const std::optional<std::string>& error) {
-            auto s = weak.lock();
-            if (!s) return;
-            auto input = s->replyView_.lock();
-            if (error) {
-                s->reminderForReplyInfo(kReplyFailed);
-                if (input) {
-                    input->activityView()->stopAnimating();
-                    input->sendButton()->setHidden(false);
-                }
-                return;
-            }
-            const Value info = {{community::kItemIdKey, targetId}};
-            platform::NotificationCenter::defaultCenter().post(community::kItemReplyNotification, {}, &info);
-            if (input) input->textView()->resignFirstResponder();
-            s->replies_.ordinary.clear();
-            s->loadDiscussList(true);
-            s->reminderForReplyInfo(kReplied);
-        });
+    input->sendReply(*target, text, replyTargetIsPost_, [weak, targetId](const std::optional<std::string>& error) {
+        auto s = weak.lock();
+        if (!s) return;
+        if (error) {
+            s->reminderForReplyInfo(kReplyFailed);
+            return;
+        }
+        const Value info = {{community::kItemIdKey, targetId}};
+        platform::NotificationCenter::defaultCenter().post(community::kItemReplyNotification, {}, &info);
+        if (auto bar = s->replyView_.lock()) bar->textView()->resignFirstResponder();
+        s->replies_.ordinary.clear();
+        s->loadDiscussList(true);
+        s->reminderForReplyInfo(kReplied);
+    });
 }
 
 void WallPaperDIYDetailVC::reminderForReplyInfo(const std::string& text) {
@@ -248,13 +238,11 @@ void WallPaperDIYDetailVC::reminderForReplyInfo(const std::string& text) {
 
 void WallPaperDIYDetailVC::keyboardUp(const platform::Notification& notification) {
     keyboardShow_ = true;
-    if (auto cover = replyCoverView_.lock()) cover->setHidden(false);
     if (auto input = replyView_.lock()) input->riseAboveKeyboard(notification, platform::Screen::bounds().height);
 }
 
 void WallPaperDIYDetailVC::keyboardDown() {
     keyboardShow_ = false;
-    if (auto cover = replyCoverView_.lock()) cover->setHidden(true);
     if (auto input = replyView_.lock()) input->dropBelowScreen(platform::Screen::bounds().height);
 }
 

@@ -226,23 +226,14 @@ void WallPaperDIYDetailVC::setupButtonStateWithPraise(bool praise) {
 }
 
 void WallPaperDIYDetailVC::buildReplyInput() {
-    const auto screen = platform::Screen::bounds();
     auto weak = weakSelf();
     // While the keyboard is up, a tap anywhere on the page above the input puts it away.
-    auto cover = ui::make<ui::View>(ui::Rect{0, kTopBand, screen.width, screen.height});
-    cover->setHidden(true);
-    cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+    auto input = ReplyView::installInputReplyView(*view(), kTopBand, [weak] {
         if (auto s = weak.lock()) s->hideKeyBoard();
-    }));
-    view()->addSubview(cover);
-    replyCoverView_ = cover;
-
-    auto input = ReplyView::inputReplyView();
-    input->setFrame({0, screen.height, screen.width, ReplyView::kHeight});
+    });
     input->replyDiscuss = [weak](const std::string& text) {
         if (auto s = weak.lock()) s->replyDiscuss(text);
     };
-    view()->addSubview(input);
     replyView_ = input;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "community/circle/TarnLinkedLabelDelegate.h"
+#include "community/detail/DiscussPageTexts.h"
 #include "community/detail/ReplySections.h"
 #include "core/net/CommunityItem.h"
 #include "core/net/UserAdminModel.h"
@@ -41,27 +42,16 @@ class TableView;
 class WallPaperDIYDetailVC : public BaseVC,
                              public platform::ui::TableViewDataSource,
                              public platform::ui::TableViewDelegate,
-                             public TarnLinkedLabelDelegate {
+                             public TarnLinkedLabelDelegate,
+                             public DiscussPageTexts {
 public:
     static constexpr const char* kPostLoadFailed = "获取列表信息失败，请稍后再试";
     static constexpr const char* kPictureFailed = "图片加载失败";
     static constexpr const char* kPictureNotReady = "图片尚未加载完毕,请加载完毕后重试";
     static constexpr const char* kSaved = "图片已保存到相册";
     static constexpr const char* kSaveFailed = "保存图片失败";
-    static constexpr const char* kPraised = "已赞";
-    static constexpr const char* kPraiseCancelled = "赞已取消";
     static constexpr const char* kLoadFailed = "加载数据失败，请稍后再试";
     static constexpr const char* kNoMore = "没有更多了";
-    static constexpr const char* kEmptyReply = "请输入回复内容";
-    static constexpr const char* kReplyFailed = "回复失败，请稍后再试";
-    static constexpr const char* kReplied = "回复成功";
-    static constexpr const char* kNetworkError = "网络错误，请稍后再试";
-    static constexpr const char* kReported = "已举报";
-    static constexpr const char* kBoutiqueDone = "加精成功";
-    static constexpr const char* kBoutiqueUndone = "已取消加精";
-    static constexpr const char* kTopDone = "置顶成功";
-    static constexpr const char* kTopUndone = "已取消置顶";
-    static constexpr const char* kDeleted = "删帖成功";
     // The reuse identifier of the reply cells.
     static constexpr const char* kCellIdentifier = "WallPaperDIYDetailVC";
     static constexpr double kTopBand = 64;
@@ -205,6 +195,5 @@ private:
     std::weak_ptr<platform::ui::Button> praiseButton_, saveButton_, replyButton_, rightButton_;
     std::weak_ptr<VDiscussAdministrationV> customAdminView_;
     std::weak_ptr<ReplyView> replyView_;
-    std::weak_ptr<platform::ui::View> replyCoverView_;
     std::vector<std::unique_ptr<platform::NotificationCenter::Token>> observers_;
 };
