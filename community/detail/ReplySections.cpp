@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "community/post/VBookDiscussDetailCell.h"
+#include "platform/device/Screen.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -63,4 +65,21 @@ std::shared_ptr<ui::View> ReplySections::headerView(int section, double width) c
     line->setBackgroundColor(Color::rgb(228, 228, 228));
     header->addSubview(line);
     return header;
+}
+
+int ReplySectionsTable::numberOfSectionsInTableView(ui::TableView&) { return replies_.numberOfSections(); }
+
+int ReplySectionsTable::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
+    return replies_.rowsInSection(section);
+}
+
+double ReplySectionsTable::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
+    auto reply = replies_.replyAt(indexPath);
+    return reply ? VBookDiscussDetailCell::refreshCellHightWithItem(*reply, indexPath) : 0;
+}
+
+double ReplySectionsTable::tableViewHeightForHeaderInSection(ui::TableView&, int) { return replies_.headerHeight(); }
+
+std::shared_ptr<ui::View> ReplySectionsTable::tableViewViewForHeaderInSection(ui::TableView&, int section) {
+    return replies_.headerView(section, platform::Screen::bounds().width);
 }

@@ -8,6 +8,7 @@
 
 #include "core/net/CircleReplyItem.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/UITypes.h"
 
 namespace platform::ui {
@@ -38,4 +39,18 @@ public:
     // A section's header: a white band 29 points high on a screen `width` wide, its title in grey
     // and a hairline at its bottom.
     std::shared_ptr<platform::ui::View> headerView(int section, double width) const;
+};
+
+// The reply table of a post page: sections, rows, row heights (the reply cell's) and section headers
+// come from `replies_`; the page makes the cells.
+class ReplySectionsTable : public platform::ui::TableViewDataSource, public platform::ui::TableViewDelegate {
+public:
+    int numberOfSectionsInTableView(platform::ui::TableView&) override;
+    int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
+    double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
+    std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
+
+protected:
+    ReplySections replies_;
 };

@@ -526,23 +526,6 @@ std::shared_ptr<CircleReplyItem> VBookDiscussDetailVC::replyAt(ui::IndexPath ind
     return replies_.replyAt(indexPath);
 }
 
-int VBookDiscussDetailVC::numberOfSectionsInTableView(ui::TableView&) { return replies_.numberOfSections(); }
-
-int VBookDiscussDetailVC::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
-    return replies_.rowsInSection(section);
-}
-
-double VBookDiscussDetailVC::tableViewHeightForHeaderInSection(ui::TableView&, int) { return replies_.headerHeight(); }
-
-std::shared_ptr<ui::View> VBookDiscussDetailVC::tableViewViewForHeaderInSection(ui::TableView&, int section) {
-    return replies_.headerView(section, platform::Screen::bounds().width);
-}
-
-double VBookDiscussDetailVC::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
-    auto reply = replyAt(indexPath);
-    return reply ? VBookDiscussDetailCell::refreshCellHightWithItem(*reply, indexPath) : 0;
-}
-
 std::shared_ptr<ui::TableViewCell> VBookDiscussDetailVC::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                                       ui::IndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<VBookDiscussDetailCell>(

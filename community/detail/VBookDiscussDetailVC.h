@@ -35,8 +35,7 @@ class TableView;
 }  // namespace platform::ui
 
 class VBookDiscussDetailVC : public BaseVC,
-                             public platform::ui::TableViewDataSource,
-                             public platform::ui::TableViewDelegate,
+                             public ReplySectionsTable,
                              public TarnLinkedLabelDelegate,
                              public DiscussPageTexts {
 public:
@@ -108,13 +107,8 @@ public:
                                           bool isReportCommuinty);
 
     // ---- table ----
-    int numberOfSectionsInTableView(platform::ui::TableView&) override;
-    int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                                 platform::ui::IndexPath) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
-    double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
-    std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
     // The reply at a table position; none outside the lists.
     std::shared_ptr<CircleReplyItem> replyAt(platform::ui::IndexPath indexPath) const;
@@ -155,7 +149,6 @@ private:
     bool supportBtnClick_ = false;
     bool praiseBtnClick_ = true;
     std::optional<platform::ui::IndexPath> selectIndexPath_;
-    ReplySections replies_;
     platform::Value userLikeArray_ = platform::Value::array();
     std::vector<std::shared_ptr<UserAdminModel>> userAdminArray_;
     std::shared_ptr<CommunityItem> replyTarget_;

@@ -114,23 +114,6 @@ void WallPaperDIYDetailVC::loadMoreData() {
 
 // ---- table ----
 
-int WallPaperDIYDetailVC::numberOfSectionsInTableView(ui::TableView&) { return replies_.numberOfSections(); }
-
-int WallPaperDIYDetailVC::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
-    return replies_.rowsInSection(section);
-}
-
-double WallPaperDIYDetailVC::tableViewHeightForHeaderInSection(ui::TableView&, int) { return replies_.headerHeight(); }
-
-std::shared_ptr<ui::View> WallPaperDIYDetailVC::tableViewViewForHeaderInSection(ui::TableView&, int section) {
-    return replies_.headerView(section, platform::Screen::bounds().width);
-}
-
-double WallPaperDIYDetailVC::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
-    auto reply = replies_.replyAt(indexPath);
-    return reply ? VBookDiscussDetailCell::refreshCellHightWithItem(*reply, indexPath) : 0;
-}
-
 std::shared_ptr<ui::TableViewCell> WallPaperDIYDetailVC::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                                       ui::IndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<VBookDiscussDetailCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier, indexPath));

@@ -40,8 +40,7 @@ class TableView;
 }  // namespace platform::ui
 
 class WallPaperDIYDetailVC : public BaseVC,
-                             public platform::ui::TableViewDataSource,
-                             public platform::ui::TableViewDelegate,
+                             public ReplySectionsTable,
                              public TarnLinkedLabelDelegate,
                              public DiscussPageTexts {
 public:
@@ -119,13 +118,8 @@ public:
                                           const std::shared_ptr<CircleReplyItem>& reply = nullptr);
 
     // ---- table ----
-    int numberOfSectionsInTableView(platform::ui::TableView&) override;
-    int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                                 platform::ui::IndexPath) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
-    double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
-    std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
 
     void linkedLabel(TarnLinkedLabel& label, const std::string& clickedText) override;
 
@@ -182,7 +176,6 @@ private:
     platform::Value userLikeArray_ = platform::Value::array();
     std::vector<std::shared_ptr<UserAdminModel>> userAdminArray_;
     std::optional<long long> setUpPostId_;
-    ReplySections replies_;
     long long currentPage_ = 1;
     long long reportid_ = 0;
     bool keyboardShow_ = false;

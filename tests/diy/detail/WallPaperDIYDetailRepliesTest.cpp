@@ -19,11 +19,6 @@ protected:
             if (auto label = std::dynamic_pointer_cast<ui::Label>(sub)) return label->text();
         return {};
     }
-    Value serverPost(long long id) { return state->topic(id, 0).value_or(Value()); }
-    std::size_t serverReplies(long long id) {
-        auto list = state->replies(id, 1, 100);
-        return list ? list->size() : 0;
-    }
 };
 
 TEST_F(WallPaperDIYDetailRepliesTest, HotRepliesHaveTheirSectionAndComeOnceAfterEveryFirstPage) {
@@ -148,10 +143,7 @@ TEST_F(WallPaperDIYDetailRepliesTest, AReaderReportsButCannotModerate) {
     auto right = page->rightButton();
     page->showAdminList(*right);
     auto panel = page->customAdminView();
-    EXPECT_FALSE(panel->isHidden());
-    EXPECT_TRUE(panel->addCcreamBtn()->isHidden());
-    EXPECT_TRUE(panel->topBtn()->isHidden());
-    EXPECT_TRUE(panel->deleteBtn()->isHidden());
+    expectReportOnly(*panel);
     panel->clickBtn(*panel->reportBtn());
     ASSERT_TRUE(shows(*page, WallPaperDIYDetailVC::kReported));
     EXPECT_FALSE(panel->isHidden()) << "the panel stays open";
@@ -206,13 +198,13 @@ TEST_F(WallPaperDIYDetailRepliesTest, TheModeratorDoesAndUndoesEachActionAndTheB
         ASSERT_TRUE(shows(*page, step.done));
         EXPECT_TRUE(entry->isSelected());
         EXPECT_FALSE(panel->isHidden());
-        EXPECT_EQ(serverPost(id).value(step.field, Value(0)), Value(step.value));
+        EXPECT_EQ(serverTopic(id).value(step.field, Value(0)), Value(step.value));
         EXPECT_EQ(postedNames(), std::vector<std::string>{step.notification});
         advance(2);
         panel->clickBtn(*entry);
         ASSERT_TRUE(shows(*page, step.undone));
         EXPECT_FALSE(entry->isSelected());
-        EXPECT_EQ(serverPost(id).value(step.field, Value(0)), Value(0));
+        EXPECT_EQ(serverTopic(id).value(step.field, Value(0)), Value(0));
         EXPECT_EQ(postedNames(), (std::vector<std::string>{step.notification, step.notification}));
     }
     EXPECT_EQ(post->isgood, 0);
@@ -268,7 +260,7 @@ TEST_F(WallPaperDIYDetailRepliesTest, TheModeratorDoesAndUndoesEachActionAndTheB
     ASSERT_TRUE(shows(*page, WallPaperDIYDetailVC::kDeleted));
     EXPECT_TRUE(del->isSelected());
     EXPECT_EQ(nav->topViewController(), page);
-    EXPECT_TRUE(serverPost(id).is_null());
+    EXPECT_TRUE(serverTopic(id).is_null());
 }
 
 TEST_F(WallPaperDIYDetailRepliesTest, AReplyWhoseIdIsNotDecimalSendsNothing) {
