@@ -242,7 +242,7 @@ bool readShot(const std::string& rest, ScriptCommand& c, std::string& error) {
 
 const std::vector<Entry>& entries() {
     static const std::vector<Entry> table = {
-        {"tap", "tap TEXT", "tap the front-most visible view showing TEXT (a button's title, a label), or the front alert's button of that title", readTap},
+        {"tap", "tap TEXT", "tap the front-most visible view showing TEXT (a button's title, a label), or the front alert's or action sheet's button of that title", readTap},
         {"tap", "tap #TAG", "tap the front-most visible view with the tag", readTap},
         {"tap", "tap X Y", "tap the point", readTap},
         {"item", "item left|right", "tap the top screen's left or right navigation-bar item", readItem},

@@ -9,6 +9,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/NetworkLink.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationEvents.h"
@@ -86,8 +87,8 @@ const char* ScriptRunner::defaultScript() {
 # landscape with a device turn, the hand), in the strip and to the end of the comic, the book city's
 # pages and the screens they open, the search screen and its results, two chapters chosen for
 # download, the comic collected and read on, the bookshelf's segments, a third chapter seen part-way
-# through its download, a second launch and the find tab, and a third launch offline reading a
-# downloaded chapter.
+# through its download, a second launch and the find tab, the wallpaper board with a post's page
+# and a new picture post, and a third launch offline reading a downloaded chapter.
 wait 0.5
 shot 01-launch
 tree
@@ -633,6 +634,49 @@ shot 28b-find-filter-another-subject-chosen
 tree
 back
 wait 1
+# The wallpaper board from the find tab's "壁纸精选": a post's page with its picture, likers and
+# replies, and its picture saved to the album. Then a new picture post from the board: its post
+# button, the chooser's doodle button, a photo from the album, a text on the upload page and "发布",
+# which brings the board's newest tab with the new post first. Back to the find tab.
+tap 壁纸精选
+wait 2
+shot 80-wallpaper-board
+tap 96 350
+wait 2
+shot 80a-wallpaper-post
+swipe 187 500 187 300
+wait 1.5
+shot 80b-wallpaper-post-likers-and-replies
+tree
+tap 保存
+wait 1
+shot 80c-wallpaper-post-saved
+back
+wait 1
+item right
+wait 1
+shot 80d-wallpaper-post-chooser
+tap #303
+wait 1
+shot 80e-wallpaper-picture-source
+tap 相册
+wait 1.5
+shot 80f-wallpaper-album
+tap 47 110
+wait 0.5
+tap 完成
+wait 1.5
+tap 187 100
+wait 0.5
+type 我的新壁纸
+wait 0.5
+shot 80g-wallpaper-upload-page
+tap 发布
+wait 3
+shot 80h-wallpaper-board-new-post
+tree
+back
+wait 1
 # Offline: the network cut and the application started again without it (a third launch in the
 # same home folder); the shelf's download list, the downloaded comic's chapters, and its first
 # chapter read from the phone's storage to its second page. Then the network comes back.
@@ -712,6 +756,17 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
             return;
         }
         return fail("the alert \"" + alert->title() + "\" is in front and has no button " + what + "; not tapped");
+    }
+    // So does an action sheet.
+    if (const auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
+        auto& sheet = *sheets.back();
+        for (int i = 0; !byTag && i < sheet.numberOfButtons(); ++i) {
+            if (sheet.buttonTitleAtIndex(i) != c.text) continue;
+            sheet.tapButtonAtIndex(i);
+            runFor(0.05);
+            return;
+        }
+        return fail("the action sheet \"" + sheet.title() + "\" is in front and has no button " + what + "; not tapped");
     }
     // Front-most window first: a view found there is in front of any found further back. The first
     // view a finger can reach is tapped; when none can, the front-most one says why.

@@ -117,10 +117,13 @@ void V3PostTopicView::buildPanel() {
         const char* title;
         void (V3PostTopicView::*action)();
         std::weak_ptr<ui::Button>* outlet;
+        long tag;
     };
-    const Kind kinds[] = {{platform::Image::named("v3_post_topic_pic"), "图文", &V3PostTopicView::picButtonTapped, &picButton},
-                          {platform::Image::named("v3_post_topic_book"), "书评", &V3PostTopicView::bookReviewButtonTapped, &bookReviewButton},
-                          {platform::Image::named("v3_post_topic_diy"), "涂鸦", &V3PostTopicView::diyButtonTapped, &diyButton}};
+    const Kind kinds[] = {
+        {platform::Image::named("v3_post_topic_pic"), "图文", &V3PostTopicView::picButtonTapped, &picButton, kPicButtonTag},
+        {platform::Image::named("v3_post_topic_book"), "书评", &V3PostTopicView::bookReviewButtonTapped, &bookReviewButton,
+         kBookReviewButtonTag},
+        {platform::Image::named("v3_post_topic_diy"), "涂鸦", &V3PostTopicView::diyButtonTapped, &diyButton, kDiyButtonTag}};
     const double side = 70, gap = (W - 3 * side) / 4, top = H - 240;
     std::weak_ptr<V3PostTopicView> weak = self();
     for (int i = 0; i < 3; ++i) {
@@ -128,6 +131,7 @@ void V3PostTopicView::buildPanel() {
         const double x = gap + i * (side + gap);
         auto button = ui::make<ui::Button>(ui::Button::Type::Custom);
         button->setFrame({x, top, side, side});
+        button->setTag(kind.tag);
         button->setImage(kind.image, ui::ControlStates::Normal);
         auto action = kind.action;
         handleControlEvent(*button, ui::ControlEvent::TouchUpInside, [weak, action](ui::Control&) {

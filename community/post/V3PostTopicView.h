@@ -33,6 +33,10 @@ public:
     static constexpr const char* kPictureTextLabel = "发图文帖";
     static constexpr const char* kDoodleLabel = "发涂鸦帖";
     static constexpr const char* kNoPicture = "获取图片失败，请稍后再试";
+    // The panel buttons' tags (scripts tap them by tag).
+    static constexpr long kPicButtonTag = 301;
+    static constexpr long kBookReviewButtonTag = 302;
+    static constexpr long kDiyButtonTag = 303;
     // The picture source sheet's buttons.
     enum SheetButton { kAlbumButton = 0, kCameraButton = 1, kCancelButton = 2 };
 

@@ -182,6 +182,7 @@ void WallPaperDIYDetailVC::buildBottomBar() {
         button->setTitleColor(Color::rgb(178, 178, 178), ui::ControlStates::Highlighted);
         button->titleLabel()->setFont(platform::Font::systemFontOfSize(14));
         button->setImage(platform::Image::named(image), ui::ControlStates::Normal);
+        button->setTitleEdgeInsets({0, 6, 0, 0});
         button->layer().setCornerRadius(5);
         button->setClipsToBounds(true);
         button->setBackgroundImage(buttonImageFromColor(Color::rgb(255, 120, 0)), ui::ControlStates::Normal);
@@ -189,9 +190,9 @@ void WallPaperDIYDetailVC::buildBottomBar() {
         bar->addSubview(button);
         return button;
     };
-    praiseButton_ = make(" 赞", "circle_list_praise");
-    saveButton_ = make(" 保存", "circle_list_save");
-    replyButton_ = make(" 回复", "circle_list_reply");
+    praiseButton_ = make("赞", "circle_list_praise");
+    saveButton_ = make("保存", "circle_list_save");
+    replyButton_ = make("回复", "circle_list_reply");
     view()->addSubview(bar);
 }
 
