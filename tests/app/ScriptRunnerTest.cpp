@@ -6,6 +6,7 @@
 #include "platform/device/NetworkLink.h"
 #include "platform/device/Screen.h"
 #include "platform/device/StatusBar.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -308,6 +309,31 @@ TEST_F(ScriptRunnerTest, AnAlertInFrontTakesTheTapOnItsButtonOfThatTitle) {
     EXPECT_TRUE(run("tap 确定\n"));  // no alert now: the button
     EXPECT_EQ(viewTaps, 1);
     ui::AlertView::resetForTesting();
+}
+
+TEST_F(ScriptRunnerTest, AnActionSheetInFrontTakesTheTapOnItsButtonOfThatTitle) {
+    int viewTaps = 0;
+    auto button = ui::make<ui::Button>(ui::Rect{20, 100, 120, 44});
+    button->setTitle("相册", ui::ControlStates::Normal);
+    button->addAction([&](ui::Control&) { ++viewTaps; }, ui::ControlEvent::TouchUpInside);
+    window->addSubview(button);
+    std::vector<int> answers;
+    auto sheet = std::make_shared<ui::ActionSheet>("", std::weak_ptr<ui::ActionSheetDelegate>{}, std::string("取消"),
+                                                   std::string("相册"), std::vector<std::string>{"拍照"});
+    sheet->setHandler([&](int index) { answers.push_back(index); });
+    sheet->showInView(window);
+    EXPECT_TRUE(run("tap 相册\n"));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(answers[0]), "相册");
+    EXPECT_EQ(viewTaps, 0);
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+    EXPECT_TRUE(run("tap 相册\n"));  // no sheet now: the button
+    EXPECT_EQ(viewTaps, 1);
+    // A title the sheet lacks is refused while it is in front.
+    sheet->showInView(window);
+    EXPECT_FALSE(run("tap 编辑\n"));
+    EXPECT_NE(out.str().find("the action sheet \"\" is in front and has no button \"编辑\""), std::string::npos) << out.str();
+    ui::ActionSheet::resetForTesting();
 }
 
 TEST_F(ScriptRunnerTest, ItemTapsTheBarItemsControlPastTheSpacer) {
