@@ -175,13 +175,13 @@ void WallPaperDIYDetailVC::buildBottomBar() {
     auto line = ui::make<ui::View>(ui::Rect{0, 0, screen.width, 0.5});
     line->setBackgroundColor(Color::rgb(228, 228, 228));
     bar->addSubview(line);
-    auto make = [&](const char* title, const char* image) {
+    auto make = [&](const char* title, const platform::Image& image) {
         auto button = ui::make<ui::Button>(ui::Rect{0, 6, 80, 30});
         button->setTitle(title, ui::ControlStates::Normal);
         button->setTitleColor(Color::white(), ui::ControlStates::Normal);
         button->setTitleColor(Color::rgb(178, 178, 178), ui::ControlStates::Highlighted);
         button->titleLabel()->setFont(platform::Font::systemFontOfSize(14));
-        button->setImage(platform::Image::named(image), ui::ControlStates::Normal);
+        button->setImage(image, ui::ControlStates::Normal);
         button->setTitleEdgeInsets({0, 6, 0, 0});
         button->layer().setCornerRadius(5);
         button->setClipsToBounds(true);
@@ -190,9 +190,9 @@ void WallPaperDIYDetailVC::buildBottomBar() {
         bar->addSubview(button);
         return button;
     };
-    praiseButton_ = make("赞", "circle_list_praise");
-    saveButton_ = make("保存", "circle_list_save");
-    replyButton_ = make("回复", "circle_list_reply");
+    praiseButton_ = make("赞", platform::Image::named("circle_list_praise"));
+    saveButton_ = make("保存", platform::Image::named("circle_list_save"));
+    replyButton_ = make("回复", platform::Image::named("circle_list_reply"));
     view()->addSubview(bar);
 }
 
