@@ -82,21 +82,28 @@ std::shared_ptr<ReplyView> ReplyView::installInputReplyView(ui::View& host, doub
     return input;
 }
 
-void ReplyView::sendReply(const CommunityItem& target, const std::string& text, bool toPost,
-                          std::function<void(const std::optional<std::string>&)> done) {
+void ReplyView::setReplyTarget(std::shared_ptr<CommunityItem> target, bool toPost) {
+    replyTarget_ = std::move(target);
+    replyToPost_ = toPost;
+}
+
+void ReplyView::sendReply(const std::string& text,
+                          std::function<void(const std::optional<std::string>&, const std::string&)> done) {
+    if (!replyTarget_) return;
     if (auto send = sendButton()) send->setHidden(true);
     if (auto spinner = activityView()) spinner->startAnimating();
     std::weak_ptr<ReplyView> weak = std::static_pointer_cast<ReplyView>(shared_from_this());
+    std::string targetId = std::to_string(replyTarget_->identifer);
     NetworkService::postReplyWithDiscussId(
-        std::to_string(target.identifer), text, std::to_string(target.userid), toPost ? 1 : 0,
-        [weak, done = std::move(done)](const platform::Value&, const std::optional<std::string>& error) {
+        targetId, text, std::to_string(replyTarget_->userid), replyToPost_ ? 1 : 0,
+        [weak, targetId, done = std::move(done)](const platform::Value&, const std::optional<std::string>& error) {
             auto self = weak.lock();
             if (!self) return;
             if (error) {
                 if (auto spinner = self->activityView()) spinner->stopAnimating();
                 if (auto send = self->sendButton()) send->setHidden(false);
             }
-            if (done) done(error);
+            if (done) done(error, targetId);
         });
 }
 

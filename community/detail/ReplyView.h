@@ -45,12 +45,16 @@ public:
     // again and the spinner stopped, and hides the cover.
     void dropBelowScreen(double screenHeight);
 
-    // Sends the text as a reply to `target` (the post when `toPost`, else a reply: its id and
-    // author), with the send button hidden and the spinner running meanwhile; a failure brings the
-    // button back. `done` gets the error text, or none on success, on the main loop while the bar
-    // is there.
-    void sendReply(const CommunityItem& target, const std::string& text, bool toPost,
-                   std::function<void(const std::optional<std::string>& error)> done);
+    // The record the replies answer until another is set: the post (`toPost`), or a record made
+    // from a reply (its id and author).
+    void setReplyTarget(std::shared_ptr<CommunityItem> target, bool toPost);
+    const std::shared_ptr<CommunityItem>& replyTarget() const { return replyTarget_; }
+    // Sends the text as a reply to the reply target, with the send button hidden and the spinner
+    // running meanwhile; a failure brings the button back. `done` gets the error text (none on
+    // success) and the target's id as text, on the main loop while the bar is there. Without a
+    // target nothing is sent.
+    void sendReply(const std::string& text,
+                   std::function<void(const std::optional<std::string>& error, const std::string& targetId)> done);
 
     // Recolours the send button: red while there is text, grey while there is none.
     void textViewDidChange(platform::ui::TextView& textView) override;
@@ -72,4 +76,6 @@ private:
     std::weak_ptr<platform::ui::Button> sendButton_;
     std::weak_ptr<platform::ui::ActivityIndicatorView> activityView_;
     std::weak_ptr<platform::ui::View> coverView_;
+    std::shared_ptr<CommunityItem> replyTarget_;
+    bool replyToPost_ = true;
 };

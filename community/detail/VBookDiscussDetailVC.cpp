@@ -441,8 +441,7 @@ void VBookDiscussDetailVC::replyToReply(const std::shared_ptr<CircleReplyItem>& 
 
 void VBookDiscussDetailVC::tapReportCommunityWithCommunityid(const std::shared_ptr<CommunityItem>& target,
                                                              bool isCommunityRelpy) {
-    replyTarget_ = target;
-    replyTargetIsTopic_ = isCommunityRelpy;
+    if (auto input = replyView_.lock()) input->setReplyTarget(target, isCommunityRelpy);
 }
 
 void VBookDiscussDetailVC::sendReply(const std::string& text) {
@@ -450,13 +449,10 @@ void VBookDiscussDetailVC::sendReply(const std::string& text) {
         showMessage(kEmptyReply);
         return;
     }
-    const auto target = replyTarget_;
-    if (!target || target->userid == 0) return;
     auto input = replyView_.lock();
-    if (!input) return;
-    const std::string targetId = std::to_string(target->identifer);
+    if (!input || !input->replyTarget() || input->replyTarget()->userid == 0) return;
     auto weak = weakSelf();
-    input->sendReply(*target, text, replyTargetIsTopic_, [weak, targetId](const std::optional<std::string>& error) {
+    input->sendReply(text, [weak](const std::optional<std::string>& error, const std::string& targetId) {
         auto s = weak.lock();
         if (!s) return;
         if (error) {

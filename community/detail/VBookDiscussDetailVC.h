@@ -151,8 +151,6 @@ private:
     std::optional<platform::ui::IndexPath> selectIndexPath_;
     platform::Value userLikeArray_ = platform::Value::array();
     std::vector<std::shared_ptr<UserAdminModel>> userAdminArray_;
-    std::shared_ptr<CommunityItem> replyTarget_;
-    bool replyTargetIsTopic_ = true;
 
     std::weak_ptr<platform::ui::TableView> myTableView_;
     std::shared_ptr<VDiscussDetailHeadV> headerView_;

@@ -181,8 +181,7 @@ void WallPaperDIYDetailVC::replyAction(ui::Button& button, const std::shared_ptr
 
 void WallPaperDIYDetailVC::tapReportCommunityWithCommunityid(const std::shared_ptr<CommunityItem>& target,
                                                              bool isCommunityRelpy) {
-    replyTarget_ = target;
-    replyTargetIsPost_ = isCommunityRelpy;
+    if (auto input = replyView_.lock()) input->setReplyTarget(target, isCommunityRelpy);
 }
 
 void WallPaperDIYDetailVC::replyDiscuss(const std::string& text) {
@@ -190,13 +189,10 @@ void WallPaperDIYDetailVC::replyDiscuss(const std::string& text) {
         reminderForReplyInfo(kEmptyReply);
         return;
     }
-    const auto target = replyTarget_;
-    if (discussUserId_.empty() || !item_ || !target) return;
     auto input = replyView_.lock();
-    if (!input) return;
-    const std::string targetId = std::to_string(target->identifer);
+    if (discussUserId_.empty() || !item_ || !input) return;
     auto weak = weakSelf();
-    input->sendReply(*target, text, replyTargetIsPost_, [weak, targetId](const std::optional<std::string>& error) {
+    input->sendReply(text, [weak](const std::optional<std::string>& error, const std::string& targetId) {
         auto s = weak.lock();
         if (!s) return;
         if (error) {

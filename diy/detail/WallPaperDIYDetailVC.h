@@ -179,8 +179,6 @@ private:
     long long currentPage_ = 1;
     long long reportid_ = 0;
     bool keyboardShow_ = false;
-    std::shared_ptr<CommunityItem> replyTarget_;
-    bool replyTargetIsPost_ = true;
 
     std::shared_ptr<platform::net::HttpTask> imageRequest_;
     std::shared_ptr<WallPaperDIYHeaderView> header_;
