@@ -2,6 +2,7 @@
 // the big picture, the liker row, praise and saving, and bad records and pictures.
 #include "tests/diy/detail/DetailFixture.h"
 
+#include "community/detail/CircleDownloadImageVC.h"
 #include "platform/device/PhotoAlbum.h"
 
 namespace detailtest {
@@ -220,6 +221,38 @@ TEST_F(WallPaperDIYDetailVCTest, SavingCountsADownloadOnlyOnceThePictureIsInTheA
     settle(0.3);
     EXPECT_EQ(page->downloadnum(), before + 2);
     EXPECT_EQ(page->hearderView()->downloadCount->text(), "下载量：" + std::to_string(before + 3));
+}
+
+TEST_F(WallPaperDIYDetailVCTest, APictureOfAnotherSizeResizesTheHeaderAndATapOpensTheViewer) {
+    const std::string base = server.baseUrl();
+    server.script().setReply("/pictures/wide.jpg", apiserver::ServerReply::text(posttest::jpeg(400, 300)));
+    auto post = CommunityItem::initWithJsonExcludeKeyWord(
+        Value{{"id", 4343}, {"userid", 5}, {"content", "宽图"},
+              {"picurls", Value::array({Value{{"width", 300}, {"height", 600}, {"bigpicture", base + "pictures/wide.jpg"}}})}});
+    scriptReply(kPraiseList, ok(likers(2)));
+    const int likerRequests = count(kPraiseList);
+    auto page = open(post);
+    ASSERT_TRUE(pictureArrived(*page));
+    // The stated 300 × 600 gave 750 points; the picture itself is 400 × 300.
+    ASSERT_TRUE(runUntil([&] { return count(kPraiseList) == likerRequests + 2; }, 10)) << "the likers come again";
+    settle(0.3);
+    EXPECT_NEAR(page->imageHeight(), 375 * 0.75, 0.01);
+    EXPECT_NEAR(page->headerViewHeight(), 375 * 0.75 + 94 + 70 + 114, 0.01);  // likers, no replies
+    EXPECT_EQ(page->hearderView()->bigPicture->contentMode(), ui::ContentMode::ScaleAspectFill);
+
+    // While the reply keyboard is up a tap on the picture only puts it away; then it opens the viewer.
+    page->replyButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(page->keyboardShow());
+    page->tapBigImageEvent();
+    settle(0.5);
+    EXPECT_FALSE(page->keyboardShow());
+    EXPECT_EQ(nav->topViewController(), page);
+    page->tapBigImageEvent();
+    settle(0.5);
+    auto viewer = std::dynamic_pointer_cast<CircleDownloadImageVC>(nav->topViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->communityName, "宽图");
+    EXPECT_EQ(viewer->downloadImage.size().width, 400);
 }
 
 TEST_F(WallPaperDIYDetailVCTest, ButtonWidthsFollowTheScreenAndThePostKind) {
