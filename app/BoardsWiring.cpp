@@ -1,5 +1,9 @@
 #include "app/BoardsWiring.h"
 
 #include "diy/boards/WallPaperOrDIYScreens.h"
+#include "diy/detail/WallPaperDIYDetailScreens.h"
 
-void wireBoards() { registerWallPaperOrDIYScreens(); }
+void wireBoards() {
+    registerWallPaperOrDIYScreens();
+    registerWallPaperDIYDetailScreens();
+}

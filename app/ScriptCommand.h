@@ -3,7 +3,7 @@
 // does not touch the application, so a wrong line is caught before anything happens.
 //
 //   tap TEXT            tap the front-most visible view showing TEXT (a button's title, a label),
-//                       or the front alert's button of that title
+//                       or the front alert's or action sheet's button of that title
 //   tap #TAG            tap the front-most visible view with the tag
 //   tap X Y             tap the point
 //   item left|right     tap the top screen's left or right navigation-bar item

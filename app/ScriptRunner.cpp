@@ -88,8 +88,9 @@ const char* ScriptRunner::defaultScript() {
 # pages and the screens they open, the search screen and its results, two chapters chosen for
 # download, the comic collected and read on, the bookshelf's segments, a third chapter seen part-way
 # through its download, a second launch and the find tab, the community's circles, topics and an
-# author's page, a picture post made in the DIY editor and a reader page shared through it, and a
-# third launch offline reading a downloaded chapter.
+# author's page, the wallpaper board with a post's page and a new picture post, a picture post made
+# in the DIY editor and a reader page shared through it, and a third launch offline reading a
+# downloaded chapter.
 wait 0.5
 shot 01-launch
 tree
@@ -769,6 +770,49 @@ wait 1
 back
 wait 1
 shot 75a-find-tab-again
+# The wallpaper board from the find tab's "壁纸精选": a post's page with its picture, likers and
+# replies, and its picture saved to the album. Then a new picture post from the board: its post
+# button, the chooser's doodle button, a photo from the album, a text on the upload page and "发布",
+# which brings the board's newest tab with the new post first. Back to the find tab.
+tap 壁纸精选
+wait 2
+shot 80-wallpaper-board
+tap 96 350
+wait 2
+shot 80a-wallpaper-post
+swipe 187 500 187 300
+wait 1.5
+shot 80b-wallpaper-post-likers-and-replies
+tree
+tap 保存
+wait 1
+shot 80c-wallpaper-post-saved
+back
+wait 1
+item right
+wait 1
+shot 80d-wallpaper-post-chooser
+tap #3103
+wait 1
+shot 80e-wallpaper-picture-source
+tap 相册
+wait 1.5
+shot 80f-wallpaper-album
+tap 47 110
+wait 0.5
+tap 完成
+wait 1.5
+tap 187 100
+wait 0.5
+type 我的新壁纸
+wait 0.5
+shot 80g-wallpaper-upload-page
+tap 发布
+wait 3
+shot 80h-wallpaper-board-new-post
+tree
+back
+wait 1
 # The DIY editor, from the find tab and back to it: the DIY board's post button and the chooser's
 # doodle button, a photo from the camera, the crop step turned a quarter, the editor with a filter,
 # a stroke and stickers (the second from a pack downloaded from the stand-in), the upload page and

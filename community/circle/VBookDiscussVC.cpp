@@ -14,6 +14,7 @@
 #include "core/util/UIControlBlock.h"
 #include "core/util/ValuePath.h"
 #include "frame/CircleListJumpHelper.h"
+#include "frame/PicturePostRouter.h"
 #include "frame/PostTopicRouter.h"
 #include "frame/ScreenRegistry.h"
 #include "platform/device/Screen.h"
@@ -475,9 +476,14 @@ void VBookDiscussVC::tableViewDidSelectRowAtIndexPath(ui::TableView& table, ui::
     if (!topic || !nav) return;
     std::shared_ptr<ui::ViewController> screen;
     if (topic->discusstype == 2) {
-        const bool wallpaper = topic->communityid == 3;
-        screen = ScreenRegistry::makeScreen(ScreenKind::WallPaperDIYDetail,
-                                            {{"idValue", decimal(topic->identifer)}, {"circleWallPaper", wallpaper}});
+        // A picture post goes to its page as the record itself, titled "壁纸" when it has no title;
+        // from a circle list the page offers no saving. The registry's page by id while the picture
+        // post screens have not filled the router's slot.
+        if (topic->title.empty()) topic->title = "壁纸";
+        screen = PicturePostRouter::picturePostPage(topic, false);
+        if (!screen)
+            screen = ScreenRegistry::makeScreen(ScreenKind::WallPaperDIYDetail,
+                                                {{"idValue", decimal(topic->identifer)}, {"circleWallPaper", false}});
     } else {
         screen = ScreenRegistry::makeScreen(ScreenKind::DiscussDetail, {{"adIdValue", decimal(topic->identifer)},
                                                                         {"communityInfoItem", topic->toJson()},

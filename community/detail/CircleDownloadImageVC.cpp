@@ -99,17 +99,22 @@ void CircleDownloadImageVC::viewDidLoad() {
     setNavigationTitle(communityName);
 }
 
-void CircleDownloadImageVC::saveImage() {
-    platform::AnalyticsSDK::event("circle_related", "下载");
+void CircleDownloadImageVC::writeToSavedPhotosAlbum(const platform::Image& image,
+                                                   std::function<void(const std::optional<std::string>&)> completion) {
     // Without a picture (the opener's had not finished loading) there is nothing to save.
-    auto bytes = downloadImage.isNull() ? std::nullopt : platform::ImageCodec::encodePNG(downloadImage);
+    auto bytes = image.isNull() ? std::nullopt : platform::ImageCodec::encodePNG(image);
     if (!bytes) {
-        imageSavedToPhotosAlbum(downloadImage, std::string("The picture could not be encoded."));
+        if (completion) completion(std::string("The picture could not be encoded."));
         return;
     }
+    platform::PhotoAlbum::savePicture(std::move(*bytes), "png", std::move(completion));
+}
+
+void CircleDownloadImageVC::saveImage() {
+    platform::AnalyticsSDK::event("circle_related", "下载");
     std::weak_ptr<CircleDownloadImageVC> weak = std::static_pointer_cast<CircleDownloadImageVC>(shared_from_this());
     const platform::Image image = downloadImage;
-    platform::PhotoAlbum::savePicture(std::move(*bytes), "png", [weak, image](const std::optional<std::string>& error) {
+    writeToSavedPhotosAlbum(image, [weak, image](const std::optional<std::string>& error) {
         if (auto self = weak.lock()) self->imageSavedToPhotosAlbum(image, error);
     });
 }

@@ -4,6 +4,7 @@
 // that saves the picture to the photo album. The opener sets `downloadImage` (the picture already
 // on its screen) and `communityName` (the title) before pushing it; the viewer loads nothing.
 // Main thread only.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,11 @@ public:
     // full width for a wide or square picture, centred in the band between the bars; the band's
     // height for a tall one, centred across and never wider than the screen.
     static platform::Rect fittedFrame(platform::Size image, platform::Size screen);
+
+    // Writes the picture to the photo album as a PNG; the completion comes on the main loop with
+    // the album's error, or an error of its own when the picture is null or can't be encoded.
+    static void writeToSavedPhotosAlbum(const platform::Image& image,
+                                        std::function<void(const std::optional<std::string>& error)> completion);
 
     void viewDidLoad() override;
 

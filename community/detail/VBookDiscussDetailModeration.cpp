@@ -81,9 +81,9 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
     std::weak_ptr<CommunityItem> weakItem = isReportCommuinty ? communityItem : nullptr;
 
     if (button.isSelected()) {
-        if (circleReplyItem && tag == VDiscussAdministrationV::kTagTop && takeOut(topArr_, circleReplyItem)) {
+        if (circleReplyItem && tag == VDiscussAdministrationV::kTagTop && takeOut(replies_.hot, circleReplyItem)) {
             circleReplyItem->topType = 0;
-            dataInfoArray_.push_back(circleReplyItem);
+            replies_.ordinary.push_back(circleReplyItem);
             if (table) table->reloadData();
         }
         NetworkService::cancelAddTopWithCommunityId(
@@ -113,14 +113,14 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
     // Doing: the list moves happen before the request.
     bool removedFromTop = false, removedFromList = false;
     if (circleReplyItem && tag == VDiscussAdministrationV::kTagTop && circleReplyItem->topType == 0 &&
-        takeOut(dataInfoArray_, circleReplyItem)) {
+        takeOut(replies_.ordinary, circleReplyItem)) {
         circleReplyItem->topType = 2;
-        topArr_.push_back(circleReplyItem);
+        replies_.hot.push_back(circleReplyItem);
         if (table) table->reloadData();
     } else if (tag == VDiscussAdministrationV::kTagDelete) {
         if (circleReplyItem) {
-            removedFromTop = takeOut(topArr_, circleReplyItem);
-            if (!removedFromTop) removedFromList = takeOut(dataInfoArray_, circleReplyItem);
+            removedFromTop = takeOut(replies_.hot, circleReplyItem);
+            if (!removedFromTop) removedFromList = takeOut(replies_.ordinary, circleReplyItem);
         }
         if (table) table->reloadData();
     }
@@ -134,8 +134,8 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
             if (error) {
                 // A reply taken out for deletion goes back at the end of the list it left.
                 if (removedFromTop || removedFromList) {
-                    auto& list = removedFromTop ? s->topArr_ : s->dataInfoArray_;
-                    if (!contains(s->topArr_, circleReplyItem) && !contains(s->dataInfoArray_, circleReplyItem))
+                    auto& list = removedFromTop ? s->replies_.hot : s->replies_.ordinary;
+                    if (!contains(s->replies_.hot, circleReplyItem) && !contains(s->replies_.ordinary, circleReplyItem))
                         list.push_back(circleReplyItem);
                     if (auto t = s->myTableView_.lock()) t->reloadData();
                 }

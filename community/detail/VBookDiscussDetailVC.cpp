@@ -41,8 +41,6 @@ const Color VBookDiscussDetailVC::kNotPraisedColor = Color::rgb(255, 120, 0);
 
 namespace {
 
-constexpr double kSectionHeaderHeight = 30;
-
 std::optional<long long> decimalId(const std::string& text) { return platform::decimalValue(text); }
 
 }  // namespace
@@ -98,23 +96,15 @@ void VBookDiscussDetailVC::viewDidLoad() {
     buildTable();
     buildBottomBar();
 
-    auto panel = VDiscussAdministrationV::createWithXib();
-    auto frame = panel->frame();
-    frame.origin.y = kTopBand;
-    panel->setFrame(frame);
-    panel->setHidden(true);
     auto weak = weakSelf();
-    panel->clickBtnBlock = [weak](ui::Button& button) {
+    auto panel = VDiscussAdministrationV::installHidden(*view(), kTopBand, [weak](ui::Button& button) {
         auto s = weak.lock();
         if (!s || !s->communityInfoItem) return;
         s->reportid_ = s->communityInfoItem->identifer;
         s->postActionForServerWithTapButton(button, s->communityInfoItem, nullptr, true);
-    };
-    // A tap on the panel's background (not on one of its buttons) closes it.
-    addTagEvenBlock(*panel, [weak](ui::View&) {
+    }, [weak] {
         if (auto s = weak.lock()) s->closeAdminPanel();
     });
-    view()->addSubview(panel);
     customAdminView_ = panel;
 
     buildReplyInput();
@@ -319,29 +309,25 @@ void VBookDiscussDetailVC::refreshDataInfoWithArray(const Value& replies) {
     if (!replies.empty()) {
         if (pageNum_ == 1) {
             if (footer) footer->setHidden(false);
-            dataInfoArray_.clear();
-            topArr_.clear();
+            replies_.ordinary.clear();
+            replies_.hot.clear();
             headerView_->noRepyViewHidden();
             reassignHeader();
         }
-        for (const auto& dict : replies) {
-            auto reply = CircleReplyItem::initWithDict(dict);
-            if (!reply) continue;
-            (reply->topType == 2 ? topArr_ : dataInfoArray_).push_back(reply);
-        }
+        for (auto& reply : replies_.readPage(replies)) replies_.ordinary.push_back(std::move(reply));
         if (table) table->reloadData();
     } else {
         if (pageNum_ == 1) headerView_->noReplyViewShow();
         else if (footer) footer->setHidden(true);
         reassignHeader();
     }
-    if (!dataInfoArray_.empty()) headerView_->noRepyViewHidden();
+    if (!replies_.ordinary.empty()) headerView_->noRepyViewHidden();
     else if (footer) footer->setHidden(true);
     refreshReplyCount();
 }
 
 void VBookDiscussDetailVC::refreshReplyCount() {
-    headerView_->refreshReplyCountWithItem(dataInfoArray_.empty() ? nullptr : dataInfoArray_.front());
+    headerView_->refreshReplyCountWithItem(replies_.ordinary.empty() ? nullptr : replies_.ordinary.front());
 }
 
 // ---- praise ----
@@ -457,7 +443,7 @@ void VBookDiscussDetailVC::tapReportCommunityWithCommunityid(const std::shared_p
 void VBookDiscussDetailVC::replied(const std::string& targetId) {
     const Value info = {{community::kItemIdKey, targetId}};
     platform::NotificationCenter::defaultCenter().post(community::kNotificationCircleDiscussReply, {}, &info);
-    dataInfoArray_.clear();
+    replies_.ordinary.clear();
     pageNum_ = 1;
     getDetailListDataInfo();
 }
@@ -495,48 +481,7 @@ void VBookDiscussDetailVC::openPicture(ui::ImageView& picture) {
 // ---- table ----
 
 std::shared_ptr<CircleReplyItem> VBookDiscussDetailVC::replyAt(ui::IndexPath indexPath) const {
-    const bool twoSections = !topArr_.empty();
-    const auto& list = twoSections && indexPath.section == 0 ? topArr_ : dataInfoArray_;
-    if (indexPath.section < 0 || indexPath.section > (twoSections ? 1 : 0)) return nullptr;
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= list.size()) return nullptr;
-    return list[static_cast<std::size_t>(indexPath.row)];
-}
-
-int VBookDiscussDetailVC::numberOfSectionsInTableView(ui::TableView&) { return topArr_.empty() ? 1 : 2; }
-
-int VBookDiscussDetailVC::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
-    if (!topArr_.empty() && section == 0) return static_cast<int>(topArr_.size());
-    return static_cast<int>(dataInfoArray_.size());
-}
-
-double VBookDiscussDetailVC::tableViewHeightForHeaderInSection(ui::TableView&, int) {
-    return dataInfoArray_.empty() ? 0 : kSectionHeaderHeight;
-}
-
-std::shared_ptr<ui::View> VBookDiscussDetailVC::tableViewViewForHeaderInSection(ui::TableView&, int section) {
-    const double width = platform::Screen::bounds().width;
-    auto header = ui::make<ui::View>(ui::Rect{0, 0, width, 29});
-    header->setBackgroundColor(Color::white());
-    auto label = ui::make<ui::Label>(ui::Rect{15, 0, width - 15, 29});
-    label->setFont(platform::Font::systemFontOfSize(14));
-    label->setTextColor(Color::rgb(150, 150, 150));
-    label->setBackgroundColor(Color::clear());
-    if (section == 0 && !topArr_.empty()) {
-        label->setText("热门回复(" + std::to_string(topArr_.size()) + ")");
-    } else {
-        const long long position = dataInfoArray_.empty() ? 0 : std::max<long long>(dataInfoArray_.front()->position, 0);
-        label->setText("回复(" + std::to_string(position) + ")");
-    }
-    header->addSubview(label);
-    auto line = ui::make<ui::View>(ui::Rect{0, 28, width, 1});
-    line->setBackgroundColor(Color::rgb(228, 228, 228));
-    header->addSubview(line);
-    return header;
-}
-
-double VBookDiscussDetailVC::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
-    auto reply = replyAt(indexPath);
-    return reply ? VBookDiscussDetailCell::refreshCellHightWithItem(*reply, indexPath) : 0;
+    return replies_.replyAt(indexPath);
 }
 
 std::shared_ptr<ui::TableViewCell> VBookDiscussDetailVC::tableViewCellForRowAtIndexPath(ui::TableView& table,

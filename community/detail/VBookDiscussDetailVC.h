@@ -16,6 +16,8 @@
 #include "community/circle/TarnLinkedLabelDelegate.h"
 #include "community/circle/TopicComicCollector.h"
 #include "community/circle/TopicReplyBar.h"
+#include "community/detail/DiscussPageTexts.h"
+#include "community/detail/ReplySections.h"
 #include "core/net/CircleReplyItem.h"
 #include "core/net/CommunityItem.h"
 #include "core/net/UserAdminModel.h"
@@ -34,26 +36,14 @@ class TableView;
 }  // namespace platform::ui
 
 class VBookDiscussDetailVC : public BaseVC,
-                             public platform::ui::TableViewDataSource,
-                             public platform::ui::TableViewDelegate,
-                             public TarnLinkedLabelDelegate {
+                             public ReplySectionsTable,
+                             public TarnLinkedLabelDelegate,
+                             public DiscussPageTexts {
 public:
-    static constexpr const char* kNetworkError = "网络错误，请稍后再试";
     static constexpr const char* kNetworkErrorAscii = TopicComicCollector::kNetworkError;
-    static constexpr const char* kEmptyReply = TopicReplyBar::kEmptyReply;
-    static constexpr const char* kReplied = TopicReplyBar::kReplied;
-    static constexpr const char* kReplyFailed = TopicReplyBar::kReplyFailed;
-    static constexpr const char* kPraised = "已赞";
-    static constexpr const char* kPraiseCancelled = "赞已取消";
     static constexpr const char* kAlreadyCollected = TopicComicCollector::kAlreadyCollected;
     static constexpr const char* kCollected = TopicComicCollector::kCollected;
     static constexpr const char* kCollectFailed = TopicComicCollector::kCollectFailed;
-    static constexpr const char* kReported = "已举报";
-    static constexpr const char* kBoutiqueDone = "加精成功";
-    static constexpr const char* kBoutiqueUndone = "已取消加精";
-    static constexpr const char* kTopDone = "置顶成功";
-    static constexpr const char* kTopUndone = "已取消置顶";
-    static constexpr const char* kDeleted = "删帖成功";
     static constexpr double kBottomBarHeight = 48;
     static constexpr double kTopBand = 64;
     // The opener's circle view type that keeps the report button off the bar.
@@ -79,8 +69,8 @@ public:
     long long pageNum() const { return pageNum_; }
     long long praiseNum() const { return praiseNum_; }
     long long reportid() const { return reportid_; }
-    const std::vector<std::shared_ptr<CircleReplyItem>>& dataInfoArray() const { return dataInfoArray_; }
-    const std::vector<std::shared_ptr<CircleReplyItem>>& topArr() const { return topArr_; }
+    const std::vector<std::shared_ptr<CircleReplyItem>>& dataInfoArray() const { return replies_.ordinary; }
+    const std::vector<std::shared_ptr<CircleReplyItem>>& topArr() const { return replies_.hot; }
     const platform::Value& userLikeArray() const { return userLikeArray_; }
     const std::vector<std::shared_ptr<UserAdminModel>>& userAdminArray() const { return userAdminArray_; }
     bool keyboardShow() const;
@@ -118,13 +108,8 @@ public:
                                           bool isReportCommuinty);
 
     // ---- table ----
-    int numberOfSectionsInTableView(platform::ui::TableView&) override;
-    int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                                 platform::ui::IndexPath) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
-    double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
-    std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
     // The reply at a table position; none outside the lists.
     std::shared_ptr<CircleReplyItem> replyAt(platform::ui::IndexPath indexPath) const;
@@ -161,7 +146,6 @@ private:
     bool supportBtnClick_ = false;
     bool praiseBtnClick_ = true;
     std::optional<platform::ui::IndexPath> selectIndexPath_;
-    std::vector<std::shared_ptr<CircleReplyItem>> dataInfoArray_, topArr_;
     platform::Value userLikeArray_ = platform::Value::array();
     std::vector<std::shared_ptr<UserAdminModel>> userAdminArray_;
     std::shared_ptr<TopicReplyBar> replyBar_;

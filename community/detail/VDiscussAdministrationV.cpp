@@ -74,6 +74,21 @@ std::shared_ptr<VDiscussAdministrationV> VDiscussAdministrationV::createWithXib(
     return ::createWithXib<VDiscussAdministrationV>();
 }
 
+std::shared_ptr<VDiscussAdministrationV> VDiscussAdministrationV::installHidden(
+    ui::View& host, double top, std::function<void(ui::Button&)> clickBtnBlock, std::function<void()> backgroundTapped) {
+    auto panel = createWithXib();
+    auto frame = panel->frame();
+    frame.origin.y = top;
+    panel->setFrame(frame);
+    panel->setHidden(true);
+    panel->clickBtnBlock = std::move(clickBtnBlock);
+    addTagEvenBlock(*panel, [backgroundTapped = std::move(backgroundTapped)](ui::View&) {
+        if (backgroundTapped) backgroundTapped();
+    });
+    host.addSubview(panel);
+    return panel;
+}
+
 void VDiscussAdministrationV::awakeFromNib() {
     const auto screen = platform::Screen::bounds();
     setFrame({0, 0, screen.width, screen.height});

@@ -32,6 +32,12 @@ public:
     static constexpr double kTwoRowsHeight = 185;
 
     static std::shared_ptr<VDiscussAdministrationV> createWithXib();
+    // A panel added hidden to `host` with its top at `top` (under the navigation bar), its buttons'
+    // taps going to `clickBtnBlock` and a tap on its background (outside the buttons) to
+    // `backgroundTapped`.
+    static std::shared_ptr<VDiscussAdministrationV> installHidden(platform::ui::View& host, double top,
+                                                                  std::function<void(platform::ui::Button&)> clickBtnBlock,
+                                                                  std::function<void()> backgroundTapped);
 
     // Called with the tapped button; may be empty.
     std::function<void(platform::ui::Button&)> clickBtnBlock;

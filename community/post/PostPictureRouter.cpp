@@ -10,7 +10,6 @@ namespace {
 
 struct Slots {
     PostPictureRouter::UploadPage upload;
-    PostPictureRouter::PicturePostPage picturePost;
     PostPictureRouter::CropStep crop;
 };
 
@@ -22,7 +21,7 @@ Slots& slots() {
 }  // namespace
 
 void PostPictureRouter::setUploadPage(UploadPage page) { slots().upload = std::move(page); }
-void PostPictureRouter::setPicturePostPage(PicturePostPage page) { slots().picturePost = std::move(page); }
+void PostPictureRouter::setPicturePostPage(PicturePostPage page) { PicturePostRouter::setPicturePostPage(std::move(page)); }
 void PostPictureRouter::setCropStep(CropStep step) { slots().crop = std::move(step); }
 
 PostPictureRouter::Screen PostPictureRouter::uploadPage(std::shared_ptr<PostNewTopicRequest> request,
@@ -31,9 +30,8 @@ PostPictureRouter::Screen PostPictureRouter::uploadPage(std::shared_ptr<PostNewT
     return slot ? slot(std::move(request), std::move(picture), std::move(finishedUpload)) : nullptr;
 }
 
-PostPictureRouter::Screen PostPictureRouter::picturePostPage(std::shared_ptr<CommunityItem> item) {
-    const auto& slot = slots().picturePost;
-    return slot ? slot(std::move(item)) : nullptr;
+PostPictureRouter::Screen PostPictureRouter::picturePostPage(std::shared_ptr<CommunityItem> item, bool circleWallPaper) {
+    return PicturePostRouter::picturePostPage(std::move(item), circleWallPaper);
 }
 
 PostPictureRouter::Screen PostPictureRouter::cropStep(platform::Image image, std::shared_ptr<PostNewTopicRequest> request,
@@ -42,4 +40,7 @@ PostPictureRouter::Screen PostPictureRouter::cropStep(platform::Image image, std
     return slot ? slot(std::move(image), std::move(request), navIndex) : nullptr;
 }
 
-void PostPictureRouter::resetForTesting() { slots() = Slots{}; }
+void PostPictureRouter::resetForTesting() {
+    slots() = Slots{};
+    PicturePostRouter::setPicturePostPage({});
+}

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "frame/PicturePostRouter.h"
 #include "platform/graphics/Image.h"
 
 namespace platform::ui {
@@ -20,8 +21,9 @@ public:
     // The wallpaper upload page for the picture; `finishedUpload` runs after a successful upload.
     using UploadPage = std::function<Screen(std::shared_ptr<PostNewTopicRequest> request, platform::Image picture,
                                             std::function<void()> finishedUpload)>;
-    // The page of a published picture post.
-    using PicturePostPage = std::function<Screen(std::shared_ptr<CommunityItem> item)>;
+    // The page of a published picture post (the slot is frame's PicturePostRouter's, which the
+    // circle lists reach too).
+    using PicturePostPage = PicturePostRouter::PicturePostPage;
     // The crop step of the picture editor; `navIndex` is the position in the navigation stack of the
     // screen the editor returns to after posting.
     using CropStep =
@@ -36,7 +38,7 @@ public:
     // The slot's screen, or none when the slot is empty.
     static Screen uploadPage(std::shared_ptr<PostNewTopicRequest> request, platform::Image picture,
                              std::function<void()> finishedUpload);
-    static Screen picturePostPage(std::shared_ptr<CommunityItem> item);
+    static Screen picturePostPage(std::shared_ptr<CommunityItem> item, bool circleWallPaper = false);
     static Screen cropStep(platform::Image image, std::shared_ptr<PostNewTopicRequest> request, long navIndex);
 
     // Empties the three slots.

@@ -129,8 +129,8 @@ void V3PostTopicView::buildPanel() {
         const double x = gap + i * (side + gap);
         auto button = ui::make<ui::Button>(ui::Button::Type::Custom);
         button->setFrame({x, top, side, side});
-        button->setImage(kind.image, ui::ControlStates::Normal);
         button->setTag(kind.tag);
+        button->setImage(kind.image, ui::ControlStates::Normal);
         auto action = kind.action;
         handleControlEvent(*button, ui::ControlEvent::TouchUpInside, [weak, action](ui::Control&) {
             if (auto s = weak.lock()) ((*s).*action)();

@@ -15,6 +15,7 @@
 #include "diy/boards/WallPaperOrDIYManager.h"
 #include "diy/boards/WallPaperReusableView.h"
 #include "frame/AdvertisementJumpHelper.h"
+#include "frame/PicturePostRouter.h"
 #include "frame/PostTopicRouter.h"
 #include "frame/ScreenRegistry.h"
 #include "frame/TarnAdvertiseCollectionView.h"
@@ -407,9 +408,14 @@ void WallPaperOrDIYVC::collectionViewDidSelectItemAtIndexPath(ui::CollectionView
     if (path.item() < 0 || path.item() >= static_cast<int>(data.size())) return;
     const auto& item = data[static_cast<std::size_t>(path.item())];
     if (!item) return;
-    pushScreen(self(), ScreenRegistry::makeScreen(ScreenKind::WallPaperDIYDetail,
-                                                  Value{{"idValue", std::to_string(item->identifer)},
-                                                        {"circleWallPaper", board::isWallPaper(category)}}));
+    // The post page takes the record itself, so that its praise and saves show on the board; the
+    // registry's page by id while the post page's slot is empty.
+    const bool wallpaper = board::isWallPaper(category);
+    auto page = PicturePostRouter::picturePostPage(item, wallpaper);
+    if (!page)
+        page = ScreenRegistry::makeScreen(ScreenKind::WallPaperDIYDetail,
+                                          Value{{"idValue", std::to_string(item->identifer)}, {"circleWallPaper", wallpaper}});
+    pushScreen(self(), page);
 }
 
 // ---- praise ----

@@ -154,13 +154,16 @@ TEST_F(PersonTopicsTest, TopicsOpenTheDetailPageAndPicturePostsThePostPage) {
     nav->popViewControllerAnimated(false);
 
     std::shared_ptr<CommunityItem> given;
-    PostPictureRouter::setPicturePostPage([&given](std::shared_ptr<CommunityItem> post) {
+    bool offersSaving = true;
+    PostPictureRouter::setPicturePostPage([&](std::shared_ptr<CommunityItem> post, bool circleWallPaper) {
         given = post;
+        offersSaving = circleWallPaper;
         return std::make_shared<ui::ViewController>();
     });
     page->openTopic(picture);
     PostPictureRouter::setPicturePostPage({});
     EXPECT_EQ(given, picture);
+    EXPECT_FALSE(offersSaving) << "a user's page opens a picture post without the save button";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TableView.h"
-#include "tests/community/PostFixture.h"
+#include "tests/community/DiscussPageFixture.h"
 
 namespace {
 
@@ -28,36 +28,15 @@ using platform::Value;
 namespace ui = platform::ui;
 using Topics = std::optional<NetworkService::ModelList<CommunityItem>>;
 
-constexpr const char* kReplyList = "/comic/getreplylist";
 constexpr const char* kTopicInfo = "/comic/getdiscussinfo_v2";
-constexpr const char* kPraiseList = "/comic/praiseinfolist";
-constexpr const char* kPraise = "/comic/praiseadd";
-constexpr const char* kAddReply = "/comic_v2/addreply";
-constexpr const char* kManage = "/comic_v2/discussmanage";
-constexpr const char* kFeedback = "/comic/addfeedback";
-const Value kFailure = Value{{"code", 500}, {"code_msg", "x"}};
+using namespace posttest;
 
-class VBookDiscussDetailVCTest : public posttest::PostFixture {
+class VBookDiscussDetailVCTest : public posttest::DiscussPageFixture {
 protected:
     void SetUp() override {
-        PostFixture::SetUp();
-        ui::Keyboard::shared().resetForTesting();
-        for (const char* name : {community::kNotificationCircleDiscussPrise, community::kNotificationCircleDiscussReply})
-            observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-                name, [this](const platform::Notification& n) {
-                    posted.push_back({n.name, n.userInfo ? *n.userInfo : Value()});
-                }));
+        DiscussPageFixture::SetUp();
+        recordNotifications({community::kNotificationCircleDiscussPrise, community::kNotificationCircleDiscussReply});
     }
-    void TearDown() override {
-        observers.clear();
-        PostFixture::TearDown();
-    }
-
-    void signInAs(long long userid) {
-        signIn(userid, "token-" + std::to_string(userid));
-        openSealedChannel();
-    }
-    long long chief() const { return state->catalogue().chiefModeratorId(); }
 
     // A topic of the general circle with replies, as the list gives it.
     std::shared_ptr<CommunityItem> topicWithReplies() {
@@ -86,42 +65,6 @@ protected:
         return page;
     }
 
-    static std::string hud(VBookDiscussDetailVC& page) {
-        auto h = ProgressHUD::HUDForView(*page.view());
-        if (!h || !h->isShowing()) return {};
-        return h->detailsLabelText().empty() ? h->labelText() : h->detailsLabelText();
-    }
-    // Waits until the page shows the message.
-    static bool shows(VBookDiscussDetailVC& page, const std::string& text) {
-        return runUntil([&] { return hud(page) == text; }, 10);
-    }
-    int count(const std::string& path) { return server.script().requestCount(path); }
-
-    Value serverTopic(long long id) { return state->topic(id, 0).value_or(Value()); }
-    std::size_t serverReplies(long long id) {
-        auto list = state->replies(id, 1, 100);
-        return list ? list->size() : 0;
-    }
-
-    void send(VBookDiscussDetailVC& page, const std::string& text) {
-        auto input = page.replyView();
-        input->textView()->setText(text);
-        input->sendButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    }
-
-    static std::shared_ptr<ui::Button> button(long tag, bool selected = false) {
-        auto b = ui::make<ui::Button>(ui::Rect{0, 0, 40, 30});
-        b->setTag(tag);
-        b->setSelected(selected);
-        return b;
-    }
-
-    struct Posted {
-        std::string name;
-        Value info;
-    };
-    std::vector<Posted> posted;
-    std::vector<std::unique_ptr<platform::NotificationCenter::Token>> observers;
 };
 
 TEST_F(VBookDiscussDetailVCTest, ByRecordShowsTheTopicAndAsksForItsRepliesAtOnce) {
@@ -307,10 +250,7 @@ TEST_F(VBookDiscussDetailVCTest, AReaderReportsButCannotModerate) {
     ASSERT_TRUE(report);
     page->tapAdminBtn(*report);
     auto panel = page->customAdminView();
-    EXPECT_FALSE(panel->isHidden());
-    EXPECT_TRUE(panel->addCcreamBtn()->isHidden());
-    EXPECT_TRUE(panel->topBtn()->isHidden());
-    EXPECT_TRUE(panel->deleteBtn()->isHidden());
+    expectReportOnly(*panel);
     panel->clickBtn(*panel->reportBtn());
     ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kReported));
     EXPECT_TRUE(panel->isHidden());

@@ -15,6 +15,7 @@
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/ProgressHUD.h"
+#include "frame/PicturePostRouter.h"
 #include "frame/PlaceholderScreen.h"
 #include "frame/PostTopicRouter.h"
 #include "frame/ScreenRegistry.h"
@@ -432,6 +433,7 @@ TEST_F(VBookDiscussVCTest, TopicsOpenTheirDetailOrPicturePageAndTheListIsKept) {
     auto picture = topic(41);
     picture->discusstype = 2;
     picture->communityid = 3;
+    picture->title.clear();
     answerLast(Topics{topic(40), picture});
     screen->tableViewDidSelectRowAtIndexPath(*screen->myTableView(), ui::IndexPath::forRow(0, 0));
     auto detail = std::dynamic_pointer_cast<PlaceholderScreen>(nav->topViewController());
@@ -450,7 +452,22 @@ TEST_F(VBookDiscussVCTest, TopicsOpenTheirDetailOrPicturePageAndTheListIsKept) {
     ASSERT_TRUE(post);
     EXPECT_EQ(post->kind(), ScreenKind::WallPaperDIYDetail);
     EXPECT_EQ(post->params().value("idValue", ""), "41");
-    EXPECT_TRUE(post->params().value("circleWallPaper", false));
+    EXPECT_FALSE(post->params().value("circleWallPaper", true)) << "a circle list offers no saving";
+    nav->popViewControllerAnimated(false);
+
+    // With the picture post page in place, the record itself goes there, titled "壁纸".
+    std::shared_ptr<CommunityItem> given;
+    bool offersSaving = true;
+    PicturePostRouter::setPicturePostPage([&](std::shared_ptr<CommunityItem> item, bool circleWallPaper) {
+        given = item;
+        offersSaving = circleWallPaper;
+        return std::make_shared<ui::ViewController>();
+    });
+    screen->tableViewDidSelectRowAtIndexPath(*screen->myTableView(), ui::IndexPath::forRow(0, 1));
+    PicturePostRouter::setPicturePostPage({});
+    EXPECT_EQ(given, picture);
+    EXPECT_EQ(picture->title, "壁纸");
+    EXPECT_FALSE(offersSaving);
     nav->popViewControllerAnimated(false);
 
     // A row past the list opens nothing.

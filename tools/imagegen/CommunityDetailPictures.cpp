@@ -51,6 +51,8 @@ std::vector<Picture> communityDetailPictures() {
         // The bottom bar's praise and reply marks, white on their orange buttons.
         IconGlyph::picture("circle_list_praise", {16, 16}, icon::kHeart, {1, 1, 14, 14}, Color::white()),
         IconGlyph::picture("circle_list_reply", {16, 16}, icon::kCommentOutline, {1, 1, 14, 14}, Color::white()),
+        // The picture post page's save mark, white on its orange button.
+        IconGlyph::picture("circle_list_save", {16, 16}, icon::kDownload, {1, 1, 14, 14}, Color::white()),
     };
 }
 

@@ -1,6 +1,7 @@
 // The board's sizes, banner, cells, praise, post opening and its registry entries.
 #include "diy/boards/CircleCollectionCell.h"
 #include "diy/boards/WallPaperReusableView.h"
+#include "frame/PicturePostRouter.h"
 #include "frame/PostTopicRouter.h"
 #include "tests/diy/boards/BoardFixture.h"
 
@@ -164,6 +165,20 @@ TEST_F(BoardViewsTest, ATappedPostOpensItsPage) {
         ASSERT_TRUE(page);
         EXPECT_EQ(page->kind(), ScreenKind::WallPaperDIYDetail);
         EXPECT_EQ(page->params(), (Value{{"idValue", "32"}, {"circleWallPaper", board::isWallPaper(category)}}));
+        nav->popToRootViewControllerAnimated(false);
+
+        // With the post page in place, the record itself goes there; saving for the wallpapers only.
+        std::shared_ptr<CommunityItem> given;
+        std::optional<bool> offersSaving;
+        PicturePostRouter::setPicturePostPage([&](std::shared_ptr<CommunityItem> item, bool circleWallPaper) {
+            given = item;
+            offersSaving = circleWallPaper;
+            return std::make_shared<platform::ui::ViewController>();
+        });
+        screen->collectionViewDidSelectItemAtIndexPath(*screen->collectionView, {0, 1});
+        PicturePostRouter::setPicturePostPage({});
+        EXPECT_EQ(given, screen->data[1]);
+        EXPECT_EQ(offersSaving, board::isWallPaper(category));
         nav->popToRootViewControllerAnimated(false);
         screen.reset();
     }

@@ -1,0 +1,233 @@
+// The post page's replies: the first page, pull-down and pull-up, the reply table, the reply input
+// with the keyboard, and replying to the post or to a reply.
+#include "community/circle/ReplyView.h"
+#include "community/post/VBookDiscussDetailCell.h"
+#include "community/circle/TarnLinkedLabel.h"
+#include "core/net/CommunityNotifications.h"
+#include "core/net/NetworkService.h"
+#include "core/store/GlobalUserInfo.h"
+#include "core/util/CLMsgBox.h"
+#include "diy/detail/WallPaperDIYDetailVC.h"
+#include "frame/CircleListJumpHelper.h"
+#include "platform/device/Screen.h"
+#include "platform/sdk/AnalyticsSDK.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/RefreshHeader.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+
+namespace ui = platform::ui;
+using platform::Value;
+
+// ---- reply pages ----
+
+void WallPaperDIYDetailVC::loadDiscussList(bool replace) {
+    if (!setUpPostId_) return;
+    // A first page that only checks for replies (after a praise) leaves the paging where it is.
+    if (replace) currentPage_ = 1;
+    auto weak = weakSelf();
+    NetworkService::getDiscussDetailCommentListWithCommentId(*setUpPostId_, 1, [weak, replace](const Value& list, const auto& error) {
+        auto s = weak.lock();
+        if (!s) return;
+        auto table = s->tableView_.lock();
+        auto footer = table ? table->loadMoreFooter() : nullptr;
+        const bool none = error || !list.is_array() || list.empty();
+        if (none) {
+            // A failure with replies on show keeps them; otherwise the empty-replies block shows.
+            if (error && (!s->replies_.ordinary.empty() || !s->replies_.hot.empty())) return;
+            s->footerHidden_ = true;
+            if (footer) footer->setHidden(true);
+            s->emptyRepliesShown_ = true;
+            s->reassignHeader();
+            return;
+        }
+        if (!replace) return;
+        s->emptyRepliesShown_ = false;
+        s->footerHidden_ = false;
+        if (footer) footer->setHidden(false);
+        s->reassignHeader();
+        s->replies_.hot.clear();
+        s->replies_.ordinary = s->replies_.readPage(list);
+        if (table) table->reloadData();
+    });
+}
+
+void WallPaperDIYDetailVC::installRefreshControls() {
+    auto table = tableView_.lock();
+    if (!table) return;
+    auto weak = weakSelf();
+    table->setRefreshHeader(ui::RefreshHeader::headerWithRefreshingBlock([weak] {
+        if (auto s = weak.lock()) s->loadNewData();
+    }));
+    table->setLoadMoreFooter(ui::LoadMoreFooter::footerWithRefreshingBlock([weak] {
+        if (auto s = weak.lock()) s->loadMoreData();
+    }));
+    if (footerHidden_) table->loadMoreFooter()->setHidden(true);
+}
+
+void WallPaperDIYDetailVC::loadNewData() {
+    if (!setUpPostId_) return;
+    currentPage_ = 1;
+    auto weak = weakSelf();
+    NetworkService::getDiscussDetailCommentListWithCommentId(*setUpPostId_, 1, [weak](const Value& list, const auto& error) {
+        auto s = weak.lock();
+        if (!s) return;
+        auto table = s->tableView_.lock();
+        if (table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
+        if (error) {
+            s->showMessage(kLoadFailed);
+            return;
+        }
+        if (!list.is_array() || list.empty()) return;
+        // The hot replies come again with every first page: the list is rebuilt, never added to.
+        s->replies_.hot.clear();
+        s->replies_.ordinary = s->replies_.readPage(list);
+        if (table) table->reloadData();
+    });
+}
+
+void WallPaperDIYDetailVC::loadMoreData() {
+    if (!setUpPostId_) return;
+    currentPage_ += 1;
+    auto weak = weakSelf();
+    NetworkService::getDiscussDetailCommentListWithCommentId(
+        *setUpPostId_, currentPage_, [weak](const Value& list, const auto& error) {
+            auto s = weak.lock();
+            if (!s) return;
+            auto table = s->tableView_.lock();
+            if (table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
+            if (error) {
+                s->currentPage_ -= 1;
+                s->showMessage(kLoadFailed);
+                return;
+            }
+            if (!list.is_array() || list.empty()) {
+                s->showMessage(kNoMore);
+                return;
+            }
+            for (auto& reply : s->replies_.readPage(list)) s->replies_.ordinary.push_back(std::move(reply));
+            if (table) table->reloadData();
+        });
+}
+
+// ---- table ----
+
+std::shared_ptr<ui::TableViewCell> WallPaperDIYDetailVC::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                                      ui::IndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<VBookDiscussDetailCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier, indexPath));
+    if (!cell) cell = VBookDiscussDetailCell::createWithXib();
+    auto frame = cell->frame();
+    frame.size.width = platform::Screen::bounds().width;
+    cell->setFrame(frame);
+    cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
+    auto reply = replies_.replyAt(indexPath);
+    // A reply without a usable id offers no moderation.
+    cell->adminArray = reply && reply->identifer > 0 ? userAdminArray_ : std::vector<std::shared_ptr<UserAdminModel>>{};
+    if (!reply) return cell;
+    cell->contentItem(reply, indexPath);
+    cell->customContentLabel->delegate = std::static_pointer_cast<TarnLinkedLabelDelegate>(weakSelf().lock());
+    auto weak = weakSelf();
+    std::weak_ptr<CircleReplyItem> weakReply = reply;
+    cell->userImgSkipBlock = [weak](const std::shared_ptr<CircleReplyItem>& item) {
+        if (auto s = weak.lock()) CircleListJumpHelper::circleUserImageJumpWithItem(nullptr, item, s);
+    };
+    cell->userReportBlock = [weak, weakReply](ui::Button& button) {
+        auto s = weak.lock();
+        auto item = weakReply.lock();
+        if (s && item) s->replyAction(button, item);
+    };
+    return cell;
+}
+
+// ---- replying ----
+
+void WallPaperDIYDetailVC::replyTapped() {
+    if (!GlobalUserInfo::sharedInstance().isLogin()) {
+        pushLogin();
+        return;
+    }
+    platform::AnalyticsSDK::event("circle_related", "回复");
+    if (auto input = replyView_.lock()) {
+        input->textView()->setText("");
+        input->textViewDidChange(*input->textView());
+        input->textView()->becomeFirstResponder();
+    }
+    tapReportCommunityWithCommunityid(item_, true);
+}
+
+void WallPaperDIYDetailVC::replyAction(ui::Button& button, const std::shared_ptr<CircleReplyItem>& reply) {
+    // A reply whose id did not read as a decimal number (0) names no record: nothing is sent.
+    if (!reply || reply->identifer <= 0) return;
+    reportid_ = reply->identifer;
+    if (button.tag() != 4) {
+        postActionForServerWithTapButton(button, false, reply);
+        return;
+    }
+    auto target = std::make_shared<CommunityItem>();
+    target->identifer = reply->identifer;
+    target->userid = reply->userid;
+    discussUserId_ = std::to_string(reply->userid);
+    if (!GlobalUserInfo::sharedInstance().isLogin()) {
+        pushLogin();
+        return;
+    }
+    platform::AnalyticsSDK::event("circle_related", "回复");
+    if (auto input = replyView_.lock()) input->textView()->becomeFirstResponder();
+    tapReportCommunityWithCommunityid(target, false);
+    if (auto table = tableView_.lock()) table->reloadData();
+}
+
+void WallPaperDIYDetailVC::tapReportCommunityWithCommunityid(const std::shared_ptr<CommunityItem>& target,
+                                                             bool isCommunityRelpy) {
+    if (auto input = replyView_.lock()) input->setReplyTarget(target, isCommunityRelpy);
+}
+
+void WallPaperDIYDetailVC::replyDiscuss(const std::string& text) {
+    if (text.empty()) {
+        reminderForReplyInfo(kEmptyReply);
+        return;
+    }
+    auto input = replyView_.lock();
+    if (discussUserId_.empty() || !item_ || !input) return;
+    auto weak = weakSelf();
+    input->sendReply(text, [weak](const std::optional<std::string>& error, const std::string& targetId) {
+        auto s = weak.lock();
+        if (!s) return;
+        if (error) {
+            s->reminderForReplyInfo(kReplyFailed);
+            return;
+        }
+        const Value info = {{community::kItemIdKey, targetId}};
+        platform::NotificationCenter::defaultCenter().post(community::kItemReplyNotification, {}, &info);
+        if (auto bar = s->replyView_.lock()) bar->textView()->resignFirstResponder();
+        s->replies_.ordinary.clear();
+        s->loadDiscussList(true);
+        s->reminderForReplyInfo(kReplied);
+    });
+}
+
+void WallPaperDIYDetailVC::reminderForReplyInfo(const std::string& text) {
+    // Over the key window, which holds the keyboard on this platform.
+    CLMsgBox::sharedInstance().showHUDTextOnly(text, 1.0, nullptr);
+}
+
+// ---- keyboard ----
+
+void WallPaperDIYDetailVC::keyboardUp(const platform::Notification& notification) {
+    keyboardShow_ = true;
+    if (auto input = replyView_.lock()) input->riseAboveKeyboard(notification, platform::Screen::bounds().height);
+}
+
+void WallPaperDIYDetailVC::keyboardDown() {
+    keyboardShow_ = false;
+    if (auto input = replyView_.lock()) input->dropBelowScreen(platform::Screen::bounds().height);
+}
+
+void WallPaperDIYDetailVC::hideKeyBoard() {
+    if (keyboardShow_) {
+        if (auto input = replyView_.lock()) input->textView()->resignFirstResponder();
+    }
+    if (auto table = tableView_.lock()) table->reloadData();
+}
