@@ -138,6 +138,8 @@ void PageImageSource::loadNetwork(const std::string& url, const std::string& ref
             if (image.isNull()) {
                 std::error_code removeError;
                 std::filesystem::remove(path, removeError);
+            } else {
+                PageImageCache::markUsed(path);
             }
             platform::MainLoop::instance().post([weak, load, image] {
                 if (auto self = weak.lock()) self->deliver(load, image, Origin::CacheFile, Failure::NoPicture);
