@@ -7,8 +7,8 @@
 //   turns with every picture in the page image cache.
 // First, before those: the resident size over 1,000 page turns through a comic of 1,500 chapters
 // (pages and the strip in turn, across chapter ends, an 800 x 20,000 strip page in every chapter,
-// bullet comments fed on every page): its peak over turns 901 to 1,000 against over turns 1 to 100,
-// its value after 1,000 turns against after 100, and at both points the pictures the reader holds,
+// bullet comments fed on every page): its value after 1,000 turns against after 100, its peak over
+// turns 901 to 1,000 against over turns 1 to 100, and at both points the pictures the reader holds,
 // the allocator's figures, the picture memory kept for reuse and the page image cache's size in
 // bytes, each beside its cap.
 #include <malloc.h>
@@ -519,9 +519,10 @@ struct MemoryFigures {
 constexpr int kWindow = 100;
 
 // The resident size after each turn, and at kEarlyTurns and kLongTurns the figures of that point,
-// through a comic of 1,500 chapters. The resident size at one point follows what is on screen then
-// (the tall page's pixels alone take 64 MB), so the comparison also takes the peak of the hundred
-// turns before each point: both hundreds pass the same kinds of pages.
+// through a comic of 1,500 chapters. A hundred turns are two rounds of pages and strip and move the
+// reading on by four chapters, so both points find the reader at the same page of a chapter (the
+// tall one, whose pixels alone take 64 MB). The peak of the hundred turns before each point shows
+// what comes and goes between them (a picture still decoding when its cell has moved on).
 MemoryFigures measureLongReading() {
     MemoryFigures figures;
     // The reading's own clock: each turn's scroll runs to its end (on the real clock a turn would
@@ -581,9 +582,9 @@ void printMemoryFigures(const MemoryFigures& m) {
                     at.pixelMemoryKept, platform::PixelMemory::shared().limits().keptBytes,
                     static_cast<std::uintmax_t>(at.cacheBytes), static_cast<std::uintmax_t>(PageImageCache::capBytes()));
     }
-    std::printf("ratio resident size after 1,000 turns / after 100 turns: %.2f\n",
+    std::printf("ratio resident size after 1,000 turns / after 100 turns: %.2f (target <= 1.20)\n",
                 static_cast<double>(m.late.resident) / static_cast<double>(m.early.resident));
-    std::printf("ratio peak resident size over turns 901-1,000 / over turns 1-100: %.2f (target <= 1.20)\n",
+    std::printf("ratio peak resident size over turns 901-1,000 / over turns 1-100: %.2f\n",
                 static_cast<double>(m.late.peakResident) / static_cast<double>(m.early.peakResident));
 }
 
