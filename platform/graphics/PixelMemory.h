@@ -7,7 +7,8 @@
 // block of a megabyte or more is a mapping of its own instead, handed back to the system when the
 // picture goes. A few freed mappings, up to a cap in bytes, are kept for the next picture of about
 // the same size: a fresh mapping costs a page fault for every 4 KB on first touch, which on a
-// virtual machine takes longer than writing the pixels.
+// virtual machine takes longer than writing the pixels. The cap holds about as many phone-sized
+// pages as a reader keeps around the current one (five of 750 × 1,100).
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -18,7 +19,7 @@ namespace platform {
 
 struct PixelMemoryLimits {
     std::size_t ownMappingFrom = std::size_t{1} << 20;  // smaller blocks come from the allocator
-    std::size_t keptBytes = std::size_t{32} << 20;      // freed mappings kept for reuse, in all
+    std::size_t keptBytes = std::size_t{16} << 20;      // freed mappings kept for reuse, in all
 };
 
 class PixelMemory {
