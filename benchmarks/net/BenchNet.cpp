@@ -165,6 +165,13 @@ void BM_SealAndOpenAsJson100KB(benchmark::State& state) {
     }
 }
 
+// The cipher fetched once, as the platform's AES does: an implicit fetch in every set-up would
+// count a lookup here that the sealing side does not make.
+const EVP_CIPHER* aes128Cbc() {
+    static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    return cipher;
+}
+
 std::string evpCrypt(const std::string& input, bool encrypt) {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     std::string out(input.size() + 16, '\0');
@@ -172,7 +179,7 @@ std::string evpCrypt(const std::string& input, bool encrypt) {
     int final = 0;
     const auto* key = reinterpret_cast<const unsigned char*>(kKey.data());
     const auto* iv = reinterpret_cast<const unsigned char*>(kIv.data());
-    EVP_CipherInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key, iv, encrypt ? 1 : 0);
+    EVP_CipherInit_ex2(ctx, aes128Cbc(), key, iv, encrypt ? 1 : 0, nullptr);
     EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
                      reinterpret_cast<const unsigned char*>(input.data()), static_cast<int>(input.size()));
     EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + length, &final);

@@ -5,9 +5,13 @@
 //   page lists cached; opening comics of 15, 1,500 and 10,000 chapters;
 //   main-loop time per page turn while the pages come from the stand-in server against the same
 //   turns with every picture in the page image cache.
-// First, before those: the resident size after 1,000 page turns through a comic of 1,500 chapters
-// against after 100 (pages and the strip in turn, across chapter ends, an 800 x 20,000 strip page
-// in every chapter, bullet comments fed on every page), and the page image cache's size in bytes.
+// First, before those: the resident size over 1,000 page turns through a comic of 1,500 chapters
+// (pages and the strip in turn, across chapter ends, an 800 x 20,000 strip page in every chapter,
+// bullet comments fed on every page): its value after 1,000 turns against after 100, its peak over
+// turns 901 to 1,000 against over turns 1 to 100, and at both points the pictures the reader holds,
+// the allocator's figures, the picture memory kept for reuse and the page image cache's size in
+// bytes, each beside its cap.
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -31,10 +35,13 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/PixelMemory.h"
 #include "platform/net/HttpClient.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/ResidentMemory.h"
 #include "platform/runtime/SerialQueue.h"
+#include "platform/ui/ScrollView.h"
 #include "reader/danmaku/DanMaKuHelper.h"
 #include "reader/views/DirureLandscapeCollectionCell.h"
 #include "reader/views/DirurePortraintCell.h"
@@ -416,13 +423,17 @@ public:
     bool turn() {
         auto& loop = platform::MainLoop::instance();
         if (turns_ % kTurnsPerMode == 0) open(turns_ / kTurnsPerMode % 2 == 1);
+        // The turn's scroll slides over the loop's clock, which the reading moves on until it is over.
+        constexpr double kSlide = platform::ui::ScrollView::animationDuration + platform::ui::ScrollView::frameInterval;
         IndexPath at;
         if (pages_) {
             pages_->scrollPortraintReaderToRightPage();
+            loop.advance(kSlide);
             pages_->myScrollViewDidEndDecelerating();
             at = pages_->visibleCurrentIndexPath();
         } else {
             strip_->scrollLandscapeReaderToDownPage();
+            loop.advance(kSlide);
             at = strip_->visibleIndexPath();
         }
         manager().changToIndexPath(at);
@@ -431,6 +442,21 @@ public:
         ++turns_;
         // The reader looks at the page until its picture is in.
         return loop.runUntil([&] { return pictureShown(at); }, 10);
+    }
+
+    // The bytes of the pixels of the pictures the reader's cells hold now (the page on screen and
+    // those beside it).
+    std::size_t pictureBytes() const {
+        std::size_t total = 0;
+        auto add = [&](const platform::Image& image) {
+            total += std::size_t(image.pixelWidth()) * std::size_t(image.pixelHeight()) * 4;
+        };
+        if (pages_) {
+            for (const auto& cell : pages_->visibleCells()) add(cell->displayImage());
+        } else {
+            for (const auto& cell : strip_->visibleCells()) add(cell->displayImage());
+        }
+        return total;
     }
 
 private:
@@ -474,16 +500,34 @@ private:
     int turns_ = 0;
 };
 
+// The memory figures at one point of the reading.
+struct MemoryPoint {
+    std::size_t resident = 0;
+    std::size_t peakResident = 0;  // the most after any turn of the kWindow turns up to the point
+    std::size_t pictureBytes = 0;  // the pixels the reader's cells hold at the point
+    std::size_t allocatorInUse = 0;
+    std::size_t allocatorFree = 0;  // freed memory the allocator holds on to
+    std::size_t pixelMemoryKept = 0;
+    std::uintmax_t cacheBytes = 0;
+};
+
 struct MemoryFigures {
-    std::size_t earlyResident = 0, lateResident = 0;
-    std::uintmax_t earlyCache = 0, lateCache = 0;
+    MemoryPoint early, late;
     bool ok = false;
 };
 
-// The resident size and the page image cache's size after kEarlyTurns and after kLongTurns turns
-// through a comic of 1,500 chapters.
+constexpr int kWindow = 100;
+
+// The resident size after each turn, and at kEarlyTurns and kLongTurns the figures of that point,
+// through a comic of 1,500 chapters. A hundred turns are two rounds of pages and strip and move the
+// reading on by four chapters, so both points find the reader at the same page of a chapter (the
+// tall one, whose pixels alone take 64 MB). The peak of the hundred turns before each point shows
+// what comes and goes between them (a picture still decoding when its cell has moved on).
 MemoryFigures measureLongReading() {
     MemoryFigures figures;
+    // The reading's own clock: each turn's scroll runs to its end (on the real clock a turn would
+    // begin before the last one's slide was over and the reading would stay where it was).
+    platform::Clock::useManual();
     Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, true);
     PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/tall.jpg"), tallJpeg());
     auto list = cachedPictureList();
@@ -494,27 +538,54 @@ MemoryFigures measureLongReading() {
     const fs::path cache = CurrentBookReadManager::pathForImageCache();
     {
         LongReading reading;
+        std::size_t peak = 0;
         for (int turn = 1; turn <= kLongTurns; ++turn) {
             if (!reading.turn()) {
                 std::fprintf(stderr, "bench_reader: the picture of turn %d did not show\n", turn);
+                platform::Clock::useReal();
                 return figures;
             }
-            if (turn == kEarlyTurns || turn == kLongTurns) {
-                settle();
-                const std::size_t resident = platform::residentBytes().value_or(0);
-                (turn == kEarlyTurns ? figures.earlyResident : figures.lateResident) = resident;
-                (turn == kEarlyTurns ? figures.earlyCache : figures.lateCache) = folderBytes(cache);
-            }
+            if (turn % kWindow == 1) peak = 0;
+            const bool point = turn == kEarlyTurns || turn == kLongTurns;
+            if (point) settle();
+            const std::size_t resident = platform::residentBytes().value_or(0);
+            peak = std::max(peak, resident);
+            if (!point) continue;
+            MemoryPoint& at = turn == kEarlyTurns ? figures.early : figures.late;
+            at.resident = resident;
+            at.peakResident = peak;
+            at.pictureBytes = reading.pictureBytes();
+            const struct mallinfo2 allocator = ::mallinfo2();
+            at.allocatorInUse = allocator.uordblks + allocator.hblkhd;
+            at.allocatorFree = allocator.fordblks;
+            at.pixelMemoryKept = platform::PixelMemory::shared().keptBytes();
+            at.cacheBytes = folderBytes(cache);
         }
     }
     settle();
+    platform::Clock::useReal();
     // The turn cases' page lists back.
     const auto plain = cachedPictureList();
     for (long long n = 1; n <= kChaptersRead; ++n) ComicCacheManager::cacheBookPartImageUrls(plain, kBookText, partIdOf(n));
     Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false);
     openReading(1, 1, recorder);
-    figures.ok = figures.earlyResident > 0;
+    figures.ok = figures.early.resident > 0 && figures.late.resident > 0;
     return figures;
+}
+
+void printMemoryFigures(const MemoryFigures& m) {
+    for (const auto& [turns, at] : {std::pair{kEarlyTurns, m.early}, std::pair{kLongTurns, m.late}}) {
+        std::printf("after %d turns: resident %zu bytes (peak of the last %d turns %zu), pictures in the reader's cells "
+                    "%zu, allocator in use %zu and holding %zu freed, picture memory kept for reuse %zu (cap %zu), "
+                    "page image cache %ju bytes (cap %ju)\n",
+                    turns, at.resident, kWindow, at.peakResident, at.pictureBytes, at.allocatorInUse, at.allocatorFree,
+                    at.pixelMemoryKept, platform::PixelMemory::shared().limits().keptBytes,
+                    static_cast<std::uintmax_t>(at.cacheBytes), static_cast<std::uintmax_t>(PageImageCache::capBytes()));
+    }
+    std::printf("ratio resident size after 1,000 turns / after 100 turns: %.2f (target <= 1.20)\n",
+                static_cast<double>(m.late.resident) / static_cast<double>(m.early.resident));
+    std::printf("ratio peak resident size over turns 901-1,000 / over turns 1-100: %.2f\n",
+                static_cast<double>(m.late.peakResident) / static_cast<double>(m.early.peakResident));
 }
 
 // The first page and its reference run in many short repetitions, interleaved with each other: the
@@ -616,14 +687,7 @@ int main(int argc, char** argv) {
 
     // Memory over a long reading, first, in a process that has read nothing else yet (it puts back
     // the page lists the timed cases read).
-    if (const MemoryFigures m = measureLongReading(); m.ok) {
-        std::printf("resident size after %d turns: %zu bytes; after %d turns: %zu bytes\n", kEarlyTurns, m.earlyResident,
-                    kLongTurns, m.lateResident);
-        std::printf("page image cache after %d turns: %ju bytes; after %d turns: %ju bytes\n", kEarlyTurns,
-                    static_cast<std::uintmax_t>(m.earlyCache), kLongTurns, static_cast<std::uintmax_t>(m.lateCache));
-        std::printf("ratio resident size after 1,000 turns / after 100 turns: %.2f (target <= 1.20)\n",
-                    static_cast<double>(m.lateResident) / static_cast<double>(m.earlyResident));
-    }
+    if (const MemoryFigures m = measureLongReading(); m.ok) printMemoryFigures(m);
 
     RecordingReporter reporter;
     runInterleavedBenchmarks(argc, argv, 5, reporter);

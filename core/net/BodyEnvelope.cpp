@@ -1,12 +1,9 @@
 #include "core/net/BodyEnvelope.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
 
-#include "core/util/URLEscaping.h"
 #include "platform/crypto/Aes128Cbc.h"
 #include "platform/crypto/Base64.h"
 #include "platform/foundation/JsonParse.h"
@@ -41,79 +38,15 @@ std::optional<std::string> open(const std::string& text, const std::string& key,
     return Aes128Cbc::decrypt(std::string_view(envelope).substr(kHeaderSize), sixteenBytes(key), sixteenBytes(iv));
 }
 
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Two base64 characters (12 bits) as a body value escapes them: "+" and "/" become "%2B" and
-// "%2F", the other characters of the alphabet stay. Copied 8 bytes at a time.
-struct EscapedPair {
-    char text[7];
-    std::uint8_t length;
-};
-
-constexpr std::array<EscapedPair, 4096> makeEscapedPairs() {
-    std::array<EscapedPair, 4096> pairs{};
-    for (int bits = 0; bits < 4096; ++bits) {
-        EscapedPair& pair = pairs[bits];
-        std::uint8_t n = 0;
-        for (int sextet : {bits >> 6, bits & 63}) {
-            const char c = kBase64Alphabet[sextet];
-            if (c == '+' || c == '/') {
-                pair.text[n++] = '%';
-                pair.text[n++] = '2';
-                pair.text[n++] = c == '+' ? 'B' : 'F';
-            } else {
-                pair.text[n++] = c;
-            }
-        }
-        pair.length = n;
-    }
-    return pairs;
-}
-constexpr auto kEscapedPairs = makeEscapedPairs();
-
-// Three bytes as four escaped base64 characters at `out`; returns the characters written. Writes
-// up to 2 * sizeof(EscapedPair) bytes at `out`.
-inline std::size_t writeEscapedTriple(const unsigned char* in, char* out) {
-    const std::uint32_t n = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-    const EscapedPair& high = kEscapedPairs[n >> 12];
-    std::memcpy(out, &high, sizeof(EscapedPair));
-    const EscapedPair& low = kEscapedPairs[n & 0xFFF];
-    std::memcpy(out + high.length, &low, sizeof(EscapedPair));
-    return std::size_t{high.length} + low.length;
-}
-
-// URLParameterEncodedString(Base64::encode(bytes)) in one pass over the bytes: the body of a
-// sealed request, which is mostly base64 text. Written a run at a time into a small buffer and
-// appended to the reserved text, so that no large buffer is cleared or copied.
-std::string escapedBase64(const std::string& bytes) {
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t whole = bytes.size() / 3 * 3;
-    // The last one or two bytes, with their "=" padding, through the general escapes.
-    const std::string tail = URLParameterEncodedString(Base64::encode(bytes.substr(whole)));
-    std::string text;
-    // Base64 plus its escapes: about one character in 32 (two of the 64 values) adds two, so
-    // room for twice that keeps the text from moving as it grows.
-    text.reserve(whole / 3 * 4 + whole / 6 + tail.size());
-    // A run of up to kRun bytes as escaped text takes at most four times its size, and the last
-    // triple's copies write up to 2 * sizeof(EscapedPair) bytes.
-    constexpr std::size_t kRun = 1020;
-    char run[kRun * 4 + 2 * sizeof(EscapedPair)];
-    for (std::size_t at = 0; at < whole;) {
-        const std::size_t end = std::min(whole, at + kRun);
-        char* out = run;
-        std::size_t i = at;
-        for (; i < end; i += 3) out += writeEscapedTriple(in + i, out);
-        text.append(run, out);
-        at = end;
-    }
-    text += tail;
-    return text;
-}
-
 bool isUtf8(const std::string& bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        // Runs of ASCII, eight bytes at a time.
+        // Runs of ASCII, thirty-two bytes at a time, then eight.
+        std::uint64_t words[4];
+        while (i + 32 <= bytes.size() && (std::memcpy(words, bytes.data() + i, 32),
+                                          ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0)) {
+            i += 32;
+        }
         std::uint64_t word;
         while (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
             i += 8;
@@ -160,7 +93,7 @@ std::string aesEncrypt(const std::string& plain, const std::string& key, const s
     envelope.reserve(kHeaderSize + plain.size() + Aes128Cbc::kBlockSize);
     for (int shift = 0; shift < 32; shift += 8) envelope += static_cast<char>(length >> shift & 0xFF);
     if (!Aes128Cbc::encryptAppending(plain, sixteenBytes(key), sixteenBytes(iv), envelope)) return {};
-    return escapedBase64(envelope);
+    return Base64::encodeEscaped(envelope);
 }
 
 std::optional<platform::Value> aesDecrypt(const std::string& text, const std::string& key, const std::string& iv) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/PixelMemory.h"
 
 namespace platform {
 namespace {
@@ -72,11 +73,8 @@ struct Rect {
 };
 
 Image imageOf(const Canvas& canvas, int width, int height, double scale) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return {};
-    }
+    cairo_surface_t* surface = createPixelSurface(width, height, false, false);
+    if (!surface) return {};
     cairo_surface_flush(surface);
     unsigned char* bytes = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);

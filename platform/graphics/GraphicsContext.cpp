@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/graphics/PangoText.h"
+#include "platform/graphics/PixelMemory.h"
 
 namespace platform {
 namespace {
@@ -17,13 +18,8 @@ constexpr double kMaxPixels = 16384.0;
 GraphicsContext::GraphicsContext(Size size, bool opaque, double scale) : size_(size), scale_(scale > 0 ? scale : 1.0) {
     double w = std::ceil(size.width * scale_ - 1e-6), h = std::ceil(size.height * scale_ - 1e-6);
     if (!(w >= 1 && h >= 1 && w <= kMaxPixels && h <= kMaxPixels)) return;
-    surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, static_cast<int>(w),
-                                          static_cast<int>(h));
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface_);
-        surface_ = nullptr;
-        return;
-    }
+    surface_ = createPixelSurface(static_cast<int>(w), static_cast<int>(h), opaque);
+    if (!surface_) return;
     cr_ = cairo_create(surface_);
     cairo_scale(cr_, scale_, scale_);
 }
@@ -241,8 +237,9 @@ Image GraphicsContext::image() const {
     if (!surface_) return {};
     cairo_surface_flush(surface_);
     // A copy of its own: later drawing must not change the picture handed out.
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface_),
-                                                       cairo_image_surface_get_height(surface_));
+    cairo_surface_t* copy =
+        createPixelSurface(cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_));
+    if (!copy) return {};
     cairo_t* cr = cairo_create(copy);
     if (cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24) {
         cairo_set_source_rgb(cr, 0, 0, 0);

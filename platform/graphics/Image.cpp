@@ -6,6 +6,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/graphics/PixelMemory.h"
+
 namespace platform {
 namespace {
 
@@ -32,11 +34,8 @@ std::function<Image(const std::string&)>& loader() {
 Image Image::blank(Size size, double scale) {
     if (scale <= 0) scale = 1.0;
     int w = pixelsFor(size.width, scale), h = pixelsFor(size.height, scale);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return {};
-    }
+    cairo_surface_t* s = createPixelSurface(w, h);
+    if (!s) return {};
     Image image;
     image.pixels_ = adopt(s);
     image.size_ = size;

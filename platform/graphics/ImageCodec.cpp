@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/ResourcePictureLoader.h"
 
 namespace platform {
@@ -102,25 +103,13 @@ void jpegEmitMessage(j_common_ptr info, int level) {
     }
 }
 
-const cairo_user_data_key_t kDecodedPixelsKey{};
-
-// An ARGB32 surface for a decoder. Unless `cleared`, its memory is left as it comes, for a decoder
-// that writes every byte of every row: a new cairo surface starts transparent, a pass over every
-// byte of the picture that such a decoder then writes over. Null when the memory can't be had.
+// An ARGB32 surface for a decoder, its rows packed (stride = width × 4). Unless `cleared`, its memory
+// is left as it comes, for a decoder that writes every byte of every row: a new cairo surface
+// starts transparent, a pass over every byte of the picture that such a decoder then writes over.
+// Null when the memory can't be had.
 cairo_surface_t* surfaceForDecoding(int width, int height, bool cleared) {
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    if (width <= 0 || height <= 0 || stride != width * 4) return nullptr;
-    const std::size_t bytes = std::size_t(stride) * std::size_t(height);
-    auto* pixels = static_cast<unsigned char*>(cleared ? std::calloc(bytes, 1) : std::malloc(bytes));
-    if (!pixels) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(surface, &kDecodedPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        std::free(pixels);
-        return nullptr;
-    }
-    return surface;
+    if (width <= 0 || cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) != width * 4) return nullptr;
+    return createPixelSurface(width, height, false, cleared);
 }
 
 // The smallest of 2, 4 and 8 that brings the picture within the budget (libjpeg rounds the scaled
@@ -494,11 +483,8 @@ Image ImageCodec::applyOrientation(const Image& image, int orientation) {
         default: cairo_matrix_init(&m, 0, -1, 1, 0, 0, w); break;  // 8
     }
     int outW = static_cast<int>(swap ? h : w), outH = static_cast<int>(swap ? w : h);
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outW, outH);
-    if (cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(target);
-        return {};
-    }
+    cairo_surface_t* target = createPixelSurface(outW, outH);
+    if (!target) return {};
     cairo_t* cr = cairo_create(target);
     cairo_transform(cr, &m);
     cairo_set_source_surface(cr, image.cairoSurface(), 0, 0);

@@ -1,4 +1,5 @@
 #include "platform/graphics/ImageFilter.h"
+#include "platform/graphics/PixelMemory.h"
 
 #include <cairo.h>
 
@@ -234,11 +235,8 @@ Image ImageFilter::outputImage() const {
     if (!known || input_.isNull()) return input_;
     const int w = input_.pixelWidth(), h = input_.pixelHeight();
     if (w <= 0 || h <= 0) return {};
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return {};
-    }
+    cairo_surface_t* surface = createPixelSurface(w, h);
+    if (!surface) return {};
     const double value = *known->key ? valueForKey(known->key) : 0.0;
     cairo_surface_t* input = input_.cairoSurface();
     cairo_surface_flush(input);

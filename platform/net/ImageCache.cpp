@@ -1,9 +1,7 @@
 #include "platform/net/ImageCache.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/crypto/Digest.h"
+#include "platform/foundation/FolderTrim.h"
 #include "platform/foundation/HomeFolder.h"
 
 namespace platform::net {
@@ -123,28 +121,7 @@ std::uintmax_t ImageCache::diskSize() const {
 
 void ImageCache::trimDisk() {
     std::lock_guard<std::mutex> lock(diskMutex_);
-    struct File {
-        fs::path path;
-        std::uintmax_t size;
-        fs::file_time_type used;
-    };
-    std::vector<File> files;
-    std::uintmax_t total = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code e;
-        if (!it->is_regular_file(e)) continue;
-        File f{it->path(), it->file_size(e), it->last_write_time(e)};
-        total += f.size;
-        files.push_back(std::move(f));
-    }
-    if (total <= limits_.diskBytes) return;
-    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
-    for (const File& f : files) {
-        if (total <= limits_.diskBytes) break;
-        std::error_code e;
-        if (fs::remove(f.path, e)) total -= f.size;
-    }
+    trimFolderToBytes(folder(), limits_.diskBytes);
 }
 
 void ImageCache::removeImage(const std::string& url) {

@@ -1,6 +1,9 @@
 #pragma once
 // The page image cache: one file per picture address in "<home>/Library/Caches/ImageCache", named
-// by the address's key and holding the reply bytes exactly as they arrived.
+// by the address's key and holding the reply bytes exactly as they arrived. The folder stays within
+// a cap in bytes: a write that takes it past the cap removes the least recently used files (a
+// picture read from the cache counts as used) until it holds nine tenths of the cap.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,7 +15,16 @@ namespace PageImageCache {
 std::optional<std::string> keyForURL(const std::string& url);
 // The cache file of an address (the folder is created when missing); nothing without a key.
 std::optional<std::filesystem::path> pathForURL(const std::string& url);
-// Writes the bytes atomically (a temporary file renamed into place); false when that fails.
+// Writes the bytes atomically (a temporary file renamed into place), then keeps the folder within
+// the cap; false when the write fails.
 bool writeFile(const std::filesystem::path& path, const std::string& bytes);
+// Marks a cache file as used now, so that it goes after the files used before it.
+void markUsed(const std::filesystem::path& path);
+
+constexpr std::uintmax_t kCapBytes = std::uintmax_t{200} << 20;
+// The cap in force: kCapBytes unless a test set another.
+std::uintmax_t capBytes();
+// Tests: another cap (0 restores kCapBytes).
+void setCapBytesForTesting(std::uintmax_t bytes);
 
 }  // namespace PageImageCache

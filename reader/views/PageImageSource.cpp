@@ -40,6 +40,7 @@ std::shared_ptr<PageImageSource> PageImageSource::create(Handlers handlers) {
 PageImageSource::PageImageSource(Handlers handlers) : handlers_(std::move(handlers)) {}
 
 PageImageSource::~PageImageSource() {
+    current_->store(0);
     if (task_) task_->cancel();
 }
 
@@ -67,11 +68,12 @@ std::string PageImageSource::refererFor(const std::string& url, const std::strin
 
 unsigned long long PageImageSource::begin() {
     cancel();
-    return ++load_;
+    current_->store(++load_);
+    return load_;
 }
 
 void PageImageSource::cancel() {
-    ++load_;
+    current_->store(++load_);
     if (task_) {
         task_->cancel();
         task_.reset();
@@ -103,7 +105,9 @@ void PageImageSource::loadDownloaded(long long bookId, long long partId, const s
     const auto load = begin();
     if (pageId.empty()) return;
     std::weak_ptr<PageImageSource> weak = weak_from_this();
-    platform::GlobalQueue::async([weak, load, bookId, partId, pageId, fallback = std::move(fallback)]() mutable {
+    platform::GlobalQueue::async([weak, load, current = current_, bookId, partId, pageId,
+                                  fallback = std::move(fallback)]() mutable {
+        if (current->load() != load) return;  // its outcome would be dropped
         auto bytes = DEradazFileHelper::getInstance().readPageByBookID(bookId, partId, pageId);
         platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
         bytes.reset();
@@ -132,12 +136,15 @@ void PageImageSource::loadNetwork(const std::string& url, const std::string& ref
     auto path = PageImageCache::pathForURL(url);
     std::error_code ec;
     if (path && std::filesystem::is_regular_file(*path, ec)) {
-        platform::GlobalQueue::async([weak, load, path = *path] {
+        platform::GlobalQueue::async([weak, load, current = current_, path = *path] {
+            if (current->load() != load) return;  // its outcome would be dropped
             auto bytes = readFile(path);
             platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
             if (image.isNull()) {
                 std::error_code removeError;
                 std::filesystem::remove(path, removeError);
+            } else {
+                PageImageCache::markUsed(path);
             }
             platform::MainLoop::instance().post([weak, load, image] {
                 if (auto self = weak.lock()) self->deliver(load, image, Origin::CacheFile, Failure::NoPicture);

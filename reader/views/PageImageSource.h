@@ -3,6 +3,7 @@
 // network (which fills the cache). Reading, decoding and pre-rendering run on the global queue; the
 // outcome comes back on the main loop. A new load, `cancel` or the source's end drops the outcome
 // of every earlier load, so a late picture never lands in a cell that shows another page.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,5 +85,9 @@ private:
 
     Handlers handlers_;
     unsigned long long load_ = 0;
+    // The load whose outcome counts, for the worker threads: a file load that is no longer it by
+    // the time its task starts skips reading and decoding (a page picture can take tens of
+    // megabytes). A network reply is decoded all the same, to fill the cache.
+    std::shared_ptr<std::atomic<unsigned long long>> current_ = std::make_shared<std::atomic<unsigned long long>>(0);
     std::shared_ptr<platform::net::HttpTask> task_;
 };

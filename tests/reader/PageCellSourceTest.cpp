@@ -1,5 +1,6 @@
 // Page cells against the stand-in server: where each page's picture comes from (downloaded file,
 // page image cache, network), what a failure shows, and what goes into the cache.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -327,13 +328,18 @@ TEST_F(PageCellSourceTest, ADamagedCacheFileIsDeletedShownFailedAndFetchedAgain)
     }
 }
 
-TEST_F(PageCellSourceTest, ACacheFileIsShownWithoutARequest) {
+TEST_F(PageCellSourceTest, ACacheFileIsShownWithoutARequestAndCountsAsUsed) {
     const std::string url = "http://img.test/only/in/cache.jpg";
-    writeBytes(*PageImageCache::pathForURL(url), pngBytes(30, 90));
+    const auto path = *PageImageCache::pathForURL(url);
+    writeBytes(path, pngBytes(30, 90));
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(path, longAgo);
     auto cell = showPortrait(networkModel(url, ""));
     ASSERT_TRUE(settled(cell));
     ASSERT_FALSE(cell->displayImage().isNull());
     EXPECT_EQ(cell->displayImage().size().height, 90);
+    // Used now: the cache's trimming takes it after the files used before it.
+    EXPECT_GT(fs::last_write_time(path), longAgo + std::chrono::minutes(59));
 }
 
 TEST_F(PageCellSourceTest, PortraitCellsZoomByDoubleTapAndSpringBackToOne) {
