@@ -36,6 +36,8 @@ namespace {
 
 constexpr const char* kEventId = "circle_related";
 
+const platform::Color kChosenTabTitle = platform::Color::rgb(231, 55, 12);
+
 platform::Image tinted(const std::string& picture) {
     return platform::Image::named(picture).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
 }
@@ -123,6 +125,9 @@ void WallPaperOrDIYVC::initViews() {
         auto button = ui::make<ui::Button>(ui::Rect{x, 0, 80, 30});
         button->setTitle(caption, ui::ControlStates::Normal);
         button->setTitleColor(platform::Color::white(), ui::ControlStates::Normal);
+        // The chosen tab's picture is white: its title takes the accent colour to show on it.
+        button->setTitleColor(kChosenTabTitle, ui::ControlStates::Selected);
+        button->setTitleColor(kChosenTabTitle, ui::ControlStates::Selected | ui::ControlStates::Highlighted);
         button->titleLabel()->setFont(platform::Font::systemFontOfSize(14));
         button->setBackgroundImage(normal, ui::ControlStates::Normal);
         button->setBackgroundImage(selected, ui::ControlStates::Selected);
