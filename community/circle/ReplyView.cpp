@@ -1,17 +1,13 @@
 #include "community/circle/ReplyView.h"
 
-#include "core/net/CommunityItem.h"
-#include "core/net/NetworkService.h"
 #include "core/util/UIControlBlock.h"
 #include "core/util/UIImageButtonBgColor.h"
 #include "core/util/UIViewCO.h"
-#include "core/util/ValuePath.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Nib.h"
-#include "platform/ui/TapGestureRecognizer.h"
 
 namespace ui = platform::ui;
 using platform::Color;
@@ -65,48 +61,6 @@ std::shared_ptr<ReplyView> ReplyView::inputReplyView() {
     return ::createWithXib<ReplyView>();
 }
 
-std::shared_ptr<ReplyView> ReplyView::installInputReplyView(ui::View& host, double coverTop,
-                                                          std::function<void()> coverTapped) {
-    const auto screen = platform::Screen::bounds();
-    auto cover = ui::make<ui::View>(ui::Rect{0, coverTop, screen.width, screen.height});
-    cover->setHidden(true);
-    cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
-        [coverTapped = std::move(coverTapped)](ui::GestureRecognizer&) {
-            if (coverTapped) coverTapped();
-        }));
-    host.addSubview(cover);
-    auto input = inputReplyView();
-    input->setFrame({0, screen.height, screen.width, kHeight});
-    input->coverView_ = cover;
-    host.addSubview(input);
-    return input;
-}
-
-void ReplyView::setReplyTarget(std::shared_ptr<CommunityItem> target, bool toPost) {
-    replyTarget_ = std::move(target);
-    replyToPost_ = toPost;
-}
-
-void ReplyView::sendReply(const std::string& text,
-                          std::function<void(const std::optional<std::string>&, const std::string&)> done) {
-    if (!replyTarget_) return;
-    if (auto send = sendButton()) send->setHidden(true);
-    if (auto spinner = activityView()) spinner->startAnimating();
-    std::weak_ptr<ReplyView> weak = std::static_pointer_cast<ReplyView>(shared_from_this());
-    std::string targetId = std::to_string(replyTarget_->identifer);
-    NetworkService::postReplyWithDiscussId(
-        targetId, text, std::to_string(replyTarget_->userid), replyToPost_ ? 1 : 0,
-        [weak, targetId, done = std::move(done)](const platform::Value&, const std::optional<std::string>& error) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (error) {
-                if (auto spinner = self->activityView()) spinner->stopAnimating();
-                if (auto send = self->sendButton()) send->setHidden(false);
-            }
-            if (done) done(error, targetId);
-        });
-}
-
 void ReplyView::awakeFromNib() {
     if (auto send = sendButton()) {
         send->layer().setCornerRadius(5);
@@ -126,35 +80,6 @@ void ReplyView::awakeFromNib() {
         text->setPlaceholderColor(kPlaceholderColor);
     }
     refreshSendButton();
-}
-
-void ReplyView::riseAboveKeyboard(const platform::Notification& willShow, double screenHeight) {
-    double keyboard = 0;
-    if (willShow.userInfo && willShow.userInfo->contains("UIKeyboardFrameEndUserInfoKey"))
-        keyboard = realOfValue((*willShow.userInfo)["UIKeyboardFrameEndUserInfoKey"].value("height", platform::Value(0))).value_or(0);
-    if (auto cover = coverView()) cover->setHidden(false);
-    std::weak_ptr<ReplyView> weak = std::static_pointer_cast<ReplyView>(shared_from_this());
-    ui::View::animateWithDuration(0.25, [weak, keyboard, screenHeight] {
-        if (auto self = weak.lock()) {
-            auto frame = self->frame();
-            frame.origin.y = screenHeight - keyboard - kHeight;
-            self->setFrame(frame);
-        }
-    });
-}
-
-void ReplyView::dropBelowScreen(double screenHeight) {
-    if (auto cover = coverView()) cover->setHidden(true);
-    std::weak_ptr<ReplyView> weak = std::static_pointer_cast<ReplyView>(shared_from_this());
-    ui::View::animateWithDuration(0.25, [weak, screenHeight] {
-        if (auto self = weak.lock()) {
-            auto frame = self->frame();
-            frame.origin.y = screenHeight;
-            self->setFrame(frame);
-            if (auto send = self->sendButton()) send->setHidden(false);
-            if (auto spinner = self->activityView()) spinner->stopAnimating();
-        }
-    });
 }
 
 void ReplyView::textViewDidChange(ui::TextView&) { refreshSendButton(); }

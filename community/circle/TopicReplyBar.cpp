@@ -1,6 +1,7 @@
 #include "community/circle/TopicReplyBar.h"
 
 #include "community/circle/ReplyView.h"
+#include "core/net/CommunityNotifications.h"
 #include "core/net/NetworkService.h"
 #include "core/util/CLMsgBox.h"
 #include "core/util/ValuePath.h"
@@ -24,7 +25,10 @@ std::shared_ptr<TopicReplyBar> TopicReplyBar::install(const std::shared_ptr<ui::
     auto cover = ui::make<ui::View>(ui::Rect{0, options.coverTop, screen.width, screen.height});
     cover->setHidden(true);
     cover->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto s = weak.lock()) s->hideKeyBoard();
+        auto s = weak.lock();
+        if (!s) return;
+        s->hideKeyBoard();
+        if (s->coverTapped) s->coverTapped();
     }));
     screenView->addSubview(cover);
     bar->coverView_ = cover;
@@ -66,6 +70,10 @@ void TopicReplyBar::hideKeyBoard() {
 
 void TopicReplyBar::showMessage(const std::string& text, bool aboveKeyboard) {
     auto& box = CLMsgBox::sharedInstance();
+    if (options_.messagesOverKeyWindow) {
+        box.showHUDTextOnly(text, kMessageSeconds, nullptr);
+        return;
+    }
     auto view = screenView_.lock();
     if (aboveKeyboard) box.showHUDTextAboveKeyboard(text, kMessageSeconds, view);
     else box.showHUDTextOnly(text, kMessageSeconds, view);
@@ -105,6 +113,10 @@ void TopicReplyBar::send(const std::string& text) {
             if (input) {
                 input->textView()->setText("");
                 input->textView()->resignFirstResponder();
+            }
+            if (const char* name = s->options_.repliedNotification) {
+                const Value info = {{community::kItemIdKey, targetId}};
+                platform::NotificationCenter::defaultCenter().post(name, {}, &info);
             }
             if (s->replied) s->replied(targetId);
             s->showMessage(kReplied, above);

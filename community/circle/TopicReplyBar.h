@@ -1,11 +1,12 @@
 #pragma once
-// The one-line reply input of a topic list and of a topic page: a `ReplyView` kept just below the
-// screen that rises above the keyboard while it is up, and a transparent cover under the
-// navigation band that puts the keyboard away when tapped. It sends the typed text as a reply to
-// the target its owner bound last (a topic, or a record made from a reply), drives the send button
-// and the spinner, and shows the three reply messages: an empty text is refused with
+// The one-line reply input of a topic list, a topic page and a picture post page: a `ReplyView`
+// kept just below the screen that rises above the keyboard while it is up, and a transparent cover
+// under the navigation band that puts the keyboard away when tapped. It sends the typed text as a
+// reply to the target its owner bound last (a post, or a record made from a reply), drives the send
+// button and the spinner, and shows the three reply messages: an empty text is refused with
 // "请输入回复内容" above the keyboard; a failure keeps the keyboard and the text; an accepted reply
-// clears the text, lowers the keyboard and calls `replied` before "回复成功" shows.
+// clears the text, lowers the keyboard, posts the owner's reply notification and calls `replied`
+// before "回复成功" shows.
 //
 // The screen's view owns the views; the screen owns the bar. Callbacks hold the bar weakly and do
 // nothing once it is gone. Main thread only.
@@ -37,6 +38,12 @@ public:
         // The answer's two messages show above the keyboard as the empty-text one does; otherwise
         // they show in the screen's view.
         bool answerMessagesAboveKeyboard = false;
+        // Every message shows over the key window (which holds the keyboard on this platform); this
+        // wins over the two placements above.
+        bool messagesOverKeyWindow = false;
+        // Posted after an accepted reply, before `replied`, with the target's decimal id under
+        // `community::kItemIdKey`; none when empty.
+        const char* repliedNotification = nullptr;
     };
 
     // Adds the cover (hidden) and the bar (below the screen) to the screen's view and starts
@@ -46,6 +53,8 @@ public:
 
     // Called with the target's decimal id after the server accepted a reply.
     std::function<void(const std::string& targetId)> replied;
+    // Called after a tap on the cover has put the keyboard away.
+    std::function<void()> coverTapped;
 
     // The send button now replies to this target: the topic itself (`toTopic`) or a reply.
     void bindTarget(std::shared_ptr<CommunityItem> target, bool toTopic);

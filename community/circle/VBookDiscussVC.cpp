@@ -235,7 +235,7 @@ void VBookDiscussVC::setupSortMenuView() {
 
 void VBookDiscussVC::setupReplyView() {
     // The reply messages show above the keyboard; the text starts empty at every rise.
-    replyBar_ = TopicReplyBar::install(view(), {64, true, true});
+    replyBar_ = TopicReplyBar::install(view(), {.coverTop = 64, .emptiesTextOnRise = true, .answerMessagesAboveKeyboard = true});
     std::weak_ptr<VBookDiscussVC> weak = self();
     replyBar_->replied = [weak](const std::string&) {
         if (auto s = weak.lock()) s->replied();

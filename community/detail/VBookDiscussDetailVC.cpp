@@ -166,10 +166,11 @@ void VBookDiscussDetailVC::buildBottomBar() {
 }
 
 void VBookDiscussDetailVC::buildReplyInput() {
-    replyBar_ = TopicReplyBar::install(view(), {kTopBand, false, false});
+    replyBar_ = TopicReplyBar::install(view(), {.coverTop = kTopBand,
+                                                .repliedNotification = community::kNotificationCircleDiscussReply});
     auto weak = weakSelf();
-    replyBar_->replied = [weak](const std::string& targetId) {
-        if (auto s = weak.lock()) s->replied(targetId);
+    replyBar_->replied = [weak](const std::string&) {
+        if (auto s = weak.lock()) s->replied();
     };
 }
 
@@ -438,11 +439,9 @@ void VBookDiscussDetailVC::tapReportCommunityWithCommunityid(const std::shared_p
     if (replyBar_) replyBar_->bindTarget(target, isCommunityRelpy);
 }
 
-// The reply input's text is cleared and the keyboard is down: the page names the reply's target to
-// the lists that show it, and asks for the replies from page 1 again.
-void VBookDiscussDetailVC::replied(const std::string& targetId) {
-    const Value info = {{community::kItemIdKey, targetId}};
-    platform::NotificationCenter::defaultCenter().post(community::kNotificationCircleDiscussReply, {}, &info);
+// The reply input's text is cleared, the keyboard is down and the lists that show the reply's
+// target were told: the page asks for the replies from page 1 again.
+void VBookDiscussDetailVC::replied() {
     replies_.ordinary.clear();
     pageNum_ = 1;
     getDetailListDataInfo();

@@ -133,7 +133,7 @@ private:
     void loadPraiseDataWithPraie(bool praise);
     void refreshPraiseViewWithPraise(bool praise);
     void tapToIsSupport(bool praise, const std::shared_ptr<CommunityItem>& item);
-    void replied(const std::string& targetId);
+    void replied();
     void openSearch(const std::string& bookName);
     void openPicture(platform::ui::ImageView& picture);
     void showMessage(const std::string& text, double seconds = 1.0);

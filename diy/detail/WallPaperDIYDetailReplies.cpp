@@ -1,17 +1,15 @@
-// The post page's replies: the first page, pull-down and pull-up, the reply table, the reply input
-// with the keyboard, and replying to the post or to a reply.
+// The post page's replies: the first page, pull-down and pull-up, the reply table, and replying to
+// the post or to a reply through the reply bar.
 #include "community/circle/ReplyView.h"
+#include "community/circle/TopicReplyBar.h"
 #include "community/post/VBookDiscussDetailCell.h"
 #include "community/circle/TarnLinkedLabel.h"
-#include "core/net/CommunityNotifications.h"
 #include "core/net/NetworkService.h"
 #include "core/store/GlobalUserInfo.h"
-#include "core/util/CLMsgBox.h"
 #include "diy/detail/WallPaperDIYDetailVC.h"
 #include "frame/CircleListJumpHelper.h"
 #include "platform/device/Screen.h"
 #include "platform/sdk/AnalyticsSDK.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -149,11 +147,11 @@ void WallPaperDIYDetailVC::replyTapped() {
         return;
     }
     platform::AnalyticsSDK::event("circle_related", "回复");
-    if (auto input = replyView_.lock()) {
+    if (auto input = replyView()) {
         input->textView()->setText("");
         input->textViewDidChange(*input->textView());
-        input->textView()->becomeFirstResponder();
     }
+    if (replyBar_) replyBar_->beginEditing();
     tapReportCommunityWithCommunityid(item_, true);
 }
 
@@ -174,60 +172,25 @@ void WallPaperDIYDetailVC::replyAction(ui::Button& button, const std::shared_ptr
         return;
     }
     platform::AnalyticsSDK::event("circle_related", "回复");
-    if (auto input = replyView_.lock()) input->textView()->becomeFirstResponder();
+    if (replyBar_) replyBar_->beginEditing();
     tapReportCommunityWithCommunityid(target, false);
     if (auto table = tableView_.lock()) table->reloadData();
 }
 
 void WallPaperDIYDetailVC::tapReportCommunityWithCommunityid(const std::shared_ptr<CommunityItem>& target,
                                                              bool isCommunityRelpy) {
-    if (auto input = replyView_.lock()) input->setReplyTarget(target, isCommunityRelpy);
+    if (replyBar_) replyBar_->bindTarget(target, isCommunityRelpy);
 }
 
-void WallPaperDIYDetailVC::replyDiscuss(const std::string& text) {
-    if (text.empty()) {
-        reminderForReplyInfo(kEmptyReply);
-        return;
-    }
-    auto input = replyView_.lock();
-    if (discussUserId_.empty() || !item_ || !input) return;
-    auto weak = weakSelf();
-    input->sendReply(text, [weak](const std::optional<std::string>& error, const std::string& targetId) {
-        auto s = weak.lock();
-        if (!s) return;
-        if (error) {
-            s->reminderForReplyInfo(kReplyFailed);
-            return;
-        }
-        const Value info = {{community::kItemIdKey, targetId}};
-        platform::NotificationCenter::defaultCenter().post(community::kItemReplyNotification, {}, &info);
-        if (auto bar = s->replyView_.lock()) bar->textView()->resignFirstResponder();
-        s->replies_.ordinary.clear();
-        s->loadDiscussList(true);
-        s->reminderForReplyInfo(kReplied);
-    });
-}
-
-void WallPaperDIYDetailVC::reminderForReplyInfo(const std::string& text) {
-    // Over the key window, which holds the keyboard on this platform.
-    CLMsgBox::sharedInstance().showHUDTextOnly(text, 1.0, nullptr);
+// The reply input's text is cleared, the keyboard is down and the boards were told: the replies
+// come again from page 1.
+void WallPaperDIYDetailVC::replied() {
+    replies_.ordinary.clear();
+    loadDiscussList(true);
 }
 
 // ---- keyboard ----
 
-void WallPaperDIYDetailVC::keyboardUp(const platform::Notification& notification) {
-    keyboardShow_ = true;
-    if (auto input = replyView_.lock()) input->riseAboveKeyboard(notification, platform::Screen::bounds().height);
-}
+bool WallPaperDIYDetailVC::keyboardShow() const { return replyBar_ && replyBar_->keyboardShow(); }
 
-void WallPaperDIYDetailVC::keyboardDown() {
-    keyboardShow_ = false;
-    if (auto input = replyView_.lock()) input->dropBelowScreen(platform::Screen::bounds().height);
-}
-
-void WallPaperDIYDetailVC::hideKeyBoard() {
-    if (keyboardShow_) {
-        if (auto input = replyView_.lock()) input->textView()->resignFirstResponder();
-    }
-    if (auto table = tableView_.lock()) table->reloadData();
-}
+std::shared_ptr<ReplyView> WallPaperDIYDetailVC::replyView() const { return replyBar_ ? replyBar_->replyView() : nullptr; }

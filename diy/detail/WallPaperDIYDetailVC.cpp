@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "community/detail/CircleDownloadImageVC.h"
-#include "community/circle/ReplyView.h"
+#include "community/circle/TopicReplyBar.h"
 #include "community/detail/VDiscussAdministrationV.h"
 #include "community/post/SearchBookVC.h"
 #include "community/post/VBookDiscussDetailCell.h"
+#include "core/net/CommunityNotifications.h"
 #include "core/net/NetServiceHosts.h"
 #include "core/net/NetworkService.h"
 #include "core/store/GlobalUserInfo.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/TextView.h"
 
 namespace ui = platform::ui;
 using platform::Color;
@@ -132,15 +132,6 @@ void WallPaperDIYDetailVC::viewDidLoad() {
         if (auto s = weak.lock()) s->tapBigImageEvent();
     }));
 
-    auto& centre = platform::NotificationCenter::defaultCenter();
-    observers_.push_back(centre.addObserver("UIKeyboardWillShowNotification", [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) s->keyboardUp(n);
-    }));
-    observers_.push_back(centre.addObserver("UIKeyboardWillHideNotification", [weak](const platform::Notification&) {
-        if (auto s = weak.lock()) s->keyboardDown();
-    }));
-    keyboardShow_ = false;
-
     setUpPostId_ = postId();
     loadDataInfo();
     installRefreshControls();
@@ -227,15 +218,20 @@ void WallPaperDIYDetailVC::setupButtonStateWithPraise(bool praise) {
 }
 
 void WallPaperDIYDetailVC::buildReplyInput() {
+    // The reply messages show over the key window; the boards that show the post are told of a
+    // reply by the notification.
+    replyBar_ = TopicReplyBar::install(view(), {.coverTop = kTopBand,
+                                                .messagesOverKeyWindow = true,
+                                                .repliedNotification = community::kItemReplyNotification});
     auto weak = weakSelf();
-    // While the keyboard is up, a tap anywhere on the page above the input puts it away.
-    auto input = ReplyView::installInputReplyView(*view(), kTopBand, [weak] {
-        if (auto s = weak.lock()) s->hideKeyBoard();
-    });
-    input->replyDiscuss = [weak](const std::string& text) {
-        if (auto s = weak.lock()) s->replyDiscuss(text);
+    replyBar_->replied = [weak](const std::string&) {
+        if (auto s = weak.lock()) s->replied();
     };
-    replyView_ = input;
+    // A tap on the page above the input, while the keyboard is up, puts it away and redraws the
+    // replies.
+    replyBar_->coverTapped = [weak] {
+        if (auto s = weak.lock(); s && s->tableView()) s->tableView()->reloadData();
+    };
 }
 
 void WallPaperDIYDetailVC::reassignHeader() {
@@ -349,8 +345,8 @@ void WallPaperDIYDetailVC::requestFinished(const platform::Image& picture) {
 }
 
 void WallPaperDIYDetailVC::tapBigImageEvent() {
-    if (keyboardShow_) {
-        if (auto input = replyView_.lock()) input->textView()->resignFirstResponder();
+    if (keyboardShow()) {
+        replyBar_->hideKeyBoard();
         return;
     }
     const auto& picture = header_->bigPicture->image();

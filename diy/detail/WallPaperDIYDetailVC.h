@@ -29,6 +29,7 @@
 #include "platform/ui/TableViewDataSource.h"
 
 class ReplyView;
+class TopicReplyBar;
 class VDiscussAdministrationV;
 class WallPaperDIYHeaderView;
 namespace platform::net {
@@ -90,7 +91,7 @@ public:
     const ReplySections::Replies& topArr() const { return replies_.hot; }
     long long currentPage() const { return currentPage_; }
     long long reportid() const { return reportid_; }
-    bool keyboardShow() const { return keyboardShow_; }
+    bool keyboardShow() const;
 
     std::shared_ptr<WallPaperDIYHeaderView> hearderView() const { return header_; }
     std::shared_ptr<platform::ui::TableView> tableView() const { return tableView_.lock(); }
@@ -99,7 +100,7 @@ public:
     std::shared_ptr<platform::ui::Button> replyButton() const { return replyButton_.lock(); }
     std::shared_ptr<platform::ui::Button> rightButton() const { return rightButton_.lock(); }
     std::shared_ptr<VDiscussAdministrationV> customAdminView() const { return customAdminView_.lock(); }
-    std::shared_ptr<ReplyView> replyView() const { return replyView_.lock(); }
+    std::shared_ptr<ReplyView> replyView() const;
 
     // ---- actions ----
     void praiseTapped();
@@ -107,7 +108,6 @@ public:
     // The bottom bar's reply: a reply to the post.
     void replyTapped();
     void tapBigImageEvent();
-    void hideKeyBoard();
     // The navigation bar's report button: opens or closes the panel.
     void showAdminList(platform::ui::Button& button);
     // A reply cell's action bar: tag 4 answers the reply, any other tag reports or moderates it.
@@ -157,10 +157,7 @@ private:
     void loadMoreData();
     void installRefreshControls();
     void tapReportCommunityWithCommunityid(const std::shared_ptr<CommunityItem>& target, bool isCommunityRelpy);
-    void replyDiscuss(const std::string& text);
-    void keyboardUp(const platform::Notification& notification);
-    void keyboardDown();
-    void reminderForReplyInfo(const std::string& text);
+    void replied();
     void operationByType(long tag);
 
     std::shared_ptr<CommunityItem> item_;
@@ -178,13 +175,11 @@ private:
     std::optional<long long> setUpPostId_;
     long long currentPage_ = 1;
     long long reportid_ = 0;
-    bool keyboardShow_ = false;
 
     std::shared_ptr<platform::net::HttpTask> imageRequest_;
     std::shared_ptr<WallPaperDIYHeaderView> header_;
     std::weak_ptr<platform::ui::TableView> tableView_;
     std::weak_ptr<platform::ui::Button> praiseButton_, saveButton_, replyButton_, rightButton_;
     std::weak_ptr<VDiscussAdministrationV> customAdminView_;
-    std::weak_ptr<ReplyView> replyView_;
-    std::vector<std::unique_ptr<platform::NotificationCenter::Token>> observers_;
+    std::shared_ptr<TopicReplyBar> replyBar_;
 };

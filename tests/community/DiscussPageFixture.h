@@ -97,6 +97,36 @@ protected:
         EXPECT_TRUE(panel.deleteBtn()->isHidden());
     }
 
+    // The window point at the centre of the view.
+    platform::Point centreOf(const ui::View& view) const {
+        const auto r = view.convertRectToView(view.bounds(), window.get());
+        return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+    }
+
+    // Real taps on a post page's moderation panel, opened by `opener`: a tap on one of its buttons
+    // (collect) leaves it open and sends nothing; a tap on the veil under the buttons closes it and
+    // deselects `opener`, which opens it again with one tap.
+    void expectBackgroundTapClosesPanel(ui::Button& opener, VDiscussAdministrationV& panel) {
+        window->tap(centreOf(opener));
+        ASSERT_FALSE(panel.isHidden());
+        ASSERT_TRUE(opener.isSelected());
+
+        const int before = server.script().totalRequests();
+        window->tap(centreOf(*panel.collectBtn()));
+        settle(0.3);
+        EXPECT_FALSE(panel.isHidden());
+        EXPECT_TRUE(opener.isSelected());
+        EXPECT_EQ(server.script().totalRequests(), before);
+
+        const auto area = panel.userAdminView()->convertRectToView(panel.userAdminView()->bounds(), window.get());
+        window->tap({area.size.width / 2, area.origin.y + area.size.height + 100});
+        EXPECT_TRUE(panel.isHidden());
+        EXPECT_FALSE(opener.isSelected());
+        window->tap(centreOf(opener));
+        EXPECT_FALSE(panel.isHidden());
+        EXPECT_TRUE(opener.isSelected());
+    }
+
     struct Posted {
         std::string name;
         Value info;

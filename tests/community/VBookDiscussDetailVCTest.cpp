@@ -400,29 +400,7 @@ TEST_F(VBookDiscussDetailVCTest, ATapOnThePanelsBackgroundClosesItAndATapOnAButt
     auto report = page->reportBtn();
     auto panel = page->customAdminView();
     ASSERT_TRUE(report && panel);
-    auto centreOf = [&](const ui::View& v) {
-        const auto r = v.convertRectToView(v.bounds(), window.get());
-        return platform::Point{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
-    };
-    window->tap(centreOf(*report));
-    ASSERT_FALSE(panel->isHidden());
-    ASSERT_TRUE(report->isSelected());
-
-    // The collect button is a button of the panel: the panel stays, and it sends nothing.
-    const int before = server.script().totalRequests();
-    window->tap(centreOf(*panel->collectBtn()));
-    settle(0.3);
-    EXPECT_FALSE(panel->isHidden());
-    EXPECT_TRUE(report->isSelected());
-    EXPECT_EQ(server.script().totalRequests(), before);
-
-    // The veil under the buttons: closed, and the report button opens it again with one tap.
-    const auto area = panel->userAdminView()->convertRectToView(panel->userAdminView()->bounds(), window.get());
-    window->tap({area.size.width / 2, area.origin.y + area.size.height + 100});
-    EXPECT_TRUE(panel->isHidden());
-    EXPECT_FALSE(report->isSelected());
-    window->tap(centreOf(*report));
-    EXPECT_FALSE(panel->isHidden());
+    expectBackgroundTapClosesPanel(*report, *panel);
 }
 
 TEST_F(VBookDiscussDetailVCTest, AReplyWhoseIdIsNotDecimalOffersNoModeration) {

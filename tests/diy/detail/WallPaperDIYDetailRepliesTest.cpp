@@ -19,6 +19,13 @@ protected:
             if (auto label = std::dynamic_pointer_cast<ui::Label>(sub)) return label->text();
         return {};
     }
+    // The page of the first wallpaper post, once its first reply page has answered; none when
+    // there is no post or no answer.
+    std::shared_ptr<WallPaperDIYDetailVC> openFirstPost() {
+        auto post = boardPost(0);
+        auto page = post ? open(post) : nullptr;
+        return page && repliesArrived(*page) ? page : nullptr;
+    }
 };
 
 TEST_F(WallPaperDIYDetailRepliesTest, HotRepliesHaveTheirSectionAndComeOnceAfterEveryFirstPage) {
@@ -160,6 +167,33 @@ TEST_F(WallPaperDIYDetailRepliesTest, AReaderReportsButCannotModerate) {
     // Closing the panel with the same button.
     page->showAdminList(*right);
     EXPECT_TRUE(panel->isHidden());
+}
+
+TEST_F(WallPaperDIYDetailRepliesTest, ATapOnThePanelsBackgroundClosesItAndATapOnAButtonDoesNot) {
+    auto page = openFirstPost();
+    ASSERT_TRUE(page);
+    auto right = page->rightButton();
+    auto panel = page->customAdminView();
+    ASSERT_TRUE(right && panel);
+    expectBackgroundTapClosesPanel(*right, *panel);
+}
+
+TEST_F(WallPaperDIYDetailRepliesTest, ATapOnThePageAboveTheReplyInputPutsTheKeyboardAway) {
+    auto page = openFirstPost();
+    ASSERT_TRUE(page);
+    auto input = page->replyView();
+    const double below = input->frame().origin.y;
+    page->replyButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    settle(0.5);
+    ASSERT_TRUE(page->keyboardShow());
+    EXPECT_LT(input->frame().origin.y, below) << "the input rose above the keyboard";
+
+    const double headerBottom = WallPaperDIYDetailVC::kTopBand + 20;
+    window->tap({window->bounds().size.width / 2, headerBottom});
+    settle(0.5);
+    EXPECT_FALSE(page->keyboardShow());
+    EXPECT_EQ(input->frame().origin.y, below);
+    EXPECT_EQ(nav->topViewController(), page) << "the tap went to the cover, not to the page under it";
 }
 
 TEST_F(WallPaperDIYDetailRepliesTest, TheModeratorDoesAndUndoesEachActionAndTheBoardsAreTold) {
