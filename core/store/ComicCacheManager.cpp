@@ -1,6 +1,7 @@
 #include "core/store/ComicCacheManager.h"
 
 #include "core/store/CacheManager.h"
+#include "core/store/CachedChapterList.h"
 
 using platform::Value;
 
@@ -14,6 +15,8 @@ std::string ComicCacheManager::bookPartImageUrlsKey(const std::string& bookId, c
 
 void ComicCacheManager::cacheBookPartsListInfo(const Value& info, const std::string& bookId) {
     CacheManager::cacheObject(info, bookPartsListKey(bookId));
+    // The reader opening next takes the chapters from here instead of reading the list back.
+    CachedChapterList::keep(bookId, info);
 }
 
 std::optional<Value> ComicCacheManager::cachedBookPartsListInfoWithBookId(const std::string& bookId) {
