@@ -114,12 +114,13 @@ std::optional<platform::Value> CacheManager::cachedObjectForKey(const std::strin
     return result;
 }
 
-std::vector<std::optional<std::size_t>> CacheManager::cachedArraySizesForKeys(const std::vector<std::string>& keys) {
-    std::vector<std::optional<std::size_t>> sizes(keys.size());
+std::unordered_map<std::string, std::size_t> CacheManager::cachedArraySizesWithKeyPrefix(const std::string& prefix) {
+    std::unordered_map<std::string, std::size_t> sizes;
     searalQueue().sync([&] {
-        const auto heads = sharedStore()->getObjectHeadsByIds(keys, kLongestArrayHead, kTableName);
-        for (std::size_t i = 0; i < heads.size(); ++i) {
-            if (heads[i]) sizes[i] = cborArraySize(*heads[i]);
+        const auto heads = sharedStore()->getObjectHeadsWithPrefix(prefix, kLongestArrayHead, kTableName);
+        sizes.reserve(heads.size());
+        for (const auto& [key, head] : heads) {
+            if (auto size = cborArraySize(head)) sizes.emplace(key.substr(prefix.size()), *size);
         }
     });
     return sizes;

@@ -38,13 +38,12 @@ std::vector<long long> ComicCacheManager::cachedBookPartImageUrlCountsWithBookId
                                                                                const std::vector<std::string>& partIds) {
     std::vector<long long> counts(partIds.size(), 0);
     if (bookId.empty()) return counts;
-    // Empty ids have no entry: their key is left empty, which names nothing.
-    std::vector<std::string> keys;
-    keys.reserve(partIds.size());
-    for (const auto& partId : partIds) keys.push_back(partId.empty() ? std::string() : bookPartImageUrlsKey(bookId, partId));
-    const auto sizes = CacheManager::cachedArraySizesForKeys(keys);
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (sizes[i]) counts[i] = static_cast<long long>(*sizes[i]);
+    // The comic's page lists are the keys that begin with its part of the key: read in one pass
+    // over the lists there are, whatever the number of chapters. Empty ids have no entry.
+    const auto sizes = CacheManager::cachedArraySizesWithKeyPrefix(bookPartImageUrlsKey(bookId, ""));
+    for (std::size_t i = 0; i < partIds.size(); ++i) {
+        if (partIds[i].empty()) continue;
+        if (auto it = sizes.find(partIds[i]); it != sizes.end()) counts[i] = static_cast<long long>(it->second);
     }
     return counts;
 }

@@ -276,4 +276,27 @@ TEST_F(CacheManagerTest, NamedEntriesUseTheirOwnKeys) {
     EXPECT_FALSE(C::cachedRankingADInfo());
 }
 
+// Page list counts come from the entries of the comic named, never from a comic whose id begins
+// or ends the same way; entries that are no arrays and chapters without entries count 0.
+TEST_F(CacheManagerTest, PageListCountsAreTheNamedComicsOwn) {
+    auto pages = [](int n) {
+        Value list = Value::array();
+        for (int i = 0; i < n; ++i) list.push_back(Value{{"pageid", std::to_string(i)}});
+        return list;
+    };
+    ComicCacheManager::cacheBookPartImageUrls(pages(3), "12", "1");
+    ComicCacheManager::cacheBookPartImageUrls(pages(30), "12", "10");
+    ComicCacheManager::cacheBookPartImageUrls(Value{{"pageid", "1"}}, "12", "2");  // no array
+    ComicCacheManager::cacheBookPartImageUrls(pages(7), "123", "1");                // another comic
+    ComicCacheManager::cacheBookPartImageUrls(pages(8), "1", "2_1");                // "parturlslist_1_2_1"
+    ComicCacheManager::cacheBookPartImageUrls(pages(300), "12", "4");
+    CacheManager::cacheObject(pages(9), "parturlslist_12");  // a key that only begins the comic's
+
+    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("12", {"1", "10", "2", "3", "", "4", "0"}),
+              (std::vector<long long>{3, 30, 0, 0, 0, 300, 0}));
+    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("123", {"1", "10"}), (std::vector<long long>{7, 0}));
+    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("1", {"2_1", "2"}), (std::vector<long long>{8, 0}));
+    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("", {"1"}), (std::vector<long long>{0}));
+}
+
 }  // namespace
