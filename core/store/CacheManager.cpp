@@ -114,6 +114,17 @@ std::optional<platform::Value> CacheManager::cachedObjectForKey(const std::strin
     return result;
 }
 
+std::vector<std::optional<std::size_t>> CacheManager::cachedArraySizesForKeys(const std::vector<std::string>& keys) {
+    std::vector<std::optional<std::size_t>> sizes(keys.size());
+    searalQueue().sync([&] {
+        const auto heads = sharedStore()->getObjectHeadsByIds(keys, kLongestArrayHead, kTableName);
+        for (std::size_t i = 0; i < heads.size(); ++i) {
+            if (heads[i]) sizes[i] = cborArraySize(*heads[i]);
+        }
+    });
+    return sizes;
+}
+
 std::unordered_map<std::string, std::size_t> CacheManager::cachedArraySizesWithKeyPrefix(const std::string& prefix) {
     std::unordered_map<std::string, std::size_t> sizes;
     searalQueue().sync([&] {

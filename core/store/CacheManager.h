@@ -38,6 +38,9 @@ public:
     // The value under the key, or nothing (missing key, or bytes that don't read back: logged).
     static std::optional<platform::Value> cachedObjectForKey(const std::string& key);
     static void deleteObjectForKey(const std::string& key);
+    // For each key, the element count of the array it holds; nothing for a key that holds no array
+    // or nothing. Read from the head of each stored value, without reading the values whole.
+    static std::vector<std::optional<std::size_t>> cachedArraySizesForKeys(const std::vector<std::string>& keys);
     // For each key that begins with `prefix` and holds an array, the key without the prefix and the
     // array's element count. Read from the head of each stored value, in one pass over the keys
     // there, without reading the values whole.

@@ -38,8 +38,20 @@ std::vector<long long> ComicCacheManager::cachedBookPartImageUrlCountsWithBookId
                                                                                const std::vector<std::string>& partIds) {
     std::vector<long long> counts(partIds.size(), 0);
     if (bookId.empty()) return counts;
-    // The comic's page lists are the keys that begin with its part of the key: read in one pass
-    // over the lists there are, whatever the number of chapters. Empty ids have no entry.
+    // A few chapters are looked up one by one; for more, the comic's page lists (the keys that begin
+    // with its part of the key) are read in one pass over the lists there are, which costs less
+    // per list and nothing for a chapter without one. Empty ids have no entry.
+    constexpr std::size_t kLookedUpOneByOne = 64;
+    if (partIds.size() <= kLookedUpOneByOne) {
+        std::vector<std::string> keys;
+        keys.reserve(partIds.size());
+        for (const auto& partId : partIds) keys.push_back(partId.empty() ? std::string() : bookPartImageUrlsKey(bookId, partId));
+        const auto sizes = CacheManager::cachedArraySizesForKeys(keys);
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            if (sizes[i]) counts[i] = static_cast<long long>(*sizes[i]);
+        }
+        return counts;
+    }
     const auto sizes = CacheManager::cachedArraySizesWithKeyPrefix(bookPartImageUrlsKey(bookId, ""));
     for (std::size_t i = 0; i < partIds.size(); ++i) {
         if (partIds[i].empty()) continue;

@@ -154,6 +154,38 @@ std::optional<std::string> KeyValueStore::getDataObjectById(const std::string& o
     return std::move(item->bytes);
 }
 
+std::vector<std::optional<std::string>> KeyValueStore::getObjectHeadsByIds(const std::vector<std::string>& objectIds,
+                                                                           std::size_t headBytes,
+                                                                           const std::string& tableName) {
+    std::vector<std::optional<std::string>> heads(objectIds.size());
+    if (!isValidTableName(tableName) || objectIds.empty()) return heads;
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        platform::Log::line("key-value store: not open, nothing read");
+        return heads;
+    }
+    runLocked("reading the heads of rows", [&] {
+        heads.assign(objectIds.size(), std::nullopt);
+        // One statement for every id, in one read transaction: preparing a statement and taking the
+        // file's lock are most of the cost of a single small read.
+        SQLite::Transaction transaction(*db_);
+        SQLite::Statement statement(*db_, "SELECT substr(CAST(json AS BLOB), 1, ?) from " + tableName +
+                                              " where id = ? Limit 1");
+        statement.bind(1, static_cast<int64_t>(headBytes));
+        for (std::size_t i = 0; i < objectIds.size(); ++i) {
+            statement.bind(2, objectIds[i]);
+            if (statement.executeStep()) {
+                SQLite::Column head = statement.getColumn(0);
+                if (!head.isNull())
+                    heads[i].emplace(static_cast<const char*>(head.getBlob()), static_cast<std::size_t>(head.getBytes()));
+            }
+            statement.reset();
+        }
+        transaction.commit();
+    });
+    return heads;
+}
+
 std::vector<std::pair<std::string, std::string>> KeyValueStore::getObjectHeadsWithPrefix(const std::string& prefix,
                                                                                         std::size_t headBytes,
                                                                                         const std::string& tableName) {

@@ -43,6 +43,11 @@ public:
     std::optional<DataItem> getDataItemById(const std::string& objectId, const std::string& tableName);
     std::optional<std::string> getDataObjectById(const std::string& objectId, const std::string& tableName);
     bool deleteObjectById(const std::string& objectId, const std::string& tableName);
+    // The first `headBytes` bytes of the row of each id, in the order of the ids (nothing for an id
+    // without a row): what leads each value, without reading the values whole. All nothing on
+    // failure.
+    std::vector<std::optional<std::string>> getObjectHeadsByIds(const std::vector<std::string>& objectIds,
+                                                                std::size_t headBytes, const std::string& tableName);
     // The ids that begin with `prefix` with the first `headBytes` bytes of their rows, in the order
     // of the ids: what leads each value, without reading the values whole, in one pass over the
     // rows that are there. Empty on failure.

@@ -292,11 +292,30 @@ TEST_F(CacheManagerTest, PageListCountsAreTheNamedComicsOwn) {
     ComicCacheManager::cacheBookPartImageUrls(pages(300), "12", "4");
     CacheManager::cacheObject(pages(9), "parturlslist_12");  // a key that only begins the comic's
 
-    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("12", {"1", "10", "2", "3", "", "4", "0"}),
-              (std::vector<long long>{3, 30, 0, 0, 0, 300, 0}));
-    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("123", {"1", "10"}), (std::vector<long long>{7, 0}));
-    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("1", {"2_1", "2"}), (std::vector<long long>{8, 0}));
-    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("", {"1"}), (std::vector<long long>{0}));
+    // Each case read as it is (chapters looked up one by one) and among a hundred more chapters
+    // without lists (the comic's lists read in one pass): the same counts.
+    struct Case {
+        const char* book;
+        std::vector<std::string> ids;
+        std::vector<long long> counts;
+    };
+    const Case cases[] = {
+        {"12", {"1", "10", "2", "3", "", "4", "0"}, {3, 30, 0, 0, 0, 300, 0}},
+        {"123", {"1", "10"}, {7, 0}},
+        {"1", {"2_1", "2"}, {8, 0}},
+        {"", {"1"}, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.book);
+        EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId(c.book, c.ids), c.counts);
+        auto ids = c.ids;
+        auto counts = c.counts;
+        for (int i = 0; i < 100; ++i) {
+            ids.push_back("9" + std::to_string(i));
+            counts.push_back(0);
+        }
+        EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId(c.book, ids), counts);
+    }
 }
 
 }  // namespace
