@@ -157,6 +157,34 @@ void BM_DecodeDownloadedFileAlone(benchmark::State& state) {
 
 // --- page turns ---
 
+// The loop's manual clock for a reading, for as long as the object lives: each turn's scroll runs
+// to its end on it (on the real clock a turn would begin before the last one's slide was over and
+// the reading would stay where it was).
+class ManualClock {
+public:
+    ManualClock() { platform::Clock::useManual(); }
+    ~ManualClock() { platform::Clock::useReal(); }
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+};
+
+// One turn as the reading screen makes it, its slide run to the end on the manual clock; returns
+// the page the reader shows after it.
+constexpr double kSlide = platform::ui::ScrollView::animationDuration + platform::ui::ScrollView::frameInterval;
+
+IndexPath turnToNextPage(VelkProtraintReader& reader) {
+    reader.scrollPortraintReaderToRightPage();
+    platform::MainLoop::instance().advance(kSlide);
+    reader.myScrollViewDidEndDecelerating();
+    return reader.visibleCurrentIndexPath();
+}
+
+IndexPath turnToNextPage(VelkBarTypeReader& reader) {
+    reader.scrollLandscapeReaderToDownPage();
+    platform::MainLoop::instance().advance(kSlide);
+    return reader.visibleIndexPath();
+}
+
 // The page image cache as the turn cases read: only the pictures their page lists name.
 void cacheTurnPictures() {
     std::error_code ec;
@@ -192,8 +220,14 @@ public:
     }
 };
 
-// 200 portrait turns, then 200 strip turns, as the reading screen makes them: the reader moves and
-// the manager hears of the new page; the loop runs what is ready after each turn.
+// 200 portrait turns, then 200 strip turns, as the reading screen makes them: the reader moves (its
+// slide run to the end on the manual clock) and the manager hears of the new page; the loop runs
+// what is ready after each turn. Both readings must end chapters past the first.
+bool readingMovedOn() {
+    const auto part = manager().bookInfo().currentBookPart;
+    return part && part->part_id != partIdOf(1);
+}
+
 void turnPages(benchmark::State& state) {
     auto& loop = platform::MainLoop::instance();
     auto source = std::make_shared<CountSource>();
@@ -205,12 +239,11 @@ void turnPages(benchmark::State& state) {
         reader->reloadData();
         reader->scrollToItemAtIndexPath(at, 0, false);
         for (int turn = 0; turn < kTurns; ++turn) {
-            reader->scrollPortraintReaderToRightPage();
-            reader->myScrollViewDidEndDecelerating();
-            manager().changToIndexPath(reader->visibleCurrentIndexPath());
+            manager().changToIndexPath(turnToNextPage(*reader));
             loop.runPending();
         }
         reader->clearAllSubCells();
+        if (!readingMovedOn()) state.SkipWithError("the pages did not turn");
     }
     state.PauseTiming();
     settle();
@@ -221,11 +254,11 @@ void turnPages(benchmark::State& state) {
         followCounts(reader);
         reader->scrollToItemAtIndexPath(at, 0, false);
         for (int turn = 0; turn < kTurns; ++turn) {
-            reader->scrollLandscapeReaderToDownPage();
-            manager().changToIndexPath(reader->visibleIndexPath());
+            manager().changToIndexPath(turnToNextPage(*reader));
             loop.runPending();
         }
         reader->clearAllSubCells();
+        if (!readingMovedOn()) state.SkipWithError("the pages did not turn");
     }
 }
 
@@ -272,6 +305,7 @@ void BM_OpenComicListCached(benchmark::State& state) { openComicCase(state, fals
 
 void BM_Turns(benchmark::State& state) {
     openComic(state.range(0));
+    const ManualClock clock;
     for (auto _ : state) {
         turnPages(state);
         state.PauseTiming();
@@ -423,19 +457,7 @@ public:
     bool turn() {
         auto& loop = platform::MainLoop::instance();
         if (turns_ % kTurnsPerMode == 0) open(turns_ / kTurnsPerMode % 2 == 1);
-        // The turn's scroll slides over the loop's clock, which the reading moves on until it is over.
-        constexpr double kSlide = platform::ui::ScrollView::animationDuration + platform::ui::ScrollView::frameInterval;
-        IndexPath at;
-        if (pages_) {
-            pages_->scrollPortraintReaderToRightPage();
-            loop.advance(kSlide);
-            pages_->myScrollViewDidEndDecelerating();
-            at = pages_->visibleCurrentIndexPath();
-        } else {
-            strip_->scrollLandscapeReaderToDownPage();
-            loop.advance(kSlide);
-            at = strip_->visibleIndexPath();
-        }
+        const IndexPath at = pages_ ? turnToNextPage(*pages_) : turnToNextPage(*strip_);
         manager().changToIndexPath(at);
         danmaku_->showDanMaKuWithInfoArry(comments_);
         loop.runPending();
@@ -525,9 +547,7 @@ constexpr int kWindow = 100;
 // what comes and goes between them (a picture still decoding when its cell has moved on).
 MemoryFigures measureLongReading() {
     MemoryFigures figures;
-    // The reading's own clock: each turn's scroll runs to its end (on the real clock a turn would
-    // begin before the last one's slide was over and the reading would stay where it was).
-    platform::Clock::useManual();
+    auto clock = std::make_unique<ManualClock>();
     Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, true);
     PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/tall.jpg"), tallJpeg());
     auto list = cachedPictureList();
@@ -542,7 +562,6 @@ MemoryFigures measureLongReading() {
         for (int turn = 1; turn <= kLongTurns; ++turn) {
             if (!reading.turn()) {
                 std::fprintf(stderr, "bench_reader: the picture of turn %d did not show\n", turn);
-                platform::Clock::useReal();
                 return figures;
             }
             if (turn % kWindow == 1) peak = 0;
@@ -563,7 +582,7 @@ MemoryFigures measureLongReading() {
         }
     }
     settle();
-    platform::Clock::useReal();
+    clock.reset();
     // The turn cases' page lists back.
     const auto plain = cachedPictureList();
     for (long long n = 1; n <= kChaptersRead; ++n) ComicCacheManager::cacheBookPartImageUrls(plain, kBookText, partIdOf(n));

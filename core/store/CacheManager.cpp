@@ -125,6 +125,18 @@ std::vector<std::optional<std::size_t>> CacheManager::cachedArraySizesForKeys(co
     return sizes;
 }
 
+std::unordered_map<std::string, std::size_t> CacheManager::cachedArraySizesWithKeyPrefix(const std::string& prefix) {
+    std::unordered_map<std::string, std::size_t> sizes;
+    searalQueue().sync([&] {
+        const auto heads = sharedStore()->getObjectHeadsWithPrefix(prefix, kLongestArrayHead, kTableName);
+        sizes.reserve(heads.size());
+        for (const auto& [key, head] : heads) {
+            if (auto size = cborArraySize(head)) sizes.emplace(key.substr(prefix.size()), *size);
+        }
+    });
+    return sizes;
+}
+
 void CacheManager::deleteObjectForKey(const std::string& key) {
     searalQueue().sync([&] { sharedStore()->deleteObjectById(key, kTableName); });
     notifyChanged(key);

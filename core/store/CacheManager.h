@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/store/KeyValueStore.h"
@@ -38,9 +39,12 @@ public:
     static std::optional<platform::Value> cachedObjectForKey(const std::string& key);
     static void deleteObjectForKey(const std::string& key);
     // For each key, the element count of the array it holds; nothing for a key that holds no array
-    // or nothing. Read from the head of each stored value, in one pass, without reading the values
-    // whole.
+    // or nothing. Read from the head of each stored value, without reading the values whole.
     static std::vector<std::optional<std::size_t>> cachedArraySizesForKeys(const std::vector<std::string>& keys);
+    // For each key that begins with `prefix` and holds an array, the key without the prefix and the
+    // array's element count. Read from the head of each stored value, in one pass over the keys
+    // there, without reading the values whole.
+    static std::unordered_map<std::string, std::size_t> cachedArraySizesWithKeyPrefix(const std::string& prefix);
     // Deletes every key, the key exchange's and the remote logger's included.
     static void deleteAllCache();
     // Whether any key holds a value (false when the store can't be read).

@@ -1,6 +1,7 @@
 #include "core/store/ComicCacheManager.h"
 
 #include "core/store/CacheManager.h"
+#include "core/store/CachedChapterList.h"
 
 using platform::Value;
 
@@ -14,6 +15,8 @@ std::string ComicCacheManager::bookPartImageUrlsKey(const std::string& bookId, c
 
 void ComicCacheManager::cacheBookPartsListInfo(const Value& info, const std::string& bookId) {
     CacheManager::cacheObject(info, bookPartsListKey(bookId));
+    // The reader opening next takes the chapters from here instead of reading the list back.
+    CachedChapterList::keep(bookId, info);
 }
 
 std::optional<Value> ComicCacheManager::cachedBookPartsListInfoWithBookId(const std::string& bookId) {
@@ -35,13 +38,24 @@ std::vector<long long> ComicCacheManager::cachedBookPartImageUrlCountsWithBookId
                                                                                const std::vector<std::string>& partIds) {
     std::vector<long long> counts(partIds.size(), 0);
     if (bookId.empty()) return counts;
-    // Empty ids have no entry: their key is left empty, which names nothing.
-    std::vector<std::string> keys;
-    keys.reserve(partIds.size());
-    for (const auto& partId : partIds) keys.push_back(partId.empty() ? std::string() : bookPartImageUrlsKey(bookId, partId));
-    const auto sizes = CacheManager::cachedArraySizesForKeys(keys);
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (sizes[i]) counts[i] = static_cast<long long>(*sizes[i]);
+    // A few chapters are looked up one by one; for more, the comic's page lists (the keys that begin
+    // with its part of the key) are read in one pass over the lists there are, which costs less
+    // per list and nothing for a chapter without one. Empty ids have no entry.
+    constexpr std::size_t kLookedUpOneByOne = 64;
+    if (partIds.size() <= kLookedUpOneByOne) {
+        std::vector<std::string> keys;
+        keys.reserve(partIds.size());
+        for (const auto& partId : partIds) keys.push_back(partId.empty() ? std::string() : bookPartImageUrlsKey(bookId, partId));
+        const auto sizes = CacheManager::cachedArraySizesForKeys(keys);
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            if (sizes[i]) counts[i] = static_cast<long long>(*sizes[i]);
+        }
+        return counts;
+    }
+    const auto sizes = CacheManager::cachedArraySizesWithKeyPrefix(bookPartImageUrlsKey(bookId, ""));
+    for (std::size_t i = 0; i < partIds.size(); ++i) {
+        if (partIds[i].empty()) continue;
+        if (auto it = sizes.find(partIds[i]); it != sizes.end()) counts[i] = static_cast<long long>(it->second);
     }
     return counts;
 }

@@ -186,6 +186,38 @@ std::vector<std::optional<std::string>> KeyValueStore::getObjectHeadsByIds(const
     return heads;
 }
 
+std::vector<std::pair<std::string, std::string>> KeyValueStore::getObjectHeadsWithPrefix(const std::string& prefix,
+                                                                                        std::size_t headBytes,
+                                                                                        const std::string& tableName) {
+    std::vector<std::pair<std::string, std::string>> heads;
+    if (!isValidTableName(tableName)) return heads;
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        platform::Log::line("key-value store: not open, nothing read");
+        return heads;
+    }
+    // The ids from the prefix up to the first text past every id that begins with it (the prefix
+    // with its last byte raised; none when every byte is the highest): a range of the id index.
+    std::string end = prefix;
+    while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xFF) end.pop_back();
+    if (!end.empty()) end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
+    runLocked("reading the heads of rows", [&] {
+        heads.clear();
+        SQLite::Statement statement(*db_, "SELECT id, substr(CAST(json AS BLOB), 1, ?) from " + tableName +
+                                              " where id >= ?" + (end.empty() ? "" : " and id < ?") + " order by id");
+        statement.bind(1, static_cast<int64_t>(headBytes));
+        statement.bind(2, prefix);
+        if (!end.empty()) statement.bind(3, end);
+        while (statement.executeStep()) {
+            SQLite::Column head = statement.getColumn(1);
+            if (head.isNull()) continue;
+            heads.emplace_back(statement.getColumn(0).getString(),
+                               std::string(static_cast<const char*>(head.getBlob()), static_cast<std::size_t>(head.getBytes())));
+        }
+    });
+    return heads;
+}
+
 bool KeyValueStore::deleteObjectById(const std::string& objectId, const std::string& tableName) {
     if (!isValidTableName(tableName)) return false;
     std::lock_guard lock(mutex_);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SQLite {
@@ -47,6 +48,12 @@ public:
     // failure.
     std::vector<std::optional<std::string>> getObjectHeadsByIds(const std::vector<std::string>& objectIds,
                                                                 std::size_t headBytes, const std::string& tableName);
+    // The ids that begin with `prefix` with the first `headBytes` bytes of their rows, in the order
+    // of the ids: what leads each value, without reading the values whole, in one pass over the
+    // rows that are there. Empty on failure.
+    std::vector<std::pair<std::string, std::string>> getObjectHeadsWithPrefix(const std::string& prefix,
+                                                                              std::size_t headBytes,
+                                                                              const std::string& tableName);
     bool clearTable(const std::string& tableName);
     // Whether the table holds any row (false on failure or an invalid table name).
     bool hasAnyRow(const std::string& tableName);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/net/NetHTTPServer.h"
+#include "core/store/CachedChapterList.h"
 #include "core/store/ComicCacheManager.h"
 #include "core/store/DBOperator_page_download_table.h"
 #include "core/store/DBOperator_part_download_table.h"
@@ -67,12 +68,10 @@ std::vector<std::shared_ptr<BookPart>> shared(std::vector<BookPart> parts) {
 void CurrentBookReadManager::getBookPartList() {
     readerSetup_->netType = Tool::getNetWorkType();
     const std::string bookId = bookInfo_->currentBookId.value_or("");
-    const std::optional<Value> reply = ComicCacheManager::cachedBookPartsListInfoWithBookId(bookId);
-    readerSetup_->isBarComic = reply && reply->is_object() && intValue(*reply, "sizetype") == 4;
+    const auto list = CachedChapterList::forBook(bookId);
+    readerSetup_->isBarComic = list && list->sizeType == 4;
 
-    std::vector<BookPart> cached;
-    if (reply && reply->is_object() && reply->contains("bookPartList"))
-        cached = BookPart::bookPartArrayWithArray((*reply)["bookPartList"]);
+    std::vector<BookPart> cached = list ? list->parts : std::vector<BookPart>{};
     std::vector<BookPart> downloaded;
     if (auto id = platform::decimalValue(bookId)) downloaded = DBOperator_part_download_table::getFinishedDownloadBookPartByBookID(*id);
 

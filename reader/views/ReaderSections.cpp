@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <optional>
 
 #include "reader/state/CurrentBookInfo.h"
 
@@ -85,17 +85,28 @@ ReaderSections::IndexPath ReaderSections::next(IndexPath path) const {
 std::vector<long long> ReaderSections::reduceFarChapters(CurrentBookInfo& bookInfo) {
     const auto& list = bookInfo.bookPartList;
     const long long n = static_cast<long long>(list.size());
-    // The first place of each chapter id, so that each chapter is placed once, not searched for.
-    std::unordered_map<std::string, long long> firstPlace;
-    for (long long p = 0; p < n; ++p) {
-        if (list[static_cast<std::size_t>(p)]) firstPlace.emplace(list[static_cast<std::size_t>(p)]->part_id.value_or(""), p);
-    }
-    auto placeOf = [&](const std::string& id) {
-        auto it = firstPlace.find(id);
-        return it != firstPlace.end() ? it->second : std::max(0LL, n - 1);
+    auto idAt = [&](long long p) -> const std::optional<std::string>* {
+        const auto& part = list[static_cast<std::size_t>(p)];
+        return part ? &part->part_id : nullptr;
+    };
+    // A chapter's place is the first place of its id. Only the (at most three) places beside the
+    // current chapter's keep their counts, so only their ids are looked for in the list: no table
+    // of every id is made when a reader opens.
+    auto firstPlaceOf = [&](const std::string& id) {
+        for (long long p = 0; p < n; ++p) {
+            if (const auto* other = idAt(p); other && other->value_or("") == id) return p;
+        }
+        return std::max(0LL, n - 1);
     };
     const long long current =
-        bookInfo.currentBookPart ? placeOf(bookInfo.currentBookPart->part_id.value_or("")) : std::max(0LL, n - 1);
+        bookInfo.currentBookPart ? firstPlaceOf(bookInfo.currentBookPart->part_id.value_or("")) : std::max(0LL, n - 1);
+    // The ids whose first place lies beside the current place.
+    std::vector<std::string> near;
+    for (long long p = std::max(0LL, current - 1); p <= std::min(n - 1, current + 1); ++p) {
+        const auto* id = idAt(p);
+        if (id && firstPlaceOf(id->value_or("")) == p) near.push_back(id->value_or(""));
+    }
+    auto isNear = [&](const std::string& id) { return std::find(near.begin(), near.end(), id) != near.end(); };
     std::vector<long long> counts;
     counts.reserve(static_cast<std::size_t>(n));
     bookInfo.sumTotalPages = 0;
@@ -106,8 +117,7 @@ std::vector<long long> ReaderSections::reduceFarChapters(CurrentBookInfo& bookIn
             bookInfo.sumTotalPages += 1;
             continue;
         }
-        const long long p = placeOf(part->part_id.value_or(""));
-        if (p < current - 1 || p > current + 1) part->totalpage = 1;
+        if (!isNear(part->part_id.value_or(""))) part->totalpage = 1;
         bookInfo.sumTotalPages += part->totalpage;
         counts.push_back(part->totalpage);
     }

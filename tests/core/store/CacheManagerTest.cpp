@@ -276,4 +276,46 @@ TEST_F(CacheManagerTest, NamedEntriesUseTheirOwnKeys) {
     EXPECT_FALSE(C::cachedRankingADInfo());
 }
 
+// Page list counts come from the entries of the comic named, never from a comic whose id begins
+// or ends the same way; entries that are no arrays and chapters without entries count 0.
+TEST_F(CacheManagerTest, PageListCountsAreTheNamedComicsOwn) {
+    auto pages = [](int n) {
+        Value list = Value::array();
+        for (int i = 0; i < n; ++i) list.push_back(Value{{"pageid", std::to_string(i)}});
+        return list;
+    };
+    ComicCacheManager::cacheBookPartImageUrls(pages(3), "12", "1");
+    ComicCacheManager::cacheBookPartImageUrls(pages(30), "12", "10");
+    ComicCacheManager::cacheBookPartImageUrls(Value{{"pageid", "1"}}, "12", "2");  // no array
+    ComicCacheManager::cacheBookPartImageUrls(pages(7), "123", "1");                // another comic
+    ComicCacheManager::cacheBookPartImageUrls(pages(8), "1", "2_1");                // "parturlslist_1_2_1"
+    ComicCacheManager::cacheBookPartImageUrls(pages(300), "12", "4");
+    CacheManager::cacheObject(pages(9), "parturlslist_12");  // a key that only begins the comic's
+
+    // Each case read as it is (chapters looked up one by one) and among a hundred more chapters
+    // without lists (the comic's lists read in one pass): the same counts.
+    struct Case {
+        const char* book;
+        std::vector<std::string> ids;
+        std::vector<long long> counts;
+    };
+    const Case cases[] = {
+        {"12", {"1", "10", "2", "3", "", "4", "0"}, {3, 30, 0, 0, 0, 300, 0}},
+        {"123", {"1", "10"}, {7, 0}},
+        {"1", {"2_1", "2"}, {8, 0}},
+        {"", {"1"}, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.book);
+        EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId(c.book, c.ids), c.counts);
+        auto ids = c.ids;
+        auto counts = c.counts;
+        for (int i = 0; i < 100; ++i) {
+            ids.push_back("9" + std::to_string(i));
+            counts.push_back(0);
+        }
+        EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId(c.book, ids), counts);
+    }
+}
+
 }  // namespace
