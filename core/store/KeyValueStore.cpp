@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "core/store/BlobHeadReader.h"
 #include "core/store/DamagedDatabase.h"
 #include "platform/foundation/Log.h"
 #include "platform/runtime/Clock.h"
@@ -203,16 +204,17 @@ std::vector<std::pair<std::string, std::string>> KeyValueStore::getObjectHeadsWi
     if (!end.empty()) end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
     runLocked("reading the heads of rows", [&] {
         heads.clear();
-        SQLite::Statement statement(*db_, "SELECT id, substr(CAST(json AS BLOB), 1, ?) from " + tableName +
-                                              " where id >= ?" + (end.empty() ? "" : " and id < ?") + " order by id");
-        statement.bind(1, static_cast<int64_t>(headBytes));
-        statement.bind(2, prefix);
-        if (!end.empty()) statement.bind(3, end);
+        // The ids and row ids come from the id index alone; the heads are read through a blob
+        // handle, which reads only the start of each value, while the statement keeps the rows read
+        // in one read transaction.
+        SQLite::Statement statement(*db_, "SELECT id, rowid from " + tableName + " where id >= ?" +
+                                              (end.empty() ? "" : " and id < ?") + " order by id");
+        statement.bind(1, prefix);
+        if (!end.empty()) statement.bind(2, end);
+        BlobHeadReader reader(db_->getHandle(), tableName, "json");
         while (statement.executeStep()) {
-            SQLite::Column head = statement.getColumn(1);
-            if (head.isNull()) continue;
-            heads.emplace_back(statement.getColumn(0).getString(),
-                               std::string(static_cast<const char*>(head.getBlob()), static_cast<std::size_t>(head.getBytes())));
+            if (auto head = reader.head(statement.getColumn(1).getInt64(), headBytes))
+                heads.emplace_back(statement.getColumn(0).getString(), std::move(*head));
         }
     });
     return heads;
