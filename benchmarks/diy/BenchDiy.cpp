@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/support/BenchmarkHome.h"
 #include "benchmarks/support/MedianReporter.h"
 #include "diy/editor/AdjustImageRatioVC.h"
 #include "diy/editor/TarnFilterView.h"
@@ -269,11 +270,8 @@ void BM_DirectPNG(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::temp_directory_path() / "comicbench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 1;
-    const fs::path home = pattern;
-    platform::HomeFolder::setRoot(home);
-    platform::Log::setQuiet(true);
+    const BenchmarkHome home;
+    if (!home) return 1;
     platform::MainLoop::instance().adoptCurrentThread();
 
     for (const Start& start : kStarts) {
@@ -307,7 +305,5 @@ int main(int argc, char** argv) {
           "BM_CairoCrop");
     ratio("JPEG wallpaper saved to the photo album / tjCompress2 and the file write", "BM_AlbumJPEG", "BM_DirectJPEG");
     ratio("PNG wallpaper saved to the photo album / libpng and the file write", "BM_AlbumPNG", "BM_DirectPNG");
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return 0;
 }

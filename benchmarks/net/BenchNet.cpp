@@ -13,6 +13,7 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
+#include "benchmarks/support/BenchmarkHome.h"
 #include "benchmarks/support/MedianReporter.h"
 #include "benchmarks/support/StandInChannel.h"
 #include "core/net/BodyEnvelope.h"
@@ -217,11 +218,8 @@ bool prepare() {
 
 int main(int argc, char** argv) {
     platform::net::HttpClient::initializeLibrary();
-    std::string pattern = (fs::temp_directory_path() / "comicbench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 1;
-    const fs::path home = pattern;
-    platform::HomeFolder::setRoot(home);
-    platform::Log::setQuiet(true);
+    const BenchmarkHome home;
+    if (!home) return 1;
     platform::MainLoop::instance().adoptCurrentThread();
 
     apiserver::ApiServer::Options options;
@@ -253,7 +251,5 @@ int main(int argc, char** argv) {
     }
     apiServer.stop();
     server = nullptr;
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return 0;
 }

@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/support/BenchmarkHome.h"
 #include "benchmarks/support/MedianReporter.h"
 #include "core/store/DEradazFileHelper.h"
 #include "core/util/SettingsKeys.h"
@@ -674,11 +675,8 @@ void printRatio(std::map<std::string, double>& t, const std::string& name, const
 
 int main(int argc, char** argv) {
     platform::net::HttpClient::initializeLibrary();
-    std::string pattern = (fs::temp_directory_path() / "comicbench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 1;
-    const fs::path home = pattern;
-    platform::HomeFolder::setRoot(home);
-    platform::Log::setQuiet(true);
+    const BenchmarkHome home;
+    if (!home) return 1;
     platform::MainLoop::instance().adoptCurrentThread();
 
     apiserver::ApiServer apiServer;
@@ -729,7 +727,5 @@ int main(int argc, char** argv) {
     settle();
     apiServer.stop();
     server = nullptr;
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return 0;
 }

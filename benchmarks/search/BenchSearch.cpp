@@ -18,6 +18,7 @@
 #include <curl/curl.h>
 #include <sqlite3.h>
 
+#include "benchmarks/support/BenchmarkHome.h"
 #include "benchmarks/support/MedianReporter.h"
 #include "benchmarks/support/StandInChannel.h"
 #include "core/net/EncryptionManager.h"
@@ -286,11 +287,8 @@ void printRatio(std::map<std::string, double>& t, const char* what, const char* 
 
 int main(int argc, char** argv) {
     platform::net::HttpClient::initializeLibrary();
-    std::string pattern = (fs::temp_directory_path() / "comicbench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 1;
-    const fs::path home = pattern;
-    platform::HomeFolder::setRoot(home);
-    platform::Log::setQuiet(true);
+    const BenchmarkHome home;
+    if (!home) return 1;
     platform::MainLoop::instance().adoptCurrentThread();
 
     fillHistory();
@@ -331,7 +329,5 @@ int main(int argc, char** argv) {
     apiServer.stop();
     server = nullptr;
     DB::instance().closeDatabase();
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "benchmarks/support/BenchmarkHome.h"
 #include "core/store/DB.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_readpart.h"
@@ -201,13 +202,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::temp_directory_path() / "comicbench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 1;
-    const fs::path home = pattern;
-    platform::HomeFolder::setRoot(home);
-    platform::Log::setQuiet(true);
+    const BenchmarkHome home;
+    if (!home) return 1;
     fillDatabase();
-    RawConnection rawConnection((home / "Raw.sqlite").string());
+    RawConnection rawConnection((home.path() / "Raw.sqlite").string());
     raw = &rawConnection;
 
     benchmark::Initialize(&argc, argv);
@@ -227,7 +225,5 @@ int main(int argc, char** argv) {
     }
     raw = nullptr;
     DB::instance().closeDatabase();
-    std::error_code ec;
-    fs::remove_all(home, ec);
     return 0;
 }
