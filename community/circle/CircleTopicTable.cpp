@@ -12,12 +12,20 @@ void CircleTopicTable::registerCell(ui::TableView& table) {
     table.registerMaker(VBookDiscussCell::kNibName, [] { return VBookDiscussCell::createWithXib(); });
 }
 
-double CircleTopicTable::rowHeight(ui::IndexPath indexPath, const std::vector<DiscussCellFrame>& frames) {
-    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= frames.size()) return 0;
-    return frames[static_cast<std::size_t>(indexPath.section)].cellHeight();
+int CircleTopicTable::numberOfSectionsInTableView(ui::TableView&) { return static_cast<int>(dataInfoArray_.size()); }
+
+int CircleTopicTable::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
+    return section >= 0 && static_cast<std::size_t>(section) < dataInfoArray_.size() ? 1 : 0;
 }
 
-std::shared_ptr<ui::View> CircleTopicTable::headerView() {
+double CircleTopicTable::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
+    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= cellHeightArray_.size()) return 0;
+    return cellHeightArray_[static_cast<std::size_t>(indexPath.section)].cellHeight();
+}
+
+double CircleTopicTable::tableViewHeightForHeaderInSection(ui::TableView&, int section) { return section == 0 ? 2 : 9; }
+
+std::shared_ptr<ui::View> CircleTopicTable::tableViewViewForHeaderInSection(ui::TableView&, int) {
     auto header = ui::make<ui::View>(ui::Rect{0, 0, platform::Screen::bounds().width, 9});
     header->setBackgroundColor(platform::Color::clear());
     return header;

@@ -154,24 +154,6 @@ void ComicCircleView::layoutSubviews() {
 
 // ---- the table ----
 
-int ComicCircleView::numberOfSectionsInTableView(ui::TableView&) { return static_cast<int>(dataInfoArray_.size()); }
-
-int ComicCircleView::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
-    return CircleTopicTable::rowsInSection(section, dataInfoArray_.size());
-}
-
-double ComicCircleView::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
-    return CircleTopicTable::rowHeight(indexPath, cellHeightArray_);
-}
-
-double ComicCircleView::tableViewHeightForHeaderInSection(ui::TableView&, int section) {
-    return CircleTopicTable::headerHeight(section);
-}
-
-std::shared_ptr<ui::View> ComicCircleView::tableViewViewForHeaderInSection(ui::TableView&, int) {
-    return CircleTopicTable::headerView();
-}
-
 std::shared_ptr<ui::TableViewCell> ComicCircleView::tableViewCellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = CircleTopicTable::dequeueCell(table, indexPath);
     if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= dataInfoArray_.size()) return cell;

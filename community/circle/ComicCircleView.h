@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "community/circle/CircleTopicTable.h"
 #include "community/circle/DiscussCellFrame.h"
 #include "core/net/CommunityItem.h"
 #include "core/net/RecommentCircleModel.h"
@@ -25,10 +26,8 @@ class ViewController;
 }  // namespace platform::ui
 
 class ComicCircleView : public platform::ui::View,
-                        public platform::ui::TableViewDataSource,
-                        public platform::ui::TableViewDelegate {
+                        public CircleTopicTable {
 public:
-    using Topics = std::vector<std::shared_ptr<CommunityItem>>;
     static constexpr const char* kNetworkError = "网络错误，请稍后再试";
     static constexpr const char* kNoMore = "没有更多了";
     static constexpr const char* kPraised = "已赞";
@@ -56,13 +55,8 @@ public:
     const Topics& dataInfoArray() const { return dataInfoArray_; }
     std::shared_ptr<platform::ui::TableView> myTableView() const { return myTableView_; }
 
-    int numberOfSectionsInTableView(platform::ui::TableView&) override;
-    int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                                 platform::ui::IndexPath) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
-    double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
-    std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
     void scrollViewDidScroll(platform::ui::ScrollView&) override;
     void scrollViewWillBeginDragging(platform::ui::ScrollView&) override;
@@ -83,8 +77,6 @@ private:
     std::weak_ptr<BookDetailSubviewScrollDelegate> directionDelegate_;
     std::optional<RecommentCircleModel> circleItem_;
     std::shared_ptr<platform::ui::TableView> myTableView_;
-    Topics dataInfoArray_;
-    std::vector<DiscussCellFrame> cellHeightArray_;
     long long pageNum_ = 1;
     bool isRefreshData_ = true;
     double beginDraggingOffsetY_ = 0;

@@ -427,24 +427,6 @@ void VBookDiscussVC::tapNavigationDownMenu() {
 
 // ---- the table ----
 
-int VBookDiscussVC::numberOfSectionsInTableView(ui::TableView&) { return static_cast<int>(dataInfoArray_.size()); }
-
-int VBookDiscussVC::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
-    return CircleTopicTable::rowsInSection(section, dataInfoArray_.size());
-}
-
-double VBookDiscussVC::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
-    return CircleTopicTable::rowHeight(indexPath, cellHeightArray_);
-}
-
-double VBookDiscussVC::tableViewHeightForHeaderInSection(ui::TableView&, int section) {
-    return CircleTopicTable::headerHeight(section);
-}
-
-std::shared_ptr<ui::View> VBookDiscussVC::tableViewViewForHeaderInSection(ui::TableView&, int) {
-    return CircleTopicTable::headerView();
-}
-
 std::shared_ptr<ui::TableViewCell> VBookDiscussVC::tableViewCellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = CircleTopicTable::dequeueCell(table, indexPath);
     if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= dataInfoArray_.size()) return cell;

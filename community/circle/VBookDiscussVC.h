@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "community/circle/CircleTopicTable.h"
 #include "community/circle/DiscussCellFrame.h"
 #include "core/net/CommunityItem.h"
 #include "core/net/RecommentCircleModel.h"
@@ -34,11 +35,9 @@ class TableView;
 }  // namespace platform::ui
 
 class VBookDiscussVC : public BaseVC,
-                       public platform::ui::TableViewDataSource,
-                       public platform::ui::TableViewDelegate {
+                       public CircleTopicTable {
 public:
     enum class ListKind { GeneralDiscussion, BookReview, Theme, OtherCircle };
-    using Topics = std::vector<std::shared_ptr<CommunityItem>>;
 
     static constexpr const char* kDefaultTitle = "综合讨论圈";
     static constexpr const char* kNetworkError = "网络错误，请稍后再试";
@@ -101,13 +100,8 @@ public:
     void viewWillAppear(bool animated) override;
     void setRightNavigationBarItem() override;
 
-    int numberOfSectionsInTableView(platform::ui::TableView&) override;
-    int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                                 platform::ui::IndexPath) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
-    double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
-    std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
     void scrollViewDidEndDragging(platform::ui::ScrollView&, bool decelerate) override;
     void scrollViewDidEndDecelerating(platform::ui::ScrollView&) override;
@@ -148,8 +142,6 @@ private:
     long long pageNum_ = 1;
     int sortType_ = kSortDefault;
     long long circleNameType_ = 0;
-    Topics dataInfoArray_;
-    std::vector<DiscussCellFrame> cellHeightArray_;
     bool isRefreshData_ = true;
     bool isCoverViewDown_ = false;
     bool latestTabCurrent_ = false;
