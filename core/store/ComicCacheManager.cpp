@@ -2,6 +2,7 @@
 
 #include "core/store/CacheManager.h"
 #include "core/store/CachedChapterList.h"
+#include "core/store/PageListCounts.h"
 
 using platform::Value;
 
@@ -38,24 +39,17 @@ std::vector<long long> ComicCacheManager::cachedBookPartImageUrlCountsWithBookId
                                                                                const std::vector<std::string>& partIds) {
     std::vector<long long> counts(partIds.size(), 0);
     if (bookId.empty()) return counts;
-    // A few chapters are looked up one by one; for more, the comic's page lists (the keys that begin
-    // with its part of the key) are read in one pass over the lists there are, which costs less
-    // per list and nothing for a chapter without one. Empty ids have no entry.
+    // A few chapters are looked up one by one; for more, the counts come from the comic's table of
+    // page-list counts (one pass over its lists the first time, then only the lists changed since),
+    // which costs nothing per chapter without a list. Empty ids have no entry.
     constexpr std::size_t kLookedUpOneByOne = 64;
-    if (partIds.size() <= kLookedUpOneByOne) {
-        std::vector<std::string> keys;
-        keys.reserve(partIds.size());
-        for (const auto& partId : partIds) keys.push_back(partId.empty() ? std::string() : bookPartImageUrlsKey(bookId, partId));
-        const auto sizes = CacheManager::cachedArraySizesForKeys(keys);
-        for (std::size_t i = 0; i < sizes.size(); ++i) {
-            if (sizes[i]) counts[i] = static_cast<long long>(*sizes[i]);
-        }
-        return counts;
-    }
-    const auto sizes = CacheManager::cachedArraySizesWithKeyPrefix(bookPartImageUrlsKey(bookId, ""));
-    for (std::size_t i = 0; i < partIds.size(); ++i) {
-        if (partIds[i].empty()) continue;
-        if (auto it = sizes.find(partIds[i]); it != sizes.end()) counts[i] = static_cast<long long>(it->second);
+    if (partIds.size() > kLookedUpOneByOne) return PageListCounts::countsFor(bookId, partIds);
+    std::vector<std::string> keys;
+    keys.reserve(partIds.size());
+    for (const auto& partId : partIds) keys.push_back(partId.empty() ? std::string() : bookPartImageUrlsKey(bookId, partId));
+    const auto sizes = CacheManager::cachedArraySizesForKeys(keys);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (sizes[i]) counts[i] = static_cast<long long>(*sizes[i]);
     }
     return counts;
 }
