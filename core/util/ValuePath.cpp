@@ -5,20 +5,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/foundation/DecimalText.h"
 
 const Value* valueAtPath(const Value& dict, const std::string& keyPath) {
+    // Each segment is looked up as a view of the path: no text is copied per lookup.
+    const std::string_view path = keyPath;
     const Value* current = &dict;
     std::size_t start = 0;
     while (true) {
         if (!current->is_object()) return nullptr;
-        std::size_t dot = keyPath.find('.', start);
-        std::string segment = keyPath.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        auto it = current->find(segment);
+        const std::size_t dot = path.find('.', start);
+        auto it = current->find(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (it == current->end()) return nullptr;
         current = &*it;
-        if (dot == std::string::npos) return current;
+        if (dot == std::string_view::npos) return current;
         start = dot + 1;
     }
 }
