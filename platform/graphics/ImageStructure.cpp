@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -117,8 +118,10 @@ std::string jpegProblem(std::string_view bytes, std::uint64_t maxPixels) {
         } else if (marker == 0xDA) {
             if (!sawFrame) return "JPEG scan before the frame header";
             // Entropy-coded data: runs until a marker other than a stuffed 0xFF00 or a restart.
+            // memchr finds the next 0xFF many bytes at a time: this scan is most of the check's work.
             while (true) {
-                while (at < bytes.size() && byteAt(bytes, at) != 0xFF) ++at;
+                const void* mark = at < bytes.size() ? std::memchr(bytes.data() + at, 0xFF, bytes.size() - at) : nullptr;
+                at = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - bytes.data()) : bytes.size();
                 if (bytes.size() - at < 2) return "JPEG scan cut short";
                 const unsigned next = byteAt(bytes, at + 1);
                 if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
