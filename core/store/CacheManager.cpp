@@ -65,6 +65,13 @@ std::optional<std::size_t> cborArraySize(const std::string& head) {
     return static_cast<std::size_t>(size);
 }
 
+// On the serial queue: stores the value's archive under the key.
+void putValue(KeyValueStore& store, const platform::Value& value, const std::string& key) {
+    std::vector<std::uint8_t> bytes = platform::Value::to_cbor(value);
+    if (bytes.empty()) return;
+    store.putDataObject(std::string(bytes.begin(), bytes.end()), key, CacheManager::kTableName);
+}
+
 }  // namespace
 
 std::shared_ptr<KeyValueStore> CacheManager::sharedStore() {
@@ -90,11 +97,19 @@ void CacheManager::cacheObject(const platform::Value& value, const std::string& 
         return;
     }
     if (key.empty()) return;
-    searalQueue().sync([&] {
-        std::vector<std::uint8_t> bytes = platform::Value::to_cbor(value);
-        if (bytes.empty()) return;
-        sharedStore()->putDataObject(std::string(bytes.begin(), bytes.end()), key, kTableName);
-    });
+    searalQueue().sync([&] { putValue(*sharedStore(), value, key); });
+    notifyChanged(key);
+}
+
+void CacheManager::cacheObjectWithoutWaiting(platform::Value value, const std::string& key) {
+    if (value.is_null()) {
+        deleteObjectForKey(key);
+        return;
+    }
+    if (key.empty()) return;
+    // The store of the home folder in use now, even if the write runs after it changes.
+    searalQueue().async([store = sharedStore(), value = std::move(value), key] { putValue(*store, value, key); });
+    // Once queued: a listener that reads the entry again reads it after the write.
     notifyChanged(key);
 }
 

@@ -35,6 +35,10 @@ public:
 
     // Stores the value under the key; a null value deletes the key. An empty key stores nothing.
     static void cacheObject(const platform::Value& value, const std::string& key);
+    // The same, without waiting for the write: it is queued on the serial queue, so every read,
+    // write or deletion made after this call returns runs after it and sees it. Listeners hear the
+    // change once it is queued. For writes on a path that nothing reads back at once.
+    static void cacheObjectWithoutWaiting(platform::Value value, const std::string& key);
     // The value under the key, or nothing (missing key, or bytes that don't read back: logged).
     static std::optional<platform::Value> cachedObjectForKey(const std::string& key);
     static void deleteObjectForKey(const std::string& key);

@@ -29,6 +29,12 @@ void ComicCacheManager::cacheBookPartImageUrls(const Value& urls, const std::str
     CacheManager::cacheObject(urls, bookPartImageUrlsKey(bookId, partId));
 }
 
+void ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(Value urls, const std::string& bookId,
+                                                             const std::string& partId) {
+    if (bookId.empty() || partId.empty()) return;
+    CacheManager::cacheObjectWithoutWaiting(std::move(urls), bookPartImageUrlsKey(bookId, partId));
+}
+
 std::optional<Value> ComicCacheManager::cachedBookPartImageUrlsWithBookId(const std::string& bookId,
                                                                          const std::string& partID) {
     if (bookId.empty() || partID.empty()) return std::nullopt;

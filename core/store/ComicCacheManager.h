@@ -22,6 +22,9 @@ public:
     static std::optional<Value> cachedBookPartsListInfoWithBookId(const std::string& bookId);
     // The page dictionaries of a chapter. Both ids must be non-empty, to write and to read.
     static void cacheBookPartImageUrls(const Value& urls, const std::string& bookId, const std::string& partId);
+    // The same, without waiting for the write (CacheManager::cacheObjectWithoutWaiting): for the
+    // download engine, which reads the list it was given rather than the cached copy.
+    static void cacheBookPartImageUrlsWithoutWaiting(Value urls, const std::string& bookId, const std::string& partId);
     static std::optional<Value> cachedBookPartImageUrlsWithBookId(const std::string& bookId, const std::string& partID);
     // For each chapter, the entry count of its cached page dictionaries when they are an array, 0
     // when it has none; in one pass, without reading the entries.

@@ -47,7 +47,9 @@ std::optional<std::vector<DPageModel>> DUrlsTask::pagesFromReply(const std::stri
     const auto list = aesDecrypt(*info, EncryptionManager::aesKey().value_or(""), EncryptionManager::aesIv().value_or(""));
     if (!list || !list->is_array() || list->empty()) return std::nullopt;
 
-    ComicCacheManager::cacheBookPartImageUrls(*list, std::to_string(bookId), std::to_string(partId));
+    // Not waited for: the pages below come from the list itself, and a reader's later read of the
+    // cached copy runs after the write on the cache's queue.
+    ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(*list, std::to_string(bookId), std::to_string(partId));
     std::vector<DPageModel> pages;
     pages.reserve(list->size());
     for (std::size_t i = 0; i < list->size(); ++i) {

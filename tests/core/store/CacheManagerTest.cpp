@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <future>
 #include <thread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -316,6 +317,47 @@ TEST_F(CacheManagerTest, PageListCountsAreTheNamedComicsOwn) {
         }
         EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId(c.book, ids), counts);
     }
+}
+
+// A page list written without waiting returns before the write, which runs on the cache's queue
+// ahead of everything asked after it: a read of the list, the comic's page-list counts (already
+// read once, so answered from memory unless told of the change), and a later deletion.
+TEST_F(CacheManagerTest, APageListWrittenWithoutWaitingIsSeenByEveryLaterCall) {
+    auto pages = [](int n) {
+        Value list = Value::array();
+        for (int i = 0; i < n; ++i) list.push_back(Value{{"imgurl", std::to_string(i) + ".jpg"}});
+        return list;
+    };
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 100; ++i) ids.push_back(std::to_string(i));  // counted from the comic's table
+    ASSERT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("12", ids)[0], 0);
+
+    // The queue is held busy: a write that waited would not return until it is let go.
+    std::promise<void> release;
+    std::promise<void> holding;
+    CacheManager::searalQueue().async([&holding, gate = release.get_future().share()] {
+        holding.set_value();
+        gate.wait_for(std::chrono::seconds(10));
+    });
+    holding.get_future().wait();
+    ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(pages(5), "12", "1");
+    ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(pages(7), "12", "2");
+    auto reads = std::async(std::launch::async, [&] {
+        return std::make_pair(ComicCacheManager::cachedBookPartImageUrlsWithBookId("12", "1"),
+                              ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("12", ids));
+    });
+    EXPECT_EQ(reads.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+        << "a read overtook the writes queued before it";
+    release.set_value();
+    const auto [list, counts] = reads.get();
+    EXPECT_EQ(list, pages(5));
+    EXPECT_EQ(counts[0], 5);
+    EXPECT_EQ(counts[1], 7);
+
+    ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(pages(3), "12", "1");
+    ComicCacheManager::cacheBookPartImageUrls(Value(), "12", "1");
+    EXPECT_FALSE(ComicCacheManager::cachedBookPartImageUrlsWithBookId("12", "1"));
+    EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlCountsWithBookId("12", ids)[0], 0);
 }
 
 }  // namespace
