@@ -299,29 +299,68 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
                 receiver->didFinishDownloadingToURL(*session, task, location);
             }
             receiver->didCompleteWithError(*session, task, task->error_);
+            bool removalQueued = false;
             {
                 std::lock_guard lock(mutex);
                 task->journaled_ = false;
                 task->body_.reset();
                 tasks.erase(task->identifier_);
+                removalQueued = queueRemoval(task->identifier_);
             }
-            std::lock_guard files(fileMutex);
-            journal.remove(task->identifier_);
+            if (!removalQueued) {
+                std::lock_guard files(fileMutex);
+                journal.remove(task->identifier_);
+            }
         }
         bool allEvents = false;
         {
             std::lock_guard lock(mutex);
-            const bool busy = std::any_of(tasks.begin(), tasks.end(), [](const auto& item) {
-                return item.second->state_ == Task::State::Running || item.second->state_ == Task::State::Canceling;
-            });
-            if (owesAllEvents && !busy && ready.empty()) {
-                owesAllEvents = false;
-                allEvents = true;
+            allEvents = owesAllEvents && !busy() && ready.empty();
+            // Told once the files of what was delivered are gone: behind their removal on the
+            // writer, then on the main loop, if nothing started meanwhile.
+            if (allEvents && writer) {
+                std::weak_ptr<BackgroundSessionCore> weak = weak_from_this();
+                writer->async([weak] {
+                    MainLoop::instance().post([weak] {
+                        if (auto core = weak.lock()) core->tellAllEvents();
+                    });
+                });
+                return;
             }
+        }
+        if (allEvents) tellAllEvents();
+    }
+
+    // Under the lock: whether a transfer is running or being cancelled.
+    bool busy() const {
+        return std::any_of(tasks.begin(), tasks.end(), [](const auto& item) {
+            return item.second->state_ == Task::State::Running || item.second->state_ == Task::State::Canceling;
+        });
+    }
+
+    // On the main loop: tells the delegate that all events were delivered, if they still are and it
+    // has not been told since.
+    void tellAllEvents() {
+        {
+            std::lock_guard lock(mutex);
+            if (!owesAllEvents || busy() || !ready.empty() || invalidated) return;
+            owesAllEvents = false;
         }
         auto session = owner.lock();
         auto receiver = delegate.lock();
-        if (allEvents && session && receiver) receiver->didFinishEventsForBackgroundURLSession(*session);
+        if (session && receiver) receiver->didFinishEventsForBackgroundURLSession(*session);
+    }
+
+    // Under the lock: has the writer remove a delivered transfer's files, after any write of them,
+    // off the main loop (removing a body is costly, and the writer may hold the file lock while it
+    // writes another). False when the writer is gone.
+    bool queueRemoval(std::uint64_t id) {
+        if (!writer) return false;
+        writer->async([this, id] {
+            std::lock_guard files(fileMutex);
+            journal.remove(id);
+        });
+        return true;
     }
 
     // Reads the journal of an earlier process: each entry becomes a completed transfer whose

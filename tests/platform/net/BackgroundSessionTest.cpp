@@ -62,6 +62,8 @@ TEST_F(BackgroundSessionTest, DeliversTheBodyFileThenTheCompletionAndForgetsTheT
     post.setHeader("Content-Type", "application/x-www-form-urlencoded");
     start(post, "{\"page\": 4}");
     ASSERT_TRUE(runUntil([&] { return recorder->completed.size() == 2; }, 10));
+    // The writer removes the delivered transfers' files after their callbacks.
+    ASSERT_TRUE(runUntil([&] { return allFileText(journal()).empty(); }, 10));
 
     ASSERT_EQ(recorder->delivered.size(), 2u);
     for (const auto& d : recorder->delivered) {
@@ -92,6 +94,7 @@ TEST_F(BackgroundSessionTest, ABodyStillInMemoryIsHandedOverWithItsFileBesideIt)
     recorder->takesBodies = true;
     for (int i = 1; i <= 3; ++i) start(HttpRequest(page(i)), std::to_string(i));
     ASSERT_TRUE(runUntil([&] { return recorder->completed.size() == 3; }, 10));
+    ASSERT_TRUE(runUntil([&] { return allFileText(journal()).empty(); }, 10));
     ASSERT_EQ(recorder->delivered.size(), 3u);
     for (const auto& d : recorder->delivered) {
         EXPECT_TRUE(d.inMemory) << d.description;
