@@ -12,6 +12,8 @@ class DPageTask : public DTask {
 public:
     // Output: the picture's bytes (std::string).
     static constexpr const char* kOutputResponseData = "responseData";
+    // Output: the CRC-32 of those bytes (std::uint32_t), when the transfer took it as they arrived.
+    static constexpr const char* kOutputResponseCrc32 = "responseCrc32";
     static constexpr double kTimeoutSeconds = 60.0;
     static constexpr std::size_t kMaxImageBytes = 20u * 1024u * 1024u;
     // The time-out a page transfer is made with: kTimeoutSeconds unless a test set another.

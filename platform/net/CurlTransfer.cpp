@@ -5,6 +5,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <zlib.h>
+
 #include "platform/foundation/ProcessMemory.h"
 #include "platform/runtime/MainLoop.h"
 
@@ -160,6 +162,9 @@ size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
         }
     }
     if (!request.onBody) transfer->response_.body.append(data, bytes);
+    if (request.takesBodyCrc32) {
+        transfer->bodyCrc_ = crc32(transfer->bodyCrc_, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(bytes));
+    }
     if (const auto& progress = request.onProgress) {
         curl_off_t announced = -1;
         if (curl_easy_getinfo(transfer->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK) announced = -1;
@@ -223,6 +228,7 @@ HttpResult CurlTransfer::finish(CURLcode code) {
     curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective);
     response_.status = status;
     response_.url = effective ? effective : task_->request().url;
+    if (task_->request().takesBodyCrc32) response_.bodyCrc32 = static_cast<std::uint32_t>(bodyCrc_);
     result.response = std::move(response_);
     return result;
 }

@@ -49,6 +49,7 @@ private:
     std::string method_;
     HttpResponse response_;
     std::size_t delivered_ = 0;  // body bytes received so far
+    unsigned long bodyCrc_ = 0;  // CRC-32 of those bytes, when the request asks for it
     bool tooLarge_ = false;
     bool bodyRefused_ = false;  // the request's body handler refused a piece
     char errorText_[CURL_ERROR_SIZE] = {};

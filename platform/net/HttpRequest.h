@@ -32,6 +32,9 @@ struct HttpRequest {
     double timeoutSeconds = 60.0;        // the whole transfer; 0 or less: none
     std::size_t maxResponseBytes = kDefaultMaxResponseBytes;  // 0: no cap
     bool followRedirects = true;
+    // The transfer takes the CRC-32 of the body piece by piece as it arrives, while each piece is
+    // fresh in memory (HttpResponse::bodyCrc32), instead of the receiver reading the body again.
+    bool takesBodyCrc32 = false;
     // Download progress, on the main loop after each piece of the body: the bytes received so far
     // and those the reply announced (-1 when it announced none). Not called once cancelled.
     std::function<void(std::uint64_t received, std::int64_t expected)> onProgress;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +15,8 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::string url;
+    // The CRC-32 of `body`, when the request asked for it (HttpRequest::takesBodyCrc32).
+    std::optional<std::uint32_t> bodyCrc32;
 
     // The first header of that name (compared without case), or empty.
     std::string header(std::string_view name) const;

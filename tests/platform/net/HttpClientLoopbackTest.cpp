@@ -1,4 +1,6 @@
 // The HTTP client against the stand-in API server on loopback.
+#include <zlib.h>
+
 #include <chrono>
 #include <atomic>
 #include <random>
@@ -191,6 +193,27 @@ TEST_F(HttpClientLoopbackTest, RawBodiesArriveByteForByte) {
         EXPECT_EQ(seen->method, "POST");
         EXPECT_EQ(seen->rawBody.size(), body.size());
         EXPECT_TRUE(seen->rawBody == body);
+    }
+}
+
+// A request that asks for it gets the CRC-32 of the body it received, taken piece by piece as the
+// body arrived (a large body comes in many pieces); one that does not ask gets none.
+TEST_F(HttpClientLoopbackTest, TheBodyCrc32IsTakenAsTheBodyArrivesWhenAskedFor) {
+    for (std::string body : {std::string(), std::string("a page"), randomBytes(300000)}) {
+        SCOPED_TRACE(body.size());
+        server.script().setReply("/comic/picture", ServerReply::text(body));
+        HttpRequest request(url("comic/picture"));
+        request.takesBodyCrc32 = true;
+        Outcome outcome = run(request);
+        ASSERT_TRUE(outcome.response.has_value());
+        ASSERT_EQ(outcome.response->body, body);
+        const auto expected = static_cast<std::uint32_t>(
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+        EXPECT_EQ(outcome.response->bodyCrc32, std::optional<std::uint32_t>(expected));
+
+        Outcome plain = run(HttpRequest(url("comic/picture")));
+        ASSERT_TRUE(plain.response.has_value());
+        EXPECT_FALSE(plain.response->bodyCrc32.has_value());
     }
 }
 
