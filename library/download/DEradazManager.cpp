@@ -428,6 +428,7 @@ void DEradazManager::pageSucceeded(const std::shared_ptr<DPageTask>& task) {
     // A page stored meanwhile (a result of an earlier process) keeps its file.
     if (DBOperator_page_download_table::storedFileByBookID(task->bookID, task->partID, task->pageID)) return;
     const auto* bytes = task->outputValue<std::string>(DPageTask::kOutputResponseData);
+    const auto* crc = task->outputValue<std::uint32_t>(DPageTask::kOutputResponseCrc32);
     const bool written =
         bytes && DEradazFileHelper::getInstance().writePage(*bytes, task->bookID, task->partID, task->pageID);
     bool isPartFinish = false;
@@ -443,10 +444,11 @@ void DEradazManager::pageSucceeded(const std::shared_ptr<DPageTask>& task) {
     }
     if (!DBOperator_page_download_table::pageEndByBookID(task->bookID, task->partID, task->pageID,
                                                          PageDownloadStatus::Stored, isPartFinish, isPartFail,
-                                                         bytes->size(), DEradazFileHelper::crc32Of(*bytes))) {
+                                                         bytes->size(), crc ? *crc : DEradazFileHelper::crc32Of(*bytes))) {
         return;
     }
-    checkBookDownloadFinishedAndNotifyWithBookId(task->bookID);
+    // Only a page that finishes its chapter can finish its book.
+    if (isPartFinish) checkBookDownloadFinishedAndNotifyWithBookId(task->bookID);
     postEvent(DEradazCommon::kNotifyPageSuccess, DEradazCommon::kUserInfoKeyDownloadID,
               DEradazCommon::downloadIDByBookID(task->bookID, task->partID, task->pageID));
     if (isPartFinish) {

@@ -169,6 +169,7 @@ bool M2SessionModule::pushTask(const std::shared_ptr<DTask>& task) {
         if (page->refererUrl && !page->refererUrl->empty()) request.setHeader("Referer", *page->refererUrl);
         request.timeoutSeconds = DPageTask::timeoutSeconds();
         request.maxResponseBytes = DPageTask::kMaxImageBytes;
+        request.takesBodyCrc32 = true;
     } else if (auto urls = std::dynamic_pointer_cast<DUrlsTask>(task)) {
         request.method = "POST";
         request.body = urls->postData;
@@ -286,18 +287,24 @@ void M2SessionModule::didFinishDownloading(BackgroundSession&, const std::shared
 
 void M2SessionModule::finishedDownloading(const std::shared_ptr<TransferTask>& transfer, std::string bytes) {
     std::shared_ptr<DTask> task;
-    bool accepted = false;
     {
         std::lock_guard lock(mutex_);
         // Its task was paused or deleted: the result must not reach the tables by the path of a
         // transfer without a task.
         if (wasCancelled(transfer)) return;
         task = matchTask(transfer);
-        if (task) accepted = succeeded(*transfer) && !bytes.empty() && task->takeBackgroundSessionData(std::move(bytes));
         forget(task, transfer);
     }
     if (task) {
+        // Taken outside the lock: the task is no longer listed, and the picture check walks every
+        // byte, while transfers are handed over under the lock meanwhile.
+        const bool accepted = succeeded(*transfer) && !bytes.empty() && task->takeBackgroundSessionData(std::move(bytes));
         if (accepted) {
+            // A page's CRC-32, taken by the transfer as the bytes arrived, is not taken again.
+            const auto response = transfer->response();
+            if (response && response->bodyCrc32 && task->outputInfo) {
+                (*task->outputInfo)[DPageTask::kOutputResponseCrc32] = *response->bodyCrc32;
+            }
             platform::NotificationCenter::defaultCenter().post(kNotifySuccess, task);
         } else {
             platform::NotificationCenter::defaultCenter().post(kNotifyFail, task);
