@@ -8,12 +8,12 @@
 // file is replaced atomically, so a kill at any point leaves each entry whole. The journal is
 // written on a queue of its own, never on the transfers' thread: a finished transfer's result is
 // delivered once it is kept there. It waits in the journal until the main loop delivers it to the
-// delegate (the body, then the completion; the writer removes its files after the callbacks), or, when the
+// delegate (the body, then the completion; the writer then removes its files), or, when the
 // process died first, until the next process opens a session of the same identifier. A transfer that was running when its process
 // died ends with the error "interrupted". After delivering results that waited (those of an
-// earlier process, or those that arrived while the application was not active) and once nothing
-// is left running, and once their files are removed, the session tells the delegate once that all
-// events were delivered.
+// earlier process, or those that arrived while the application was not active), once nothing is
+// left running and their files are removed, the session tells the delegate once that all events
+// were delivered.
 //
 // Transfers run on an HTTP engine of the session's own, at most 2 connections per host, only over
 // http and https. A transfer waits while there is no network, and one barred from mobile data
