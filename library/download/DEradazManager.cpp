@@ -21,6 +21,7 @@
 #include "library/download/DEradazSerialQueue.h"
 #include "library/download/M2SessionModule.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/ProcessMemory.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/Reachability.h"
 #include "platform/runtime/Clock.h"
@@ -257,6 +258,11 @@ void DEradazManager::handOverPages(long limit) {
     }
 }
 
+bool DEradazManager::queuesEmpty() const {
+    const auto& q = *queues_;
+    return q.urlReady.empty() && q.urlDownloading.empty() && q.pageReady.empty() && q.pageDownloading.empty();
+}
+
 bool DEradazManager::hasTaskForPart(long long bookId, long long partId) const {
     auto same = [&](const std::shared_ptr<DUrlsTask>& t) { return t->bookID == bookId && t->partID == partId; };
     const auto& q = *queues_;
@@ -418,13 +424,16 @@ void DEradazManager::partUrlFailed(long long bookId, long long partId) {
 }
 
 void DEradazManager::pageSucceeded(const std::shared_ptr<DPageTask>& task) {
+    bool lastTask = false;
     {
         std::lock_guard lock(mutex_);
         if (!removeTask(queues_->pageDownloading, task)) return;
         queues_->observed.erase(task);
         queues_->downloadingBookId = task->bookID;
         handOverPages(comicManagerMaxConcurrentCount());
+        lastTask = queuesEmpty();
     }
+    if (lastTask) platform::releaseFreedBuffers();
     // A page stored meanwhile (a result of an earlier process) keeps its file.
     if (DBOperator_page_download_table::storedFileByBookID(task->bookID, task->partID, task->pageID)) return;
     const auto* bytes = task->outputValue<std::string>(DPageTask::kOutputResponseData);
@@ -468,12 +477,15 @@ void DEradazManager::pageSucceeded(const std::shared_ptr<DPageTask>& task) {
 }
 
 void DEradazManager::pageFailed(const std::shared_ptr<DPageTask>& task) {
+    bool lastTask = false;
     {
         std::lock_guard lock(mutex_);
         if (!removeTask(queues_->pageDownloading, task)) return;
         queues_->observed.erase(task);
         handOverPages(comicManagerMaxConcurrentCount());
+        lastTask = queuesEmpty();
     }
+    if (lastTask) platform::releaseFreedBuffers();
     bool isPartFinish = false;
     bool isPartFail = false;
     if (DBOperator_page_download_table::pageEndByBookID(task->bookID, task->partID, task->pageID,

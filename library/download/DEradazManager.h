@@ -171,6 +171,9 @@ private:
     void handOverPages(long limit);
     bool hasTaskForPage(long long bookId, long long partId, const std::string& pageId) const;
     bool hasTaskForPart(long long bookId, long long partId) const;
+    // No task is queued or running: the last one just ended, and the memory kept for reusing
+    // transfer bodies goes back to the system.
+    bool queuesEmpty() const;
     // One page task per page that has none, with the page's stored referer.
     void appendPages(const std::vector<DPageModel>& pages);
     void runSealedExchange();

@@ -23,4 +23,6 @@ void keepFreedBuffersForReuse() {
     });
 }
 
+void releaseFreedBuffers() { ::malloc_trim(0); }
+
 }  // namespace platform

@@ -10,5 +10,8 @@ namespace platform {
 // paravirtualised machine). The price: memory freed after a peak stays with the process (up to the
 // trim threshold). Called once, when the network layer starts; later calls change nothing.
 void keepFreedBuffersForReuse();
+// Hands the freed memory kept for reuse back to the system: for the end of a burst of transfers,
+// when nothing will reuse it soon. Memory in use stays.
+void releaseFreedBuffers();
 
 }  // namespace platform
