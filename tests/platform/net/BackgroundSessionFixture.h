@@ -74,7 +74,12 @@ public:
         completed.push_back({task->taskIdentifier(), task->taskDescription(), error});
         order.push_back("complete " + std::to_string(task->taskIdentifier()));
     }
-    void didFinishEventsForBackgroundURLSession(BackgroundSession&) override { order.push_back("all events"); }
+    void didFinishEventsForBackgroundURLSession(BackgroundSession&) override {
+        order.push_back("all events");
+        pendingAtAllEvents.push_back(BackgroundSession::pendingEventIdentifiers().size());
+    }
+    // How many journals still held results to hand back, each time all events were told.
+    std::vector<std::size_t> pendingAtAllEvents;
 
     int allEvents() const { return static_cast<int>(std::count(order.begin(), order.end(), "all events")); }
 

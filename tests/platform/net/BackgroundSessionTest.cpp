@@ -210,6 +210,9 @@ TEST_F(BackgroundSessionTest, ResultsWaitWhileSuspendedThenAllEventsComeOnce) {
     EXPECT_EQ(BackgroundSession::pendingEventIdentifiers(), std::vector<std::string>{kIdentifier});
 
     ASSERT_TRUE(runUntil([&] { return recorder->allEvents() == 1; }));
+    // Told once the delivered transfers' files are gone: a process suspended right after it leaves
+    // nothing to hand back again.
+    EXPECT_EQ(recorder->pendingAtAllEvents, std::vector<std::size_t>{0});
     runUntil([] { return false; }, 0.2);
     ASSERT_EQ(recorder->order.size(), 7u);
     EXPECT_EQ(recorder->order.back(), "all events");
