@@ -68,8 +68,10 @@ TEST_F(ComicDetailManagerTest, CollectStoresFirstThenReportsJoinsTheCircleAndSub
               (Value{{"userid", std::to_string(kReader)},
                      {"communitysectionid", std::to_string(comic.communitysectionid)},
                      {"type", "0"}}));
-    EXPECT_EQ(detail->circlesOf(std::to_string(kReader)), std::set<long long>{comic.communitysectionid});
-    EXPECT_EQ(state->collectionOf(std::to_string(kReader)).size(), 1u);
+    // The stand-in logs a request before it answers it: its state follows a moment later.
+    const std::string reader = std::to_string(kReader);
+    EXPECT_TRUE(runUntil([&] { return detail->circlesOf(reader) == std::set<long long>{comic.communitysectionid}; }, 10));
+    EXPECT_TRUE(runUntil([&] { return state->collectionOf(reader).size() == 1u; }, 10));
 }
 
 TEST_F(ComicDetailManagerTest, UncollectClearsTheRowThenReportsLeavesAndUnsubscribes) {
@@ -88,7 +90,7 @@ TEST_F(ComicDetailManagerTest, UncollectClearsTheRowThenReportsLeavesAndUnsubscr
     ASSERT_TRUE(waitForRequests(kCirclePath, 2));
     EXPECT_EQ(lastSyncRecord()["type"], "1");
     EXPECT_EQ(server.script().lastRequest(kCirclePath)->body["type"], "1");
-    EXPECT_TRUE(detail->circlesOf(std::to_string(kReader)).empty());
+    EXPECT_TRUE(runUntil([&] { return detail->circlesOf(std::to_string(kReader)).empty(); }, 10));
 }
 
 TEST_F(ComicDetailManagerTest, AComicThatCannotBeStoredIsNotCollectedAndNothingIsSent) {
