@@ -158,7 +158,8 @@ unsigned scaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64
     return 0;
 }
 
-void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce, RawDecode& out) {
+void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce,
+                std::uint64_t maxDecoderBytes, RawDecode& out) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     errors.message[0] = 0;
@@ -177,10 +178,11 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     }
     jpeg_create_decompress(&info);
     // A multi-scan picture keeps the coefficients of its whole declared size until its last scan,
-    // however small the pixels made of it: libjpeg may hold no more than the picture the budget
-    // allows (four bytes a pixel), and refuses such a file before taking the memory.
-    info.mem->max_memory_to_use =
-        static_cast<long>(std::min<std::uint64_t>(maxPixels, std::uint64_t(LONG_MAX) / 4) * 4);
+    // however small the pixels made of it: libjpeg may hold no more than its limit (by default the
+    // picture the budget allows, four bytes a pixel), and refuses such a file before taking the
+    // memory.
+    if (maxDecoderBytes == 0) maxDecoderBytes = std::min<std::uint64_t>(maxPixels, LONG_MAX / 4) * 4;
+    info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(maxDecoderBytes, LONG_MAX));
     info.progress = &progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
@@ -476,7 +478,9 @@ ImageCodec::Result ImageCodec::decode(std::string_view bytes, const Options& opt
     RawDecode raw;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     switch (sniff(bytes)) {
-        case Format::JPEG: decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, raw); break;
+        case Format::JPEG:
+            decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, options.maxDecoderBytes, raw);
+            break;
         case Format::PNG: decodePng(data, bytes.size(), options.maxPixels, options.reducePNGToFit, raw); break;
         case Format::Unknown:
             result.error = bytes.empty() ? "no picture data" : "not a JPEG or PNG picture";

@@ -30,6 +30,10 @@ public:
         std::uint64_t maxPixels = kDefaultMaxPixels;
         // False: a JPEG picture over the budget is refused too (a full-resolution picture asked for).
         bool reduceJPEGToFit = true;
+        // The most memory the JPEG decoder may hold (a multi-scan file keeps coefficients for its
+        // whole declared size, however small the picture made of it); 0: as much as the largest
+        // picture within `maxPixels` takes (four bytes a pixel).
+        std::uint64_t maxDecoderBytes = 0;
         // True: a PNG picture over the budget is read row by row and made 2, 4 or 8 times smaller
         // each way when that fits (not an interlaced one, which is refused), as for a thumbnail.
         bool reducePNGToFit = false;

@@ -3,6 +3,9 @@
 // (or reported as failures) off the main loop.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+#include <turbojpeg.h>
+
 #include <filesystem>
 #include <fstream>
 #include <cmath>
@@ -312,18 +315,36 @@ TEST_F(PhotoPickersTest, AGridOfAThousandPhotosHoldsCellSizedThumbnailsNearTheSc
     }
 }
 
-// The app's own saves are PNG: one far larger than a cell still gets a thumbnail, read reduced.
-TEST_F(PhotoPickersTest, ALargePngGetsACellSizedThumbnail) {
+std::string progressiveJpeg(const platform::Image& image) {
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    cairo_surface_t* surface = image.cairoSurface();
+    cairo_surface_flush(surface);
+    tjCompress2(handle, cairo_image_surface_get_data(surface), image.pixelWidth(), cairo_image_surface_get_stride(surface),
+                image.pixelHeight(), TJPF_BGRX, &jpeg, &size, TJSAMP_420, 90, TJFLAG_PROGRESSIVE);
+    std::string out(reinterpret_cast<const char*>(jpeg), size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return out;
+}
+
+// Photos far larger than a cell get a thumbnail the size of the cell: the app's own saves (PNG,
+// read reduced) and progressive JPEG photos (whose decoder keeps coefficients for the whole size).
+TEST_F(PhotoPickersTest, LargePngAndProgressivePhotosGetCellSizedThumbnails) {
     platform::GraphicsContext large({2400, 1800}, true, 1);
     large.fillRect({0, 0, 2400, 900}, kRed);
     large.fillRect({0, 900, 2400, 900}, kBlue);
     write("IMG_0005.png", *ImageCodec::encodePNG(large.image()));
-    const auto thumbnail = ui::AlbumAsset(platform::PhotoAlbum::folder() / "IMG_0005.png").thumbnail(150);
-    ASSERT_FALSE(thumbnail.isNull());
-    EXPECT_EQ(thumbnail.pixelWidth(), 150);
-    EXPECT_EQ(thumbnail.pixelHeight(), 150);
-    EXPECT_TRUE(near(thumbnail.colorAt(75, 10), kRed));
-    EXPECT_TRUE(near(thumbnail.colorAt(75, 140), kBlue));
+    write("IMG_0006.jpg", progressiveJpeg(large.image()));
+    for (const char* name : {"IMG_0005.png", "IMG_0006.jpg"}) {
+        const auto thumbnail = ui::AlbumAsset(platform::PhotoAlbum::folder() / name).thumbnail(150);
+        ASSERT_FALSE(thumbnail.isNull()) << name;
+        EXPECT_EQ(thumbnail.pixelWidth(), 150) << name;
+        EXPECT_EQ(thumbnail.pixelHeight(), 150) << name;
+        EXPECT_TRUE(near(thumbnail.colorAt(75, 10), kRed)) << name;
+        EXPECT_TRUE(near(thumbnail.colorAt(75, 140), kBlue)) << name;
+    }
 }
 
 // An album file is never read whole past a size a photo has: a tiny picture padded to 40 MB is refused.
