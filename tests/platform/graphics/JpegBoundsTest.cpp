@@ -82,11 +82,12 @@ std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bo
 }
 
 // libjpeg's own progressive script (successive approximation, ten scans).
-std::string progressiveJpeg(int width, int height) {
+std::string progressiveJpeg(int width, int height, bool flat = false) {
     return encodeJpeg(width, height,
                       {{{0, 1, 2}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1},
                        {{0}, 6, 63, 0, 2},      {{0}, 1, 63, 2, 1}, {{0, 1, 2}, 0, 0, 1, 0},
-                       {{2}, 1, 63, 1, 0},      {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0}});
+                       {{2}, 1, 63, 1, 0},      {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0}},
+                      flat);
 }
 
 // Where each scan starts (its SOS marker) and where the entropy-coded data of the last one ends.
@@ -252,6 +253,14 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
     manyScans += kEndMarker;
     ASSERT_TRUE(ImageCodec::decode(manyScansBase).ok());
     ASSERT_LT(manyScans.size(), 2'000'000u);
+    // libjpeg's own script: repeating its last scan (a refinement) warns of a bogus progression.
+    const std::string refined = progressiveJpeg(1024, 1024, true);
+    const ScanLayout refinedLayout = scanLayout(refined);
+    ASSERT_EQ(refinedLayout.starts.size(), 10u);
+    std::string warning = refined.substr(0, refinedLayout.end);
+    for (int i = 0; i < 2'000; ++i)
+        warning += refined.substr(refinedLayout.starts.back(), refinedLayout.end - refinedLayout.starts.back());
+    warning += kEndMarker;
 
     struct Case {
         std::string what;
@@ -263,6 +272,7 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
         {"a small progressive file declaring 30000 x 30000", withDeclaredSize(progressiveJpeg(16, 16), 30000, 30000),
          false, "decoder memory"},
         {"a progressive file repeating a scan 20,000 times", manyScans, false, "scans"},
+        {"a progressive file repeating a scan that warns", warning, false, "damaged"},
         {"a baseline file declaring 30000 x 30000", withDeclaredSize(encodeJpeg(16, 16, {}), 30000, 30000), false,
          "ends before"},
         {"an ordinary progressive photo of 12 megapixels", progressiveJpeg(4000, 3000), true, ""},
