@@ -25,7 +25,7 @@ std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[
 std::uint32_t u32(const unsigned char* p) { return std::uint32_t(u16(p)) | (std::uint32_t(u16(p + 2)) << 16); }
 std::uint64_t u64(const unsigned char* p) { return std::uint64_t(u32(p)) | (std::uint64_t(u32(p + 4)) << 32); }
 
-// The totals of an end record (the classic one or the zip64 one).
+// The totals of an end record (the classic one or the zip64 one), in the order both store them.
 struct EndRecord {
     std::uint64_t position = 0;  // where the record that ends the directory starts
     std::uint32_t disk = 0, directoryDisk = 0;
@@ -47,15 +47,7 @@ std::optional<EndRecord> findEndRecord(int fd, std::uint64_t fileSize) {
         const unsigned char* p = bytes.data() + at;
         if (u32(p) != kEndSignature) continue;
         if (at + kEndSize + u16(p + 20) > tail) continue;  // its comment would run past the end
-        EndRecord end;
-        end.position = tailStart + at;
-        end.disk = u16(p + 4);
-        end.directoryDisk = u16(p + 6);
-        end.entriesOnDisk = u16(p + 8);
-        end.entries = u16(p + 10);
-        end.directorySize = u32(p + 12);
-        end.directoryOffset = u32(p + 16);
-        return end;
+        return EndRecord{tailStart + at, u16(p + 4), u16(p + 6), u16(p + 8), u16(p + 10), u32(p + 12), u32(p + 16)};
     }
     return std::nullopt;
 }
@@ -79,13 +71,8 @@ std::string readZip64End(int fd, EndRecord& end) {
         if (!readFileAt(fd, at, record, sizeof record) || u32(record) != kZip64EndSignature)
             return "the archive's zip64 end record is damaged";
     }
-    end.position = at;
-    end.disk = u32(record + 16);
-    end.directoryDisk = u32(record + 20);
-    end.entriesOnDisk = u64(record + 24);
-    end.entries = u64(record + 32);
-    end.directorySize = u64(record + 40);
-    end.directoryOffset = u64(record + 48);
+    end = EndRecord{at, u32(record + 16), u32(record + 20), u64(record + 24), u64(record + 32), u64(record + 40),
+                    u64(record + 48)};
     return {};
 }
 

@@ -2,8 +2,6 @@
 // picture whose data ends early is refused, never padded with grey.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +18,7 @@
 #include <vector>
 
 #include "platform/graphics/ImageCodec.h"
-#include "tests/support/ChildEnvironment.h"
+#include "tests/support/TestChild.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -205,32 +203,15 @@ struct ChildReport {
 };
 
 ChildReport decodeInChild(const std::filesystem::path& file) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> env = testsupport::childEnvironment();
-    env.push_back("COMIC_JPEG_PEAK_FILE=" + file.string());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=JpegPeakChild.DISABLED_Decode";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
+    const auto child = testsupport::spawnTestChild("JpegPeakChild.DISABLED_Decode",
+                                                   {"COMIC_JPEG_PEAK_FILE=" + file.string()}, kReportFd);
+    ChildReport report;
+    if (child.pid < 0) return report;
     std::string text;
     char chunk[512];
-    for (ssize_t n; spawned == 0 && (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    ChildReport report;
-    if (spawned != 0) return report;
-    ::waitpid(pid, &report.status, 0);
+    for (ssize_t n; (n = ::read(child.reports, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+    ::close(child.reports);
+    ::waitpid(child.pid, &report.status, 0);
     std::istringstream line(text);
     std::string word;
     line >> word >> report.peakKilobytes >> word >> report.steps >> word >> report.ok;
