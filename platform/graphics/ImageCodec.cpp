@@ -122,15 +122,30 @@ void jpegEmitMessage(j_common_ptr info, int level) {
     if (++info->err->num_warnings > kMaxJpegWarnings) jpegFail(info, "the data is damaged throughout");
 }
 
-void jpegProgress(j_common_ptr info) {
+// libjpeg's progress monitor, and the components the scans read so far carried.
+struct JpegProgress {
+    jpeg_progress_mgr mgr{};
+    std::uint32_t componentsSeen = 0;
+};
+
+void jpegProgress(j_common_ptr common) {
     ++lastJpegSteps;
-    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans)
-        jpegFail(info, "the picture has more scans than a picture needs");
+    if (!common->is_decompressor) return;
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > kMaxJpegScans) jpegFail(common, "the picture has more scans than a picture needs");
+    auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
+    for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+        if (info->cur_comp_info[i] && info->cur_comp_info[i]->component_index < 32)
+            progress->componentsSeen |= 1u << info->cur_comp_info[i]->component_index;
 }
 
-// A progressive picture is whole once every coefficient of every component arrived at full
-// precision; a file cut between two scans (and given an end marker) leaves some coarse or missing.
-bool jpegCoefficientsIncomplete(const jpeg_decompress_struct& info) {
+// A picture of several scans is read whole before its first row is made: it is whole once every
+// component came in some scan and, for a progressive one, every coefficient of every component at
+// full precision. A file cut between two scans (and given an end marker) leaves some missing.
+bool jpegScansIncomplete(const jpeg_decompress_struct& info, const JpegProgress& progress) {
+    if (!info.buffered_image && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info))) return false;
+    for (int c = 0; c < info.num_components; ++c)
+        if (c < 32 && !(progress.componentsSeen & (1u << c))) return true;
     if (!info.progressive_mode || !info.coef_bits) return false;
     for (int c = 0; c < info.num_components; ++c)
         for (int k = 0; k < DCTSIZE2; ++k)
@@ -168,8 +183,8 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     info.err = jpeg_std_error(&errors.mgr);
     errors.mgr.error_exit = jpegErrorExit;
     errors.mgr.emit_message = jpegEmitMessage;
-    jpeg_progress_mgr progress{};
-    progress.progress_monitor = jpegProgress;
+    JpegProgress progress;
+    progress.mgr.progress_monitor = jpegProgress;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         if (surface) cairo_surface_destroy(surface);
@@ -183,7 +198,7 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     // memory.
     if (maxDecoderBytes == 0) maxDecoderBytes = std::min<std::uint64_t>(maxPixels, LONG_MAX / 4) * 4;
     info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(maxDecoderBytes, LONG_MAX));
-    info.progress = &progress;
+    info.progress = &progress.mgr;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
@@ -212,7 +227,7 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     // A multi-scan file is read to its end here, before any pixel is made.
     jpeg_start_decompress(&info);
-    if (jpegCoefficientsIncomplete(info)) jpegFail(reinterpret_cast<j_common_ptr>(&info), "the data ends before the picture does");
+    if (jpegScansIncomplete(info, progress)) jpegFail(reinterpret_cast<j_common_ptr>(&info), "the data ends before the picture does");
     // Every row is written whole below: four bytes a pixel, the alpha byte 255.
     surface = surfaceForDecoding(static_cast<int>(info.output_width), static_cast<int>(info.output_height), false);
     if (!surface) {

@@ -139,11 +139,15 @@ class JpegBoundsTest : public testsupport::PlatformTest {};
 TEST_F(JpegBoundsTest, APictureWhoseDataEndsEarlyIsRefusedEvenWithAnEndMarker) {
     const std::string baseline = encodeJpeg(64, 64, {});
     const std::string progressive = progressiveJpeg(64, 64);
+    // Sequential, one scan for each component.
+    const std::string separate = encodeJpeg(64, 64, {{{0}, 0, 63, 0, 0}, {{1}, 0, 63, 0, 0}, {{2}, 0, 63, 0, 0}});
     ASSERT_TRUE(ImageCodec::decode(baseline).ok());
     ASSERT_TRUE(ImageCodec::decode(progressive).ok());
-    const ScanLayout base = scanLayout(baseline), prog = scanLayout(progressive);
+    ASSERT_TRUE(ImageCodec::decode(separate).ok());
+    const ScanLayout base = scanLayout(baseline), prog = scanLayout(progressive), sep = scanLayout(separate);
     ASSERT_EQ(base.starts.size(), 1u);
     ASSERT_EQ(prog.starts.size(), 10u);
+    ASSERT_EQ(sep.starts.size(), 3u);
     struct Case {
         std::string what;
         std::string bytes;
@@ -154,6 +158,10 @@ TEST_F(JpegBoundsTest, APictureWhoseDataEndsEarlyIsRefusedEvenWithAnEndMarker) {
         {"progressive cut in its last scan, end marker added",
          progressive.substr(0, (prog.starts.back() + prog.end) / 2) + kEndMarker},
     };
+    for (std::size_t i = 1; i < sep.starts.size(); ++i) {
+        cases.push_back({"sequential file cut before the scan of component " + std::to_string(i) + ", end marker added",
+                         separate.substr(0, sep.starts[i]) + kEndMarker});
+    }
     // Cut between two scans: every scan read is whole, and yet coefficients are missing or coarse.
     for (std::size_t i = 1; i < prog.starts.size(); ++i) {
         cases.push_back({"progressive cut before scan " + std::to_string(i + 1) + ", end marker added",
