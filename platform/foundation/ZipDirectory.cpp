@@ -135,20 +135,25 @@ std::string ZipDirectory::read(int fd, std::uint64_t fileSize, std::uint64_t max
     // Each entry takes at least its fixed part: a directory too small for the count is damaged.
     if (end.directorySize / kEntrySize < end.entries)
         return "the archive's directory is smaller than its " + std::to_string(end.entries) + " entries";
-    std::vector<unsigned char> directory(static_cast<std::size_t>(end.directorySize));
-    if (!readFileAt(fd, directoryStart, directory.data(), directory.size()))
-        return "the archive's directory can't be read";
-    std::size_t at = 0;
-    while (at < directory.size()) {
+    // Read entry by entry: the memory taken is one entry's, whatever size the directory claims.
+    const std::uint64_t directoryEnd = directoryStart + end.directorySize;
+    std::uint64_t at = directoryStart;
+    std::vector<unsigned char> bytes;
+    while (at < directoryEnd) {
         if (entries_.size() == end.entries)
             return "the archive's directory holds more entries than the " + std::to_string(end.entries) +
                    " its end record counts";
-        if (directory.size() - at < kEntrySize || u32(&directory[at]) != kEntrySignature)
+        bytes.resize(kEntrySize);
+        if (directoryEnd - at < kEntrySize || !readFileAt(fd, at, bytes.data(), kEntrySize) ||
+            u32(bytes.data()) != kEntrySignature)
             return "the archive's directory is damaged";
-        const unsigned char* p = &directory[at];
-        const std::size_t nameLength = u16(p + 28), extraLength = u16(p + 30), commentLength = u16(p + 32);
-        if (directory.size() - at - kEntrySize < nameLength + extraLength + commentLength)
+        const std::size_t nameLength = u16(&bytes[28]), extraLength = u16(&bytes[30]), commentLength = u16(&bytes[32]);
+        if (directoryEnd - at - kEntrySize < nameLength + extraLength + commentLength)
             return "the archive's directory is damaged";
+        bytes.resize(kEntrySize + nameLength + extraLength);
+        if (!readFileAt(fd, at + kEntrySize, bytes.data() + kEntrySize, nameLength + extraLength))
+            return "the archive's directory can't be read";
+        const unsigned char* p = bytes.data();
         ZipDirectoryEntry entry;
         entry.versionMadeBy = u16(p + 4);
         entry.flags = u16(p + 8);
