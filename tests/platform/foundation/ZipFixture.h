@@ -11,7 +11,6 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
-#include <cstring>
 
 namespace testsupport {
 
@@ -44,22 +43,31 @@ inline bool writeZip(const std::filesystem::path& path, const std::vector<ZipFix
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
+// Raw deflate data (no zlib header), as zip entries hold it.
+inline std::string deflated(const std::string& data) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+inline std::uint32_t crcOf(const std::string& data) {
+    return static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
 // An archive of `count` entries of `entryBytes` zero bytes each, packed once and repeated: a small
 // file that unpacks to count × entryBytes.
 inline bool writeZeroBomb(const std::filesystem::path& path, int count, std::size_t entryBytes) {
     const std::string zeros(entryBytes, '\0');
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    std::string packed(deflateBound(&stream, zeros.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    stream.avail_in = static_cast<uInt>(zeros.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    const int rc = deflate(&stream, Z_FINISH);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (rc != Z_STREAM_END) return false;
-    const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
+    const std::string packed = deflated(zeros);
+    const auto crc = crcOf(zeros);
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (!zip) return false;
     bool ok = true;
@@ -94,24 +102,6 @@ struct RawZipOptions {
     std::optional<std::uint16_t> countInEndRecord;  // instead of the number of entries
     bool zip64End = false;                           // a zip64 end record and locator before the end record
 };
-
-inline std::string deflated(const std::string& data) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&stream, data.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
-}
-
-inline std::uint32_t crcOf(const std::string& data) {
-    return static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-}
 
 // A well-formed entry of `plain` bytes, deflated (method 8) or stored (0).
 inline RawZipEntry rawEntry(std::string name, const std::string& plain, std::uint16_t method = 8) {
