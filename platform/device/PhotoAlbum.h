@@ -28,8 +28,9 @@ public:
     static std::filesystem::path folder();
 
     // Saves encoded picture bytes ("png" or "jpg" names the extension; anything else is saved as
-    // "png") as a new file "IMG_0001.png", "IMG_0002.png", … The write runs off the main thread; the
-    // completion comes on the main loop.
+    // "png") as a new file "IMG_0001.png", "IMG_0002.png", …, numbered on from the highest number in
+    // the album whatever its extension ("IMG_0007.jpeg" is followed by "IMG_0008.png"). The write
+    // runs off the main thread; the completion comes on the main loop.
     static void savePicture(std::string bytes, const std::string& extension, Completion completion);
 
     // The album's pictures, by name.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -11,7 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include <minizip/unzip.h>
+#include <zlib.h>
+
+#include "platform/foundation/ZipDirectory.h"
 
 namespace fs = std::filesystem;
 
@@ -21,12 +24,12 @@ namespace {
 // The host system recorded in an entry's "version made by" (its high byte).
 constexpr unsigned kHostUnix = 3;
 // The MS-DOS attribute bit of a folder, in the low byte of the external attributes.
-constexpr unsigned long kDosDirectory = 0x10;
-
-struct ZipCloser {
-    void operator()(void* file) const { unzClose(file); }
-};
-using ZipHandle = std::unique_ptr<void, ZipCloser>;
+constexpr std::uint32_t kDosDirectory = 0x10;
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kChunk = 64 * 1024;
 
 // Closes a descriptor when it goes.
 struct Descriptor {
@@ -36,14 +39,40 @@ struct Descriptor {
     }
 };
 
-bool isFolderOrLink(const unz_file_info64& info, const std::string& name) {
-    if (!name.empty() && name.back() == '/') return true;
-    if ((info.version >> 8) == kHostUnix) {
-        const auto mode = static_cast<mode_t>(info.external_fa >> 16);
-        if (S_ISLNK(mode) || S_ISDIR(mode)) return true;
-        if (mode != 0 && !S_ISREG(mode)) return true;  // devices, pipes: never files of a pack
+// An inflate stream of raw deflate data, ended when it goes.
+struct Inflater {
+    z_stream stream{};
+    bool open = false;
+    Inflater() { open = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
+    ~Inflater() {
+        if (open) inflateEnd(&stream);
     }
-    return (info.external_fa & kDosDirectory) != 0;
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+};
+
+bool isFolderOrLink(const ZipDirectoryEntry& entry) {
+    if (!entry.name.empty() && entry.name.back() == '/') return true;
+    if ((entry.versionMadeBy >> 8) == kHostUnix) {
+        const auto mode = static_cast<mode_t>(entry.externalAttributes >> 16);
+        if (S_ISLNK(mode) || S_ISDIR(mode)) return true;
+        // Devices and pipes are never files of a pack. A mode without type bits (as some writers
+        // leave it) names no kind: the entry is a file, its name not ending in "/".
+        if ((mode & S_IFMT) != 0 && !S_ISREG(mode)) return true;
+    }
+    return (entry.externalAttributes & kDosDirectory) != 0;
+}
+
+std::string methodName(std::uint16_t method) {
+    switch (method) {
+        case 12: return "bzip2";
+        case 14: return "LZMA";
+        case 93: return "Zstandard";
+        case 95: return "XZ";
+        case 98: return "PPMd";
+        case 99: return "AES encryption";
+        default: return "method " + std::to_string(method);
+    }
 }
 
 // A fresh folder beside the target, for the files until all of them arrived.
@@ -72,101 +101,139 @@ bool makeParents(const fs::path& root, const std::string& name) {
     return true;
 }
 
+bool writeAll(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
 class Unpacking {
 public:
     Unpacking(const ZipLimits& limits, fs::path staging) : limits_(limits), staging_(std::move(staging)) {}
 
     std::string run(const fs::path& archive) {
-        ZipHandle zip(unzOpen64(archive.c_str()));
-        if (!zip) return "the archive can't be opened or is not a zip archive";
-        unz_global_info64 global{};
-        if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) return "the archive's directory can't be read";
-        if (global.number_entry > limits_.maxEntries) {
-            return "the archive has " + std::to_string(global.number_entry) + " entries, more than " +
-                   std::to_string(limits_.maxEntries);
-        }
-        std::uint64_t entries = 0;
-        for (int rc = unzGoToFirstFile(zip.get()); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(zip.get())) {
-            if (rc != UNZ_OK) return "the archive's directory is damaged";
-            if (++entries > limits_.maxEntries) return "the archive has more than " + std::to_string(limits_.maxEntries) + " entries";
-            if (std::string error = entry(zip.get()); !error.empty()) return error;
+        Descriptor in;
+        in.fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return "the archive can't be opened or is not a zip archive";
+        archive_ = in.fd;
+        fileSize_ = static_cast<std::uint64_t>(st.st_size);
+        ZipDirectory directory;
+        if (std::string error = directory.read(in.fd, fileSize_, limits_.maxEntries); !error.empty()) return error;
+        base_ = directory.base();
+        for (const ZipDirectoryEntry& e : directory.entries()) {
+            if (std::string error = entry(e); !error.empty()) return error;
         }
         return {};
     }
 
 private:
-    std::string entry(void* zip) {
-        unz_file_info64 info{};
-        char rawName[1024] = {};
-        if (unzGetCurrentFileInfo64(zip, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            return "an entry of the archive can't be read";
-        }
-        if (info.size_filename >= sizeof rawName) return "an entry's name is too long";
-        const std::string name(rawName, info.size_filename);
-        auto clean = ZipUnpacker::normalisedEntryName(name);
-        if (!clean) return "the entry \"" + name + "\" would unpack outside its folder";
-        if (isFolderOrLink(info, name) || clean->empty()) return {};
-        const std::uint64_t packed = std::max<std::uint64_t>(info.compressed_size, 1);
-        if (info.uncompressed_size > packed * limits_.maxRatio) return "the entry \"" + *clean + "\" is packed too densely";
-        return extract(zip, *clean, packed);
+    std::string entry(const ZipDirectoryEntry& e) {
+        auto clean = ZipUnpacker::normalisedEntryName(e.name);
+        if (!clean) return "the entry \"" + e.name + "\" would unpack outside its folder";
+        if (isFolderOrLink(e) || clean->empty()) return {};
+        const std::string& name = *clean;
+        if (e.flags & ZipDirectoryEntry::kEncrypted) return "the entry \"" + name + "\" is encrypted";
+        if (e.method != kStored && e.method != kDeflated)
+            return "the entry \"" + name + "\" is packed with " + methodName(e.method) + ", which can't be unpacked";
+        if (e.method == kStored && e.compressedSize != e.uncompressedSize)
+            return "the entry \"" + name + "\" is damaged: its sizes differ though it is stored";
+        if (e.uncompressedSize > std::max<std::uint64_t>(e.compressedSize, 1) * limits_.maxRatio)
+            return "the entry \"" + name + "\" is packed too densely";
+        if (e.uncompressedSize > limits_.maxTotalBytes - std::min(total_, limits_.maxTotalBytes))
+            return "the archive unpacks to more than " + std::to_string(limits_.maxTotalBytes) + " bytes";
+        const auto start = dataStart(e);
+        if (!start) return "the entry \"" + name + "\" is damaged";
+        return extract(e, name, *start);
     }
 
-    std::string extract(void* zip, const std::string& name, std::uint64_t packed) {
+    // Where an entry's data starts: after its local header, whose own name and extra field may
+    // differ in length from the directory's.
+    std::optional<std::uint64_t> dataStart(const ZipDirectoryEntry& e) const {
+        const std::uint64_t header = base_ + e.localHeaderOffset;
+        if (header < base_ || header > fileSize_) return std::nullopt;
+        unsigned char fixed[kLocalHeaderSize];
+        if (!readFileAt(archive_, header, fixed, sizeof fixed)) return std::nullopt;
+        const std::uint32_t signature = std::uint32_t(fixed[0]) | (std::uint32_t(fixed[1]) << 8) |
+                                        (std::uint32_t(fixed[2]) << 16) | (std::uint32_t(fixed[3]) << 24);
+        if (signature != kLocalSignature) return std::nullopt;
+        const std::uint64_t nameLength = fixed[26] | (fixed[27] << 8), extraLength = fixed[28] | (fixed[29] << 8);
+        const std::uint64_t start = header + kLocalHeaderSize + nameLength + extraLength;
+        if (start > fileSize_ || e.compressedSize > fileSize_ - start) return std::nullopt;
+        return start;
+    }
+
+    // Unpacks one file, checking what really comes out against the directory: the bytes read for
+    // the density limit, the bytes written against the declared size, and their CRC-32.
+    std::string extract(const ZipDirectoryEntry& e, const std::string& name, std::uint64_t start) {
         if (!makeParents(staging_, name)) return "a folder for \"" + name + "\" can't be made";
         const fs::path path = staging_ / name;
         Descriptor out;
         out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (out.fd < 0) return "\"" + name + "\" can't be written: " + std::strerror(errno);
-        if (unzOpenCurrentFile(zip) != UNZ_OK) return "the entry \"" + name + "\" can't be opened";
-        std::vector<char> buffer(64 * 1024);
-        std::uint64_t written = 0;
-        std::string error;
-        for (;;) {
-            const int got = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
-            if (got < 0) {
-                error = "the entry \"" + name + "\" is damaged";
-                break;
+        Inflater inflater;
+        if (e.method == kDeflated && !inflater.open) return "the entry \"" + name + "\" can't be opened";
+        std::vector<unsigned char> packed(kChunk), plain(kChunk);
+        std::uint64_t read = 0, written = 0;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        bool ended = false;
+        const std::string damaged = "the entry \"" + name + "\" is damaged";
+        // Takes what came out: checks it against the limits and writes it.
+        auto take = [&](const unsigned char* bytes, std::size_t size) -> std::string {
+            written += size;
+            total_ += size;
+            // The sizes in the directory may lie: the packed bytes really used and the bytes written
+            // are what count.
+            const std::uint64_t consumed = read - inflater.stream.avail_in;
+            if (written > std::max<std::uint64_t>(consumed, 1) * limits_.maxRatio)
+                return "the entry \"" + name + "\" is packed too densely";
+            if (written > e.uncompressedSize) return "the entry \"" + name + "\" is longer than its directory says";
+            if (total_ > limits_.maxTotalBytes)
+                return "the archive unpacks to more than " + std::to_string(limits_.maxTotalBytes) + " bytes";
+            crc = crc32(crc, bytes, static_cast<uInt>(size));
+            if (!writeAll(out.fd, bytes, size)) return "\"" + name + "\" can't be written: " + std::strerror(errno);
+            return {};
+        };
+        while (!ended && read < e.compressedSize) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, e.compressedSize - read));
+            if (!readFileAt(archive_, start + read, packed.data(), want)) return damaged;
+            read += want;
+            if (e.method == kStored) {
+                if (std::string error = take(packed.data(), want); !error.empty()) return error;
+                continue;
             }
-            if (got == 0) break;
-            written += static_cast<std::uint64_t>(got);
-            total_ += static_cast<std::uint64_t>(got);
-            // The sizes in the directory may lie: the bytes that really come out are what count.
-            if (written > packed * limits_.maxRatio) {
-                error = "the entry \"" + name + "\" is packed too densely";
-                break;
-            }
-            if (total_ > limits_.maxTotalBytes) {
-                error = "the archive unpacks to more than " + std::to_string(limits_.maxTotalBytes) + " bytes";
-                break;
-            }
-            if (!writeAll(out.fd, buffer.data(), static_cast<std::size_t>(got))) {
-                error = "\"" + name + "\" can't be written: " + std::strerror(errno);
-                break;
-            }
+            inflater.stream.next_in = packed.data();
+            inflater.stream.avail_in = static_cast<uInt>(want);
+            // Until this input is used up and no output is pending (the output buffer not filled).
+            do {
+                inflater.stream.next_out = plain.data();
+                inflater.stream.avail_out = static_cast<uInt>(plain.size());
+                const int rc = inflate(&inflater.stream, Z_NO_FLUSH);
+                if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return damaged;
+                if (std::string error = take(plain.data(), plain.size() - inflater.stream.avail_out); !error.empty())
+                    return error;
+                ended = rc == Z_STREAM_END;
+            } while (!ended && inflater.stream.avail_out == 0);
         }
-        // A checksum that does not match shows only here.
-        const int closed = unzCloseCurrentFile(zip);
-        if (!error.empty()) return error;
-        if (closed == UNZ_CRCERROR) return "the entry \"" + name + "\" fails its checksum";
-        if (closed != UNZ_OK) return "the entry \"" + name + "\" is damaged";
+        if (e.method == kDeflated && !ended) return damaged;
+        if (written != e.uncompressedSize) return "the entry \"" + name + "\" is shorter than its directory says";
+        if (static_cast<std::uint32_t>(crc) != e.crc) return "the entry \"" + name + "\" fails its checksum";
         return {};
-    }
-
-    static bool writeAll(int fd, const char* data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t done = ::write(fd, data, size);
-            if (done < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            data += done;
-            size -= static_cast<std::size_t>(done);
-        }
-        return true;
     }
 
     const ZipLimits& limits_;
     fs::path staging_;
+    int archive_ = -1;
+    std::uint64_t fileSize_ = 0;
+    std::uint64_t base_ = 0;
     std::uint64_t total_ = 0;
 };
 

@@ -11,14 +11,19 @@ namespace platform {
 struct ZipLimits {
     std::uint64_t maxEntries = 2000;                   // entries of every kind, folders and links included
     std::uint64_t maxTotalBytes = 256ull * 1024 * 1024;  // the unpacked bytes of all files together
-    std::uint64_t maxRatio = 200;                      // an entry's unpacked bytes per packed byte
+    std::uint64_t maxRatio = 200;                      // an entry's unpacked bytes per packed byte read
 };
 
 // Unpacks a zip archive into a folder. Entry names are normalised ("./" and doubled slashes
 // dropped); an absolute name, a ".." part, a backslash or a drive letter refuses the archive.
-// Folder and link entries are skipped by their attributes (folders are made as files need them).
-// The files go to a temporary folder beside the target, renamed to the target only once every
-// entry unpacked with its checksum confirmed; on any failure that folder is removed and nothing is
+// Folder and link entries are skipped by their attributes (folders are made as files need them; an
+// entry whose Unix mode names no kind is a file unless its name ends in "/"). The directory is read
+// whole (zip64 records and a comment of any length included); one whose entry count disagrees with
+// its end record refuses the archive. Only stored and deflated entries are unpacked (any other
+// method, or encryption, refuses the archive), and each must come out exactly as the directory
+// says: its size and CRC-32 are checked on the bytes written, and the density limit counts the
+// packed bytes really used. The files go to a temporary folder beside the target, renamed to the
+// target only once every entry unpacked; on any failure that folder is removed and nothing is
 // left. The target must not exist yet.
 class ZipUnpacker {
 public:

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <csetjmp>
+#include <climits>
 #include <malloc.h>
 
 #include <cairo.h>
@@ -81,26 +82,75 @@ int orientationFromExif(const unsigned char* p, std::size_t n) {
 
 // --- JPEG through libjpeg, errors through setjmp/longjmp ---
 
+// Real files have about ten scans; each scan is a pass over the whole picture, so a file repeating
+// scans costs time in proportion to them and is refused past this many.
+constexpr int kMaxJpegScans = 200;
+// Warnings (damaged data the decoder works around) past which a file is refused rather than mended.
+constexpr long kMaxJpegWarnings = 100;
+
 struct JpegErrors {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;
 };
 
+// Steps the last JPEG decoding on this thread took: rows of coefficient blocks read from the scans
+// and rows of pixels made, as libjpeg reports its progress.
+thread_local std::uint64_t lastJpegSteps = 0;
+
+[[noreturn]] void jpegFail(j_common_ptr info, const char* text) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    std::snprintf(errors->message, sizeof errors->message, "%s", text);
+    std::longjmp(errors->jump, 1);
+}
+
 void jpegErrorExit(j_common_ptr info) {
+    const int code = info->err->msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
+        jpegFail(info, "the picture needs more decoder memory than the pixel budget allows");
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
     (*info->err->format_message)(info, errors->message);
     std::longjmp(errors->jump, 1);
 }
 
 void jpegEmitMessage(j_common_ptr info, int level) {
-    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-    if (level < 0) {
-        // The data ended early: libjpeg would pad the picture with grey and carry on.
-        if (info->err->msg_code == JWRN_JPEG_EOF) errors->truncated = true;
-        info->err->num_warnings++;
-    }
+    if (level >= 0) return;
+    // The data ended early (no more bytes, or a marker where the scan's data should go on): libjpeg
+    // would pad the rest of the picture with grey and carry on.
+    const int code = info->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) jpegFail(info, "the data ends before the picture does");
+    if (++info->err->num_warnings > kMaxJpegWarnings) jpegFail(info, "the data is damaged throughout");
+}
+
+// libjpeg's progress monitor, and the components the scans read so far carried.
+struct JpegProgress {
+    jpeg_progress_mgr mgr{};
+    std::uint32_t componentsSeen = 0;
+};
+
+void jpegProgress(j_common_ptr common) {
+    ++lastJpegSteps;
+    if (!common->is_decompressor) return;
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > kMaxJpegScans) jpegFail(common, "the picture has more scans than a picture needs");
+    auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
+    for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+        if (info->cur_comp_info[i] && info->cur_comp_info[i]->component_index < 32)
+            progress->componentsSeen |= 1u << info->cur_comp_info[i]->component_index;
+}
+
+// A picture of several scans is read whole before its first row is made: it is whole once every
+// component came in some scan and, for a progressive one, every coefficient of every component at
+// full precision. A file cut between two scans (and given an end marker) leaves some missing.
+bool jpegScansIncomplete(const jpeg_decompress_struct& info, const JpegProgress& progress) {
+    if (!info.buffered_image && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info))) return false;
+    for (int c = 0; c < info.num_components; ++c)
+        if (c < 32 && !(progress.componentsSeen & (1u << c))) return true;
+    if (!info.progressive_mode || !info.coef_bits) return false;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0) return true;
+    return false;
 }
 
 // An ARGB32 surface for a decoder, its rows packed (stride = width × 4). Unless `cleared`, its memory
@@ -112,9 +162,9 @@ cairo_surface_t* surfaceForDecoding(int width, int height, bool cleared) {
     return createPixelSurface(width, height, false, cleared);
 }
 
-// The smallest of 2, 4 and 8 that brings the picture within the budget (libjpeg rounds the scaled
-// sides up), or 0 when none does.
-unsigned jpegScaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
+// The smallest of 2, 4 and 8 that brings the picture within the budget (the scaled sides rounded
+// up, as libjpeg does), or 0 when none does.
+unsigned scaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
     if (width == 0 || height == 0) return 0;
     for (unsigned denom : {2u, 4u, 8u}) {
         const std::uint64_t w = (width + denom - 1) / denom, h = (height + denom - 1) / denom;
@@ -123,15 +173,18 @@ unsigned jpegScaleDenominator(std::uint64_t width, std::uint64_t height, std::ui
     return 0;
 }
 
-void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce, RawDecode& out) {
+void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce,
+                std::uint64_t maxDecoderBytes, RawDecode& out) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     errors.message[0] = 0;
-    errors.truncated = false;
+    lastJpegSteps = 0;
     cairo_surface_t* volatile surface = nullptr;
     info.err = jpeg_std_error(&errors.mgr);
     errors.mgr.error_exit = jpegErrorExit;
     errors.mgr.emit_message = jpegEmitMessage;
+    JpegProgress progress;
+    progress.mgr.progress_monitor = jpegProgress;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         if (surface) cairo_surface_destroy(surface);
@@ -139,12 +192,19 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
         return;
     }
     jpeg_create_decompress(&info);
+    // A multi-scan picture keeps the coefficients of its whole declared size until its last scan,
+    // however small the pixels made of it: libjpeg may hold no more than its limit (by default the
+    // picture the budget allows, four bytes a pixel), and refuses such a file before taking the
+    // memory.
+    if (maxDecoderBytes == 0) maxDecoderBytes = std::min<std::uint64_t>(maxPixels, LONG_MAX / 4) * 4;
+    info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(maxDecoderBytes, LONG_MAX));
+    info.progress = &progress.mgr;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     if (overBudget(info.image_width, info.image_height, maxPixels)) {
         // Too many pixels: decoded at 1/2, 1/4 or 1/8 of its size when that fits the budget.
-        const unsigned denom = reduce ? jpegScaleDenominator(info.image_width, info.image_height, maxPixels) : 0;
+        const unsigned denom = reduce ? scaleDenominator(info.image_width, info.image_height, maxPixels) : 0;
         if (denom == 0) {
             jpeg_destroy_decompress(&info);
             setMessage(out, "JPEG: the picture is larger than the pixel budget");
@@ -165,7 +225,9 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     }
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    // A multi-scan file is read to its end here, before any pixel is made.
     jpeg_start_decompress(&info);
+    if (jpegScansIncomplete(info, progress)) jpegFail(reinterpret_cast<j_common_ptr>(&info), "the data ends before the picture does");
     // Every row is written whole below: four bytes a pixel, the alpha byte 255.
     surface = surfaceForDecoding(static_cast<int>(info.output_width), static_cast<int>(info.output_height), false);
     if (!surface) {
@@ -198,13 +260,7 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
         }
     }
     jpeg_finish_decompress(&info);
-    bool truncated = errors.truncated;
     jpeg_destroy_decompress(&info);
-    if (truncated) {
-        cairo_surface_destroy(surface);
-        setMessage(out, "JPEG: the data ends before the picture does");
-        return;
-    }
     cairo_surface_mark_dirty(surface);
     out.surface = surface;
 }
@@ -278,7 +334,37 @@ void pngError(png_structp png, png_const_charp text) {
 
 void pngWarning(png_structp, png_const_charp) {}
 
-void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, RawDecode& out) {
+// Reads a non-interlaced picture row by row into a surface `denom` times smaller each way: each
+// pixel made is the average of its block of denom × denom pixels (fewer at the right and bottom
+// edges), in premultiplied colour. Only one row of the picture is held at a time.
+void readPngReduced(png_structp png, png_uint_32 width, png_uint_32 height, unsigned denom, unsigned char* row,
+                    std::uint32_t* sums, unsigned char* pixels, int stride) {
+    const png_uint_32 outWidth = (width + denom - 1) / denom;
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, row, nullptr);
+        const unsigned char* p = row;
+        for (png_uint_32 x = 0; x < width; ++x, p += 4) {
+            std::uint32_t* sum = sums + std::size_t(x / denom) * 4;
+            const unsigned a = p[3];
+            for (int c = 0; c < 3; ++c) sum[c] += (p[c] * a + 127) / 255;
+            sum[3] += a;
+        }
+        if ((y + 1) % denom != 0 && y + 1 != height) continue;
+        const unsigned rows = y % denom + 1;
+        unsigned char* target = pixels + std::size_t(y / denom) * stride;
+        for (png_uint_32 ox = 0; ox < outWidth; ++ox) {
+            const unsigned columns = std::min<png_uint_32>(denom, width - ox * denom);
+            const std::uint32_t count = columns * rows;
+            for (int c = 0; c < 4; ++c) {
+                std::uint32_t& sum = sums[std::size_t(ox) * 4 + c];
+                target[ox * 4 + c] = static_cast<unsigned char>((sum + count / 2) / count);
+                sum = 0;
+            }
+        }
+    }
+}
+
+void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce, RawDecode& out) {
     PngSource source{data, size, 0, {0}, false};
     const PngPeakRecord peakRecord{source};
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning, &source,
@@ -290,9 +376,13 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     png_infop info = png_create_info_struct(png);
     cairo_surface_t* volatile surface = nullptr;
     png_bytep* volatile rows = nullptr;
+    unsigned char* volatile reducedRow = nullptr;
+    std::uint32_t* volatile reducedSums = nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         std::free(rows);
+        std::free(reducedRow);
+        std::free(reducedSums);
         if (surface) cairo_surface_destroy(surface);
         const char* reason = source.refusedAllocation ? "a chunk claims more memory than the decoder allows"
                              : source.message[0]      ? source.message
@@ -310,10 +400,17 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnreadChunks, 8);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    // Over the budget, a picture may be read reduced; an interlaced one would need all its rows at
+    // once for its later passes, so it is refused.
+    unsigned denom = 1;
     if (overBudget(width, height, maxPixels)) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        setMessage(out, "PNG: the picture is larger than the pixel budget");
-        return;
+        denom = reduce && !interlaced ? scaleDenominator(width, height, maxPixels) : 0;
+        if (denom == 0) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            setMessage(out, "PNG: the picture is larger than the pixel budget");
+            return;
+        }
     }
     int colorType = png_get_color_type(png, info);
     out.opaque = (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE) &&
@@ -328,9 +425,24 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unsupported pixel layout");
+    if (denom > 1) {
+        const png_uint_32 outWidth = (width + denom - 1) / denom, outHeight = (height + denom - 1) / denom;
+        surface = surfaceForDecoding(static_cast<int>(outWidth), static_cast<int>(outHeight), false);
+        reducedRow = static_cast<unsigned char*>(std::malloc(std::size_t(width) * 4));
+        reducedSums = static_cast<std::uint32_t*>(std::calloc(std::size_t(outWidth) * 4, sizeof(std::uint32_t)));
+        if (!surface || !reducedRow || !reducedSums) png_error(png, "out of memory");
+        readPngReduced(png, width, height, denom, reducedRow, reducedSums, cairo_image_surface_get_data(surface),
+                       cairo_image_surface_get_stride(surface));
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::free(reducedRow);
+        std::free(reducedSums);
+        cairo_surface_mark_dirty(surface);
+        out.surface = surface;
+        return;
+    }
     // png_read_image writes every row whole (four bytes a pixel, as checked above); an interlaced
     // picture's passes each write their own pixels, so its surface starts cleared.
-    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     surface = surfaceForDecoding(static_cast<int>(width), static_cast<int>(height), interlaced);
     if (!surface) png_error(png, "out of memory");
     unsigned char* pixels = cairo_image_surface_get_data(surface);
@@ -365,6 +477,7 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
 }  // namespace
 
 std::size_t ImageCodec::lastPngDecoderPeakBytesForTesting() { return lastPngPeakBytes; }
+std::uint64_t ImageCodec::lastJpegDecoderStepsForTesting() { return lastJpegSteps; }
 
 ImageCodec::Format ImageCodec::sniff(std::string_view bytes) {
     if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -380,8 +493,10 @@ ImageCodec::Result ImageCodec::decode(std::string_view bytes, const Options& opt
     RawDecode raw;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     switch (sniff(bytes)) {
-        case Format::JPEG: decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, raw); break;
-        case Format::PNG: decodePng(data, bytes.size(), options.maxPixels, raw); break;
+        case Format::JPEG:
+            decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, options.maxDecoderBytes, raw);
+            break;
+        case Format::PNG: decodePng(data, bytes.size(), options.maxPixels, options.reducePNGToFit, raw); break;
         case Format::Unknown:
             result.error = bytes.empty() ? "no picture data" : "not a JPEG or PNG picture";
             return result;

@@ -13,7 +13,10 @@ namespace platform {
 // Turns JPEG and PNG bytes into pictures and pictures back into bytes. The bytes come from servers
 // and files, so every failure (truncated or damaged data, an unknown format, a picture larger than
 // the pixel budget) is an error text, never a crash; the budget is checked before any pixel memory
-// is taken. JPEG pictures come out upright: their EXIF orientation is applied.
+// is taken, and it bounds the decoders' own memory too (a JPEG file whose scans would need more
+// than the budget's picture is refused, and so is one of hundreds of scans). A picture whose data
+// ends before its last row is refused. JPEG pictures come out upright: their EXIF orientation is
+// applied.
 class ImageCodec {
 public:
     enum class Format { Unknown, JPEG, PNG };
@@ -27,6 +30,13 @@ public:
         std::uint64_t maxPixels = kDefaultMaxPixels;
         // False: a JPEG picture over the budget is refused too (a full-resolution picture asked for).
         bool reduceJPEGToFit = true;
+        // The most memory the JPEG decoder may hold (a multi-scan file keeps coefficients for its
+        // whole declared size, however small the picture made of it); 0: as much as the largest
+        // picture within `maxPixels` takes (four bytes a pixel).
+        std::uint64_t maxDecoderBytes = 0;
+        // True: a PNG picture over the budget is read row by row and made 2, 4 or 8 times smaller
+        // each way when that fits (not an interlaced one, which is refused), as for a thumbnail.
+        bool reducePNGToFit = false;
         // Pixels per point of the picture made (the phone's "@2x" pictures have 2).
         double scale = 1.0;
     };
@@ -51,6 +61,9 @@ public:
     // The most memory libpng held at once in the last PNG decoding on the calling thread (its own
     // structures and chunk buffers, not the picture's pixels), for checks of hostile pictures.
     static std::size_t lastPngDecoderPeakBytesForTesting();
+    // The steps the last JPEG decoding on the calling thread took (rows of coefficient blocks read
+    // from its scans and rows of pixels made), for checks that a hostile picture's work is bounded.
+    static std::uint64_t lastJpegDecoderStepsForTesting();
 
     // JPEG bytes at a quality from 0 (smallest) to 1 (best); transparent areas come out black, as
     // on the phone. None for the null picture.

@@ -12,9 +12,12 @@ namespace platform::ui {
 // One picture of the photo album (a file of `PhotoAlbum`), as the album pickers hand it over. Its
 // full-resolution picture is decoded when asked for: upright (its EXIF orientation applied), at
 // scale 1, and only within the pixel budget (a picture over it is refused, never shrunk); a file
-// that is not a picture, or can't be read, is a failure with its reason.
+// that is not a picture, can't be read, or is larger than `kMaxFileBytes` is a failure with its
+// reason (a file is read whole before it is decoded).
 class AlbumAsset {
 public:
+    static constexpr std::uintmax_t kMaxFileBytes = 32u * 1024u * 1024u;
+
     explicit AlbumAsset(std::filesystem::path path) : path_(std::move(path)) {}
 
     const std::filesystem::path& path() const { return path_; }
@@ -23,9 +26,10 @@ public:
     // Safe on any thread.
     platform::ImageCodec::Result fullResolutionImage(
         std::uint64_t maxPixels = platform::ImageCodec::kDefaultMaxPixels) const;
-    // A small picture for a grid cell (a large JPEG decodes at a fraction of its size); the null
-    // picture when it can't be had. Safe on any thread.
-    platform::Image thumbnail() const;
+    // A square picture of at most `pixelSide` pixels a side for a grid cell: the middle of the
+    // upright picture, scaled down to fill the square (a large picture decodes at a fraction of its
+    // size first); the null picture when it can't be had. Safe on any thread.
+    platform::Image thumbnail(int pixelSide) const;
 
     // The album's pictures, in the album's order.
     static std::vector<AlbumAsset> allAssets();
@@ -39,6 +43,8 @@ public:
     friend bool operator==(const AlbumAsset&, const AlbumAsset&) = default;
 
 private:
+    platform::ImageCodec::Result decode(const platform::ImageCodec::Options& options) const;
+
     std::filesystem::path path_;
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/device/Device.h"
 #include "platform/device/PhotoAlbum.h"
@@ -71,6 +72,39 @@ TEST_F(PhotoAlbumTest, ARefusalOrAnUnwritableFolderReachesTheCompletionAsAnError
     PhotoAlbum::setAccessGranted(false);
     platform::Device::resetForTesting();
     EXPECT_TRUE(PhotoAlbum::isAccessGranted());
+}
+
+// A save takes the number after the highest in the album, whatever the extension of the file that
+// holds it, so no number names two pictures.
+TEST_F(PhotoAlbumTest, ASaveIsNumberedAfterEveryPictureOfAnyExtension) {
+    struct Case {
+        std::vector<std::string> present;
+        std::string extension;
+        std::vector<std::string> saved;  // the names of two saves in a row
+    };
+    const std::vector<Case> cases{
+        {{"IMG_0001.jpeg"}, "png", {"IMG_0002.png", "IMG_0003.png"}},
+        {{"IMG_0001.heic", "IMG_0002.gif"}, "jpg", {"IMG_0003.jpg", "IMG_0004.jpg"}},
+        {{"IMG_0040.JPG", "IMG_0003.png", "notes.txt", "IMG_x.png"}, "png", {"IMG_0041.png", "IMG_0042.png"}},
+        {{}, "jpg", {"IMG_0001.jpg", "IMG_0002.jpg"}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(PhotoAlbum::folder());
+        fs::create_directories(PhotoAlbum::folder());
+        for (const auto& name : c.present) std::ofstream(PhotoAlbum::folder() / name) << name;
+        for (const auto& name : c.saved) {
+            EXPECT_EQ(save(name, c.extension), std::nullopt);
+            EXPECT_EQ(contents(PhotoAlbum::folder() / name), name) << "saved as " << name;
+        }
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(PhotoAlbum::folder())) ++files;
+        EXPECT_EQ(files, c.present.size() + c.saved.size());
+    }
+    // A picture put into the album by another writer after a save is not written over.
+    std::ofstream(PhotoAlbum::folder() / "IMG_0003.jpeg") << "from elsewhere";
+    EXPECT_EQ(save("next", "png"), std::nullopt);
+    EXPECT_EQ(contents(PhotoAlbum::folder() / "IMG_0004.png"), "next");
+    EXPECT_EQ(contents(PhotoAlbum::folder() / "IMG_0003.jpeg"), "from elsewhere");
 }
 
 }  // namespace

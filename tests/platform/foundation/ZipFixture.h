@@ -11,6 +11,7 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+
 namespace testsupport {
 
 struct ZipFixtureEntry {
@@ -42,22 +43,31 @@ inline bool writeZip(const std::filesystem::path& path, const std::vector<ZipFix
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
+// Raw deflate data (no zlib header), as zip entries hold it.
+inline std::string deflated(const std::string& data) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+inline std::uint32_t crcOf(const std::string& data) {
+    return static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
 // An archive of `count` entries of `entryBytes` zero bytes each, packed once and repeated: a small
 // file that unpacks to count × entryBytes.
 inline bool writeZeroBomb(const std::filesystem::path& path, int count, std::size_t entryBytes) {
     const std::string zeros(entryBytes, '\0');
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    std::string packed(deflateBound(&stream, zeros.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    stream.avail_in = static_cast<uInt>(zeros.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    const int rc = deflate(&stream, Z_FINISH);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (rc != Z_STREAM_END) return false;
-    const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
+    const std::string packed = deflated(zeros);
+    const auto crc = crcOf(zeros);
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (!zip) return false;
     bool ok = true;
@@ -70,6 +80,122 @@ inline bool writeZeroBomb(const std::filesystem::path& path, int count, std::siz
              zipCloseFileInZipRaw64(zip, zeros.size(), crc) == ZIP_OK;
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+// An entry written byte by byte, for archives no zip writer would make: any method, flags, sizes,
+// checksum and attributes. `data` goes into the archive as it is (already packed for its method).
+struct RawZipEntry {
+    std::string name;
+    std::string data;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t uncompressedSize = 0;
+    std::uint16_t flags = 0;
+    std::uint16_t versionMadeBy = (3u << 8) | 20u;  // Unix
+    std::uint32_t externalAttributes = 0100644u << 16;
+    bool zip64 = false;        // sizes in a zip64 extra field, in the local header and the directory
+    std::string padding = "";  // bytes after the data, counted in the packed size
+};
+
+struct RawZipOptions {
+    std::string comment;
+    std::optional<std::uint16_t> countInEndRecord;  // instead of the number of entries
+    bool zip64End = false;                           // a zip64 end record and locator before the end record
+};
+
+// A well-formed entry of `plain` bytes, deflated (method 8) or stored (0).
+inline RawZipEntry rawEntry(std::string name, const std::string& plain, std::uint16_t method = 8) {
+    RawZipEntry entry;
+    entry.name = std::move(name);
+    entry.data = method == 8 ? deflated(plain) : plain;
+    entry.method = method;
+    entry.crc = crcOf(plain);
+    entry.uncompressedSize = plain.size();
+    return entry;
+}
+
+inline std::string rawZip(const std::vector<RawZipEntry>& entries, const RawZipOptions& options = {}) {
+    std::string out, directory;
+    auto put = [](std::string& to, std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) to.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    for (const auto& e : entries) {
+        const std::uint64_t packed = e.data.size() + e.padding.size();
+        std::string extra;
+        if (e.zip64) {
+            put(extra, 1, 2);
+            put(extra, 16, 2);
+            put(extra, e.uncompressedSize, 8);
+            put(extra, packed, 8);
+        }
+        const std::uint64_t offset = out.size();
+        const std::uint16_t version = e.zip64 ? 45 : 20;
+        put(out, 0x04034b50, 4);
+        put(out, version, 2);
+        put(out, e.flags, 2);
+        put(out, e.method, 2);
+        put(out, 0, 4);  // time and date
+        // With a data descriptor the local header carries no checksum and no sizes.
+        const bool descriptor = (e.flags & 8) != 0;
+        put(out, descriptor ? 0 : e.crc, 4);
+        put(out, e.zip64 ? 0xFFFFFFFFu : descriptor ? 0 : packed, 4);
+        put(out, e.zip64 ? 0xFFFFFFFFu : descriptor ? 0 : e.uncompressedSize, 4);
+        put(out, e.name.size(), 2);
+        put(out, extra.size(), 2);
+        out += e.name + extra + e.data + e.padding;
+        if (descriptor) {
+            put(out, 0x08074b50, 4);
+            put(out, e.crc, 4);
+            put(out, packed, e.zip64 ? 8 : 4);
+            put(out, e.uncompressedSize, e.zip64 ? 8 : 4);
+        }
+        put(directory, 0x02014b50, 4);
+        put(directory, e.versionMadeBy, 2);
+        put(directory, version, 2);
+        put(directory, e.flags, 2);
+        put(directory, e.method, 2);
+        put(directory, 0, 4);
+        put(directory, e.crc, 4);
+        put(directory, e.zip64 ? 0xFFFFFFFFu : packed, 4);
+        put(directory, e.zip64 ? 0xFFFFFFFFu : e.uncompressedSize, 4);
+        put(directory, e.name.size(), 2);
+        put(directory, extra.size(), 2);
+        put(directory, 0, 2);  // comment
+        put(directory, 0, 2);  // disk
+        put(directory, 0, 2);  // internal attributes
+        put(directory, e.externalAttributes, 4);
+        put(directory, offset, 4);
+        directory += e.name + extra;
+    }
+    const std::uint64_t directoryOffset = out.size();
+    out += directory;
+    const std::uint64_t count = options.countInEndRecord.value_or(static_cast<std::uint16_t>(entries.size()));
+    if (options.zip64End) {
+        const std::uint64_t recordOffset = out.size();
+        put(out, 0x06064b50, 4);
+        put(out, 44, 8);
+        put(out, (3u << 8) | 45u, 2);
+        put(out, 45, 2);
+        put(out, 0, 4);
+        put(out, 0, 4);
+        put(out, count, 8);
+        put(out, count, 8);
+        put(out, directory.size(), 8);
+        put(out, directoryOffset, 8);
+        put(out, 0x07064b50, 4);
+        put(out, 0, 4);
+        put(out, recordOffset, 8);
+        put(out, 1, 4);
+    }
+    put(out, 0x06054b50, 4);
+    put(out, 0, 2);
+    put(out, 0, 2);
+    put(out, options.zip64End ? 0xFFFF : count, 2);
+    put(out, options.zip64End ? 0xFFFF : count, 2);
+    put(out, options.zip64End ? 0xFFFFFFFFu : directory.size(), 4);
+    put(out, options.zip64End ? 0xFFFFFFFFu : directoryOffset, 4);
+    put(out, options.comment.size(), 2);
+    return out + options.comment;
 }
 
 }  // namespace testsupport

@@ -11,6 +11,8 @@
 namespace fs = std::filesystem;
 using platform::ZipLimits;
 using platform::ZipUnpacker;
+using testsupport::RawZipEntry;
+using testsupport::RawZipOptions;
 using testsupport::ZipFixtureEntry;
 
 namespace {
@@ -144,6 +146,120 @@ TEST_F(ZipUnpackerTest, AnExistingTargetIsLeftAlone) {
     EXPECT_NE(ZipUnpacker().unpack(archive(), target()), "");
     EXPECT_EQ(contents(target() / "old.png"), "old");
     EXPECT_FALSE(fs::exists(target() / "a.png"));
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Archives written by other tools, in forms a pack may come in: each unpacks whole, byte for byte.
+TEST_F(ZipUnpackerTest, ArchivesOfOtherWritersUnpackExactly) {
+    const std::string photo = [] {
+        std::string bytes(70'000, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
+        return bytes;
+    }();
+    auto zip64 = [&] {
+        auto entry = testsupport::rawEntry("big.png", photo);
+        entry.zip64 = true;
+        return entry;
+    };
+    auto described = [&](std::uint16_t method) {
+        auto entry = testsupport::rawEntry("later.png", photo, method);
+        entry.flags = 8;  // checksum and sizes after the data, and in the directory
+        return entry;
+    };
+    auto withMode = [&](std::uint32_t mode) {
+        auto entry = testsupport::rawEntry("plain.png", photo);
+        entry.externalAttributes = mode << 16;
+        return entry;
+    };
+    struct Case {
+        std::string what;
+        std::string archive;
+    };
+    const std::vector<Case> cases{
+        {"zip64 sizes and end record", testsupport::rawZip({zip64()}, {"", std::nullopt, true})},
+        {"zip64 sizes with a data descriptor", testsupport::rawZip({[&] {
+             auto entry = zip64();
+             entry.flags = 8;
+             return entry;
+         }()}, {"", std::nullopt, true})},
+        {"a comment of 65,535 bytes", testsupport::rawZip({testsupport::rawEntry("big.png", photo)},
+                                                          {std::string(65'535, 'c'), std::nullopt, false})},
+        {"a data descriptor after deflated data", testsupport::rawZip({described(8)})},
+        {"a data descriptor after stored data", testsupport::rawZip({described(0)})},
+        {"a Unix mode without file-type bits", testsupport::rawZip({withMode(0600)})},
+        {"stub bytes before the archive", "#!/bin/sh\nexit 0\n" + testsupport::rawZip({testsupport::rawEntry("big.png", photo)})},
+    };
+    for (const auto& c : cases) {
+        writeBytes(archive(), c.archive);
+        fs::remove_all(target());
+        EXPECT_EQ(ZipUnpacker().unpack(archive(), target()), "") << c.what;
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(target(), ec)) {
+            files.push_back(entry.path().filename().string());
+            EXPECT_EQ(contents(entry.path()), photo) << c.what;
+        }
+        EXPECT_EQ(files.size(), 1u) << c.what;
+    }
+}
+
+// Archives whose directory or data lie are refused whole: no target, no staging folder.
+TEST_F(ZipUnpackerTest, ArchivesThatLieAboutTheirEntriesAreRefused) {
+    const std::string photo = [] {
+        std::string bytes(50'000, '\0');
+        std::uint32_t state = 7;
+        for (char& c : bytes) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+        return bytes;
+    }();
+    const std::string zeros(12u * 1024 * 1024, '\0');
+    auto entry = [&](auto change) {
+        auto e = testsupport::rawEntry("bad.png", photo);
+        change(e);
+        return e;
+    };
+    struct Case {
+        std::string what;
+        std::string archive;
+        std::string error;  // a part of the error text
+    };
+    const std::vector<Case> cases{
+        {"a wrong checksum after a data descriptor",
+         testsupport::rawZip({entry([](RawZipEntry& e) { e.flags = 8; e.crc ^= 1; })}), "checksum"},
+        {"a wrong checksum and a larger declared size",
+         testsupport::rawZip({entry([](RawZipEntry& e) { e.uncompressedSize += 1000; e.crc ^= 1; })}), "shorter"},
+        {"a larger declared size for stored data",
+         testsupport::rawZip({entry([&](RawZipEntry& e) { e.method = 0; e.data = photo; e.uncompressedSize += 10; })}),
+         "sizes differ"},
+        {"a smaller declared size",
+         testsupport::rawZip({entry([](RawZipEntry& e) { e.uncompressedSize -= 1000; })}), "longer"},
+        {"a bzip2 entry", testsupport::rawZip({entry([](RawZipEntry& e) { e.method = 12; })}), "\"bad.png\" is packed with bzip2"},
+        {"an encrypted entry", testsupport::rawZip({entry([](RawZipEntry& e) { e.flags = 1; })}), "encrypted"},
+        {"a dense entry declaring a large packed size",
+         testsupport::rawZip({[&] {
+             auto e = testsupport::rawEntry("bomb.png", zeros);
+             e.padding = std::string(1024 * 1024 - e.data.size(), 'x');
+             return e;
+         }()}),
+         "densely"},
+        {"an end record counting fewer entries than the directory",
+         testsupport::rawZip({testsupport::rawEntry("a.png", photo), testsupport::rawEntry("b.png", photo)},
+                             {"", std::uint16_t{1}, false}),
+         "more entries"},
+        {"an end record counting more entries than the directory",
+         testsupport::rawZip({testsupport::rawEntry("a.png", photo), testsupport::rawEntry("b.png", photo)},
+                             {"", std::uint16_t{3}, false}),
+         "entries"},
+    };
+    for (const auto& c : cases) {
+        writeBytes(archive(), c.archive);
+        fs::remove_all(target());  // should an earlier case have been unpacked
+        const std::string error = ZipUnpacker().unpack(archive(), target());
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(leftOver(), std::vector<std::string>{}) << c.what;
+    }
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(ImageCodecTest, DamagedDataGivesAnErrorNotACrash) {
     }
 }
 
-TEST_F(ImageCodecTest, PicturesAboveThePixelBudgetAreRefusedOrJpegsScaledDown) {
+TEST_F(ImageCodecTest, PicturesAboveThePixelBudgetAreRefusedOrScaledDown) {
     const std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.8);  // 40 × 20
     const std::string png = *ImageCodec::encodePNG(twoBands());
     struct Case {
@@ -166,6 +166,15 @@ TEST_F(ImageCodecTest, PicturesAboveThePixelBudgetAreRefusedOrJpegsScaledDown) {
         if (!c.pngDecodes) {
             EXPECT_NE(p.error.find("pixel budget"), std::string::npos) << p.error;
         }
+        // Asked to, a PNG is read reduced as a JPEG is: each pixel the average of its block.
+        options.reducePNGToFit = true;
+        auto reduced = ImageCodec::decode(png, options);
+        EXPECT_EQ(reduced.ok(), c.jpegWidth != 0) << c.maxPixels << " " << reduced.error;
+        if (!reduced.ok()) continue;
+        EXPECT_EQ(reduced.image.pixelWidth(), c.jpegWidth) << c.maxPixels;
+        EXPECT_EQ(reduced.image.pixelHeight(), c.jpegHeight) << c.maxPixels;
+        EXPECT_TRUE(near(reduced.image.colorAt(c.jpegWidth - 1, 0), kRed, 0.02)) << c.maxPixels;
+        EXPECT_TRUE(near(reduced.image.colorAt(c.jpegWidth - 1, c.jpegHeight - 1), kBlue, 0.02)) << c.maxPixels;
     }
 }
 

@@ -3,8 +3,12 @@
 // (or reported as failures) off the main loop.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+#include <turbojpeg.h>
+
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <functional>
 
 #include "platform/device/PhotoAlbum.h"
@@ -18,6 +22,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoGridView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 #include "tests/platform/ui/UITestFixture.h"
 
@@ -253,6 +258,105 @@ TEST_F(PhotoPickersTest, LibraryPickerAnswersTheTappedPictureUprightOrNothingFor
     tapView(picker->photoGrid()->cellAtIndex(2));
     ASSERT_TRUE(runUntil([&] { return imageDelegate->answers.size() == 2; }, 30));
     EXPECT_TRUE(imageDelegate->answers[1].empty()) << "a file that is not a picture answers no picture";
+}
+
+// The pictures the grid's cells show now: one per cell index, the null picture for none.
+std::vector<platform::Image> shownThumbnails(const ui::PhotoGridView& grid) {
+    std::vector<platform::Image> out;
+    for (std::size_t i = 0; i < grid.assets().size(); ++i) {
+        platform::Image shown;
+        for (const auto& view : grid.cellAtIndex(i)->subviews())
+            if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(view)) shown = picture->image();
+        out.push_back(shown);
+    }
+    return out;
+}
+
+// Scrolling through an album of a thousand photos: the cells on the screen show their photo, and
+// the grid never holds more than the thumbnails of the cells near the screen, each of a cell's size.
+TEST_F(PhotoPickersTest, AGridOfAThousandPhotosHoldsCellSizedThumbnailsNearTheScreenOnly) {
+    const std::string photo = *ImageCodec::encodeJPEG(platform::Image::filled(Color::rgb(200, 40, 40), {400, 300}), 0.8);
+    for (int i = 5; i <= 1000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.jpg", i);
+        write(name, photo);
+    }
+    auto grid = std::make_shared<ui::PhotoGridView>(platform::Rect{0, 0, 320, 504});
+    window->addSubview(grid);
+    grid->setAssets(ui::AlbumAsset::allAssets());
+    window->layoutIfNeeded();
+    ASSERT_EQ(grid->assets().size(), 1000u);
+    const double side = grid->cellAtIndex(0)->frame().width();
+    const int pixelSide = static_cast<int>(std::ceil(side * platform::Screen::scale()));
+    const double rowHeight = side + ui::PhotoGridView::kGap;
+    // The rows on the screen and a screen's height above and below: at most this many cells.
+    const std::size_t nearCells = static_cast<std::size_t>(std::ceil(3 * 504 / rowHeight) + 2) * ui::PhotoGridView::kColumns;
+    const double end = grid->contentSize().height - 504;
+    for (double y : {0.0, 504.0, 3000.0, 9000.0, end, 12000.0, 0.0}) {
+        grid->setContentOffset({0, std::min(y, end)});
+        const auto first = static_cast<std::size_t>(std::min(y, end) / rowHeight) * ui::PhotoGridView::kColumns;
+        // Every photo cell on the screen shows its thumbnail (the third file is not a picture).
+        ASSERT_TRUE(runUntil([&] {
+            const auto shown = shownThumbnails(*grid);
+            for (std::size_t i = first; i < std::min<std::size_t>(first + 24, shown.size()); ++i)
+                if (i != 2 && shown[i].isNull()) return false;
+            return true;
+        }, 60)) << "at " << y;
+        platform::GlobalQueue::drain();
+        runUntil([] { return false; }, 0.05);
+        std::size_t held = 0;
+        for (const auto& thumbnail : shownThumbnails(*grid)) {
+            if (thumbnail.isNull()) continue;
+            ++held;
+            EXPECT_LE(thumbnail.pixelWidth(), pixelSide);
+            EXPECT_LE(thumbnail.pixelHeight(), pixelSide);
+        }
+        EXPECT_LE(held, nearCells) << "at " << y;
+    }
+}
+
+std::string progressiveJpeg(const platform::Image& image) {
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    cairo_surface_t* surface = image.cairoSurface();
+    cairo_surface_flush(surface);
+    tjCompress2(handle, cairo_image_surface_get_data(surface), image.pixelWidth(), cairo_image_surface_get_stride(surface),
+                image.pixelHeight(), TJPF_BGRX, &jpeg, &size, TJSAMP_420, 90, TJFLAG_PROGRESSIVE);
+    std::string out(reinterpret_cast<const char*>(jpeg), size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return out;
+}
+
+// Photos far larger than a cell get a thumbnail the size of the cell: the app's own saves (PNG,
+// read reduced) and progressive JPEG photos (whose decoder keeps coefficients for the whole size).
+TEST_F(PhotoPickersTest, LargePngAndProgressivePhotosGetCellSizedThumbnails) {
+    platform::GraphicsContext large({2400, 1800}, true, 1);
+    large.fillRect({0, 0, 2400, 900}, kRed);
+    large.fillRect({0, 900, 2400, 900}, kBlue);
+    write("IMG_0005.png", *ImageCodec::encodePNG(large.image()));
+    write("IMG_0006.jpg", progressiveJpeg(large.image()));
+    for (const char* name : {"IMG_0005.png", "IMG_0006.jpg"}) {
+        const auto thumbnail = ui::AlbumAsset(platform::PhotoAlbum::folder() / name).thumbnail(150);
+        ASSERT_FALSE(thumbnail.isNull()) << name;
+        EXPECT_EQ(thumbnail.pixelWidth(), 150) << name;
+        EXPECT_EQ(thumbnail.pixelHeight(), 150) << name;
+        EXPECT_TRUE(near(thumbnail.colorAt(75, 10), kRed)) << name;
+        EXPECT_TRUE(near(thumbnail.colorAt(75, 140), kBlue)) << name;
+    }
+}
+
+// An album file is never read whole past a size a photo has: a tiny picture padded to 40 MB is refused.
+TEST_F(PhotoPickersTest, AnOversizedAlbumFileIsRefusedUnread) {
+    std::string padded = *ImageCodec::encodeJPEG(platform::Image::filled(kRed, {1, 1}), 0.9);
+    padded += std::string(40u * 1024 * 1024, '\0');
+    write("IMG_0005.jpg", padded);
+    const ui::AlbumAsset asset(platform::PhotoAlbum::folder() / "IMG_0005.jpg");
+    const auto result = asset.fullResolutionImage();
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error.find("larger than"), std::string::npos) << result.error;
+    EXPECT_TRUE(asset.thumbnail(100).isNull());
 }
 
 }  // namespace photo_pickers_test

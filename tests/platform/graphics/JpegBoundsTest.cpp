@@ -1,0 +1,286 @@
+// Hostile JPEG files: decoding stays within a fixed memory and a bounded number of steps, and a
+// picture whose data ends early is refused, never padded with grey.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// libjpeg needs FILE from <cstdio> before its header.
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/ImageCodec.h"
+#include "tests/support/TestChild.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+using platform::ImageCodec;
+
+// One scan of a progressive script: components, spectral band, successive approximation.
+struct Scan {
+    std::vector<int> components;
+    int ss, se, ah, al;
+};
+
+// A picture of `width` × `height` in stripes (or of one colour), encoded with the given scans
+// (baseline when none).
+std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bool flat = false) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    std::vector<jpeg_scan_info> script;
+    for (const Scan& s : scans) {
+        jpeg_scan_info one{};
+        one.comps_in_scan = static_cast<int>(s.components.size());
+        for (std::size_t i = 0; i < s.components.size(); ++i) one.component_index[i] = s.components[i];
+        one.Ss = s.ss;
+        one.Se = s.se;
+        one.Ah = s.ah;
+        one.Al = s.al;
+        script.push_back(one);
+    }
+    if (!script.empty()) {
+        info.scan_info = script.data();
+        info.num_scans = static_cast<int>(script.size());
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3, 90);
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < width && !flat; ++x) {
+            row[x * 3 + 0] = static_cast<unsigned char>((x + info.next_scanline) % 256);
+            row[x * 3 + 1] = static_cast<unsigned char>(x * 7 % 256);
+            row[x * 3 + 2] = static_cast<unsigned char>(info.next_scanline * 3 % 256);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return out;
+}
+
+// libjpeg's own progressive script (successive approximation, ten scans).
+std::string progressiveJpeg(int width, int height, bool flat = false) {
+    return encodeJpeg(width, height,
+                      {{{0, 1, 2}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1},
+                       {{0}, 6, 63, 0, 2},      {{0}, 1, 63, 2, 1}, {{0, 1, 2}, 0, 0, 1, 0},
+                       {{2}, 1, 63, 1, 0},      {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0}},
+                      flat);
+}
+
+// Where each scan starts (its SOS marker) and where the entropy-coded data of the last one ends.
+struct ScanLayout {
+    std::vector<std::size_t> starts;
+    std::size_t end = 0;  // the end marker's position
+};
+
+ScanLayout scanLayout(const std::string& jpeg) {
+    ScanLayout layout;
+    const auto* p = reinterpret_cast<const unsigned char*>(jpeg.data());
+    std::size_t at = 2;
+    while (at + 2 <= jpeg.size()) {
+        if (p[at] != 0xFF) return {};
+        const unsigned marker = p[at + 1];
+        if (marker == 0xD9) {
+            layout.end = at;
+            return layout;
+        }
+        if (at + 4 > jpeg.size()) return {};
+        const std::size_t length = (std::size_t(p[at + 2]) << 8) | p[at + 3];
+        if (marker == 0xDA) layout.starts.push_back(at);
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        // Entropy-coded data runs to the next marker that is neither a stuffed byte nor a restart.
+        while (at + 1 < jpeg.size() && !(p[at] == 0xFF && p[at + 1] != 0 && (p[at + 1] < 0xD0 || p[at + 1] > 0xD7))) ++at;
+    }
+    return {};
+}
+
+const std::string kEndMarker = "\xFF\xD9";
+
+// The frame's declared size changed (the SOFn segment's height and width fields).
+std::string withDeclaredSize(std::string jpeg, int width, int height) {
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        if (static_cast<unsigned char>(jpeg[at]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            jpeg[at + 5] = static_cast<char>(height >> 8);
+            jpeg[at + 6] = static_cast<char>(height & 0xFF);
+            jpeg[at + 7] = static_cast<char>(width >> 8);
+            jpeg[at + 8] = static_cast<char>(width & 0xFF);
+            return jpeg;
+        }
+    }
+    return jpeg;
+}
+
+class JpegBoundsTest : public testsupport::PlatformTest {};
+
+// Cut short, with or without an end marker after the cut: the rows that never came are not made up.
+TEST_F(JpegBoundsTest, APictureWhoseDataEndsEarlyIsRefusedEvenWithAnEndMarker) {
+    const std::string baseline = encodeJpeg(64, 64, {});
+    const std::string progressive = progressiveJpeg(64, 64);
+    // Sequential, one scan for each component.
+    const std::string separate = encodeJpeg(64, 64, {{{0}, 0, 63, 0, 0}, {{1}, 0, 63, 0, 0}, {{2}, 0, 63, 0, 0}});
+    ASSERT_TRUE(ImageCodec::decode(baseline).ok());
+    ASSERT_TRUE(ImageCodec::decode(progressive).ok());
+    ASSERT_TRUE(ImageCodec::decode(separate).ok());
+    const ScanLayout base = scanLayout(baseline), prog = scanLayout(progressive), sep = scanLayout(separate);
+    ASSERT_EQ(base.starts.size(), 1u);
+    ASSERT_EQ(prog.starts.size(), 10u);
+    ASSERT_EQ(sep.starts.size(), 3u);
+    struct Case {
+        std::string what;
+        std::string bytes;
+    };
+    std::vector<Case> cases{
+        {"baseline cut in its scan, end marker added", baseline.substr(0, (base.starts[0] + base.end) / 2) + kEndMarker},
+        {"baseline cut in its scan", baseline.substr(0, (base.starts[0] + base.end) / 2)},
+        {"progressive cut in its last scan, end marker added",
+         progressive.substr(0, (prog.starts.back() + prog.end) / 2) + kEndMarker},
+    };
+    for (std::size_t i = 1; i < sep.starts.size(); ++i) {
+        cases.push_back({"sequential file cut before the scan of component " + std::to_string(i) + ", end marker added",
+                         separate.substr(0, sep.starts[i]) + kEndMarker});
+    }
+    // Cut between two scans: every scan read is whole, and yet coefficients are missing or coarse.
+    for (std::size_t i = 1; i < prog.starts.size(); ++i) {
+        cases.push_back({"progressive cut before scan " + std::to_string(i + 1) + ", end marker added",
+                         progressive.substr(0, prog.starts[i]) + kEndMarker});
+    }
+    for (const auto& c : cases) {
+        const auto r = ImageCodec::decode(c.bytes);
+        EXPECT_FALSE(r.ok()) << c.what;
+        EXPECT_NE(r.error.find("ends before"), std::string::npos) << c.what << ": " << r.error;
+    }
+}
+
+constexpr int kReportFd = 100;
+
+// The most memory this program held resident, in kilobytes. (Not the resource usage's maximum,
+// which an exec keeps from the process that spawned it.)
+long peakResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// The child: decodes one file under the default budget and reports its peak resident size and the
+// decoder's steps. Runs only when the parent starts it.
+TEST(JpegPeakChild, DISABLED_Decode) {
+    const char* file = std::getenv("COMIC_JPEG_PEAK_FILE");
+    if (!file) GTEST_SKIP();
+    // Without the bounds a hostile file takes minutes: the child gives up well before.
+    const rlimit cpu{60, 60};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto r = ImageCodec::decode(bytes);
+    const std::string report = "peak " + std::to_string(peakResidentKilobytes()) + " steps " +
+                               std::to_string(ImageCodec::lastJpegDecoderStepsForTesting()) + " ok " +
+                               std::to_string(r.ok() ? 1 : 0) + " " + r.error + "\n";
+    ASSERT_EQ(::write(kReportFd, report.data(), report.size()), static_cast<ssize_t>(report.size()));
+}
+
+struct ChildReport {
+    long peakKilobytes = -1;
+    unsigned long long steps = 0;
+    int ok = -1;
+    std::string error;
+    int status = -1;
+};
+
+ChildReport decodeInChild(const std::filesystem::path& file) {
+    const auto child = testsupport::spawnTestChild("JpegPeakChild.DISABLED_Decode",
+                                                   {"COMIC_JPEG_PEAK_FILE=" + file.string()}, kReportFd);
+    ChildReport report;
+    if (child.pid < 0) return report;
+    std::string text;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(child.reports, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+    ::close(child.reports);
+    ::waitpid(child.pid, &report.status, 0);
+    std::istringstream line(text);
+    std::string word;
+    line >> word >> report.peakKilobytes >> word >> report.steps >> word >> report.ok;
+    std::getline(line, report.error);
+    return report;
+}
+
+// The worst files for the decoder, each refused within a fixed memory and a bounded number of
+// steps; a large ordinary photo decodes within the same bounds.
+TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
+    // Spectral selection only: each scan sends its coefficients whole, so repeating one warns of nothing.
+    const std::vector<Scan> spectral{{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 0}, {{1}, 1, 63, 0, 0}, {{2}, 1, 63, 0, 0}};
+    // One colour: a scan of its colour detail is a few bytes.
+    const std::string manyScansBase = encodeJpeg(1024, 1024, spectral, true);
+    const ScanLayout layout = scanLayout(manyScansBase);
+    ASSERT_EQ(layout.starts.size(), 4u);
+    const std::string lastScan = manyScansBase.substr(layout.starts.back(), layout.end - layout.starts.back());
+    std::string manyScans = manyScansBase.substr(0, layout.end);
+    for (int i = 0; i < 20'000; ++i) manyScans += lastScan;
+    manyScans += kEndMarker;
+    ASSERT_TRUE(ImageCodec::decode(manyScansBase).ok());
+    ASSERT_LT(manyScans.size(), 2'000'000u);
+    // libjpeg's own script: repeating its last scan (a refinement) warns of a bogus progression.
+    const std::string refined = progressiveJpeg(1024, 1024, true);
+    const ScanLayout refinedLayout = scanLayout(refined);
+    ASSERT_EQ(refinedLayout.starts.size(), 10u);
+    std::string warning = refined.substr(0, refinedLayout.end);
+    for (int i = 0; i < 2'000; ++i)
+        warning += refined.substr(refinedLayout.starts.back(), refinedLayout.end - refinedLayout.starts.back());
+    warning += kEndMarker;
+
+    struct Case {
+        std::string what;
+        std::string bytes;
+        bool decodes;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"a small progressive file declaring 30000 x 30000", withDeclaredSize(progressiveJpeg(16, 16), 30000, 30000),
+         false, "decoder memory"},
+        {"a progressive file repeating a scan 20,000 times", manyScans, false, "scans"},
+        {"a progressive file repeating a scan that warns", warning, false, "damaged"},
+        {"a baseline file declaring 30000 x 30000", withDeclaredSize(encodeJpeg(16, 16, {}), 30000, 30000), false,
+         "ends before"},
+        {"an ordinary progressive photo of 12 megapixels", progressiveJpeg(4000, 3000), true, ""},
+    };
+    for (const auto& c : cases) {
+        const auto file = home() / "peak.jpg";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        const ChildReport r = decodeInChild(file);
+        std::printf("%s: peak %ld kB, %llu steps, %s\n", c.what.c_str(), r.peakKilobytes, r.steps,
+                    r.ok == 1 ? "decoded" : r.error.c_str());
+        ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << c.what << ": the child ended with " << r.status;
+        EXPECT_EQ(r.ok, c.decodes ? 1 : 0) << c.what << ":" << r.error;
+        if (!c.decodes) EXPECT_NE(r.error.find(c.error), std::string::npos) << c.what << ":" << r.error;
+        EXPECT_GT(r.peakKilobytes, 0) << c.what;
+        EXPECT_LT(r.peakKilobytes, 300 * 1024) << c.what;
+        // Rows of blocks read plus rows of pixels made: a few passes over the largest picture the
+        // budget allows, far below a pass per repeated scan.
+        EXPECT_LT(r.steps, 100'000u) << c.what;
+    }
+}
+
+}  // namespace
