@@ -104,7 +104,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
             return ApiReply::ok(json{{"discussid", *id}, {"downloadnum", *count}});
         }
         auto user = args::decimal(request, "userid");
-        if (!user) return notSignedIn();
+        if (!user || !state->isKnownUser(*user)) return notSignedIn();
         const std::string kind = args::text(request, "praisetype").value_or("");
         if (kind != "0" && kind != "1") return badRequest();
         auto result = state->praise(*id, *user, kind == "0");
