@@ -1,5 +1,5 @@
 // Hostile load against the stand-in server program on loopback:
-//   standinload --server PATH [--case slow-clients|many-uploads|many-sessions|all] [--quick]
+//   standinload --server PATH [--case slow-clients|many-uploads|many-sessions|all] [--quick] [--uploads N]
 // Each case starts its own server (a temporary data folder), runs its load while an ordinary client
 // sends one ordinary request every 200 ms, and prints the ordinary requests answered, the slowest
 // of them, and the server's resident size before and after (and its peak).
@@ -14,7 +14,8 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: standinload --server PATH [--case slow-clients|many-uploads|many-sessions|all] [--quick]\n";
+    std::cerr << "usage: standinload --server PATH [--case slow-clients|many-uploads|many-sessions|all] [--quick]\n"
+                 "                   [--uploads N]\n";
     return 2;
 }
 
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
             settings.hugeTokenRequests = 2;
         } else if (i + 1 < argc && arg == "--server") {
             settings.serverProgram = argv[++i];
+        } else if (i + 1 < argc && arg == "--uploads") {
+            settings.uploads = std::atoi(argv[++i]);
+            if (settings.uploads < 1 || settings.uploads > 100000) return usage();
         } else if (i + 1 < argc && arg == "--case") {
             which = argv[++i];
         } else {
