@@ -189,8 +189,11 @@ TEST_F(SessionTakeoverTest, PlainActionsRefuseUsersTheServerDoesNotKnow) {
                   .code,
               401);
     EXPECT_TRUE(state->collectionOf("987654").empty());
+    const Json joining{{"userid", "987654"}, {"communitysectionid", "777"}, {"type", "0"}};
+    EXPECT_EQ(plain("communitysectioncollect", joining).code, 401);
     // A user who signed in is known.
     state->registerLogin(987654, "login-token");
+    EXPECT_EQ(plain("communitysectioncollect", joining).code, 200);
     EXPECT_EQ(plain("bigbookcollectadd", Json{{"userid", "987654"}, {"syncinfos", Json::array({{{"bigbookid", comic}, {"type", "0"}}})}})
                   .code,
               200);
