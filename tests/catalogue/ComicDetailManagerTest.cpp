@@ -81,6 +81,9 @@ TEST_F(ComicDetailManagerTest, UncollectClearsTheRowThenReportsLeavesAndUnsubscr
     // The collect's own reports arrive first, so that the last ones are the uncollect's.
     ASSERT_TRUE(waitForRequests(kSyncPath, 1));
     ASSERT_TRUE(waitForRequests(kCirclePath, 1));
+    // The join is logged before it is answered: it must have taken effect before the leave is sent,
+    // or the two may be handled in the other order.
+    ASSERT_TRUE(runUntil([&] { return !detail->circlesOf(std::to_string(kReader)).empty(); }, 10));
     const std::string firstStation = bookIdOfStation(kThreeStationComic, 0);
 
     ASSERT_TRUE(ComicDetailManager::cancelComicBookCollectionWithBigBookId(*book));

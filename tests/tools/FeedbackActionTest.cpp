@@ -60,6 +60,9 @@ TEST_F(FeedbackActionTest, RefusesWhatTheFormWouldNotSend) {
         {"500 units of emoji", {{"content", repeat(emoji, 250)}, {"qq", "1"}, {"mobile", ""}}, 200},
         {"500 Chinese characters (1500 bytes)", {{"content", repeat("书", 500)}, {"qq", ""}, {"mobile", "13800000000"}}, 200},
         {"a topic report names no contact", {{"content", "帖子举报"}, {"feedbackdiscussid", "7"}, {"feedtype", "3"}}, 200},
+        {"a report with 4 MB beside its content",
+         {{"content", "举报"}, {"feedbackdiscussid", "7"}, {"feedtype", "3"}, {"extra", std::string(4'000'000, 'x')}}, 413},
+        {"a report of 16 KB in all", {{"content", "举报"}, {"feedtype", "3"}, {"extra", std::string(16'000, 'x')}}, 200},
     };
     std::size_t accepted = 0;
     for (const auto& c : cases) {
@@ -67,6 +70,9 @@ TEST_F(FeedbackActionTest, RefusesWhatTheFormWouldNotSend) {
         EXPECT_EQ(post(c.body), c.code);
         if (c.code == 400) {
             EXPECT_EQ(message, "参数错误");
+        }
+        if (c.code == 413) {
+            EXPECT_EQ(message, "内容过长");
         }
         if (c.code == 200) ++accepted;
         EXPECT_EQ(state->feedback().size(), accepted);

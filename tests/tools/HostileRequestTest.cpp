@@ -3,6 +3,7 @@
 // serving everybody else.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -55,6 +56,11 @@ public:
             done += static_cast<std::size_t>(n);
         }
         return true;
+    }
+    // Whether the server answered or closed the connection within `milliseconds`.
+    bool heardWithin(int milliseconds) {
+        pollfd entry{fd_, POLLIN, 0};
+        return ::poll(&entry, 1, milliseconds) > 0;
     }
     // Ends what this side sends (the server reads the end of the stream).
     void closeSending() { ::shutdown(fd_, SHUT_WR); }
@@ -282,6 +288,39 @@ TEST_F(HostileRequestTest, IdleAndTricklingConnectionsDoNotStopOthersBeingServed
     ASSERT_TRUE(result.succeeded()) << result.error->underlying;
     EXPECT_EQ(result.response.status, 200);
     EXPECT_EQ(json(result)["code"], 200);
+}
+
+TEST(SlowRequestTest, ARequestStillArrivingAfterTheRequestTimeIsCutOff) {
+    apiserver::ApiServer::Options options;
+    options.requestTime = std::chrono::seconds(1);
+    apiserver::ApiServer server(options);
+    ASSERT_TRUE(server.start(0));
+    struct Case {
+        const char* name;
+        std::string start;  // then one byte every 200 ms, well within the time between two bytes
+    };
+    const Case cases[] = {
+        {"head", "GET /comic/getpicpackagelist HTTP/1.1\r\nX-Slow: "},
+        {"body", "POST /comic/getpicpackagelist HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.connected());
+        connection.send(c.start);
+        const auto started = std::chrono::steady_clock::now();
+        bool cutOff = false;
+        for (int i = 0; i < 30 && !cutOff; ++i) {
+            cutOff = connection.heardWithin(200);
+            if (!cutOff) connection.send("s");
+        }
+        EXPECT_TRUE(cutOff);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    }
+    // A request that arrives at once is served as before.
+    RawConnection connection(server.port());
+    connection.send("GET /comic/getpicpackagelist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(connection.statusLine(), "HTTP/1.1 200 OK");
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
+#include "tools/apiserver/ApiServer.h"
+#include "tools/apiserver/CatalogueActions.h"
 #include "tools/apiserver/CatalogueState.h"
+#include "tools/apiserver/PersonPageSeed.h"
 #include "tools/apiserver/SampleCatalogue.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 
 namespace {
@@ -185,6 +189,50 @@ TEST(SampleCatalogueTest, AdvertisementsOfSpecialsAndComicListsNameListsThatExis
     for (long long id = apiserver::SampleLists::kFirstSpecialId; id <= apiserver::SampleLists::kLastSpecialId; ++id)
         allSpecials.insert(id);
     EXPECT_EQ(specialsNamed, allSpecials) << "every special is reached from an advertisement";
+}
+
+TEST(SampleCatalogueTest, EveryAdvertisementPictureListedIsServed) {
+    apiserver::ApiServer server;
+    const SampleCatalogue catalogue;
+    for (const std::string& group : SampleCatalogue::advertisementGroupIds()) {
+        for (const char* platformType : {"2", "3"}) {
+            for (const auto& entry : catalogue.advertisementGroup(group, platformType)) {
+                SCOPED_TRACE(group + " " + platformType + " " + entry["title"].get<std::string>());
+                apiserver::ApiRequest request;
+                request.method = "GET";
+                request.path = "/" + entry["imageurl"].get<std::string>();
+                auto reply = server.answer(request);
+                EXPECT_EQ(reply.status, 200);
+                EXPECT_EQ(reply.contentType, "image/png");
+                // A PNG's header holds its width and height after the signature and chunk head.
+                ASSERT_GE(reply.body.size(), 24u);
+                EXPECT_EQ(reply.body.substr(1, 3), "PNG");
+                EXPECT_NE(reply.body.substr(16, 4), std::string(4, '\0'));
+                EXPECT_NE(reply.body.substr(20, 4), std::string(4, '\0'));
+            }
+        }
+    }
+}
+
+TEST(SampleCatalogueTest, SeededTopicsCarryTheSameNumberInTitleAndText) {
+    apiserver::ApiServer server;
+    auto state = apiserver::installCatalogueActions(server);
+    CatalogueState::TopicQuery query;
+    query.type = 1;
+    query.authorId = apiserver::PersonPageSeed::kAuthorId;
+    query.isgood = 0;
+    query.pagesize = 100;
+    const std::regex number("[0-9]+");
+    int checked = 0;
+    for (const auto& topic : state->topicList(query)) {
+        const std::string title = topic["title"].get<std::string>(), content = topic["content"].get<std::string>();
+        std::smatch inTitle, inContent;
+        if (!std::regex_search(title, inTitle, number)) continue;
+        ASSERT_TRUE(std::regex_search(content, inContent, number)) << content;
+        EXPECT_EQ(inTitle.str(), inContent.str()) << title << " / " << content;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
 }
 
 TEST(CatalogueStateTest, BoutiqueListsAndModerationRights) {

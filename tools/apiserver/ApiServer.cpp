@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "tools/apiserver/CatalogueActions.h"
 #include "tools/apiserver/ConnectionPool.h"
@@ -20,6 +21,7 @@
 #include "tools/apiserver/Dispatcher.h"
 #include "tools/apiserver/PercentCoding.h"
 #include "tools/apiserver/RequestBodyReader.h"
+#include "tools/apiserver/RequestStream.h"
 
 namespace apiserver {
 namespace {
@@ -74,12 +76,36 @@ void writeReply(const ServerReply& reply, httplib::Response& res) {
     }
 }
 
-// The library listens with a backlog of 5: when more clients connect at once, the kernel drops
-// their connection requests and each waits a second or more before it tries again. Listening again
-// on the bound socket raises the backlog.
-class BackloggedServer : public httplib::Server {
+// The library's server with two changes. It listens with a backlog of 5: when more clients connect
+// at once, the kernel drops their connection requests and each waits a second or more before it
+// tries again; listening again on the bound socket raises the backlog. And it serves each
+// connection through a RequestStream, so that every request must arrive whole within the request
+// time: a client that trickles a byte at a time gives its thread back then.
+class StandInServer : public httplib::Server {
 public:
+    explicit StandInServer(std::chrono::milliseconds requestTime) : requestTime_(requestTime) {}
+
     bool raiseBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
+
+private:
+    // The library's connection loop, with the request deadline.
+    bool process_and_close_socket(socket_t sock) override {
+        RequestStream stream(sock, std::chrono::seconds(read_timeout_sec_), std::chrono::seconds(write_timeout_sec_));
+        bool served = false;
+        std::size_t left = keep_alive_max_count_;
+        while (svr_sock_ != INVALID_SOCKET && left > 0 && stream.awaitRequest(std::chrono::seconds(keep_alive_timeout_sec_))) {
+            stream.setReadDeadline(RequestStream::Clock::now() + requestTime_);
+            bool connectionClosed = false;
+            served = process_request(stream, left == 1, connectionClosed, nullptr);
+            if (!served || connectionClosed) break;
+            --left;
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return served;
+    }
+
+    const std::chrono::milliseconds requestTime_;
 };
 
 }  // namespace
@@ -93,7 +119,7 @@ struct ApiServer::Impl {
     std::unique_ptr<KeyExchangeService> keyExchange;
     std::vector<std::unique_ptr<KeyExchangeService>> retiredKeyExchanges;
     Dispatcher dispatcher{actions, sessions, script};
-    std::unique_ptr<BackloggedServer> server;
+    std::unique_ptr<StandInServer> server;
     std::thread thread;
     std::atomic<bool> listenEnded{false};
     int port = 0;
@@ -118,7 +144,7 @@ ApiServer::~ApiServer() { stop(); }
 
 bool ApiServer::start(int port) {
     if (impl_->server) return false;
-    auto server = std::make_unique<BackloggedServer>();
+    auto server = std::make_unique<StandInServer>(impl_->options.requestTime);
     const auto threads = static_cast<std::size_t>(std::max(1, impl_->options.threads));
     // The library takes ownership of the queue it is handed.
     server->new_task_queue = [threads] { return std::make_unique<ConnectionPool>(threads).release(); };

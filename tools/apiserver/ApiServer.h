@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -20,9 +21,13 @@ public:
     struct Options {
         std::filesystem::path dataDir;  // the sample catalogue's folder
         // Connections served at once. A connection holds its thread while it idles or trickles its
-        // request (up to the read time-out at a time), so there may be many more than busy clients
-        // need; threads are started only as connections wait for one.
-        int threads = 64;
+        // request (up to the request time), so there may be many more than busy clients need:
+        // ordinary requests are still answered while a few hundred slow clients are connected.
+        // Threads are started only as connections wait for one.
+        int threads = 512;
+        // The time in which a request, head and body, must arrive once it has started; a client
+        // still sending then is cut off.
+        std::chrono::milliseconds requestTime = std::chrono::seconds(10);
         bool keepAlive = false;         // keep connections open between requests
         CatalogueShape shape;           // the sample catalogue the actions serve
     };

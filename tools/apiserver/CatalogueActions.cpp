@@ -70,7 +70,8 @@ void installShelfActions(ApiServer& server, const std::shared_ptr<CatalogueState
     // Collection changes of a signed-in user: "syncinfos" is an array of objects.
     server.registerPlainAction("bigbookcollectadd", [state](const ApiRequest& request) {
         const std::string user = args::text(request, "userid").value_or("");
-        if (!args::parseDecimal(user)) return ApiReply::failure(401, "请先登录");
+        auto userid = args::parseDecimal(user);
+        if (!userid || !state->isKnownUser(*userid)) return ApiReply::failure(401, "请先登录");
         if (!request.body.is_object()) return badRequest();
         auto infos = request.body.find("syncinfos");
         if (infos == request.body.end() || !infos->is_array()) return badRequest();
@@ -133,7 +134,8 @@ void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<Ca
                      {"pagetype", args::text(request, "pagetype").value_or("0")},
                      {"fontsize", args::text(request, "fontsize").value_or("20")},
                      {"showtype", args::text(request, "showtype").value_or("3")}};
-        if (auto user = args::decimal(request, "userid")) comment["userid"] = *user;
+        // The comment is the signed-in user's, whatever id the body names.
+        if (request.session && request.session->userid != 0) comment["userid"] = request.session->userid;
         return ApiReply::ok(state->addBulletComment(*pageid, comment));
     });
 

@@ -252,6 +252,12 @@ bool CatalogueState::isLoginValid(long long userid, const std::string& loginToke
     return !loginToken.empty() && it != loginTokens_.end() && it->second == loginToken;
 }
 
+bool CatalogueState::isKnownUser(long long userid) const {
+    if (catalogue_->user(userid)) return true;
+    std::lock_guard lock(mutex_);
+    return loginTokens_.contains(userid);
+}
+
 bool CatalogueState::hasRightOver(long long userid, int functiontype, const json& topic) const {
     const long long community = numberOf(topic, "communityid");
     const long long section = numberOf(topic, "communitysectionid");

@@ -65,6 +65,10 @@ public:
     // Login tokens the server gave out ("userlogin" registers them); moderation checks them.
     void registerLogin(long long userid, const std::string& loginToken);
     bool isLoginValid(long long userid, const std::string& loginToken) const;
+    // Whether the server knows the user: a sample user, or one who has signed in. Plain actions
+    // that name a user (praise, shelf changes, picture uploads) carry no token: the server can't
+    // tell who sent them, but refuses users it does not know.
+    bool isKnownUser(long long userid) const;
 
     // Moderation of a topic (idtype 1) or a reply (idtype 2): operatetype 1 boutique, 2 pin,
     // 3 delete; `value` false undoes. The user needs a right of that function type in the scope of

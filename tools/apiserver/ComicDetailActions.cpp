@@ -138,9 +138,11 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
         return ApiReply::ok(std::move(list));
     });
 
-    registerHeld(server, ActionKind::Plain, "communitysectioncollect", detail, [detail](const ApiRequest& request) {
+    // Joining or leaving a circle: a plain action, so only a user id the server knows is taken.
+    registerHeld(server, ActionKind::Plain, "communitysectioncollect", detail, [detail, state](const ApiRequest& request) {
         const std::string user = args::text(request, "userid").value_or("");
-        if (!args::parseDecimal(user)) return ApiReply::failure(401, "请先登录");
+        auto userid = args::parseDecimal(user);
+        if (!userid || !state->isKnownUser(*userid)) return ApiReply::failure(401, "请先登录");
         auto section = args::decimal(request, "communitysectionid");
         const std::string type = args::text(request, "type").value_or("");
         if (!section || (type != "0" && type != "1")) return badRequest();

@@ -43,6 +43,9 @@ json listForHost(json list, const std::string& host) {
 
 
 constexpr std::size_t kLongestFeedback = 500;
+// A feedback entry is kept whole: its other fields (a report names what it reports) are short, so
+// the whole request may hold this many bytes.
+constexpr std::size_t kLongestFeedbackRequest = 16 * 1024;
 
 }  // namespace
 
@@ -104,7 +107,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
             return ApiReply::ok(json{{"discussid", *id}, {"downloadnum", *count}});
         }
         auto user = args::decimal(request, "userid");
-        if (!user) return notSignedIn();
+        if (!user || !state->isKnownUser(*user)) return notSignedIn();
         const std::string kind = args::text(request, "praisetype").value_or("");
         if (kind != "0" && kind != "1") return badRequest();
         auto result = state->praise(*id, *user, kind == "0");
@@ -127,8 +130,9 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
 
     // Feedback: a text of 1 to 500 UTF-16 units and a QQ or mobile number to answer to. Reports
     // ("feedtype" 3: a topic, or a comic without stations) name what they report instead of a
-    // contact. What is accepted is kept exactly as it came.
+    // contact. What is accepted is kept exactly as it came; a request over its cap is refused.
     server.registerPlainAction("addfeedback", [state](const ApiRequest& request) {
+        if (request.rawBody.size() > kLongestFeedbackRequest) return ApiReply::failure(413, "内容过长");
         auto content = args::text(request, "content");
         if (!content || content->empty() || !args::withinUtf16Units(*content, kLongestFeedback)) return badRequest();
         const bool report = args::text(request, "feedtype").value_or("") == "3";

@@ -17,8 +17,10 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kTopicPicturePrefix = "/images/topic/";
-// A topic's text may hold this many UTF-16 units.
+// A topic's text may hold this many UTF-16 units, and its title this many: every list page carries
+// the titles of its topics.
 constexpr std::size_t kLongestTopicContent = 20000;
+constexpr std::size_t kLongestTopicTitle = 200;
 
 // The request-proof constant the server shares with its clients: the key exchange's, else the
 // shipped resources' one.
@@ -52,13 +54,13 @@ ServerReply jpegReply(std::string bytes) {
 }
 
 // The pictures of a post: the upload records named by their "picid", in the post's order; nothing
-// when an entry names no picture the server gave out.
-std::optional<json> postedPictures(const PictureUploads& uploads, const json& list) {
+// when an entry names no picture the server gave out to the author.
+std::optional<json> postedPictures(const PictureUploads& uploads, const json& list, long long author) {
     if (!list.is_array()) return std::nullopt;
     json pictures = json::array();
     for (const auto& entry : list) {
         if (!entry.is_object() || !entry.contains("picid") || !entry["picid"].is_string()) return std::nullopt;
-        auto record = uploads.record(entry["picid"].get<std::string>());
+        auto record = uploads.record(entry["picid"].get<std::string>(), author);
         if (!record) return std::nullopt;
         record->erase("picid");
         pictures.push_back(std::move(*record));
@@ -69,17 +71,20 @@ std::optional<json> postedPictures(const PictureUploads& uploads, const json& li
 }  // namespace
 
 void installCommunityPostActions(ApiServer& server, const std::shared_ptr<CatalogueState>& state) {
-    auto uploads = std::make_shared<PictureUploads>();
+    auto uploads = std::make_shared<PictureUploads>(server.dataDir().empty() ? std::filesystem::path()
+                                                                             : server.dataDir() / "uploads");
 
     // One picture of a post, as a multipart form: the post's text fields (with "userid" and its
-    // "key") and the JPEG as a file part "picfile<index>". The picture must decode whole within the
-    // size caps.
-    server.actions().addRoute("POST", "/QVL.FileUpload/api/Uploadapi/AddPic", [&server, uploads](const ApiRequest& request) {
+    // "key") and the JPEG as a file part "picfile<index>". The user must be one the server knows,
+    // and the picture must decode whole within the size caps; it is kept as that user's.
+    server.actions().addRoute("POST", "/QVL.FileUpload/api/Uploadapi/AddPic", [&server, state, uploads](const ApiRequest& request) {
         auto field = [&request](const std::string& name) {
             auto it = request.form.find(name);
             return it == request.form.end() ? std::string() : it->second.content;
         };
         if (!isProofOf(server, field("key"), field("userid"))) return uploadReply(401, "校验失败");
+        auto uploader = args::parseDecimal(field("userid"));
+        if (!uploader || !state->isKnownUser(*uploader)) return uploadReply(401, "请先登录");
         const FormField* file = nullptr;
         for (const auto& [name, part] : request.form) {
             if (name.starts_with("picfile") && !part.fileName.empty()) {
@@ -91,8 +96,9 @@ void installCommunityPostActions(ApiServer& server, const std::shared_ptr<Catalo
         if (file->content.size() > PictureUploads::kMaxPictureBytes) return uploadReply(413, "图片过大");
         auto size = PictureUploads::jpegSize(file->content);
         if (!size) return uploadReply(415, "图片格式错误");
-        json record = uploads->add(file->content, size->first, size->second);
-        return uploadReply(kCodeSuccess, "成功", absolutePicture(std::move(record), args::host(request)));
+        auto record = uploads->add(*uploader, file->content, size->first, size->second);
+        if (!record) return uploadReply(500, "服务器错误");
+        return uploadReply(kCodeSuccess, "成功", absolutePicture(std::move(*record), args::host(request)));
     });
 
     server.actions().addRoutePrefix("GET", PictureUploads::kPathPrefix, [uploads](const ApiRequest& request) {
@@ -124,7 +130,8 @@ void installCommunityPostActions(ApiServer& server, const std::shared_ptr<Catalo
     });
 
     // A new topic from the user signed in on the device, with the request proof of that user. The
-    // pictures must be ones the upload service gave out; the topic becomes the newest of its circle.
+    // pictures must be ones the upload service took from that user; the topic becomes the newest of
+    // its circle.
     server.registerSealedAction("adddiscuss_v2", [&server, state, uploads](const ApiRequest& request) {
         auto user = args::sessionUser(request);
         if (!user) return ApiReply::failure(401, "请先登录");
@@ -133,12 +140,14 @@ void installCommunityPostActions(ApiServer& server, const std::shared_ptr<Catalo
         auto community = args::decimal(request, "communityid");
         if (!community || (*community < 1 || *community > 6 || *community == 5)) return ApiReply::failure(400, "参数错误");
         const std::string content = args::text(request, "content").value_or("");
-        if (!args::withinUtf16Units(content, kLongestTopicContent)) return ApiReply::failure(413, "内容过长");
+        const std::string title = args::text(request, "title").value_or("");
+        if (!args::withinUtf16Units(content, kLongestTopicContent) || !args::withinUtf16Units(title, kLongestTopicTitle))
+            return ApiReply::failure(413, "内容过长");
         const SampleUser* author = state->catalogue().user(*user);
         json topic{{"communityid", *community},
                    {"communitysectionid", args::number(request, "communitysectionid", 0)},
                    {"discusstype", args::number(request, "discusstype", 0)},
-                   {"title", args::text(request, "title").value_or("")},
+                   {"title", title},
                    {"content", content},
                    {"userid", *user},
                    {"screenname", author ? author->screenname : "读者" + std::to_string(*user)},
@@ -151,7 +160,7 @@ void installCommunityPostActions(ApiServer& server, const std::shared_ptr<Catalo
                    {"downloadnum", 0},
                    {"picurls", nullptr}};
         if (request.body.contains("listdiscusspic")) {
-            auto pictures = postedPictures(*uploads, request.body["listdiscusspic"]);
+            auto pictures = postedPictures(*uploads, request.body["listdiscusspic"], *user);
             if (!pictures) return ApiReply::failure(400, "图片不存在");
             if (!pictures->empty()) topic["picurls"] = std::move(*pictures);
         }

@@ -106,6 +106,7 @@ ServerReply KeyExchangeService::handleGetKey(const ApiRequest& request) {
 }
 
 ServerReply KeyExchangeService::handleGetToken(const ApiRequest& request) {
+    if (request.rawBody.size() > SessionStore::kMaxTrialBodyBytes) return envelope(ApiReply::failure(413, "内容过长"));
     auto opened = sessions_.findByOpening(request.rawBody);
     if (!opened) return envelope(ApiReply::failure(kCodeKeyExpired, "AESKey已过期"));
     DeviceSession session = opened->first;
@@ -116,6 +117,11 @@ ServerReply KeyExchangeService::handleGetToken(const ApiRequest& request) {
     }
     session.token = randomToken();
     session.tokenExpired = false;
+    // The device id is no secret (plain requests and advertisement links carry it), so a new key
+    // and token for it may come from anyone: the user signed in under the old token is not handed
+    // to the new one. A client that keeps its token through a new key keeps its user; a new token
+    // acts for nobody until "userlogin".
+    session.userid = 0;
     sessions_.put(session);
     ++tokensIssued_;
     return envelope(ApiReply::ok(SealedEnvelope::seal(session.token, session.aesKey, session.aesIv)));

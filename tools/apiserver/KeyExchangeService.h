@@ -17,10 +17,12 @@ namespace apiserver {
 // public key (PKCS#1 v1.5, blocks of the key size); "key" is the upper-case MD5 of the request-proof
 // constant followed by that base64 text. The server checks the proof, recovers the identifier with
 // its private key, gives the device a new 16-character AES key and initialisation vector (keeping
-// its token) and answers them joined, as type-1 blocks made with the private key, in base64.
+// its token and the user signed in under it) and answers them joined, as type-1 blocks made with
+// the private key, in base64.
 //
 // Token service (POST "/comic_v2/gettoken"): the body is {"unicode": device identifier} sealed with
-// the device's key; the answer is a new token, sealed with the same key. A body that opens with no
+// the device's key; the answer is a new token, sealed with the same key, under which nobody is
+// signed in. A body longer than SessionStore::kMaxTrialBodyBytes gets 413. A body that opens with no
 // device's key, or a device whose key is marked expired, gets 902.
 class KeyExchangeService {
 public:

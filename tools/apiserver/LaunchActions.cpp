@@ -52,8 +52,11 @@ void installLaunchActions(ApiServer& server, const std::shared_ptr<CatalogueStat
         for (const auto& entry : state->catalogue().advertisementGroup(group, "2")) {
             const std::string path = "/" + entry.value("imageurl", std::string());
             const long long id = entry.value("id", 0LL);
-            const int width = std::min(entry.value("width", 320), 640) / 2;
-            const int height = std::min(entry.value("height", 160), 960) / 2;
+            // An entry without a size (a recommendation card may come so) is drawn at the usual one.
+            const int listedWidth = entry.value("width", 0), listedHeight = entry.value("height", 0);
+            const bool sized = listedWidth > 0 && listedHeight > 0;
+            const int width = std::min(sized ? listedWidth : 320, 640) / 2;
+            const int height = std::min(sized ? listedHeight : 160, 960) / 2;
             server.actions().addRoute("GET", path, [id, width, height](const ApiRequest&) {
                 ServerReply reply;
                 reply.body = generatedAdvertisementPng(id, width, height);

@@ -12,7 +12,8 @@ std::vector<json> PersonPageSeed::authorTopics(const SampleCatalogue& catalogue,
     for (int n = 0; n < kAuthorTopicCount; ++n) {
         const long long id = firstId + n;
         // The newest is on the general circle's first page; the third is a wallpaper; every
-        // fourth is a review of a comic.
+        // fourth is a review of a comic. Title and text carry the same number, counted from the
+        // oldest.
         const bool picture = n == 2;
         const bool review = !picture && n % 4 == 3;
         const long long communityid = picture ? 3 : (review ? 2 : 1);
@@ -20,7 +21,7 @@ std::vector<json> PersonPageSeed::authorTopics(const SampleCatalogue& catalogue,
                    {"communityid", communityid},
                    {"communitysectionid", picture ? 3 : (review ? 2 : 0)},
                    {"discusstype", picture ? 2 : (review ? 1 : 0)},
-                   {"title", picture ? "" : "主页话题" + std::to_string(n + 1)},
+                   {"title", picture ? "" : "主页话题" + std::to_string(kAuthorTopicCount - n)},
                    {"content", "我的第" + std::to_string(kAuthorTopicCount - n) + "个话题"},
                    {"userid", kAuthorId},
                    {"screenname", kAuthorName},

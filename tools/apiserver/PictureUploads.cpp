@@ -1,11 +1,59 @@
 #include "tools/apiserver/PictureUploads.h"
 
 #include <memory>
+#include <semaphore>
+#include <system_error>
 #include <vector>
 
+#include <openssl/rand.h>
 #include <turbojpeg.h>
 
+#include "platform/crypto/Digest.h"
+#include "platform/foundation/HomeFolder.h"
+
 namespace apiserver {
+namespace {
+
+constexpr std::size_t kIdBytes = 16;
+
+// 32 hexadecimal digits from the system's secure source.
+std::string randomPictureId() {
+    unsigned char bytes[kIdBytes];
+    while (RAND_bytes(bytes, sizeof bytes) != 1) {
+    }
+    return platform::crypto::toHex(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+bool isPictureId(const std::string& text) {
+    if (text.size() != kIdBytes * 2) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+std::counting_semaphore<PictureUploads::kMaxConcurrentDecodes>& decodeSlots() {
+    static std::counting_semaphore<PictureUploads::kMaxConcurrentDecodes> slots(PictureUploads::kMaxConcurrentDecodes);
+    return slots;
+}
+
+// Holds one decoding slot for its lifetime.
+class DecodeSlot {
+public:
+    DecodeSlot() { decodeSlots().acquire(); }
+    ~DecodeSlot() { decodeSlots().release(); }
+    DecodeSlot(const DecodeSlot&) = delete;
+    DecodeSlot& operator=(const DecodeSlot&) = delete;
+};
+
+}  // namespace
+
+PictureUploads::PictureUploads(std::filesystem::path folder) : folder_(std::move(folder)) {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    std::filesystem::create_directories(folder_, ec);
+}
 
 std::optional<std::pair<int, int>> PictureUploads::jpegSize(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > kMaxPictureBytes) return std::nullopt;
@@ -18,30 +66,51 @@ std::optional<std::pair<int, int>> PictureUploads::jpegSize(const std::string& b
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
         static_cast<long long>(width) * height > kMaxPixels)
         return std::nullopt;
-    // The whole picture must decode, not its header alone.
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    if (tjDecompress2(handle.get(), data, size, pixels.data(), width, 0, height, TJPF_RGB, TJFLAG_STOPONWARNING) != 0)
+    // The whole picture must decode, not its header alone. It is decoded at an eighth of its size:
+    // every byte is still read and checked, into a much smaller picture.
+    const tjscalingfactor eighth{1, 8};
+    const int scaledWidth = TJSCALED(width, eighth), scaledHeight = TJSCALED(height, eighth);
+    DecodeSlot slot;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(scaledWidth) * static_cast<std::size_t>(scaledHeight) * 3);
+    if (tjDecompress2(handle.get(), data, size, pixels.data(), scaledWidth, 0, scaledHeight, TJPF_RGB,
+                      TJFLAG_STOPONWARNING) != 0)
         return std::nullopt;
     return std::make_pair(width, height);
 }
 
-nlohmann::json PictureUploads::add(std::string jpeg, int width, int height) {
-    std::lock_guard lock(mutex_);
-    const std::string id = std::to_string(nextId_++);
+std::filesystem::path PictureUploads::fileOf(const std::string& picid) const { return folder_ / (picid + ".jpg"); }
+
+std::optional<nlohmann::json> PictureUploads::add(long long uploader, const std::string& jpeg, int width, int height) {
+    const std::string id = randomPictureId();
     const std::string stem = std::string(kPathPrefix).substr(1) + id;
     nlohmann::json record{{"picid", id},
                           {"width", width},
                           {"height", height},
                           {"smallpicture", stem + "_s.jpg"},
                           {"bigpicture", stem + "_b.jpg"}};
-    pictures_[id] = Picture{record, std::move(jpeg)};
+    if (!folder_.empty()) {
+        if (!platform::writeFileAtomically(fileOf(id), jpeg, false)) return std::nullopt;
+        std::lock_guard lock(mutex_);
+        pictures_[id] = Picture{record, uploader, {}};
+        return record;
+    }
+    std::lock_guard lock(mutex_);
+    memoryBytes_ += jpeg.size();
+    pictures_[id] = Picture{record, uploader, jpeg};
+    memoryOrder_.push_back(id);
+    while (memoryBytes_ > kMaxMemoryBytes && memoryOrder_.size() > 1) {
+        auto oldest = pictures_.find(memoryOrder_.front());
+        memoryBytes_ -= oldest->second.bytes.size();
+        pictures_.erase(oldest);
+        memoryOrder_.pop_front();
+    }
     return record;
 }
 
-std::optional<nlohmann::json> PictureUploads::record(const std::string& picid) const {
+std::optional<nlohmann::json> PictureUploads::record(const std::string& picid, long long uploader) const {
     std::lock_guard lock(mutex_);
     auto it = pictures_.find(picid);
-    if (it == pictures_.end()) return std::nullopt;
+    if (it == pictures_.end() || it->second.uploader != uploader) return std::nullopt;
     return it->second.record;
 }
 
@@ -50,11 +119,24 @@ std::optional<std::string> PictureUploads::bytesOf(const std::string& fileName) 
         const std::string end = suffix;
         if (fileName.size() <= end.size() || fileName.compare(fileName.size() - end.size(), end.size(), end) != 0)
             continue;
-        std::lock_guard lock(mutex_);
-        auto it = pictures_.find(fileName.substr(0, fileName.size() - end.size()));
-        if (it != pictures_.end()) return it->second.bytes;
+        const std::string id = fileName.substr(0, fileName.size() - end.size());
+        if (!isPictureId(id)) return std::nullopt;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = pictures_.find(id);
+            if (it == pictures_.end()) return std::nullopt;
+            if (folder_.empty()) return it->second.bytes;
+        }
+        std::string bytes;
+        if (!platform::readFile(fileOf(id), bytes)) return std::nullopt;
+        return bytes;
     }
     return std::nullopt;
+}
+
+std::size_t PictureUploads::bytesInMemory() const {
+    std::lock_guard lock(mutex_);
+    return memoryBytes_;
 }
 
 }  // namespace apiserver

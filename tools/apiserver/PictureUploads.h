@@ -1,8 +1,16 @@
 #pragma once
 // The pictures the upload service took: each a JPEG that decoded whole, under an id the server gave
 // out, served back under "images/upload/<id>_s.jpg" and "images/upload/<id>_b.jpg". Posts name
-// them by that id; a picture record a client makes up names nothing. Safe from any thread.
+// them by that id; a picture record a client makes up names nothing, and the ids are random (no
+// client can guess another's). Each picture remembers the user who uploaded it: a post may name
+// only its author's own pictures. Safe from any thread.
+//
+// With a folder, the bytes are kept there (one file per picture; the folder is emptied at start, as
+// the records are not kept across starts); without one, in memory up to kMaxMemoryBytes, past
+// which the oldest pictures are forgotten.
 #include <cstddef>
+#include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -19,27 +27,42 @@ public:
     static constexpr std::size_t kMaxPictureBytes = 2 * 1024 * 1024;
     static constexpr int kMaxSide = 4096;
     static constexpr long long kMaxPixels = 12'000'000;
+    // Pictures decoded at once; further uploads wait their turn (a decoder holds memory in
+    // proportion to the picture's pixels).
+    static constexpr std::ptrdiff_t kMaxConcurrentDecodes = 2;
+    static constexpr std::size_t kMaxMemoryBytes = 64 * 1024 * 1024;
     static constexpr const char* kPathPrefix = "/images/upload/";
+
+    // `folder` empty: pictures are kept in memory.
+    explicit PictureUploads(std::filesystem::path folder = {});
 
     // The picture's width and height when the bytes decode whole as a JPEG within the caps.
     static std::optional<std::pair<int, int>> jpegSize(const std::string& bytes);
 
-    // Keeps a checked picture; its record {"picid", "width", "height", "smallpicture",
-    // "bigpicture"} with relative addresses.
-    nlohmann::json add(std::string jpeg, int width, int height);
-    // The record given out under the id, or nothing.
-    std::optional<nlohmann::json> record(const std::string& picid) const;
+    // Keeps a checked picture of the user; its record {"picid", "width", "height", "smallpicture",
+    // "bigpicture"} with relative addresses. Nothing when it can't be kept.
+    std::optional<nlohmann::json> add(long long uploader, const std::string& jpeg, int width, int height);
+    // The record given out under the id to the user, or nothing (no such picture, or another
+    // user's).
+    std::optional<nlohmann::json> record(const std::string& picid, long long uploader) const;
     // The bytes of "<id>_s.jpg" or "<id>_b.jpg" (a path's last segment), or nothing.
     std::optional<std::string> bytesOf(const std::string& fileName) const;
+    // The bytes held in memory (none when pictures go to a folder).
+    std::size_t bytesInMemory() const;
 
 private:
     struct Picture {
         nlohmann::json record;
-        std::string bytes;
+        long long uploader = 0;
+        std::string bytes;  // in memory only
     };
+    std::filesystem::path fileOf(const std::string& picid) const;
+
+    const std::filesystem::path folder_;
     mutable std::mutex mutex_;
     std::map<std::string, Picture> pictures_;
-    long long nextId_ = 1;
+    std::deque<std::string> memoryOrder_;  // ids of pictures in memory, oldest first
+    std::size_t memoryBytes_ = 0;
 };
 
 }  // namespace apiserver

@@ -1,4 +1,7 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,14 +13,34 @@
 namespace apiserver {
 
 // The devices' sessions, one per device id. Safe from any thread.
+//
+// A session that nobody used for `idleLimit` is forgotten (the device's next sealed call gets 901
+// or 902 and it runs the exchange again), and there are at most `maxSessions`: a new device past
+// that replaces the one unused the longest. Both keep the token request's trial opening (every
+// session's key tried on its body) short.
 class SessionStore {
 public:
+    using Clock = std::chrono::steady_clock;
+    struct Limits {
+        std::size_t maxSessions = 10000;
+        Clock::duration idleLimit = std::chrono::hours(24);
+        std::function<Clock::time_point()> now = [] { return Clock::now(); };
+    };
+    // A sealed body opened by trial holds a few fields; a longer one is refused before any key is
+    // tried on it.
+    static constexpr std::size_t kMaxTrialBodyBytes = 4096;
+
+    SessionStore();
+    explicit SessionStore(Limits limits);
+
     // Adds or replaces the session of its device.
     void put(DeviceSession session);
     std::optional<DeviceSession> findByDevice(const std::string& deviceId) const;
-    std::optional<DeviceSession> findByToken(const std::string& token) const;
+    // The session holding the token; counts as a use of it.
+    std::optional<DeviceSession> findByToken(const std::string& token);
     // The session whose key opens a sealed body into JSON, with the opened text; for requests that
-    // carry no token yet.
+    // carry no token yet. Nothing for a body longer than kMaxTrialBodyBytes. The keys are tried
+    // outside the lock, so that sealed calls are not held up meanwhile.
     std::optional<std::pair<DeviceSession, std::string>> findByOpening(const std::string& sealedBody) const;
     // Ties the device's session to the user who signed in on it (0: signed out); nothing for an
     // unknown device.
@@ -29,8 +52,16 @@ public:
     std::size_t size() const;
 
 private:
+    struct Entry {
+        DeviceSession session;
+        Clock::time_point lastUsed;
+    };
+    // Forgets the sessions idle past the limit; under the lock.
+    void dropIdle(Clock::time_point now);
+
+    Limits limits_;
     mutable std::mutex mutex_;
-    std::map<std::string, DeviceSession> sessions_;
+    std::map<std::string, Entry> sessions_;
 };
 
 }  // namespace apiserver

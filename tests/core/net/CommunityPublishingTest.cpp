@@ -339,11 +339,13 @@ TEST_F(CommunityPublishingTest, TextsTravelSealedAndComeBackByteForByteUpToTheCo
                                             "表情😀👍🏽 \"双引号\" '单引号' \\反斜杠"};
     for (const auto& text : texts) {
         SCOPED_TRACE(text.substr(0, 30));
-        auto got = publish(circlePost(text, text));
+        // Titles have a cap of their own, far below the text's.
+        const std::string title = text == longText ? longText.substr(0, 200 * 3) : text;
+        auto got = publish(circlePost(title, text));
         ASSERT_FALSE(got.result.is_null()) << got.error.value_or("");
         auto topic = newestOfCircle();
         ASSERT_TRUE(topic);
-        EXPECT_EQ(topic->title, text);
+        EXPECT_EQ(topic->title, title);
         EXPECT_EQ(topic->content, text);
     }
     EXPECT_FALSE(publish(circlePost("", std::string(20000, 'a'))).result.is_null());
@@ -351,6 +353,60 @@ TEST_F(CommunityPublishingTest, TextsTravelSealedAndComeBackByteForByteUpToTheCo
     EXPECT_TRUE(tooLong.result.is_null());
     EXPECT_EQ(tooLong.error, std::optional<std::string>("内容过长"));
     EXPECT_EQ(newestOfCircle()->content, std::string(20000, 'a'));
+}
+
+TEST_F(CommunityPublishingTest, TitlesOverTheirCapAreRefusedSoThatNoTitleEmptiesACircle) {
+    // Five titles of 2 MB would make the circle's first page larger than the client takes.
+    const std::string huge(2 * 1024 * 1024, 't');
+    for (int i = 0; i < 5; ++i) {
+        auto got = publish(circlePost(huge, "大标题"));
+        EXPECT_TRUE(got.result.is_null());
+        EXPECT_EQ(got.error, std::optional<std::string>("内容过长"));
+    }
+    std::string longest;
+    for (int i = 0; i < 200; ++i) longest += "标";
+    EXPECT_TRUE(publish(circlePost(longest + "标", "长一字")).result.is_null());
+    ASSERT_FALSE(publish(circlePost(longest, "最长的标题")).result.is_null());
+
+    Received<Topics> page;
+    NetworkService::getBookDiscussListWithPage(1, 20, 2, kCircle, 0, 0, page.block());
+    await(page);
+    ASSERT_TRUE(page.result) << page.error.value_or("");
+    ASSERT_FALSE(page.result->empty());
+    EXPECT_EQ(page.result->front()->title, longest);
+}
+
+TEST_F(CommunityPublishingTest, APostNamesOnlyPicturesItsAuthorUploaded) {
+    auto proofOf = [](long long userid) { return CommunityNetworkHelper::requestProof(std::to_string(userid)); };
+    auto others = upload(Value{{"userid", std::to_string(kOtherUser)}, {"key", proofOf(kOtherUser)}}, jpeg(20, 20), 0);
+    ASSERT_FALSE(others.result.is_null()) << others.error.value_or("");
+    const std::string picid = others.result["picid"].get<std::string>();
+    EXPECT_EQ(picid.size(), 32u);
+    EXPECT_EQ(picid.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+    auto post = [&](const Value& picture) {
+        Received<Value> got;
+        NetHTTPServer::requestWithURLString("adddiscuss_v2",
+                                            Value{{"userid", std::to_string(kAuthor)}, {"key", proofOf(kAuthor)},
+                                                  {"communityid", "1"}, {"content", "图"},
+                                                  {"listdiscusspic", Value::array({picture})}},
+                                            "POST", NetHTTPServer::kEncryptOptionSealed, got.block());
+        await(got);
+        return got;
+    };
+    // Another user's picture, and ids counted up from 1.
+    for (const Value& picture : {others.result, Value{{"picid", "1"}}, Value{{"picid", "2"}}}) {
+        SCOPED_TRACE(picture.dump());
+        auto got = post(picture);
+        EXPECT_TRUE(got.result.is_null());
+        EXPECT_EQ(got.error, std::optional<std::string>("图片不存在"));
+    }
+    auto own = upload(Value{{"userid", std::to_string(kAuthor)}, {"key", proofOf(kAuthor)}}, jpeg(20, 20), 0);
+    ASSERT_FALSE(own.result.is_null());
+    EXPECT_FALSE(post(own.result).result.is_null());
+    // A user the server does not know can't upload.
+    auto stranger = upload(Value{{"userid", "123456"}, {"key", proofOf(123456)}}, jpeg(20, 20), 0);
+    EXPECT_TRUE(stranger.result.is_null());
 }
 
 TEST_F(CommunityPublishingTest, AUsersTopicsAndCollectedComics) {

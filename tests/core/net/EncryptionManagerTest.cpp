@@ -88,6 +88,7 @@ TEST_F(EncryptionManagerTest, ExpiredTokenIsRenewedAndTheCallSentAgain) {
 TEST_F(EncryptionManagerTest, ExpiredKeyIsRenewedAndTheCallSentAgainWithTheNewKey) {
     prepareChannel();
     const std::string oldKey = *EncryptionManager::aesKey();
+    server.sessions().signIn(deviceId(), 3000000008LL);  // as "userlogin" ties them
     server.sessions().expireKey(deviceId());
     Outcome outcome = sealedCalls(1)[0];
     ASSERT_FALSE(outcome.error) << *outcome.error;
@@ -97,6 +98,7 @@ TEST_F(EncryptionManagerTest, ExpiredKeyIsRenewedAndTheCallSentAgainWithTheNewKe
     EXPECT_EQ(requests("/comic_v2/echo"), 2);
     EXPECT_EQ(requests(kKeyPath), 2);
     EXPECT_EQ(requests(kTokenPath), 1);  // the token stays
+    EXPECT_EQ(server.sessions().findByDevice(deviceId())->userid, 3000000008LL);  // and so does its user
 }
 
 TEST_F(EncryptionManagerTest, APlainCallAnsweredExpiredComesBackAsAnEncryptedPost) {
