@@ -12,6 +12,7 @@
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/CLMsgBox.h"
 #include "frame/CircleListJumpHelper.h"
+#include "frame/DiscussDetailRouter.h"
 #include "frame/ScreenRegistry.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/Color.h"
@@ -183,10 +184,7 @@ void ComicCircleView::openTopic(std::size_t index) {
     auto nav = home ? home->navigationController() : nullptr;
     if (!nav) return;
     const auto& topic = dataInfoArray_[index];
-    nav->pushViewController(ScreenRegistry::makeScreen(ScreenKind::DiscussDetail, {{"adIdValue", std::to_string(topic->identifer)},
-                                                                                   {"communityInfoItem", topic->toJson()},
-                                                                                   {"ciricleViewNameType", 0}}),
-                            true);
+    nav->pushViewController(DiscussDetailRouter::pageForTopic(topic, 0), true);
     isRefreshData_ = false;
 }
 

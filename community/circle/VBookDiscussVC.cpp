@@ -14,6 +14,7 @@
 #include "core/util/UIControlBlock.h"
 #include "core/util/ValuePath.h"
 #include "frame/CircleListJumpHelper.h"
+#include "frame/DiscussDetailRouter.h"
 #include "frame/PicturePostRouter.h"
 #include "frame/PostTopicRouter.h"
 #include "frame/ScreenRegistry.h"
@@ -467,9 +468,7 @@ void VBookDiscussVC::tableViewDidSelectRowAtIndexPath(ui::TableView& table, ui::
             screen = ScreenRegistry::makeScreen(ScreenKind::WallPaperDIYDetail,
                                                 {{"idValue", decimal(topic->identifer)}, {"circleWallPaper", false}});
     } else {
-        screen = ScreenRegistry::makeScreen(ScreenKind::DiscussDetail, {{"adIdValue", decimal(topic->identifer)},
-                                                                        {"communityInfoItem", topic->toJson()},
-                                                                        {"ciricleViewNameType", 0}});
+        screen = DiscussDetailRouter::pageForTopic(topic, 0);
     }
     nav->pushViewController(screen, true);
     isRefreshData_ = false;

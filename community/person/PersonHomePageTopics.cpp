@@ -16,6 +16,7 @@
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/ValuePath.h"
 #include "frame/CircleListJumpHelper.h"
+#include "frame/DiscussDetailRouter.h"
 #include "frame/ScreenRegistry.h"
 #include "platform/device/Screen.h"
 #include "platform/ui/ImageView.h"
@@ -145,9 +146,7 @@ void PersonHomePageVC::openTopic(const std::shared_ptr<CommunityItem>& topic) {
         pushScreen(page);
         return;
     }
-    pushScreen(ScreenRegistry::makeScreen(
-        ScreenKind::DiscussDetail,
-        platform::Value{{"adIdValue", std::to_string(topic->identifer)}, {"communityInfoItem", topic->toJson()}}));
+    pushScreen(DiscussDetailRouter::pageForTopic(topic));
 }
 
 void PersonHomePageVC::hotspotsCellReplyHotView(HotspotsCell&, const std::shared_ptr<CommunityItem>& topic) {

@@ -150,7 +150,6 @@ TEST_F(PersonTopicsTest, TopicsOpenTheDetailPageAndPicturePostsThePostPage) {
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->kind(), ScreenKind::DiscussDetail);
     EXPECT_EQ(detail->params()["adIdValue"], std::to_string(plain->identifer));
-    EXPECT_EQ(detail->params()["communityInfoItem"]["identifer"], plain->identifer);
     nav->popViewControllerAnimated(false);
 
     std::shared_ptr<CommunityItem> given;

@@ -439,8 +439,7 @@ TEST_F(VBookDiscussVCTest, TopicsOpenTheirDetailOrPicturePageAndTheListIsKept) {
     auto detail = std::dynamic_pointer_cast<PlaceholderScreen>(nav->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->kind(), ScreenKind::DiscussDetail);
-    EXPECT_EQ(detail->params().value("adIdValue", ""), "40");
-    EXPECT_EQ(detail->params().value("ciricleViewNameType", -1), 0);
+    EXPECT_EQ(detail->params().value("adIdValue", ""), "40") << "without the topic page's opener: the page by id";
     EXPECT_FALSE(screen->isRefreshData());
     nav->popViewControllerAnimated(false);
     advance(0.5);
