@@ -1,5 +1,7 @@
 // The topic page against the stand-in server: opening by record and by id, the praise gate, replies
 // to the topic and to a reply, and the moderation and report actions of readers and moderators.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "community/detail/DiscussDetailScreens.h"
@@ -8,6 +10,9 @@
 #include "community/detail/VDiscussAdministrationV.h"
 #include "community/post/VBookDiscussDetailCell.h"
 #include "community/post/CommunityReplyV.h"
+#include "platform/ui/Label.h"
+#include "community/post/VDiscussReplyV.h"
+#include "community/post/VDiscussDetailHeadV.h"
 #include "core/net/CommunityNotifications.h"
 #include "core/net/NetworkService.h"
 #include "core/store/BigBook.h"
@@ -79,6 +84,20 @@ TEST_F(VBookDiscussDetailVCTest, ByRecordShowsTheTopicAndAsksForItsRepliesAtOnce
     auto table = page->myTableView();
     EXPECT_EQ(table->numberOfSections(), page->topArr().empty() ? 1 : 2);
     EXPECT_EQ(table->tableHeaderView(), page->headerView());
+}
+
+TEST_F(VBookDiscussDetailVCTest, TheReplyCountIsTheHighestFloor) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    long long highest = 0;
+    const auto all = state->replies(topic->identifer, 1, 1000);
+    ASSERT_TRUE(all && all->size() > 1);
+    for (const auto& reply : *all) highest = std::max(highest, reply.value("position", 0LL));
+    auto page = openTopic(topic);
+    EXPECT_EQ(page->headerView()->discussReplyV->replyCountLabel->text(), "(" + std::to_string(highest) + ")");
+    // The replies come newest first: floors fall down the list.
+    const auto& listed = page->dataInfoArray();
+    for (std::size_t i = 1; i < listed.size(); ++i) EXPECT_GT(listed[i - 1]->position, listed[i]->position);
 }
 
 TEST_F(VBookDiscussDetailVCTest, ByIdAsksForTheTopicFirstAndANonDecimalIdSendsNothing) {
