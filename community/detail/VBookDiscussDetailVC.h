@@ -138,6 +138,7 @@ private:
     void openPicture(platform::ui::ImageView& picture);
     void showMessage(const std::string& text, double seconds = 1.0);
     void closeAdminPanel();
+    void redrawReplyBars();
     void pushLogin();
 
     long long pageNum_ = 1;

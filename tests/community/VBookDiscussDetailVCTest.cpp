@@ -412,6 +412,56 @@ TEST_F(VBookDiscussDetailVCTest, TheModeratorDoesAndUndoesEveryAction) {
     EXPECT_TRUE(posted.empty()) << "moderation posts no notification";
 }
 
+TEST_F(VBookDiscussDetailVCTest, AnActionBarShowsTheStateOfTheReplyItsCellShows) {
+    signInAs(chief());
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    ASSERT_TRUE(runUntil([&] { return page->userAdminArray().size() == 3; }, 10));
+    auto table = page->myTableView();
+    table->reloadData();
+    window->layoutIfNeeded();
+    const int ordinary = page->topArr().empty() ? 0 : 1;
+    ASSERT_GE(table->numberOfRowsInSection(ordinary), 2);
+    // Every bar on screen: its hot button is selected exactly when its cell's reply is hot.
+    auto expectBarsFollowTheirReplies = [&] {
+        window->layoutIfNeeded();
+        ASSERT_FALSE(table->visibleCells().empty());
+        for (const auto& visible : table->visibleCells()) {
+            auto cell = std::dynamic_pointer_cast<VBookDiscussDetailCell>(visible);
+            const auto path = table->indexPathForCell(visible.get());
+            ASSERT_TRUE(cell && path);
+            const auto reply = page->replyAt(*path);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(cell->replyView->addTopBtn->isSelected(), reply->topType == 2) << "floor " << reply->position;
+        }
+    };
+    // The second ordinary reply made hot through its own cell's bar.
+    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(0, ordinary), ui::TableView::ScrollPosition::Top, false);
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<VBookDiscussDetailCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, ordinary)));
+    ASSERT_TRUE(cell);
+    const auto reply = page->replyAt(ui::IndexPath::forRow(1, ordinary));
+    cell->replyBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    cell->replyView->addTopBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kTopDone));
+    ASSERT_EQ(reply->topType, 2);
+    expectBarsFollowTheirReplies();
+
+    // The pressed cell, whatever reply it shows now, does or undoes what that reply's state says.
+    advance(2);
+    const auto path = table->indexPathForCell(cell.get());
+    ASSERT_TRUE(path);
+    const auto shown = page->replyAt(*path);
+    ASSERT_TRUE(shown);
+    const bool wasHot = shown->topType == 2;
+    cell->replyView->addTopBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(shows(*page, wasHot ? VBookDiscussDetailVC::kTopUndone : VBookDiscussDetailVC::kTopDone));
+    EXPECT_EQ(Value(receivedParams(kManage)).value("operatevalue", Value()), Value(wasHot ? "0" : "1"));
+    EXPECT_EQ(Value(receivedParams(kManage)).value("id", Value()), Value(std::to_string(shown->identifer)));
+    expectBarsFollowTheirReplies();
+}
+
 TEST_F(VBookDiscussDetailVCTest, ATapOnThePanelsBackgroundClosesItAndATapOnAButtonDoesNot) {
     auto topic = topicWithReplies();
     ASSERT_TRUE(topic);
