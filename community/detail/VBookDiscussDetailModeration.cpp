@@ -75,7 +75,7 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
         });
         return;
     }
-    // Only boutique, pin (hot) and delete are moderation; the panel's collect and share send nothing.
+    // Only boutique, pin (hot) and delete are moderation; any other tag sends nothing.
     if (tag < VDiscussAdministrationV::kTagBoutique || tag > VDiscussAdministrationV::kTagDelete) return;
     const int operation = static_cast<int>(tag);
     std::weak_ptr<CommunityItem> weakItem = isReportCommuinty ? communityItem : nullptr;
