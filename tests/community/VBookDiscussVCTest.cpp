@@ -9,6 +9,7 @@
 #include "community/circle/CircleCommunityManager.h"
 #include "community/circle/CircleScreens.h"
 #include "community/circle/CircleTopicRequests.h"
+#include "community/circle/VBookDiscussCell.h"
 #include "community/circle/VBookDiscussVC.h"
 #include "core/net/CommunityNotifications.h"
 #include "core/store/BigBook.h"
@@ -426,6 +427,36 @@ TEST_F(VBookDiscussVCTest, TheComicCircleOpensFromTheStoredComicOrAsTheGeneralTi
     ASSERT_TRUE(circle);
     EXPECT_TRUE(circle->isTabKind());
     EXPECT_EQ(circle->titleText(), "涂鸦精选");
+}
+
+TEST_F(VBookDiscussVCTest, ARowFilledManyTimesActsOncePerTap) {
+    auto screen = open(1, 0);
+    answerLast(Topics{topic(40)});
+    auto table = screen->myTableView();
+    for (int i = 0; i < 5; ++i) {
+        table->reloadData();
+        window->layoutIfNeeded();
+    }
+    auto cell = std::dynamic_pointer_cast<VBookDiscussCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell);
+    const std::size_t depth = nav->viewControllers().size();
+
+    // The author's avatar opens one personal page.
+    const auto avatar = cell->userIconImage->convertRectToView(cell->userIconImage->bounds(), window.get());
+    window->tap({avatar.origin.x + avatar.size.width / 2, avatar.origin.y + avatar.size.height / 2});
+    advance(0.5);
+    ASSERT_EQ(nav->viewControllers().size(), depth + 1);
+    auto person = std::dynamic_pointer_cast<PlaceholderScreen>(nav->topViewController());
+    ASSERT_TRUE(person);
+    EXPECT_EQ(person->kind(), ScreenKind::PersonHomePage);
+    nav->popViewControllerAnimated(false);
+    advance(0.5);
+
+    // The reply count button, signed out, opens one login screen.
+    ASSERT_EQ(nav->viewControllers().size(), depth);
+    cell->postsIssueBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    advance(0.5);
+    EXPECT_EQ(nav->viewControllers().size(), depth + 1);
 }
 
 TEST_F(VBookDiscussVCTest, TopicsOpenTheirDetailOrPicturePageAndTheListIsKept) {
