@@ -126,7 +126,8 @@ private:
     void getUserAdminDataInfo();
     void getPraiseListDataInfo();
     void getHeaderDataInfo();
-    void refreshDataInfoWithArray(const platform::Value& replies);
+    // Shows a page of replies; `firstPage` empties both lists first when the page brings replies.
+    void refreshDataInfoWithArray(const platform::Value& replies, bool firstPage);
     void refreshReplyCount();
     void reassignHeader();
     void refreshButtonStateWithPraised(bool praised);

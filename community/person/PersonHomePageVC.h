@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "community/circle/HotspotsCellDelegate.h"
+#include "community/circle/PagedAnswers.h"
 #include "community/person/PersonSelectViewDelegate.h"
 #include "frame/BaseVC.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -74,6 +75,8 @@ public:
     std::vector<std::shared_ptr<PersonCollectModel>> collectDataArr;
     std::vector<std::shared_ptr<HotViewsFrame>> hotspotsCellFrameItems;
     long long currentPage = 0;
+    // Which topic pages reach the topics list.
+    PagedAnswers topicPages_;
     double scrollY = 0;
     double scrollX = 0;
 

@@ -577,6 +577,35 @@ TEST_F(VBookDiscussDetailVCTest, PagesStepBackOnFailureAndAnEmptyPageEndsTheList
     EXPECT_EQ(page->dataInfoArray().size() + page->topArr().size(), shown);
 }
 
+TEST_F(VBookDiscussDetailVCTest, AReplyPageIsAppliedOnlyToTheRequestItAnswers) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    auto ids = [&] {
+        std::vector<long long> all;
+        for (const auto* list : {&page->topArr(), &page->dataInfoArray()})
+            for (const auto& reply : *list) all.push_back(reply->identifer);
+        return all;
+    };
+    const auto shown = ids();
+    auto table = page->myTableView();
+    // A pull-down whose page 1 is slow, and a pull-up while it is on its way.
+    const int before = count(kReplyList);
+    server.script().delayNext(kReplyList, 1.0);
+    table->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 1; }, 10));
+    table->loadMoreFooter()->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 2; }, 10));
+    ASSERT_TRUE(runUntil([&] { return !table->refreshHeader()->isRefreshing(); }, 10));
+    settle(0.3);
+    EXPECT_EQ(ids(), shown) << "page 1 replaces the list; the page asked before it is dropped";
+    // The next pull-up asks the page after the one the list ends at.
+    table->loadMoreFooter()->setHidden(false);
+    table->loadMoreFooter()->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 3; }, 10));
+    EXPECT_EQ(Value(receivedParams(kReplyList)).value("pageno", Value()), Value("2"));
+}
+
 TEST_F(VBookDiscussDetailVCTest, TheReplyInputRisesWithTheKeyboardAndTheCoverPutsItAway) {
     auto topic = topicWithReplies();
     ASSERT_TRUE(topic);

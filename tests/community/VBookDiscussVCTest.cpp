@@ -245,6 +245,40 @@ TEST_F(VBookDiscussVCTest, AnEmptyPageKeepsTheListAndTheNextPullAsksTheFollowing
     EXPECT_EQ(param("pageno"), "3");
 }
 
+TEST_F(VBookDiscussVCTest, AnAnswerIsAppliedOnlyToTheRequestItAnswers) {
+    // A cached page shows first; the reader pulls up before page 1 has come.
+    CircleCommunityManager::cacheToDBWithResult(topics(1, 3), CircleCommunityManager::kCategoryDiscuss, "0");
+    auto screen = open(1, 0);
+    ASSERT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3}));
+    const std::size_t pageOne = lists.size() - 1;
+    screen->pullUpRefreshDataInfo();
+    ASSERT_EQ(param("pageno"), "2");
+    const std::size_t pageTwo = lists.size() - 1;
+    // Page 2 comes first: the list ends at no page of the server's yet, so it is dropped.
+    answer(pageTwo, topics(21, 3));
+    EXPECT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3}));
+    // Page 1 replaces what the cache showed; the next pull-up asks page 2 again and appends it.
+    answer(pageOne, topics(1, 3));
+    EXPECT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3}));
+    screen->pullUpRefreshDataInfo();
+    ASSERT_EQ(param("pageno"), "2");
+    answerLast(topics(21, 3));
+    EXPECT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3, 21, 22, 23}));
+    // The same page answered twice is appended once.
+    answerLast(topics(21, 3));
+    EXPECT_EQ(screen->dataInfoArray().size(), 6u);
+
+    // A pull-down during a pull-up: the page-3 answer belongs to the list the pull-down replaced.
+    screen->pullUpRefreshDataInfo();
+    const std::size_t pageThree = lists.size() - 1;
+    screen->pullDownRefreshData();
+    answer(pageThree, topics(31, 3));
+    answerLast(topics(101, 2));
+    EXPECT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{101, 102}));
+    screen->pullUpRefreshDataInfo();
+    EXPECT_EQ(param("pageno"), "2");
+}
+
 TEST_F(VBookDiscussVCTest, AFailedPageEndsTheFooterAndStepsThePageBack) {
     auto screen = open(2, 12);
     answerLast(topics(1, 20));
