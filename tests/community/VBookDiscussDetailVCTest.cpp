@@ -520,13 +520,14 @@ TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
     // Stored, not collected: the fresh record keeps the stored reading place.
     advance(2);
     const long long stored = comics[1].bigbookid;
-    store(stored, true, 777);
+    constexpr long long kPlaceAbove32Bits = (1LL << 32) + 777;
+    store(stored, true, kPlaceAbove32Bits);
     page->tapToCollectComic(review(stored));
     ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kCollected));
     EXPECT_TRUE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(stored));
     auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(stored);
     ASSERT_TRUE(row);
-    EXPECT_EQ(intValue(*row, "read_bookid"), 777);
+    EXPECT_EQ(idValue(*row, "read_bookid"), kPlaceAbove32Bits);
     EXPECT_NE(intValue(*row, "ishistory"), 0);
 
     // Not stored: fetched, stored and collected.
@@ -544,6 +545,25 @@ TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
     page->tapToCollectComic(review(failing));
     ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkErrorAscii));
     EXPECT_FALSE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(failing));
+
+    // Failing with the comic stored: silent, nothing collected.
+    advance(2);
+    store(failing, false, 0);
+    sent = count(kDetail);
+    page->tapToCollectComic(review(failing));
+    ASSERT_TRUE(runUntil([&] { return count(kDetail) == sent + 1; }, 10));
+    settle(0.5);
+    EXPECT_EQ(hud(*page), "");
+    EXPECT_FALSE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(failing));
+    server.script().clearReply(kDetail);
+
+    // A review without a comic id names no comic: nothing is sent, nothing shows.
+    advance(2);
+    sent = count(kDetail);
+    page->tapToCollectComic(review(0));
+    settle(0.5);
+    EXPECT_EQ(count(kDetail), sent);
+    EXPECT_EQ(hud(*page), "");
 }
 
 TEST_F(VBookDiscussDetailVCTest, PagesStepBackOnFailureAndAnEmptyPageEndsTheList) {

@@ -463,6 +463,29 @@ TEST_F(VBookDiscussVCTest, TheComicCircleOpensFromTheStoredComicOrAsTheGeneralTi
     EXPECT_EQ(circle->titleText(), "涂鸦精选");
 }
 
+TEST_F(VBookDiscussVCTest, CircleRoutesKeepIdsAboveThirtyTwoBits) {
+    for (const long long id : {(1LL << 31) + 5, (1LL << 32) + 5}) {
+        SCOPED_TRACE(id);
+        BigBook book;
+        book.bigbook_id = id;
+        book.bigbook_name = "大";
+        book.communitysectionid = id + 1;
+        ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(book));
+        auto comic = std::dynamic_pointer_cast<VBookDiscussVC>(ScreenRegistry::makeScreen(ScreenKind::ComicCircle, {{"bigBookId", id}}));
+        ASSERT_TRUE(comic);
+        EXPECT_EQ(comic->circleItem.identifer, id + 1);
+        EXPECT_EQ(comic->titleText(), "大");
+
+        auto circle = std::dynamic_pointer_cast<VBookDiscussVC>(
+            ScreenRegistry::makeScreen(ScreenKind::DiscussCircle, {{"sectiontitle", "圈"}, {"communityid", 2}, {"identifer", id}}));
+        ASSERT_TRUE(circle);
+        EXPECT_EQ(circle->circleItem.identifer, id);
+        push(circle);
+        EXPECT_EQ(param("communitysectionid"), std::to_string(id));
+        nav->popViewControllerAnimated(false);
+    }
+}
+
 TEST_F(VBookDiscussVCTest, ARowFilledManyTimesActsOncePerTap) {
     auto screen = open(1, 0);
     answerLast(Topics{topic(40)});
