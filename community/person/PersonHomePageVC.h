@@ -52,6 +52,9 @@ public:
     static constexpr double kFadeStart = 236;
     static constexpr double kFadeLength = 127;
     static constexpr double kBarOnAlpha = 0.98;
+    // The back arrow over the user card, and on the light bar once it is on.
+    static const platform::Color kBackArrowColor;
+    static const platform::Color kDockedBackArrowColor;
     static constexpr double kStretchPoints = 100;
     static constexpr double kStretchShift = 0.2;
     static constexpr double kCollectRowHeight = 108;
