@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "frame/DiscussDetailRouter.h"
 #include "frame/PlaceholderScreen.h"
 
 namespace {
@@ -77,4 +78,6 @@ const char* ScreenRegistry::kindName(ScreenKind kind) {
 void ScreenRegistry::resetForTesting() {
     registry().screens.clear();
     registry().actions.clear();
+    // The topic page registers its typed opener together with its screen kind.
+    DiscussDetailRouter::setDiscussDetailPage({});
 }

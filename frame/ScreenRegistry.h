@@ -25,8 +25,8 @@ enum class ScreenKind {
     SpecialList,         // {}
     BookListDetail,      // {"specialid": integer, "name": text} (a book-list model)
     BookList,            // {}
-    DiscussDetail,       // {"adIdValue": text}: a community post by id; a listed topic also gives
-                         //  "communityInfoItem" (CommunityItem::toJson)
+    DiscussDetail,       // {"adIdValue": text}: a community post by id (a listed topic opens its page
+                         //  with the record itself, through DiscussDetailRouter)
     DiscussCircle,       // {"sectiontitle": text, "communityid": integer, "identifer": integer}
     WallPaperDIYDetail,  // {"idValue": text, "circleWallPaper": boolean}
     WallPaperOrDIYList,  // {"category": integer}
@@ -65,5 +65,6 @@ public:
     static bool performAction(const std::string& name, const platform::Value& params);
 
     static const char* kindName(ScreenKind kind);
+    // Tests: no screen, no action, and an empty topic page slot (DiscussDetailRouter).
     static void resetForTesting();
 };

@@ -24,13 +24,13 @@ std::shared_ptr<VBookDiscussVC> makeComicCircleScreen(long long bigBookId) {
 
 void registerCircleScreens() {
     ScreenRegistry::registerScreen(ScreenKind::ComicCircle, [](const Value& params) -> std::shared_ptr<platform::ui::ViewController> {
-        return makeComicCircleScreen(params.is_object() ? intValue(params, "bigBookId") : 0);
+        return makeComicCircleScreen(params.is_object() ? idValue(params, "bigBookId") : 0);
     });
     ScreenRegistry::registerScreen(ScreenKind::DiscussCircle, [](const Value& params) -> std::shared_ptr<platform::ui::ViewController> {
         auto screen = std::make_shared<VBookDiscussVC>();
         if (params.is_object()) {
             screen->circleItem.communityid = intValue(params, "communityid");
-            screen->circleItem.identifer = intValue(params, "identifer");
+            screen->circleItem.identifer = idValue(params, "identifer");
             screen->circleItem.sectiontitle = strValue(params, "sectiontitle", "");
         }
         return screen;

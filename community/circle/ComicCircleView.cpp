@@ -1,5 +1,7 @@
 #include "community/circle/ComicCircleView.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "catalogue/BookDetailSubviewScrollDelegate.h"
@@ -12,6 +14,7 @@
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/CLMsgBox.h"
 #include "frame/CircleListJumpHelper.h"
+#include "frame/DiscussDetailRouter.h"
 #include "frame/ScreenRegistry.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/Color.h"
@@ -83,7 +86,7 @@ Value ComicCircleView::listParams() const {
 void ComicCircleView::refreshComicCircleView() {
     if (!isRefreshData_) return;
     pageNum_ = 1;
-    ++generation_;
+    pages_.restart();
     getDiscussListDataInfo();
 }
 
@@ -94,29 +97,40 @@ void ComicCircleView::pullUpRefreshDataInfo() {
 
 void ComicCircleView::getDiscussListDataInfo() {
     std::weak_ptr<ComicCircleView> weak = self();
-    const unsigned long long generation = generation_;
-    CircleTopicRequests::list(listParams(), [weak, generation](const std::optional<Topics>& topics, const std::optional<std::string>& error) {
-        if (auto s = weak.lock()) s->onListAnswer(generation, topics, error);
+    const auto ticket = pages_.ticketFor(pageNum_);
+    CircleTopicRequests::list(listParams(), [weak, ticket](const std::optional<Topics>& topics, const std::optional<std::string>& error) {
+        if (auto s = weak.lock()) s->onListAnswer(ticket, topics, error);
     });
 }
 
-void ComicCircleView::onListAnswer(unsigned long long generation, const std::optional<Topics>& topics,
+void ComicCircleView::onListAnswer(const PagedAnswers::Ticket& ticket, const std::optional<Topics>& topics,
                                    const std::optional<std::string>& error) {
-    if (generation != generation_) return;  // an answer of an earlier load
+    // Only the latest request's failure or drop moves the page counter.
+    const bool latest = ticket.page == pageNum_;
     if (error) {
+        if (!pages_.current(ticket)) return;  // an answer of an earlier load
         showMessage(kNetworkError, 1.0);
         // The failed page is asked again by the next pull-up.
-        if (pageNum_ > 1) --pageNum_;
+        if (latest && pageNum_ > 1) --pageNum_;
         endLoadingMore();
         return;
     }
     if (!topics) return;
+    // A page reaches the list only right after the page the list ends at; page 1 replaces it; an
+    // answer asked before the last reload is dropped.
+    const auto use = pages_.take(ticket);
+    if (use == PagedAnswers::Use::Drop) {
+        if (latest) pageNum_ = pages_.endPage();
+        endLoadingMore();
+        return;
+    }
+    pageNum_ = std::max(pageNum_, ticket.page);
     if (topics->empty()) {
         showMessage(kNoMore, 1.2);
         endLoadingMore();
         return;
     }
-    if (pageNum_ == 1) {
+    if (use == PagedAnswers::Use::Replace) {
         dataInfoArray_.clear();
         cellHeightArray_.clear();
     }
@@ -183,10 +197,7 @@ void ComicCircleView::openTopic(std::size_t index) {
     auto nav = home ? home->navigationController() : nullptr;
     if (!nav) return;
     const auto& topic = dataInfoArray_[index];
-    nav->pushViewController(ScreenRegistry::makeScreen(ScreenKind::DiscussDetail, {{"adIdValue", std::to_string(topic->identifer)},
-                                                                                   {"communityInfoItem", topic->toJson()},
-                                                                                   {"ciricleViewNameType", 0}}),
-                            true);
+    nav->pushViewController(DiscussDetailRouter::pageForTopic(topic, 0), true);
     isRefreshData_ = false;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "community/circle/PagedAnswers.h"
 #include "community/circle/CircleTopicTable.h"
 #include "community/circle/DiscussCellFrame.h"
 #include "core/net/CommunityItem.h"
@@ -67,7 +68,8 @@ public:
 private:
     std::shared_ptr<ComicCircleView> self();
     void getDiscussListDataInfo();
-    void onListAnswer(unsigned long long generation, const std::optional<Topics>& topics, const std::optional<std::string>& error);
+    void onListAnswer(const PagedAnswers::Ticket& ticket, const std::optional<Topics>& topics,
+                      const std::optional<std::string>& error);
     void openTopic(std::size_t index);
     void reloadTopic(const std::shared_ptr<CommunityItem>& topic);
     void showMessage(const std::string& text, double seconds);
@@ -80,6 +82,7 @@ private:
     long long pageNum_ = 1;
     bool isRefreshData_ = true;
     double beginDraggingOffsetY_ = 0;
-    unsigned long long generation_ = 0;
+    // Which pages reach the list: a reload drops the answers asked before it.
+    PagedAnswers pages_;
     std::unique_ptr<platform::NotificationCenter::Token> praiseObserver_;
 };

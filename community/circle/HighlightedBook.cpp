@@ -1,5 +1,7 @@
 #include "community/circle/HighlightedBook.h"
 
+#include <algorithm>
+
 #include "platform/graphics/TextMeasurer.h"
 
 namespace {
@@ -17,15 +19,17 @@ std::size_t utf16Units(char32_t c) { return c > 0xFFFF ? 2 : 1; }
 
 }  // namespace
 
-std::vector<HighlightedBook> HighlightedBook::findInContent(const std::string& content) {
+std::vector<HighlightedBook> HighlightedBook::findInContent(const std::string& content, std::size_t* steps) {
     const std::u32string text = platform::decodeUtf8(content);
     // UTF-16 offset of every code point, and one past the end.
     std::vector<std::size_t> offsets(text.size() + 1, 0);
     for (std::size_t i = 0; i < text.size(); ++i) offsets[i + 1] = offsets[i] + utf16Units(text[i]);
 
     std::vector<HighlightedBook> books;
+    std::size_t examined = 0;
     std::size_t i = 0;
     while (i < text.size()) {
+        ++examined;
         if (text[i] != kOpen) {
             ++i;
             continue;
@@ -35,6 +39,7 @@ std::vector<HighlightedBook> HighlightedBook::findInContent(const std::string& c
         bool found = false;
         if (j < text.size() && !isLineBreak(text[j])) {
             for (++j; j < text.size() && !isLineBreak(text[j]); ++j) {
+                ++examined;
                 if (text[j] == kClose) {
                     found = true;
                     break;
@@ -42,7 +47,9 @@ std::vector<HighlightedBook> HighlightedBook::findInContent(const std::string& c
             }
         }
         if (!found) {
-            ++i;
+            // No closing bracket from i + 2 to the line's end (j): every later opening bracket
+            // of the line would find none either. Go on at the line break (or the end).
+            i = std::max(j, i + 1);
             continue;
         }
         HighlightedBook book;
@@ -52,5 +59,6 @@ std::vector<HighlightedBook> HighlightedBook::findInContent(const std::string& c
         books.push_back(std::move(book));
         i = j + 1;
     }
+    if (steps) *steps = examined;
     return books;
 }

@@ -16,5 +16,8 @@ struct HighlightedBook {
     // The titles of `content` as the pattern "(《.+?》)" finds them: an opening 《, one or more
     // characters other than a line break (as few as possible), then the first 》 after them; the
     // search goes on after each match. Content that is not valid UTF-8 is read as U+FFFD per byte.
-    static std::vector<HighlightedBook> findInContent(const std::string& content);
+    // Linear in the content: an opening bracket without its closing one on its line means none of
+    // that line's later opening brackets has one either, so the search goes on after the line.
+    // `steps`, when given, receives the number of characters examined.
+    static std::vector<HighlightedBook> findInContent(const std::string& content, std::size_t* steps = nullptr);
 };

@@ -9,7 +9,8 @@
 using platform::Value;
 
 void TopicComicCollector::collectComicOfTopic(long long bigBookId, double alreadyCollectedSeconds, Show show) {
-    if (!show) return;
+    // Id 0 (a review without a comic id) or below names no comic: nothing is asked for.
+    if (!show || bigBookId <= 0) return;
     if (DBOperator_bigbook_info::queryBigBookIsCollectedWithId(bigBookId)) {
         show(kAlreadyCollected, alreadyCollectedSeconds);
         return;
@@ -20,9 +21,9 @@ void TopicComicCollector::collectComicOfTopic(long long bigBookId, double alread
         [show, stored](const Value& info, const std::optional<std::string>& error) {
             const Value* list = info.is_object() ? valueAtPath(info, "comicsdetail") : nullptr;
             if (error || !list || !list->is_array() || list->empty()) {
-                // Nothing to collect; a failed request says so whether or not the comic is stored,
-                // so that a tap never goes unanswered.
-                if (error) show(kNetworkError, 1.2);
+                // Nothing to collect; a failed request says so only when the comic is not stored
+                // (a stored comic keeps the failure silent).
+                if (error && !(stored && stored->is_object() && !stored->empty())) show(kNetworkError, 1.2);
                 return;
             }
             auto book = BigBook::bookWithDictionary((*list)[0]);
@@ -31,7 +32,7 @@ void TopicComicCollector::collectComicOfTopic(long long bigBookId, double alread
                 book->iscollected = intValue(*stored, "iscollected") != 0;
                 book->ishistory = intValue(*stored, "ishistory") != 0;
                 book->updatedate = strValue(*stored, "updatetime");
-                book->read_bookid = intValue(*stored, "read_bookid");
+                book->read_bookid = idValue(*stored, "read_bookid");
             }
             DBOperator_bigbook_info::tryUpdateBigBookInfo(*book);
             show(ComicDetailManager::addComicBookCollectionWithBigBookInfo(*book) ? kCollected : kCollectFailed, 1.0);

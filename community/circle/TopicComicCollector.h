@@ -3,7 +3,9 @@
 // list, a topic page, a user's topics). A comic already on the shelf shows "已收藏" and nothing is
 // sent; otherwise the comic's record is fetched ("comicsdetail_v2"), keeps the reader's own reading
 // place and marks when the comic was stored before, is written, and collected through
-// ComicDetailManager (which joins the comic's circle for a signed-in reader). Main thread only.
+// ComicDetailManager (which joins the comic's circle for a signed-in reader). A topic without a comic
+// id (0) sends nothing; a failed request shows "网络错误,请稍后再试" only when the comic is not
+// stored. Main thread only.
 #include <functional>
 #include <string>
 

@@ -91,8 +91,18 @@ void VBookDiscussCell::awakeFromNib() {
     postsIssueBtn->setImage(platform::Image::named("vdiscuss_comment_nor"), ui::ControlStates::Normal);
     styleCountButton(*postsIssueBtn);
     std::weak_ptr<VBookDiscussCell> weakSelf = std::static_pointer_cast<VBookDiscussCell>(shared_from_this());
+    // The cell's taps, installed once for its life: each reports the topic bound at the moment of
+    // the tap, however often the cell is filled.
     handleControlEvent(*postsSupportBtn, ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control& control) {
         if (auto self = weakSelf.lock()) self->clickSupportBtn(static_cast<ui::Button&>(control));
+    });
+    handleControlEvent(*postsIssueBtn, ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control& control) {
+        if (auto self = weakSelf.lock()) self->clickCommunityBtn(static_cast<ui::Button&>(control));
+    });
+    userIconImage->setUserInteractionEnabled(true);
+    addTagEvenBlock(*userIconImage, [weakSelf](ui::View&) {
+        auto self = weakSelf.lock();
+        if (self && self->userImgSkipBlock && self->item_) self->userImgSkipBlock(self->item_);
     });
 
     if (M2DeviceHelper::isIphone6PlusScreen() || M2DeviceHelper::isIpadSeries()) {
@@ -146,14 +156,9 @@ void VBookDiscussCell::contentItem(const std::shared_ptr<CommunityItem>& item, u
         }
     }
 
-    // 2. Avatar, with its tap.
+    // 2. Avatar (its tap is installed once, with the cell).
     platform::net::setImageWithURL(userIconImage, topic.profileimageurl, platform::Image::named("circle_avatar_placeholder"));
-    userIconImage->setUserInteractionEnabled(true);
     std::weak_ptr<VBookDiscussCell> weakSelf = std::static_pointer_cast<VBookDiscussCell>(shared_from_this());
-    addTagEvenBlock(*userIconImage, [weakSelf](ui::View&) {
-        auto self = weakSelf.lock();
-        if (self && self->userImgSkipBlock) self->userImgSkipBlock(self->item_);
-    });
 
     // 3. Level badge.
     userLevelImage->setImage(circleUserLevelImage(topic.userlevel));
@@ -171,9 +176,6 @@ void VBookDiscussCell::contentItem(const std::shared_ptr<CommunityItem>& item, u
     postsSupportBtn->setSelected(topic.ispraised);
     postsSupportBtn->setTag(indexPath.section);
     postsIssueBtn->setTag(indexPath.section);
-    handleControlEvent(*postsIssueBtn, ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control& control) {
-        if (auto self = weakSelf.lock()) self->clickCommunityBtn(static_cast<ui::Button&>(control));
-    });
 
     // 6. Nothing of the previous topic's media stays.
     if (imageCoverView) {

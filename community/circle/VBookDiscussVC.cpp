@@ -1,5 +1,7 @@
 #include "community/circle/VBookDiscussVC.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "community/circle/CircleCommunityManager.h"
@@ -14,6 +16,7 @@
 #include "core/util/UIControlBlock.h"
 #include "core/util/ValuePath.h"
 #include "frame/CircleListJumpHelper.h"
+#include "frame/DiscussDetailRouter.h"
 #include "frame/PicturePostRouter.h"
 #include "frame/PostTopicRouter.h"
 #include "frame/ScreenRegistry.h"
@@ -271,14 +274,16 @@ void VBookDiscussVC::loadLocalDataInfo() {
     circleNameType_ = getCommunityName();
     ++generation_;
     const auto cached = CircleCommunityManager::cachedResultFromDBWithCiclrType(circleNameType_, decimal(circleItem.identifer));
-    if (cached && !cached->empty()) refreshDataInfoWithArray(*cached, true);
+    if (cached && !cached->empty()) refreshDataInfoWithArray(*cached, true, true);
+    // What the cache shows stands in until page 1 replaces it.
+    pages_.setEndPage(0);
     getDiscussListDataInfo();
 }
 
 void VBookDiscussVC::getDiscussListDataInfo() { sendListRequest(false); }
 
 void VBookDiscussVC::sendListRequest(bool latestTab) {
-    const RequestTag tag{circleNameType_, sortType_, generation_, latestTab};
+    const RequestTag tag{circleNameType_, sortType_, generation_, latestTab, pageNum_};
     std::weak_ptr<VBookDiscussVC> weak = self();
     auto answer = [weak, tag](const std::optional<Topics>& topics, const std::optional<std::string>& error) {
         if (auto s = weak.lock()) s->onListAnswer(tag, topics, error);
@@ -290,31 +295,43 @@ void VBookDiscussVC::onListAnswer(const RequestTag& tag, const std::optional<Top
                                   const std::optional<std::string>& error) {
     // An answer for a tab, sort or load that is no longer the list's is dropped.
     if (tag.category != circleNameType_ || tag.sort != sortType_ || tag.generation != generation_) return;
+    const bool latest = tag.page == pageNum_;
     if (error) {
         showMessage(kNetworkError, 1.0);
-        // The failed page is asked again by the next pull-up.
-        if (pageNum_ > 1) --pageNum_;
+        // The failed page is asked again by the next pull-up (an earlier request's failure changes
+        // no paging).
+        if (latest && pageNum_ > 1) --pageNum_;
         endRefreshing();
         return;
     }
     if (!topics && !isTabKind()) return;  // neither a list nor an error: nothing changes
+    // Only the page after the one the list ends at is appended; page 1 replaces the list.
+    const auto use = pages_.take(tag.page);
+    if (use == PagedAnswers::Use::Drop) {
+        // A later page asked before the list's page 1 came: that answer ends a pull-down's refreshing.
+        if (latest) pageNum_ = pages_.endPage();
+        if (auto footer = myTableView_ ? myTableView_->loadMoreFooter() : nullptr) footer->endRefreshing();
+        return;
+    }
+    pageNum_ = std::max(pageNum_, tag.page);
     // Latest-tab pages are never cached; a tab's answer that is no list counts as an empty page.
-    refreshDataInfoWithArray(topics.value_or(Topics{}), !tag.latestTab);
+    refreshDataInfoWithArray(topics.value_or(Topics{}), !tag.latestTab, use == PagedAnswers::Use::Replace);
 }
 
 void VBookDiscussVC::emptyList() {
+    pages_.setEndPage(0);
     dataInfoArray_.clear();
     cellHeightArray_.clear();
     if (myTableView_) myTableView_->reloadData();
 }
 
-void VBookDiscussVC::refreshDataInfoWithArray(const Topics& topics, bool storeInCache) {
+void VBookDiscussVC::refreshDataInfoWithArray(const Topics& topics, bool storeInCache, bool replace) {
     if (topics.empty()) {
         showMessage(kNoMore, 1.2);
         endRefreshing();
         return;
     }
-    if (pageNum_ == 1) {
+    if (replace) {
         dataInfoArray_.clear();
         cellHeightArray_.clear();
         myTableView_->setContentOffset({0, 0}, false);
@@ -390,6 +407,7 @@ void VBookDiscussVC::getBoutiqueDataInfoWithBtn(ui::Button& button, bool restore
     if (restore && manager.needReloadDataForCategory(circleNameType_)) {
         auto saved = manager.itemWithCategory(circleNameType_);
         pageNum_ = static_cast<long long>(saved->currentPage);
+        pages_.setEndPage(pageNum_);
         dataInfoArray_ = saved->dataList;
         cellHeightArray_.clear();
         for (const auto& topic : dataInfoArray_) {
@@ -467,9 +485,7 @@ void VBookDiscussVC::tableViewDidSelectRowAtIndexPath(ui::TableView& table, ui::
             screen = ScreenRegistry::makeScreen(ScreenKind::WallPaperDIYDetail,
                                                 {{"idValue", decimal(topic->identifer)}, {"circleWallPaper", false}});
     } else {
-        screen = ScreenRegistry::makeScreen(ScreenKind::DiscussDetail, {{"adIdValue", decimal(topic->identifer)},
-                                                                        {"communityInfoItem", topic->toJson()},
-                                                                        {"ciricleViewNameType", 0}});
+        screen = DiscussDetailRouter::pageForTopic(topic, 0);
     }
     nav->pushViewController(screen, true);
     isRefreshData_ = false;

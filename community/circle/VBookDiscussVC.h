@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "community/circle/PagedAnswers.h"
 #include "community/circle/CircleTopicTable.h"
 #include "community/circle/DiscussCellFrame.h"
 #include "core/net/CommunityItem.h"
@@ -112,6 +113,7 @@ private:
         int sort;
         unsigned long long generation;
         bool latestTab;
+        long long page;
     };
 
     std::shared_ptr<VBookDiscussVC> self();
@@ -129,7 +131,8 @@ private:
     void getBoutiqueDataInfoWithBtn(platform::ui::Button& button, bool restore);
     void sendListRequest(bool latestTab);
     void onListAnswer(const RequestTag& tag, const std::optional<Topics>& topics, const std::optional<std::string>& error);
-    void refreshDataInfoWithArray(const Topics& topics, bool storeInCache);
+    // Shows a page: `replace` empties the list first (page 1), else the topics are appended.
+    void refreshDataInfoWithArray(const Topics& topics, bool storeInCache, bool replace);
     void emptyList();
     void endRefreshing();
     void updateDataWithNewResult();
@@ -146,6 +149,7 @@ private:
     bool isCoverViewDown_ = false;
     bool latestTabCurrent_ = false;
     unsigned long long generation_ = 0;
+    PagedAnswers pages_;
 
     std::shared_ptr<platform::ui::TableView> myTableView_;
     std::shared_ptr<platform::ui::View> customNavigationV_;

@@ -1,6 +1,7 @@
 #include "community/detail/DiscussDetailScreens.h"
 
 #include "community/detail/VBookDiscussDetailVC.h"
+#include "frame/DiscussDetailRouter.h"
 #include "frame/ScreenRegistry.h"
 
 void registerDiscussDetailScreens() {
@@ -14,4 +15,12 @@ void registerDiscussDetailScreens() {
                                        }
                                        return page;
                                    });
+    // The topic page of a listed topic: the list's own record and the list's circle view type.
+    DiscussDetailRouter::setDiscussDetailPage(
+        [](std::shared_ptr<CommunityItem> item, long ciricleViewNameType) -> DiscussDetailRouter::Screen {
+            auto page = std::make_shared<VBookDiscussDetailVC>();
+            page->communityInfoItem = std::move(item);
+            page->ciricleViewNameType = ciricleViewNameType;
+            return page;
+        });
 }

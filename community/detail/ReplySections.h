@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "community/circle/PagedAnswers.h"
 #include "core/net/CircleReplyItem.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -22,6 +23,8 @@ public:
 
     Replies hot;
     Replies ordinary;
+    // Which reply pages reach the lists (a page's answer only to the request it answers).
+    PagedAnswers pages;
 
     // Reads a page of reply dictionaries in order: hot replies are appended to `hot`, the others
     // are returned. Entries that make no reply are skipped.

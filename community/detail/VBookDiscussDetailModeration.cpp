@@ -75,10 +75,11 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
         });
         return;
     }
-    // Only boutique, pin (hot) and delete are moderation; the panel's collect and share send nothing.
+    // Only boutique, pin (hot) and delete are moderation; any other tag sends nothing.
     if (tag < VDiscussAdministrationV::kTagBoutique || tag > VDiscussAdministrationV::kTagDelete) return;
     const int operation = static_cast<int>(tag);
     std::weak_ptr<CommunityItem> weakItem = isReportCommuinty ? communityItem : nullptr;
+    const bool isReply = circleReplyItem != nullptr;
 
     if (button.isSelected()) {
         if (circleReplyItem && tag == VDiscussAdministrationV::kTagTop && takeOut(replies_.hot, circleReplyItem)) {
@@ -87,13 +88,14 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
             if (table) table->reloadData();
         }
         NetworkService::cancelAddTopWithCommunityId(
-            reportid_, operation, kind, [weak, weakButton, weakItem, tag](const Value&, const auto& error) {
+            reportid_, operation, kind, [weak, weakButton, weakItem, tag, isReply](const Value&, const auto& error) {
                 auto s = weak.lock();
                 if (!s) return;
                 auto pressed = weakButton.lock();
                 if (error) {
                     s->showMessage(kNetworkError);
                     if (pressed) pressed->setSelected(false);
+                    if (isReply) s->redrawReplyBars();
                     return;
                 }
                 auto topic = weakItem.lock();
@@ -106,6 +108,7 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
                 }
                 if (pressed) pressed->setSelected(false);
                 s->closeAdminPanel();
+                if (isReply) s->redrawReplyBars();
             });
         return;
     }
@@ -126,8 +129,8 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
     }
     NetworkService::addTopWithCommunityId(
         reportid_, operation, kind,
-        [weak, weakButton, weakItem, tag, circleReplyItem, removedFromTop, removedFromList](const Value&,
-                                                                                            const auto& error) {
+        [weak, weakButton, weakItem, tag, circleReplyItem, removedFromTop, removedFromList, isReply](const Value&,
+                                                                                                     const auto& error) {
             auto s = weak.lock();
             if (!s) return;
             auto pressed = weakButton.lock();
@@ -141,6 +144,7 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
                 }
                 s->showMessage(kNetworkError);
                 if (pressed) pressed->setSelected(false);
+                if (isReply) s->redrawReplyBars();
                 return;
             }
             auto topic = weakItem.lock();
@@ -155,7 +159,14 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
             }
             if (pressed) pressed->setSelected(true);
             s->closeAdminPanel();
+            if (isReply) s->redrawReplyBars();
         });
+}
+
+// The pressed button of a reply's bar may sit, after the table reloaded, in a cell that shows
+// another reply: the rows are filled again, so every bar shows the state of its own reply.
+void VBookDiscussDetailVC::redrawReplyBars() {
+    if (auto table = myTableView_.lock()) table->reloadData();
 }
 
 // ---- collecting a review's comic ----

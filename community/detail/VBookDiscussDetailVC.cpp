@@ -227,6 +227,7 @@ void VBookDiscussDetailVC::loadDataInfo() {
     table->setRefreshHeader(ui::RefreshHeader::headerWithRefreshingBlock([weak] {
         if (auto s = weak.lock()) {
             s->pageNum_ = 1;
+            s->replies_.pages.restart();
             s->getDetailListDataInfo();
         }
     }));
@@ -289,26 +290,36 @@ void VBookDiscussDetailVC::getDetailListDataInfo() {
     const auto id = topicId();
     if (!id) return;
     auto weak = weakSelf();
-    NetworkService::getDiscussDetailCommentListWithCommentId(*id, pageNum_, [weak](const Value& list, const auto& error) {
+    const auto ticket = replies_.pages.ticketFor(pageNum_);
+    NetworkService::getDiscussDetailCommentListWithCommentId(*id, pageNum_, [weak, ticket](const Value& list, const auto& error) {
         auto s = weak.lock();
         if (!s) return;
         auto table = s->myTableView_.lock();
+        // Only the latest request's failure or drop moves the page counter.
+        const bool latest = ticket.page == s->pageNum_;
         if (error) {
             s->showMessage(kNetworkError);
-            if (s->pageNum_ != 1) s->pageNum_ -= 1;
+            if (latest && s->pageNum_ != 1) s->pageNum_ -= 1;
+        } else if (const auto use = s->replies_.pages.take(ticket); use == PagedAnswers::Use::Drop) {
+            // A later page asked before the list's page 1 came: the pull-down's own answer ends
+            // its refreshing.
+            if (latest) s->pageNum_ = s->replies_.pages.endPage();
+            if (table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
+            return;
         } else {
-            s->refreshDataInfoWithArray(list.is_array() ? list : Value::array());
+            s->pageNum_ = std::max(s->pageNum_, ticket.page);
+            s->refreshDataInfoWithArray(list.is_array() ? list : Value::array(), use == PagedAnswers::Use::Replace);
         }
         if (table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
         if (table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
     });
 }
 
-void VBookDiscussDetailVC::refreshDataInfoWithArray(const Value& replies) {
+void VBookDiscussDetailVC::refreshDataInfoWithArray(const Value& replies, bool firstPage) {
     auto table = myTableView_.lock();
     auto footer = table ? table->loadMoreFooter() : nullptr;
     if (!replies.empty()) {
-        if (pageNum_ == 1) {
+        if (firstPage) {
             if (footer) footer->setHidden(false);
             replies_.ordinary.clear();
             replies_.hot.clear();
@@ -318,7 +329,7 @@ void VBookDiscussDetailVC::refreshDataInfoWithArray(const Value& replies) {
         for (auto& reply : replies_.readPage(replies)) replies_.ordinary.push_back(std::move(reply));
         if (table) table->reloadData();
     } else {
-        if (pageNum_ == 1) headerView_->noReplyViewShow();
+        if (firstPage) headerView_->noReplyViewShow();
         else if (footer) footer->setHidden(true);
         reassignHeader();
     }
@@ -444,6 +455,7 @@ void VBookDiscussDetailVC::tapReportCommunityWithCommunityid(const std::shared_p
 void VBookDiscussDetailVC::replied() {
     replies_.ordinary.clear();
     pageNum_ = 1;
+    replies_.pages.restart();
     getDetailListDataInfo();
 }
 

@@ -126,7 +126,8 @@ private:
     void getUserAdminDataInfo();
     void getPraiseListDataInfo();
     void getHeaderDataInfo();
-    void refreshDataInfoWithArray(const platform::Value& replies);
+    // Shows a page of replies; `firstPage` empties both lists first when the page brings replies.
+    void refreshDataInfoWithArray(const platform::Value& replies, bool firstPage);
     void refreshReplyCount();
     void reassignHeader();
     void refreshButtonStateWithPraised(bool praised);
@@ -138,6 +139,7 @@ private:
     void openPicture(platform::ui::ImageView& picture);
     void showMessage(const std::string& text, double seconds = 1.0);
     void closeAdminPanel();
+    void redrawReplyBars();
     void pushLogin();
 
     long long pageNum_ = 1;

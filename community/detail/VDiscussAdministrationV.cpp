@@ -12,7 +12,7 @@ using platform::Color;
 
 namespace {
 
-constexpr int kPanelSlots = 5;  // report, collect, share, pin, delete in the first row
+constexpr int kPanelSlots = 3;  // report, pin, delete in the first row
 constexpr double kPanelButtonWidth = 50, kPanelButtonHeight = 64;
 constexpr double kFirstRowTop = 18, kSecondRowTop = 103;
 const Color kPanelVeil{0, 0, 0, 0.3};
@@ -44,8 +44,8 @@ bool isModeratedCommunity(long long communityid) {
 
 void VDiscussAdministrationV::registerNib() {
     if (ui::Nib::exists("VDiscussAdministrationV")) return;
-    // The layout: the button area along the top, the first row with report, collect, share, pin
-    // and delete, the second row with the boutique button under the report button.
+    // The layout: the button area along the top, the first row with report, pin and delete, the
+    // second row with the boutique button under the report button.
     ui::Nib::registerNib("VDiscussAdministrationV", [] {
         auto view = std::make_shared<VDiscussAdministrationV>();
         const double w = platform::Screen::bounds().width;
@@ -59,10 +59,8 @@ void VDiscussAdministrationV::registerNib() {
             return b;
         };
         button(0, kFirstRowTop, view->reportBtn_);
-        button(1, kFirstRowTop, view->collectBtn_);
-        button(2, kFirstRowTop, view->shareBtn_);
-        button(3, kFirstRowTop, view->topBtn_)->setHidden(true);
-        button(4, kFirstRowTop, view->deleteBtn_)->setHidden(true);
+        button(1, kFirstRowTop, view->topBtn_)->setHidden(true);
+        button(2, kFirstRowTop, view->deleteBtn_)->setHidden(true);
         button(0, kSecondRowTop, view->addCcreamBtn_)->setHidden(true);
         view->awakeFromNib();
         return std::static_pointer_cast<ui::View>(view);
@@ -116,8 +114,6 @@ void VDiscussAdministrationV::awakeFromNib() {
          platform::Image::named("vcircle_ add_cream_sel"));
     wire(topBtn(), kTagTop, platform::Image::named("vcircle_top"), platform::Image::named("vcircle_top_sel"));
     wire(deleteBtn(), kTagDelete, platform::Image::named("vcircle_delete"), platform::Image::named("vcircle_delete_sel"));
-    wire(collectBtn(), kTagCollect, platform::Image::named("vcircle_collect"), {});
-    wire(shareBtn(), kTagShare, platform::Image::named("vcircle_share"), {});
 }
 
 void VDiscussAdministrationV::clickBtn(ui::Button& button) {

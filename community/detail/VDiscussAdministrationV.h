@@ -1,7 +1,7 @@
 #pragma once
-// The action panel that drops down under a post page's navigation bar: report, collect and share
-// for every reader, and the boutique, pin and delete buttons that the signed-in user's moderator
-// rights grant. The panel decides which moderator buttons show, where they sit and how tall the
+// The action panel that drops down under a post page's navigation bar: report for every reader, and
+// the boutique, pin and delete buttons that the signed-in user's moderator rights grant (no button
+// that no owner acts on: there is no collect or share button). The panel decides which moderator buttons show, where they sit and how tall the
 // button area is, marks actions already applied as selected, and hands every tap to its owner
 // through `clickBtnBlock`; the owner sends the request. Built from its interface description.
 // Main thread only.
@@ -19,14 +19,11 @@ class Button;
 
 class VDiscussAdministrationV : public platform::ui::View {
 public:
-    // The owners read 0 as report and 1 to 3 as moderation; collect and share carry tags outside
-    // that range, so neither owner acts on them.
+    // The owners read 0 as report and 1 to 3 as moderation.
     static constexpr long kTagReport = 0;
     static constexpr long kTagBoutique = 1;
     static constexpr long kTagTop = 2;
     static constexpr long kTagDelete = 3;
-    static constexpr long kTagCollect = 5;
-    static constexpr long kTagShare = 6;
     // The button area: one row, or two when boutique, pin and delete all show.
     static constexpr double kOneRowHeight = 100;
     static constexpr double kTwoRowsHeight = 185;
@@ -51,8 +48,6 @@ public:
     void buttonShowOrHiddenWithItem(const UserAdminModel& right, const CommunityItem& andCommunityItem);
 
     std::shared_ptr<platform::ui::Button> reportBtn() const { return reportBtn_.lock(); }
-    std::shared_ptr<platform::ui::Button> collectBtn() const { return collectBtn_.lock(); }
-    std::shared_ptr<platform::ui::Button> shareBtn() const { return shareBtn_.lock(); }
     std::shared_ptr<platform::ui::Button> addCcreamBtn() const { return addCcreamBtn_.lock(); }
     std::shared_ptr<platform::ui::Button> topBtn() const { return topBtn_.lock(); }
     std::shared_ptr<platform::ui::Button> deleteBtn() const { return deleteBtn_.lock(); }
@@ -64,6 +59,6 @@ private:
     static void registerNib();
     void awakeFromNib();
 
-    std::weak_ptr<platform::ui::Button> reportBtn_, collectBtn_, shareBtn_, addCcreamBtn_, topBtn_, deleteBtn_;
+    std::weak_ptr<platform::ui::Button> reportBtn_, addCcreamBtn_, topBtn_, deleteBtn_;
     std::weak_ptr<platform::ui::View> userAdminView_;
 };

@@ -1,5 +1,6 @@
 // The topics tab of a user's home page: the user's topics, 20 a page, drawn as hot-post cells,
 // with praise, collecting a review's comic, opening a topic, its comic or its author.
+#include <algorithm>
 #include <string>
 
 #include "community/circle/HotViewsFrame.h"
@@ -16,6 +17,7 @@
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/ValuePath.h"
 #include "frame/CircleListJumpHelper.h"
+#include "frame/DiscussDetailRouter.h"
 #include "frame/ScreenRegistry.h"
 #include "platform/device/Screen.h"
 #include "platform/ui/ImageView.h"
@@ -70,20 +72,34 @@ void PersonHomePageVC::setupTopicView() {
 
 void PersonHomePageVC::hotViewServiceWithType(int type) {
     currentPage = type == kNextPage ? currentPage + 1 : 1;
+    if (type != kNextPage) topicPages_.restart();
+    const auto ticket = topicPages_.ticketFor(currentPage);
     std::weak_ptr<PersonHomePageVC> weakSelf = std::static_pointer_cast<PersonHomePageVC>(shared_from_this());
     CommunityNetworkHelper::getUserTopicDataWithPageNum(
         currentPage, userid,
-        [weakSelf, type](const std::optional<NetworkService::ModelList<CommunityItem>>& result,
-                         const NetworkService::ErrorText& error) {
+        [weakSelf, ticket](const std::optional<NetworkService::ModelList<CommunityItem>>& result,
+                           const NetworkService::ErrorText& error) {
             auto page = weakSelf.lock();
             if (!page) return;
+            auto footer = page->topicTableView ? page->topicTableView->loadMoreFooter() : nullptr;
+            // Only the latest request's failure or drop moves the page counter.
+            const bool latest = ticket.page == page->currentPage;
             if (error && !error->empty()) {
                 page->showHUD("网络错误,请稍后再试", 1.2);
-                if (auto footer = page->topicTableView ? page->topicTableView->loadMoreFooter() : nullptr) footer->endRefreshing();
-                if (type == kNextPage) --page->currentPage;
+                if (footer) footer->endRefreshing();
+                if (latest && ticket.page > 1) --page->currentPage;
                 return;
             }
-            page->dealWithData(result ? *result : NetworkService::ModelList<CommunityItem>{}, type);
+            // A page reaches the list only right after the page the list ends at; page 1 replaces it.
+            const auto use = page->topicPages_.take(ticket);
+            if (use == PagedAnswers::Use::Drop) {
+                if (footer) footer->endRefreshing();
+                if (latest) page->currentPage = page->topicPages_.endPage();
+                return;
+            }
+            page->currentPage = std::max(page->currentPage, ticket.page);
+            page->dealWithData(result ? *result : NetworkService::ModelList<CommunityItem>{},
+                               use == PagedAnswers::Use::Replace ? kFirstPage : kNextPage);
         });
 }
 
@@ -145,9 +161,7 @@ void PersonHomePageVC::openTopic(const std::shared_ptr<CommunityItem>& topic) {
         pushScreen(page);
         return;
     }
-    pushScreen(ScreenRegistry::makeScreen(
-        ScreenKind::DiscussDetail,
-        platform::Value{{"adIdValue", std::to_string(topic->identifer)}, {"communityInfoItem", topic->toJson()}}));
+    pushScreen(DiscussDetailRouter::pageForTopic(topic));
 }
 
 void PersonHomePageVC::hotspotsCellReplyHotView(HotspotsCell&, const std::shared_ptr<CommunityItem>& topic) {

@@ -26,6 +26,9 @@
 
 namespace ui = platform::ui;
 
+const platform::Color PersonHomePageVC::kBackArrowColor = platform::Color::white();
+const platform::Color PersonHomePageVC::kDockedBackArrowColor = platform::Color::rgb(53, 53, 53);
+
 namespace {
 const platform::Color kListBackground = platform::Color::rgb(247, 245, 248);
 constexpr double kBarFadeDuration = 0.04;
@@ -129,7 +132,10 @@ void PersonHomePageVC::setUpNavigtionBar() {
     view()->addSubview(naviView);
 
     backBtn = ui::make<ui::Button>(ui::Rect{15, 20, 44, 44});
-    backBtn->setImage(platform::Image::named("nav_back"), ui::ControlStates::Normal);
+    // The arrow takes the button's tint: white over the user card, dark on the docked light bar.
+    backBtn->setImage(platform::Image::named("nav_back").withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate),
+                      ui::ControlStates::Normal);
+    backBtn->setTintColor(kBackArrowColor);
     backBtn->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
     std::weak_ptr<PersonHomePageVC> weakSelf = std::static_pointer_cast<PersonHomePageVC>(shared_from_this());
     handleControlEvent(*backBtn, ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
@@ -204,8 +210,10 @@ void PersonHomePageVC::listScrolled(ui::TableView& list) {
     if (f >= kBarOnAlpha) {
         auto bar = naviView;
         ui::View::animateWithDuration(kBarFadeDuration, [bar] { bar->setAlpha(1); });
+        backBtn->setTintColor(kDockedBackArrowColor);
     } else {
         naviView->setAlpha(0);
+        backBtn->setTintColor(kBackArrowColor);
     }
     titleLabel->setAlpha(f);
     placeHeader(y);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "community/circle/HotspotsCellDelegate.h"
+#include "community/circle/PagedAnswers.h"
 #include "community/person/PersonSelectViewDelegate.h"
 #include "frame/BaseVC.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -51,6 +52,9 @@ public:
     static constexpr double kFadeStart = 236;
     static constexpr double kFadeLength = 127;
     static constexpr double kBarOnAlpha = 0.98;
+    // The back arrow over the user card, and on the light bar once it is on.
+    static const platform::Color kBackArrowColor;
+    static const platform::Color kDockedBackArrowColor;
     static constexpr double kStretchPoints = 100;
     static constexpr double kStretchShift = 0.2;
     static constexpr double kCollectRowHeight = 108;
@@ -74,6 +78,8 @@ public:
     std::vector<std::shared_ptr<PersonCollectModel>> collectDataArr;
     std::vector<std::shared_ptr<HotViewsFrame>> hotspotsCellFrameItems;
     long long currentPage = 0;
+    // Which topic pages reach the topics list.
+    PagedAnswers topicPages_;
     double scrollY = 0;
     double scrollX = 0;
 

@@ -25,6 +25,8 @@
 namespace ui = platform::ui;
 using platform::Color;
 
+const Color V3PostTopicView::kPictureSheetTitleColor = Color::rgb(225, 121, 0);
+
 namespace {
 
 long long decimal(const std::optional<std::string>& text) {
@@ -183,6 +185,7 @@ void V3PostTopicView::showPictureSourceSheet() {
     auto sheet = std::make_shared<ui::ActionSheet>("", std::static_pointer_cast<ui::ActionSheetDelegate>(self()),
                                                    std::string("取消"), std::string("相册"),
                                                    std::vector<std::string>{"拍照"});
+    sheet->setButtonTitleColor(kPictureSheetTitleColor);
     sheet->showInView(home->view());
 }
 

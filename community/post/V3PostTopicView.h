@@ -33,6 +33,8 @@ public:
     static constexpr const char* kPictureTextLabel = "发图文帖";
     static constexpr const char* kDoodleLabel = "发涂鸦帖";
     static constexpr const char* kNoPicture = "获取图片失败，请稍后再试";
+    // The picture sheet's button titles ("相册", "拍照", "取消").
+    static const platform::Color kPictureSheetTitleColor;
     // The panel's three kind buttons carry these tags (scripts find them by tag: their titles are
     // labels beside them).
     static constexpr long kPicButtonTag = 3101;

@@ -110,11 +110,15 @@ void VBookDiscussDetailCell::contentItem(const std::shared_ptr<CircleReplyItem>&
     const auto& reply = *item;
     const double W = rowWidth();
 
-    // 1. A closed bar, an unselected button, no nested block of the previous reply.
+    // 1. A closed bar, an unselected button, no nested block of the previous reply. The bar shows
+    // this reply's state, never that of the reply the cell showed before: its hot button is selected
+    // when the reply is hot; a deleted reply has left the list, so delete starts unselected.
     replyView->setHidden(true);
     if (replyToReplyView) replyToReplyView->removeFromSuperview();
     replyToReplyView.reset();
     replyBtn->setSelected(false);
+    replyView->addTopBtn->setSelected(reply.topType == 2);
+    replyView->deleteBtn->setSelected(false);
 
     // 2. Avatar.
     platform::net::setImageWithURL(userIconImage, reply.profileImageUrl, platform::Image::named("circle_avatar_placeholder"));

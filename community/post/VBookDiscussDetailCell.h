@@ -3,7 +3,7 @@
 // floor and time, the reply text with linked comic titles, the nested replies under it, and a reply
 // button that opens the action bar beside it. The row height comes from the record alone
 // (`refreshCellHightWithItem`). A refill starts from a closed bar, an unselected button and no nested
-// block. Built from its interface description (`createWithXib`). Main thread only.
+// block; the bar's hot button shows whether the reply is hot. Built from its interface description (`createWithXib`). Main thread only.
 #include <functional>
 #include <memory>
 #include <string>

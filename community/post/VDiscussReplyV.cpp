@@ -79,7 +79,7 @@ double VDiscussReplyV::refereshViewWithArray(const platform::Value& likers, long
     const bool any = count > 0;
     userLikeLabel->setHidden(!any);
     userIconView->setHidden(!any);
-    const double height = any ? kHeight : 0;
+    const double height = any ? kHeight : kReplyRowHeight;
     setHeight(height);
     return height;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The strip under a post's body on its detail page: how many people liked the post, a row of the
 // likers' avatars (as many as fit the screen's width) and the reply count. It has no taps; the
-// header tells it what to show and reads back its height (64 with likers, 0 without). Built from
-// its interface description (`createWithXib`). Main thread only.
+// header tells it what to show and reads back its height: 64 with likers; without likers the like
+// text and the avatars hide and the strip keeps only its top row, where the reply caption and count
+// stay shown. Built from its interface description (`createWithXib`). Main thread only.
 #include <memory>
 
 #include "platform/foundation/Value.h"
@@ -16,6 +17,8 @@ class VDiscussReplyV : public platform::ui::View {
 public:
     static constexpr const char* kNibName = "VDiscussReplyV";
     static constexpr double kHeight = 64;
+    // The top row alone (the reply caption and count), the strip's height without likers.
+    static constexpr double kReplyRowHeight = 26;
     static constexpr double kAvatarStep = 38;
 
     VDiscussReplyV();

@@ -1,5 +1,7 @@
 // The post page's replies: the first page, pull-down and pull-up, the reply table, and replying to
 // the post or to a reply through the reply bar.
+#include <algorithm>
+
 #include "community/circle/ReplyView.h"
 #include "community/circle/TopicReplyBar.h"
 #include "community/post/VBookDiscussDetailCell.h"
@@ -24,9 +26,13 @@ using platform::Value;
 void WallPaperDIYDetailVC::loadDiscussList(bool replace) {
     if (!setUpPostId_) return;
     // A first page that only checks for replies (after a praise) leaves the paging where it is.
-    if (replace) currentPage_ = 1;
+    if (replace) {
+        currentPage_ = 1;
+        replies_.pages.restart();
+    }
     auto weak = weakSelf();
-    NetworkService::getDiscussDetailCommentListWithCommentId(*setUpPostId_, 1, [weak, replace](const Value& list, const auto& error) {
+    const auto ticket = replies_.pages.ticketFor(1);
+    NetworkService::getDiscussDetailCommentListWithCommentId(*setUpPostId_, 1, [weak, replace, ticket](const Value& list, const auto& error) {
         auto s = weak.lock();
         if (!s) return;
         auto table = s->tableView_.lock();
@@ -41,7 +47,7 @@ void WallPaperDIYDetailVC::loadDiscussList(bool replace) {
             s->reassignHeader();
             return;
         }
-        if (!replace) return;
+        if (!replace || s->replies_.pages.take(ticket) == PagedAnswers::Use::Drop) return;
         s->emptyRepliesShown_ = false;
         s->footerHidden_ = false;
         if (footer) footer->setHidden(false);
@@ -68,8 +74,10 @@ void WallPaperDIYDetailVC::installRefreshControls() {
 void WallPaperDIYDetailVC::loadNewData() {
     if (!setUpPostId_) return;
     currentPage_ = 1;
+    replies_.pages.restart();
     auto weak = weakSelf();
-    NetworkService::getDiscussDetailCommentListWithCommentId(*setUpPostId_, 1, [weak](const Value& list, const auto& error) {
+    const auto ticket = replies_.pages.ticketFor(1);
+    NetworkService::getDiscussDetailCommentListWithCommentId(*setUpPostId_, 1, [weak, ticket](const Value& list, const auto& error) {
         auto s = weak.lock();
         if (!s) return;
         auto table = s->tableView_.lock();
@@ -78,7 +86,7 @@ void WallPaperDIYDetailVC::loadNewData() {
             s->showMessage(kLoadFailed);
             return;
         }
-        if (!list.is_array() || list.empty()) return;
+        if (!list.is_array() || list.empty() || s->replies_.pages.take(ticket) == PagedAnswers::Use::Drop) return;
         // The hot replies come again with every first page: the list is rebuilt, never added to.
         s->replies_.hot.clear();
         s->replies_.ordinary = s->replies_.readPage(list);
@@ -90,15 +98,23 @@ void WallPaperDIYDetailVC::loadMoreData() {
     if (!setUpPostId_) return;
     currentPage_ += 1;
     auto weak = weakSelf();
+    const auto ticket = replies_.pages.ticketFor(currentPage_);
     NetworkService::getDiscussDetailCommentListWithCommentId(
-        *setUpPostId_, currentPage_, [weak](const Value& list, const auto& error) {
+        *setUpPostId_, currentPage_, [weak, ticket](const Value& list, const auto& error) {
             auto s = weak.lock();
             if (!s) return;
             auto table = s->tableView_.lock();
             if (table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
+            // Only the latest request's failure or drop moves the page counter; a page reaches
+            // the list only right after the page the list ends at.
+            const bool latest = ticket.page == s->currentPage_;
             if (error) {
-                s->currentPage_ -= 1;
+                if (latest) s->currentPage_ -= 1;
                 s->showMessage(kLoadFailed);
+                return;
+            }
+            if (s->replies_.pages.take(ticket) == PagedAnswers::Use::Drop) {
+                if (latest) s->currentPage_ = std::max(1LL, s->replies_.pages.endPage());
                 return;
             }
             if (!list.is_array() || list.empty()) {

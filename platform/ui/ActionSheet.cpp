@@ -33,6 +33,11 @@ std::string ActionSheet::buttonTitleAtIndex(int index) const {
     return index >= 0 && index < numberOfButtons() ? buttons_[index] : std::string();
 }
 
+Color ActionSheet::buttonTitleColorAtIndex(int index) const {
+    if (titleColor_) return *titleColor_;
+    return index == destructiveIndex_ ? Color::rgb(255, 59, 48) : Color::rgb(0, 122, 255);
+}
+
 int ActionSheet::firstOtherButtonIndex() const {
     int first = destructiveIndex_ == 0 ? 1 : 0;
     return first < numberOfButtons() && first != cancelIndex_ ? first : -1;

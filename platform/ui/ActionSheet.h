@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Color.h"
+
 namespace platform::ui {
 
 class ActionSheet;
@@ -37,6 +39,10 @@ public:
     int destructiveButtonIndex() const { return destructiveIndex_; }
     int firstOtherButtonIndex() const;
     void setHandler(std::function<void(int)> handler) { handler_ = std::move(handler); }
+    // The colour of a button's title: the one set for every button, else the system's (red for the
+    // destructive button, blue for the others).
+    Color buttonTitleColorAtIndex(int index) const;
+    void setButtonTitleColor(std::optional<Color> color) { titleColor_ = color; }
 
     void showInView(const std::shared_ptr<View>& view);
     bool isVisible() const { return visible_; }
@@ -54,6 +60,7 @@ private:
     int cancelIndex_ = -1, destructiveIndex_ = -1;
     long tag_ = 0;
     std::function<void(int)> handler_;
+    std::optional<Color> titleColor_;
     bool visible_ = false;
     std::weak_ptr<View> shownIn_;
 };

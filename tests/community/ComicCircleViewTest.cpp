@@ -198,6 +198,22 @@ TEST_F(ComicCircleViewTest, PraiseRollsBackWhenRefusedAndTheNotificationChangesT
     EXPECT_EQ(page[1]->praisenum, 3);
 }
 
+TEST_F(ComicCircleViewTest, APageIsAppliedOnlyRightAfterThePageTheListEndsAt) {
+    answerLast(Topics{post(1), post(2)});
+    tab->pullUpRefreshDataInfo();
+    tab->pullUpRefreshDataInfo();
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_EQ(param("pageno"), "3");
+    lists[2].answer(Topics{post(5)}, std::nullopt);  // page 3 before page 2: dropped
+    EXPECT_EQ(idsOf(tab->dataInfoArray()), (std::vector<long long>{1, 2}));
+    lists[1].answer(Topics{post(3), post(4)}, std::nullopt);
+    EXPECT_EQ(idsOf(tab->dataInfoArray()), (std::vector<long long>{1, 2, 3, 4}));
+    lists[1].answer(Topics{post(3), post(4)}, std::nullopt);  // the same page again: once
+    EXPECT_EQ(tab->dataInfoArray().size(), 4u);
+    tab->pullUpRefreshDataInfo();
+    EXPECT_EQ(param("pageno"), "3");
+}
+
 TEST_F(ComicCircleViewTest, OpeningAPostStopsLaterReloads) {
     answerLast(Topics{post(7)});
     tab->tableViewDidSelectRowAtIndexPath(*tab->myTableView(), ui::IndexPath::forRow(0, 0));

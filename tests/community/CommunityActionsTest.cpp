@@ -96,10 +96,12 @@ TEST_F(CommunityActionsTest, RepliesComeBackAsTheyWereWritten) {
         EXPECT_EQ(sent.result["content"], text);
     }
     const auto listed = replies(target->identifer);
-    std::vector<std::string> tail;
-    for (const auto& reply : listed) tail.push_back(reply->content);
-    ASSERT_GE(tail.size(), texts.size());
-    EXPECT_EQ(std::vector<std::string>(tail.end() - static_cast<long>(texts.size()), tail.end()), texts);
+    std::vector<std::string> head;
+    for (const auto& reply : listed) head.push_back(reply->content);
+    // Newest first: the last written leads.
+    ASSERT_GE(head.size(), texts.size());
+    EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + static_cast<long>(texts.size())),
+              std::vector<std::string>(texts.rbegin(), texts.rend()));
     EXPECT_EQ(topic(target->identifer)->replycount, target->replycount + static_cast<long long>(texts.size()));
 }
 

@@ -104,19 +104,22 @@ protected:
     }
 
     // Real taps on a post page's moderation panel, opened by `opener`: a tap on one of its buttons
-    // (collect) leaves it open and sends nothing; a tap on the veil under the buttons closes it and
-    // deselects `opener`, which opens it again with one tap.
+    // (a report the server refuses) is the button's, not the veil's, and leaves it open; a tap on the
+    // veil under the buttons closes it and deselects `opener`, which opens it again with one tap.
     void expectBackgroundTapClosesPanel(ui::Button& opener, VDiscussAdministrationV& panel) {
         window->tap(centreOf(opener));
         ASSERT_FALSE(panel.isHidden());
         ASSERT_TRUE(opener.isSelected());
 
-        const int before = server.script().totalRequests();
-        window->tap(centreOf(*panel.collectBtn()));
+        const int before = count(kFeedback);
+        server.script().enqueueReply(kFeedback, apiserver::ServerReply::json(kFailure));
+        window->tap(centreOf(*panel.reportBtn()));
+        runUntil([&] { return count(kFeedback) > before; }, 10);
         settle(0.3);
         EXPECT_FALSE(panel.isHidden());
         EXPECT_TRUE(opener.isSelected());
-        EXPECT_EQ(server.script().totalRequests(), before);
+        EXPECT_EQ(count(kFeedback), before + 1);
+        advance(2);  // the failure's message goes
 
         const auto area = panel.userAdminView()->convertRectToView(panel.userAdminView()->bounds(), window.get());
         window->tap({area.size.width / 2, area.origin.y + area.size.height + 100});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "catalogue/ComicDetailManager.h"
@@ -56,6 +57,34 @@ TEST_F(PersonHomePageTest, HeaderStripBarAndStretchFollowTheList) {
         EXPECT_NEAR(-t.ty / t.d, row.shift, 1e-9);
     }
     EXPECT_EQ(page->titleLabel->text(), "作者的主页");
+}
+
+// The WCAG contrast ratio of two opaque colours.
+double contrast(const platform::Color& a, const platform::Color& b) {
+    auto luminance = [](const platform::Color& c) {
+        auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.red) + 0.7152 * lin(c.green) + 0.0722 * lin(c.blue);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(PersonHomePageTest, TheBackArrowStaysVisibleOnTheDockedBar) {
+    open(topicBy(PersonPageSeed::kEmptyShelfUserId));
+    auto arrow = page->backBtn->imageView();
+    ASSERT_EQ(arrow->image().renderingMode(), platform::Image::RenderingMode::AlwaysTemplate) << "drawn in its tint";
+    for (const double offset : {-301.0, -40.0, -301.0}) {
+        SCOPED_TRACE(offset);
+        page->collectTableView->setContentOffset({0, offset});
+        advance(0.1);
+        const bool docked = page->naviView->alpha() == 1;
+        EXPECT_EQ(docked, offset == -40.0);
+        if (docked) {
+            EXPECT_GE(contrast(arrow->tintColor(), page->naviView->backgroundColor()), 4.5);
+        } else {
+            EXPECT_EQ(arrow->tintColor(), platform::Color::white()) << "white over the user card";
+        }
+    }
 }
 
 TEST_F(PersonHomePageTest, TheOtherListFollowsAndRestsDockedWhileTheDraggedOneKeepsItsOffset) {

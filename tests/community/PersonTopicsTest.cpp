@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "community/circle/HotViewsFrame.h"
@@ -64,6 +66,32 @@ TEST_F(PersonTopicsTest, PagesOfTwentyThenNoMoreAndTheNextPullAsksThePageAfter) 
     // Gaps between topics, none above the first.
     EXPECT_DOUBLE_EQ(page->tableViewHeightForHeaderInSection(*page->topicTableView, 0), 0);
     EXPECT_DOUBLE_EQ(page->tableViewHeightForHeaderInSection(*page->topicTableView, 1), 9);
+}
+
+TEST_F(PersonTopicsTest, APageIsAppliedOnlyRightAfterThePageTheListEndsAt) {
+    openTopics(PersonPageSeed::kAuthorId);
+    ASSERT_EQ(page->hotspotsCellFrameItems.size(), 20u);
+    std::vector<long long> firstPage;
+    for (const auto& f : page->hotspotsCellFrameItems) firstPage.push_back(f->communityItem()->identifer);
+    // Two pull-ups: page 2 is slow, page 3 comes first.
+    const int before = requests(kTopicsPath);
+    server.script().delayNext(kTopicsPath, 1.0);
+    page->hotViewServiceWithType(2);
+    ASSERT_TRUE(waitForRequests(kTopicsPath, before + 1));
+    page->hotViewServiceWithType(2);
+    ASSERT_TRUE(waitForRequests(kTopicsPath, before + 2));
+    ASSERT_TRUE(runUntil([&] { return page->hotspotsCellFrameItems.size() > 20; }, 10));
+    settle(1.5);
+    // Pages 1 and 2 in order, each topic once; page 3, which came before page 2, was dropped.
+    std::vector<long long> shown;
+    for (const auto& f : page->hotspotsCellFrameItems) shown.push_back(f->communityItem()->identifer);
+    ASSERT_EQ(shown.size(), 40u);
+    EXPECT_TRUE(std::equal(firstPage.begin(), firstPage.end(), shown.begin()));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end()) << "no topic twice";
+    // The next pull-up asks page 3 again.
+    pullNext();
+    EXPECT_EQ(page->hotspotsCellFrameItems.size(), 45u);
 }
 
 TEST_F(PersonTopicsTest, NoTopicsShowsThePictureAndHidesTheFooter) {
@@ -150,7 +178,6 @@ TEST_F(PersonTopicsTest, TopicsOpenTheDetailPageAndPicturePostsThePostPage) {
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->kind(), ScreenKind::DiscussDetail);
     EXPECT_EQ(detail->params()["adIdValue"], std::to_string(plain->identifer));
-    EXPECT_EQ(detail->params()["communityInfoItem"]["identifer"], plain->identifer);
     nav->popViewControllerAnimated(false);
 
     std::shared_ptr<CommunityItem> given;

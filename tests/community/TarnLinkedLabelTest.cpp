@@ -7,6 +7,7 @@
 
 #include "community/circle/TarnLinkedLabel.h"
 #include "community/circle/TarnLinkedLabelDelegate.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/View.h"
 #include "tests/platform/ui/UITestFixture.h"
 
@@ -53,6 +54,9 @@ TEST(HighlightedBookTest, FindsTitlesAsThePatternDoesInUtf16Units) {
         {"\U0001F600《书》", {{"书", {2, 3}}}},            // the emoji is a surrogate pair
         {"e\u0301《书\U0001F600》", {{"书\U0001F600", {2, 5}}}},  // a combining mark, an emoji inside
         {"只有《一半", {}},
+        {"《一\n《二》", {{"二", {3, 3}}}},          // an unmatched line, then a title on the next
+        {"《《《\n《书》《", {{"书", {4, 3}}}},
+        {"《\n《书》", {{"书", {2, 3}}}},
         {"<b>《书》</b>", {{"书", {3, 3}}}},
         {"", {}},
     };
@@ -64,6 +68,22 @@ TEST(HighlightedBookTest, FindsTitlesAsThePatternDoesInUtf16Units) {
             EXPECT_EQ(books[i].location, c.books[i].second.first) << c.content;
             EXPECT_EQ(books[i].length, c.books[i].second.second) << c.content;
         }
+    }
+}
+
+TEST(HighlightedBookTest, UnmatchedOpeningBracketsAreExaminedOnce) {
+    // 100,000 opening brackets on one line, then the same split over lines with a title at the end.
+    std::string oneLine, manyLines;
+    for (int i = 0; i < 100000; ++i) {
+        oneLine += "《";
+        manyLines += i % 100 == 99 ? "《\n" : "《";
+    }
+    manyLines += "《书》";
+    for (const auto& [content, titles] : std::vector<std::pair<std::string, std::size_t>>{{oneLine, 0}, {manyLines, 1}}) {
+        std::size_t steps = 0;
+        const auto books = HighlightedBook::findInContent(content, &steps);
+        EXPECT_EQ(books.size(), titles);
+        EXPECT_LE(steps, 2 * platform::decodeUtf8(content).size() + 2) << "each character examined at most twice";
     }
 }
 

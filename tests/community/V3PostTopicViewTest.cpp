@@ -139,6 +139,19 @@ TEST_F(V3PostTopicViewTest, ThePanelsButtonsSetTheKindAndOpenTheirScreens) {
     EXPECT_EQ(analyticsLabels(), (std::vector<std::string>{"发图文帖", "发书评贴", "发涂鸦帖"}));
 }
 
+TEST_F(V3PostTopicViewTest, ThePictureSheetsTitlesAreOrange) {
+    open("2", "57");
+    tap(chooser()->diyButton);
+    auto shown = sheet();
+    ASSERT_TRUE(shown);
+    std::vector<std::string> titles;
+    for (int i = 0; i < shown->numberOfButtons(); ++i) {
+        titles.push_back(shown->buttonTitleAtIndex(i));
+        EXPECT_EQ(shown->buttonTitleColorAtIndex(i), platform::Color::rgb(225, 121, 0)) << shown->buttonTitleAtIndex(i);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"相册", "拍照", "取消"}));
+}
+
 TEST_F(V3PostTopicViewTest, OpeningTwiceLeavesOneChooser) {
     open("1", std::nullopt);
     open("2", "57");

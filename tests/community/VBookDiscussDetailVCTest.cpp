@@ -1,5 +1,7 @@
 // The topic page against the stand-in server: opening by record and by id, the praise gate, replies
 // to the topic and to a reply, and the moderation and report actions of readers and moderators.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "community/detail/DiscussDetailScreens.h"
@@ -8,6 +10,9 @@
 #include "community/detail/VDiscussAdministrationV.h"
 #include "community/post/VBookDiscussDetailCell.h"
 #include "community/post/CommunityReplyV.h"
+#include "platform/ui/Label.h"
+#include "community/post/VDiscussReplyV.h"
+#include "community/post/VDiscussDetailHeadV.h"
 #include "core/net/CommunityNotifications.h"
 #include "core/net/NetworkService.h"
 #include "core/store/BigBook.h"
@@ -79,6 +84,20 @@ TEST_F(VBookDiscussDetailVCTest, ByRecordShowsTheTopicAndAsksForItsRepliesAtOnce
     auto table = page->myTableView();
     EXPECT_EQ(table->numberOfSections(), page->topArr().empty() ? 1 : 2);
     EXPECT_EQ(table->tableHeaderView(), page->headerView());
+}
+
+TEST_F(VBookDiscussDetailVCTest, TheReplyCountIsTheHighestFloor) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    long long highest = 0;
+    const auto all = state->replies(topic->identifer, 1, 1000);
+    ASSERT_TRUE(all && all->size() > 1);
+    for (const auto& reply : *all) highest = std::max(highest, reply.value("position", 0LL));
+    auto page = openTopic(topic);
+    EXPECT_EQ(page->headerView()->discussReplyV->replyCountLabel->text(), "(" + std::to_string(highest) + ")");
+    // The replies come newest first: floors fall down the list.
+    const auto& listed = page->dataInfoArray();
+    for (std::size_t i = 1; i < listed.size(); ++i) EXPECT_GT(listed[i - 1]->position, listed[i]->position);
 }
 
 TEST_F(VBookDiscussDetailVCTest, ByIdAsksForTheTopicFirstAndANonDecimalIdSendsNothing) {
@@ -393,6 +412,56 @@ TEST_F(VBookDiscussDetailVCTest, TheModeratorDoesAndUndoesEveryAction) {
     EXPECT_TRUE(posted.empty()) << "moderation posts no notification";
 }
 
+TEST_F(VBookDiscussDetailVCTest, AnActionBarShowsTheStateOfTheReplyItsCellShows) {
+    signInAs(chief());
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    ASSERT_TRUE(runUntil([&] { return page->userAdminArray().size() == 3; }, 10));
+    auto table = page->myTableView();
+    table->reloadData();
+    window->layoutIfNeeded();
+    const int ordinary = page->topArr().empty() ? 0 : 1;
+    ASSERT_GE(table->numberOfRowsInSection(ordinary), 2);
+    // Every bar on screen: its hot button is selected exactly when its cell's reply is hot.
+    auto expectBarsFollowTheirReplies = [&] {
+        window->layoutIfNeeded();
+        ASSERT_FALSE(table->visibleCells().empty());
+        for (const auto& visible : table->visibleCells()) {
+            auto cell = std::dynamic_pointer_cast<VBookDiscussDetailCell>(visible);
+            const auto path = table->indexPathForCell(visible.get());
+            ASSERT_TRUE(cell && path);
+            const auto reply = page->replyAt(*path);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(cell->replyView->addTopBtn->isSelected(), reply->topType == 2) << "floor " << reply->position;
+        }
+    };
+    // The second ordinary reply made hot through its own cell's bar.
+    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(0, ordinary), ui::TableView::ScrollPosition::Top, false);
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<VBookDiscussDetailCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, ordinary)));
+    ASSERT_TRUE(cell);
+    const auto reply = page->replyAt(ui::IndexPath::forRow(1, ordinary));
+    cell->replyBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    cell->replyView->addTopBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kTopDone));
+    ASSERT_EQ(reply->topType, 2);
+    expectBarsFollowTheirReplies();
+
+    // The pressed cell, whatever reply it shows now, does or undoes what that reply's state says.
+    advance(2);
+    const auto path = table->indexPathForCell(cell.get());
+    ASSERT_TRUE(path);
+    const auto shown = page->replyAt(*path);
+    ASSERT_TRUE(shown);
+    const bool wasHot = shown->topType == 2;
+    cell->replyView->addTopBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(shows(*page, wasHot ? VBookDiscussDetailVC::kTopUndone : VBookDiscussDetailVC::kTopDone));
+    EXPECT_EQ(Value(receivedParams(kManage)).value("operatevalue", Value()), Value(wasHot ? "0" : "1"));
+    EXPECT_EQ(Value(receivedParams(kManage)).value("id", Value()), Value(std::to_string(shown->identifer)));
+    expectBarsFollowTheirReplies();
+}
+
 TEST_F(VBookDiscussDetailVCTest, ATapOnThePanelsBackgroundClosesItAndATapOnAButtonDoesNot) {
     auto topic = topicWithReplies();
     ASSERT_TRUE(topic);
@@ -451,13 +520,14 @@ TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
     // Stored, not collected: the fresh record keeps the stored reading place.
     advance(2);
     const long long stored = comics[1].bigbookid;
-    store(stored, true, 777);
+    constexpr long long kPlaceAbove32Bits = (1LL << 32) + 777;
+    store(stored, true, kPlaceAbove32Bits);
     page->tapToCollectComic(review(stored));
     ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kCollected));
     EXPECT_TRUE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(stored));
     auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(stored);
     ASSERT_TRUE(row);
-    EXPECT_EQ(intValue(*row, "read_bookid"), 777);
+    EXPECT_EQ(idValue(*row, "read_bookid"), kPlaceAbove32Bits);
     EXPECT_NE(intValue(*row, "ishistory"), 0);
 
     // Not stored: fetched, stored and collected.
@@ -475,6 +545,25 @@ TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
     page->tapToCollectComic(review(failing));
     ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkErrorAscii));
     EXPECT_FALSE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(failing));
+
+    // Failing with the comic stored: silent, nothing collected.
+    advance(2);
+    store(failing, false, 0);
+    sent = count(kDetail);
+    page->tapToCollectComic(review(failing));
+    ASSERT_TRUE(runUntil([&] { return count(kDetail) == sent + 1; }, 10));
+    settle(0.5);
+    EXPECT_EQ(hud(*page), "");
+    EXPECT_FALSE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(failing));
+    server.script().clearReply(kDetail);
+
+    // A review without a comic id names no comic: nothing is sent, nothing shows.
+    advance(2);
+    sent = count(kDetail);
+    page->tapToCollectComic(review(0));
+    settle(0.5);
+    EXPECT_EQ(count(kDetail), sent);
+    EXPECT_EQ(hud(*page), "");
 }
 
 TEST_F(VBookDiscussDetailVCTest, PagesStepBackOnFailureAndAnEmptyPageEndsTheList) {
@@ -506,6 +595,35 @@ TEST_F(VBookDiscussDetailVCTest, PagesStepBackOnFailureAndAnEmptyPageEndsTheList
     EXPECT_EQ(page->pageNum(), 1);
     ASSERT_TRUE(runUntil([&] { return !page->myTableView()->refreshHeader()->isRefreshing(); }, 10));
     EXPECT_EQ(page->dataInfoArray().size() + page->topArr().size(), shown);
+}
+
+TEST_F(VBookDiscussDetailVCTest, AReplyPageIsAppliedOnlyToTheRequestItAnswers) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    auto page = openTopic(topic);
+    auto ids = [&] {
+        std::vector<long long> all;
+        for (const auto* list : {&page->topArr(), &page->dataInfoArray()})
+            for (const auto& reply : *list) all.push_back(reply->identifer);
+        return all;
+    };
+    const auto shown = ids();
+    auto table = page->myTableView();
+    // A pull-down whose page 1 is slow, and a pull-up while it is on its way.
+    const int before = count(kReplyList);
+    server.script().delayNext(kReplyList, 1.0);
+    table->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 1; }, 10));
+    table->loadMoreFooter()->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 2; }, 10));
+    ASSERT_TRUE(runUntil([&] { return !table->refreshHeader()->isRefreshing(); }, 10));
+    settle(0.3);
+    EXPECT_EQ(ids(), shown) << "page 1 replaces the list; the page asked before it is dropped";
+    // The next pull-up asks the page after the one the list ends at.
+    table->loadMoreFooter()->setHidden(false);
+    table->loadMoreFooter()->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 3; }, 10));
+    EXPECT_EQ(Value(receivedParams(kReplyList)).value("pageno", Value()), Value("2"));
 }
 
 TEST_F(VBookDiscussDetailVCTest, TheReplyInputRisesWithTheKeyboardAndTheCoverPutsItAway) {

@@ -9,6 +9,7 @@
 #include "community/circle/CircleCommunityManager.h"
 #include "community/circle/CircleScreens.h"
 #include "community/circle/CircleTopicRequests.h"
+#include "community/circle/VBookDiscussCell.h"
 #include "community/circle/VBookDiscussVC.h"
 #include "core/net/CommunityNotifications.h"
 #include "core/store/BigBook.h"
@@ -244,6 +245,40 @@ TEST_F(VBookDiscussVCTest, AnEmptyPageKeepsTheListAndTheNextPullAsksTheFollowing
     EXPECT_EQ(param("pageno"), "3");
 }
 
+TEST_F(VBookDiscussVCTest, AnAnswerIsAppliedOnlyToTheRequestItAnswers) {
+    // A cached page shows first; the reader pulls up before page 1 has come.
+    CircleCommunityManager::cacheToDBWithResult(topics(1, 3), CircleCommunityManager::kCategoryDiscuss, "0");
+    auto screen = open(1, 0);
+    ASSERT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3}));
+    const std::size_t pageOne = lists.size() - 1;
+    screen->pullUpRefreshDataInfo();
+    ASSERT_EQ(param("pageno"), "2");
+    const std::size_t pageTwo = lists.size() - 1;
+    // Page 2 comes first: the list ends at no page of the server's yet, so it is dropped.
+    answer(pageTwo, topics(21, 3));
+    EXPECT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3}));
+    // Page 1 replaces what the cache showed; the next pull-up asks page 2 again and appends it.
+    answer(pageOne, topics(1, 3));
+    EXPECT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3}));
+    screen->pullUpRefreshDataInfo();
+    ASSERT_EQ(param("pageno"), "2");
+    answerLast(topics(21, 3));
+    EXPECT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3, 21, 22, 23}));
+    // The same page answered twice is appended once.
+    answerLast(topics(21, 3));
+    EXPECT_EQ(screen->dataInfoArray().size(), 6u);
+
+    // A pull-down during a pull-up: the page-3 answer belongs to the list the pull-down replaced.
+    screen->pullUpRefreshDataInfo();
+    const std::size_t pageThree = lists.size() - 1;
+    screen->pullDownRefreshData();
+    answer(pageThree, topics(31, 3));
+    answerLast(topics(101, 2));
+    EXPECT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{101, 102}));
+    screen->pullUpRefreshDataInfo();
+    EXPECT_EQ(param("pageno"), "2");
+}
+
 TEST_F(VBookDiscussVCTest, AFailedPageEndsTheFooterAndStepsThePageBack) {
     auto screen = open(2, 12);
     answerLast(topics(1, 20));
@@ -428,6 +463,59 @@ TEST_F(VBookDiscussVCTest, TheComicCircleOpensFromTheStoredComicOrAsTheGeneralTi
     EXPECT_EQ(circle->titleText(), "涂鸦精选");
 }
 
+TEST_F(VBookDiscussVCTest, CircleRoutesKeepIdsAboveThirtyTwoBits) {
+    for (const long long id : {(1LL << 31) + 5, (1LL << 32) + 5}) {
+        SCOPED_TRACE(id);
+        BigBook book;
+        book.bigbook_id = id;
+        book.bigbook_name = "大";
+        book.communitysectionid = id + 1;
+        ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(book));
+        auto comic = std::dynamic_pointer_cast<VBookDiscussVC>(ScreenRegistry::makeScreen(ScreenKind::ComicCircle, {{"bigBookId", id}}));
+        ASSERT_TRUE(comic);
+        EXPECT_EQ(comic->circleItem.identifer, id + 1);
+        EXPECT_EQ(comic->titleText(), "大");
+
+        auto circle = std::dynamic_pointer_cast<VBookDiscussVC>(
+            ScreenRegistry::makeScreen(ScreenKind::DiscussCircle, {{"sectiontitle", "圈"}, {"communityid", 2}, {"identifer", id}}));
+        ASSERT_TRUE(circle);
+        EXPECT_EQ(circle->circleItem.identifer, id);
+        push(circle);
+        EXPECT_EQ(param("communitysectionid"), std::to_string(id));
+        nav->popViewControllerAnimated(false);
+    }
+}
+
+TEST_F(VBookDiscussVCTest, ARowFilledManyTimesActsOncePerTap) {
+    auto screen = open(1, 0);
+    answerLast(Topics{topic(40)});
+    auto table = screen->myTableView();
+    for (int i = 0; i < 5; ++i) {
+        table->reloadData();
+        window->layoutIfNeeded();
+    }
+    auto cell = std::dynamic_pointer_cast<VBookDiscussCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell);
+    const std::size_t depth = nav->viewControllers().size();
+
+    // The author's avatar opens one personal page.
+    const auto avatar = cell->userIconImage->convertRectToView(cell->userIconImage->bounds(), window.get());
+    window->tap({avatar.origin.x + avatar.size.width / 2, avatar.origin.y + avatar.size.height / 2});
+    advance(0.5);
+    ASSERT_EQ(nav->viewControllers().size(), depth + 1);
+    auto person = std::dynamic_pointer_cast<PlaceholderScreen>(nav->topViewController());
+    ASSERT_TRUE(person);
+    EXPECT_EQ(person->kind(), ScreenKind::PersonHomePage);
+    nav->popViewControllerAnimated(false);
+    advance(0.5);
+
+    // The reply count button, signed out, opens one login screen.
+    ASSERT_EQ(nav->viewControllers().size(), depth);
+    cell->postsIssueBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    advance(0.5);
+    EXPECT_EQ(nav->viewControllers().size(), depth + 1);
+}
+
 TEST_F(VBookDiscussVCTest, TopicsOpenTheirDetailOrPicturePageAndTheListIsKept) {
     auto screen = open(1, 0);
     auto picture = topic(41);
@@ -439,8 +527,7 @@ TEST_F(VBookDiscussVCTest, TopicsOpenTheirDetailOrPicturePageAndTheListIsKept) {
     auto detail = std::dynamic_pointer_cast<PlaceholderScreen>(nav->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->kind(), ScreenKind::DiscussDetail);
-    EXPECT_EQ(detail->params().value("adIdValue", ""), "40");
-    EXPECT_EQ(detail->params().value("ciricleViewNameType", -1), 0);
+    EXPECT_EQ(detail->params().value("adIdValue", ""), "40") << "without the topic page's opener: the page by id";
     EXPECT_FALSE(screen->isRefreshData());
     nav->popViewControllerAnimated(false);
     advance(0.5);

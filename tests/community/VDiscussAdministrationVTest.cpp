@@ -57,12 +57,21 @@ TEST_F(VDiscussAdministrationVTest, ButtonsCarryTheirTagsAndCoverTheScreen) {
     EXPECT_EQ(panel->addCcreamBtn()->tag(), Panel::kTagBoutique);
     EXPECT_EQ(panel->topBtn()->tag(), Panel::kTagTop);
     EXPECT_EQ(panel->deleteBtn()->tag(), Panel::kTagDelete);
-    // Outside 0 to 3: neither owner reads them as report or moderation.
-    for (const auto& b : {panel->collectBtn(), panel->shareBtn()}) {
-        EXPECT_GT(b->tag(), Panel::kTagDelete);
-        EXPECT_FALSE(b->isHidden());
-    }
     EXPECT_FALSE(panel->reportBtn()->isHidden());
+    // Every button of the panel is one an owner acts on (report or moderation): no collect or share
+    // button that would do nothing.
+    std::vector<std::shared_ptr<ui::View>> pending{panel};
+    while (!pending.empty()) {
+        auto view = pending.back();
+        pending.pop_back();
+        for (const auto& sub : view->subviews()) pending.push_back(sub);
+        if (auto b = std::dynamic_pointer_cast<ui::Button>(view)) {
+            EXPECT_GE(b->tag(), Panel::kTagReport);
+            EXPECT_LE(b->tag(), Panel::kTagDelete);
+            EXPECT_NE(b->imageForState(ui::ControlStates::Normal).name(), "vcircle_collect");
+            EXPECT_NE(b->imageForState(ui::ControlStates::Normal).name(), "vcircle_share");
+        }
+    }
 }
 
 TEST_F(VDiscussAdministrationVTest, PlacementFollowsTheRights) {
@@ -133,16 +142,15 @@ TEST_F(VDiscussAdministrationVTest, TapsReachTheBlockWithTheButton) {
     window->layoutIfNeeded();
     std::vector<long> tapped;
     panel->clickBtnBlock = [&](ui::Button& b) { tapped.push_back(b.tag()); };
-    for (const auto& b : {panel->reportBtn(), panel->collectBtn(), panel->shareBtn(), panel->topBtn(),
-                          panel->deleteBtn(), panel->addCcreamBtn()}) {
+    for (const auto& b : {panel->reportBtn(), panel->topBtn(), panel->deleteBtn(), panel->addCcreamBtn()}) {
         const auto centre = b->convertPointToView({b->width() / 2, b->height() / 2}, nullptr);
         window->tap(centre);
     }
-    EXPECT_EQ(tapped, (std::vector<long>{0, Panel::kTagCollect, Panel::kTagShare, 2, 3, 1}));
+    EXPECT_EQ(tapped, (std::vector<long>{0, 2, 3, 1}));
 
     panel->clickBtnBlock = nullptr;
     window->tap(panel->reportBtn()->convertPointToView({5, 5}, nullptr));  // no block: nothing happens
-    EXPECT_EQ(tapped.size(), 6u);
+    EXPECT_EQ(tapped.size(), 4u);
 }
 
 }  // namespace

@@ -116,15 +116,16 @@ TEST_F(VDiscussDetailHeadVTest, LikesChangeTheHeightFromTheStripsCurrentHeight) 
     post.title = "标题";
     auto header = headerWith(post);
     const double full = header->frame().size.height;
+    const double noLikers = full - 64 + VDiscussReplyV::kReplyRowHeight;
     header->refreshDiscussReplyViewWithData(likers(0));
-    EXPECT_EQ(header->frame().size.height, full - 64);
+    EXPECT_EQ(header->frame().size.height, noLikers);
     header->refreshDiscussReplyViewWithData(likers(0));  // repeated: never shrinks twice
-    EXPECT_EQ(header->frame().size.height, full - 64);
+    EXPECT_EQ(header->frame().size.height, noLikers);
     header->refreshLikeViewWithData(likers(1), 1, true);  // the first like
     EXPECT_EQ(header->frame().size.height, full);
     EXPECT_EQ(header->noReplyView->frame().origin.y, header->discussReplyV->bottom() + 10);
     header->refreshLikeViewWithData(likers(0), 0, false);  // the only like taken back
-    EXPECT_EQ(header->frame().size.height, full - 64);
+    EXPECT_EQ(header->frame().size.height, noLikers);
 
     header->refreshLikeViewWithData(likers(3), 3, false);
     header->noRepyViewHidden();
@@ -132,6 +133,47 @@ TEST_F(VDiscussDetailHeadVTest, LikesChangeTheHeightFromTheStripsCurrentHeight) 
     EXPECT_TRUE(header->noReplyView->isHidden());
     header->noReplyViewShow();
     EXPECT_FALSE(header->noReplyView->isHidden());
+}
+
+// Whether the view is drawn inside `root`: shown, and inside the bounds of every ancestor up to the
+// root that clips (the root included).
+bool drawnWithin(const ui::View& view, const ui::View& root) {
+    const ui::View* at = &view;
+    std::shared_ptr<ui::View> up;
+    while (at) {
+        if (at->isHidden()) return false;
+        if (at == &root) break;
+        up = at->superview();
+        if (!up) return false;
+        const auto r = view.convertRectToView(view.bounds(), up.get());
+        const auto b = up->bounds();
+        if (up->clipsToBounds() || up.get() == &root) {
+            if (r.origin.x < b.origin.x || r.origin.y < b.origin.y || r.maxX() > b.maxX() || r.maxY() > b.maxY()) return false;
+        }
+        at = up.get();
+    }
+    return true;
+}
+
+TEST_F(VDiscussDetailHeadVTest, TheReplyCaptionAndCountShowWithAndWithoutLikers) {
+    CommunityItem post;
+    post.title = "标题";
+    post.content = "内容";
+    auto header = headerWith(post);
+    auto reply = std::make_shared<CircleReplyItem>();
+    reply->position = 6;
+    header->refreshReplyCountWithItem(reply);
+    auto& strip = *header->discussReplyV;
+    for (const std::size_t count : {0u, 1u, 3u, 0u}) {
+        SCOPED_TRACE(count);
+        header->refreshDiscussReplyViewWithData(likers(count));
+        header->noRepyViewHidden();
+        EXPECT_TRUE(drawnWithin(*strip.replyLabel, *header));
+        EXPECT_TRUE(drawnWithin(*strip.replyCountLabel, *header));
+        EXPECT_EQ(strip.replyCountLabel->text(), "(6)");
+        EXPECT_EQ(drawnWithin(*strip.userLikeLabel, *header), count > 0) << "the like text shows only with likers";
+        EXPECT_EQ(drawnWithin(*strip.userIconView, *header), count > 0);
+    }
 }
 
 TEST_F(VDiscussDetailHeadVTest, TheReplyCountComesFromTheFirstReplysFloor) {
@@ -185,7 +227,7 @@ TEST_F(VDiscussDetailHeadVTest, TheStripShowsAsManyAvatarsAsTheScreenHolds) {
         EXPECT_EQ(strip->userLikeLabel->text(), "20个人喜欢了：");
         strip->refereshViewWithArray(likers(2), 2);
         EXPECT_EQ(strip->userIconView->subviews().size(), 2u);
-        EXPECT_EQ(strip->refereshViewWithArray(likers(0), 7), 0);
+        EXPECT_EQ(strip->refereshViewWithArray(likers(0), 7), VDiscussReplyV::kReplyRowHeight);
         EXPECT_TRUE(strip->userLikeLabel->isHidden());
         EXPECT_EQ(strip->userLikeLabel->text(), "7个人喜欢了：");
         EXPECT_EQ(strip->replyLabel->text(), "回复:");

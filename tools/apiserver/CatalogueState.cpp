@@ -156,9 +156,12 @@ std::optional<json> CatalogueState::replies(long long topicId, int pageno, int p
     std::lock_guard lock(mutex_);
     const TopicEntry* entry = findTopic(topicId);
     if (!entry || entry->deleted) return std::nullopt;
+    // Newest first, as the real server pages them: the highest floor leads page 1.
     std::vector<json> kept;
-    for (const auto& reply : entry->replies)
-        if (!entry->deletedReplies.count(numberOf(reply, "id"))) kept.push_back(reply);
+    for (auto it = entry->replies.rbegin(); it != entry->replies.rend(); ++it)
+        if (!entry->deletedReplies.count(numberOf(*it, "id"))) kept.push_back(*it);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const json& a, const json& b) { return numberOf(a, "position") > numberOf(b, "position"); });
     return page(kept, pageno, pagesize);
 }
 

@@ -41,8 +41,8 @@ public:
     nlohmann::json topicList(const TopicQuery& query) const;
     // A topic as the detail reply gives it, or nothing when there is none (or it was deleted).
     std::optional<nlohmann::json> topic(long long id, long long viewer) const;
-    // A page of a topic's replies in floor order, deleted ones left out; nothing when the topic is
-    // unknown.
+    // A page of a topic's replies newest first (the highest floor first), deleted ones left out;
+    // nothing when the topic is unknown.
     std::optional<nlohmann::json> replies(long long topicId, int pageno, int pagesize) const;
     // A page of the users who praised a topic ({"id", "profileimageurl", "screenname"}).
     std::optional<nlohmann::json> praisers(long long topicId, int pageno, int pagesize) const;

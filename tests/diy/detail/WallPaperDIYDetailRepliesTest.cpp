@@ -78,6 +78,29 @@ TEST_F(WallPaperDIYDetailRepliesTest, HotRepliesHaveTheirSectionAndComeOnceAfter
     EXPECT_EQ(hotOnly->tableViewHeightForHeaderInSection(*hotOnly->tableView(), 0), 0);
 }
 
+TEST_F(WallPaperDIYDetailRepliesTest, APullUpDuringAPullDownIsDroppedAndAskedAgain) {
+    auto post = boardPost(0);
+    ASSERT_TRUE(post);
+    scriptReply(kReplyList, ok(Value::array({reply(10, 3), reply(11, 2), reply(12, 1)})));
+    auto page = open(post);
+    ASSERT_TRUE(runUntil([&] { return page->replyInfoData().size() == 3; }, 10));
+    auto table = page->tableView();
+    // A pull-down whose page 1 is slow; a pull-up while it is on its way brings page 2 first.
+    const int before = count(kReplyList);
+    server.script().delayNext(kReplyList, 1.0);
+    table->refreshHeader()->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 1; }, 10));
+    scriptReply(kReplyList, ok(Value::array({reply(20, 9)})));
+    table->loadMoreFooter()->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 2 && !table->refreshHeader()->isRefreshing(); }, 10));
+    settle(0.3);
+    // Page 2 answered a list that the pull-down replaced: dropped, and the next pull-up asks it again.
+    EXPECT_EQ(page->currentPage(), 1);
+    table->loadMoreFooter()->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 3; }, 10));
+    EXPECT_EQ(receivedParams(kReplyList).value("pageno", Value()), Value("2"));
+}
+
 TEST_F(WallPaperDIYDetailRepliesTest, RepliesToThePostAndToAReplyNameTheirTarget) {
     auto post = boardPost(0, [](const CommunityItem& p) { return p.replycount > 1; });
     ASSERT_TRUE(post);
