@@ -62,7 +62,7 @@ void WallPaperDIYDetailVC::postActionForServerWithTapButton(ui::Button& button, 
         });
         return;
     }
-    // Boutique, pin and delete are moderation; the panel's collect and share send nothing.
+    // Boutique, pin and delete are moderation; any other tag sends nothing.
     if (tag < VDiscussAdministrationV::kTagBoutique || tag > VDiscussAdministrationV::kTagDelete) return;
     const bool undo = button.isSelected();
     // The post's fields change for the post's own actions; a reply's change the reply.

@@ -17,7 +17,6 @@ using platform::Rect;
 constexpr char32_t kWarning = 0xf071;  // exclamation-triangle
 constexpr char32_t kDiamond = 0xf219;
 constexpr char32_t kThumbTack = 0xf08d;
-constexpr char32_t kStar = 0xf005;
 
 // A panel button (50 × 64): the glyph in white on a round badge of the colour, the caption under it.
 Picture panelButton(const std::string& name, char32_t glyph, const Color& badge, const std::string& caption) {
@@ -36,8 +35,6 @@ std::vector<Picture> communityDetailPictures() {
     const Color selected = palette::grey();
     return {
         panelButton("vcircle_report", kWarning, red, "举报"),
-        panelButton("vcircle_collect", kStar, orange, "收藏"),
-        panelButton("vcircle_share", icon::kShareAlt, Color::rgb(60, 150, 230), "分享"),
         panelButton("vcircle_ add_cream", kDiamond, palette::tint(), "加精"),
         panelButton("vcircle_ add_cream_sel", kDiamond, selected, "取消加精"),
         panelButton("vcircle_top", kThumbTack, orange, "置顶"),
