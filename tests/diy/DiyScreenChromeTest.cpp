@@ -89,3 +89,71 @@ TEST_F(DiyScreenChromeTest, TheBarGoesBackBelowTheStatusBarWhenItShowsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::Color;
+using platform::Image;
+namespace ui = platform::ui;
+
+class DiyBarLookTest : public diytest::EditorScreenTest {
+protected:
+    // The look the board gives the bar: the app's green picture over a red-orange tint.
+    void styleBarAsTheBoard() {
+        nav->navigationBar().setBackgroundImage(kGreenPicture);
+        nav->navigationBar().setBarTintColor(kTint);
+    }
+    // The bar's colour as the screen shows it, beside the title.
+    Color barColourOnScreen() const {
+        const Image screen = ui::ViewRenderer::renderScreen(2);
+        const ui::Rect bar = nav->navigationBar().convertRectToView(nav->navigationBar().bounds(), nullptr);
+        return screen.colorAt(static_cast<int>(bar.midX() * 2 + 200), static_cast<int>(bar.midY() * 2));
+    }
+    static bool same(const Color& a, const Color& b) {
+        return std::abs(a.red - b.red) < 0.02 && std::abs(a.green - b.green) < 0.02 && std::abs(a.blue - b.blue) < 0.02;
+    }
+
+    const Color kGreen = Color::rgb(68, 190, 90), kTint = Color::rgb(231, 55, 12);
+    const Image kGreenPicture = Image::filled(Color::rgb(68, 190, 90), {1, 1});
+};
+
+TEST_F(DiyBarLookTest, TheTitlesShowInWhiteOnTheBlackBar) {
+    styleBarAsTheBoard();
+    auto step = std::make_shared<AdjustImageRatioVC>();
+    step->setImage(quadrants(100, 100));
+    step->navIndex = 1;
+    nav->pushViewController(step, false);
+    auto& bar = nav->navigationBar();
+    EXPECT_EQ(bar.titleLabel()->text(), "裁剪");
+    EXPECT_EQ(bar.titleLabel()->textColor(), Color::white());
+    EXPECT_TRUE(same(barColourOnScreen(), Color::black()));
+    press(step->nextButton());
+    EXPECT_EQ(bar.titleLabel()->text(), "涂鸦");
+    EXPECT_EQ(bar.titleLabel()->textColor(), Color::white());
+    EXPECT_TRUE(same(barColourOnScreen(), Color::black()));
+}
+
+TEST_F(DiyBarLookTest, LeavingTheDiyScreensGivesTheBarBackItsLook) {
+    styleBarAsTheBoard();
+    const auto titleBefore = nav->navigationBar().titleTextAttributes();
+    auto step = std::make_shared<AdjustImageRatioVC>();
+    step->setImage(quadrants(100, 100));
+    step->navIndex = 1;
+    nav->pushViewController(step, false);
+    press(step->nextButton());
+    auto editor = std::dynamic_pointer_cast<DiyActivityVC>(nav->topViewController());
+    ASSERT_TRUE(editor);
+    press(editor->exitButton());
+    ASSERT_EQ(nav->topViewController(), second);
+
+    auto& bar = nav->navigationBar();
+    EXPECT_TRUE(bar.backgroundImageForBarMetrics().sameAs(kGreenPicture));
+    EXPECT_EQ(bar.barTintColor(), kTint);
+    EXPECT_EQ(bar.titleTextAttributes(), titleBefore);
+    EXPECT_TRUE(same(barColourOnScreen(), kGreen));
+    // The shadow strip is the grey hairline the DIY screens leave.
+    EXPECT_EQ(bar.shadowImage().size().width, 320);
+    EXPECT_TRUE(same(bar.shadowImage().colorAt(0, 0), Color::rgb(198, 198, 200)));
+}
+
+}  // namespace
