@@ -90,9 +90,10 @@ void pixellate(double scale, const Planes& p) {
     constexpr double cx = 150, cy = 150;
     // Block k covers [c + k·s, c + (k+1)·s) and takes the colour of the pixel at its middle.
     auto blockOf = [&](int v, double c) { return std::floor((v + 0.5 - c) / s); };
+    // Clamped while still a double: a block far wider than the picture puts its middle beyond any int.
     auto sampleOf = [&](double block, double c, int limit) {
         const double mid = c + (block + 0.5) * s;
-        return std::clamp(static_cast<int>(std::floor(mid)), 0, limit - 1);
+        return static_cast<int>(std::clamp(std::floor(mid), 0.0, static_cast<double>(limit - 1)));
     };
     // Each pixel takes its block's sample; rows and columns are mapped once.
     std::vector<int> sx(p.width), sy(p.height);
@@ -181,7 +182,8 @@ void applyColorKernel(const std::string& name, double v, const unsigned char* so
     } else if (name == "CIVibrance") {
         // Less saturated colours move further: the mix towards (or away from) the largest channel
         // grows with how far that channel stands from the average.
-        eachPixel(pixels, [v](Rgba& c) {
+        // Amounts beyond [-1, 1] act as the ends (a huge one would make the mix infinite).
+        eachPixel(pixels, [v = std::clamp(v, -1.0, 1.0)](Rgba& c) {
             const double average = (c.r + c.g + c.b) / 3, top = std::max({c.r, c.g, c.b});
             const double amount = (top - average) * (-v * 3);
             c.r += (top - c.r) * amount, c.g += (top - c.g) * amount, c.b += (top - c.b) * amount;

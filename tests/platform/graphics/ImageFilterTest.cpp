@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/graphics/GraphicsContext.h"
@@ -202,6 +203,24 @@ TEST_F(ImageFilterTest, KernelsInPlaceMatchKernelsIntoAnotherPicture) {
         cairo_surface_mark_dirty(b);
         EXPECT_EQ(largestDifference(inPlace, into), 0) << name;
         EXPECT_GT(largestDifference(inPlace, input), 1) << name << " changes the picture at 3";
+    }
+}
+
+TEST_F(ImageFilterTest, HugeInputValuesGiveTheEndResults) {
+    const Image input = gradient(20, 14);
+    // A block far wider than the picture: every pixel takes the corner pixel's colour (the
+    // blocks meet at (150, 150), beyond the picture).
+    for (double scale : {1e10, 1e300, std::numeric_limits<double>::max()}) {
+        const Image out = filtered(input, "CIPixellate", "inputScale", scale);
+        ASSERT_EQ(out.pixelWidth(), 20) << scale;
+        EXPECT_EQ(largestDifference(out, filtered(input, "CIPixellate", "inputScale", 1e6)), 0) << scale;
+        EXPECT_EQ(out.colorAt(19, 13), input.colorAt(0, 0)) << scale;
+    }
+    // Vibrance beyond its range acts as its ends.
+    for (double amount : {1e308, -1e308}) {
+        const Image out = filtered(input, "CIVibrance", "inputAmount", amount);
+        const Image end = filtered(input, "CIVibrance", "inputAmount", amount > 0 ? 1 : -1);
+        EXPECT_EQ(largestDifference(out, end), 0) << amount;
     }
 }
 
