@@ -117,6 +117,23 @@ void pixellate(double scale, const Planes& p) {
     }
 }
 
+// Vibrance: each colour moves away from (amount > 0) or towards (amount < 0) its own grey (its
+// luma). Raising, a colour moves the further the less saturated it is (max − min channel), so muted
+// colours gain more than vivid ones; lowering, all move alike, to grey at −1. The move stops where a
+// channel would leave [0, 1], so the hue stays and no colour turns white or black.
+void vibrance(double amount, const Planes& p) {
+    eachPixel(p, [amount](Rgba& c) {
+        const double l = luma(c);
+        const double top = std::max({c.r, c.g, c.b}), bottom = std::min({c.r, c.g, c.b});
+        double k = amount > 0 ? 1 + amount * (1 - (top - bottom)) : 1 + amount;
+        for (double channel : {c.r, c.g, c.b}) {
+            if (channel > l) k = std::min(k, (1 - l) / (channel - l));
+            else if (channel < l) k = std::min(k, l / (l - channel));
+        }
+        c.r = l + (c.r - l) * k, c.g = l + (c.g - l) * k, c.b = l + (c.b - l) * k;
+    });
+}
+
 void sharpenLuminance(double sharpness, const Planes& p) {
     const int width = p.width, height = p.height;
     std::vector<float> l(static_cast<std::size_t>(width) * height);
@@ -180,14 +197,7 @@ void applyColorKernel(const std::string& name, double v, const unsigned char* so
             c.r = std::pow(c.r, v), c.g = std::pow(c.g, v), c.b = std::pow(c.b, v);
         });
     } else if (name == "CIVibrance") {
-        // Less saturated colours move further: the mix towards (or away from) the largest channel
-        // grows with how far that channel stands from the average.
-        // Amounts beyond [-1, 1] act as the ends (a huge one would make the mix infinite).
-        eachPixel(pixels, [v = std::clamp(v, -1.0, 1.0)](Rgba& c) {
-            const double average = (c.r + c.g + c.b) / 3, top = std::max({c.r, c.g, c.b});
-            const double amount = (top - average) * (-v * 3);
-            c.r += (top - c.r) * amount, c.g += (top - c.g) * amount, c.b += (top - c.b) * amount;
-        });
+        vibrance(std::clamp(v, -1.0, 1.0), pixels);
     } else if (name == "CIColorControls") {
         eachPixel(pixels, [v](Rgba& c) {
             const double grey = luma(c);

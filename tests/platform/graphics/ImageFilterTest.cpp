@@ -109,6 +109,32 @@ TEST_F(ImageFilterTest, KnownAnswersClampEachChannel) {
     }
 }
 
+TEST_F(ImageFilterTest, VibranceLiftsMutedColoursMoreAndNeverTurnsAColourWhite) {
+    struct Case {
+        const char* name;
+        double amount;
+        int in[3], want[3];
+    };
+    // Luma-weighted mixes: a muted colour gains more of its saturation than a vivid one; negative
+    // amounts move both towards their grey alike.
+    const Case cases[] = {
+        {"muted +0.5", 0.5, {128, 115, 115}, {133, 114, 114}},
+        {"vivid +0.5", 0.5, {204, 51, 51}, {228, 44, 44}},
+        {"muted -0.5", -0.5, {128, 115, 115}, {123, 116, 116}},
+        {"vivid -0.5", -0.5, {204, 51, 51}, {144, 67, 67}},
+        {"pure red -0.5", -0.5, {255, 0, 0}, {155, 27, 27}},
+        {"pure red +1", 1, {255, 0, 0}, {255, 0, 0}},
+        {"grey +1", 1, {102, 102, 102}, {102, 102, 102}},
+    };
+    for (const Case& c : cases) {
+        const Color in = Color::rgb(c.in[0], c.in[1], c.in[2]);
+        const Color got = filtered(Image::filled(in, {2, 2}), "CIVibrance", "inputAmount", c.amount).colorAt(1, 1);
+        EXPECT_NEAR(levels(got.red), c.want[0], 1) << c.name;
+        EXPECT_NEAR(levels(got.green), c.want[1], 1) << c.name;
+        EXPECT_NEAR(levels(got.blue), c.want[2], 1) << c.name;
+    }
+}
+
 TEST_F(ImageFilterTest, SaturationZeroGivesGrey) {
     const Image out = filtered(gradient(12, 9), "CIColorControls", "inputSaturation", 0);
     for (int y = 0; y < 9; ++y)
