@@ -259,16 +259,23 @@ TEST_F(StampPackDownloadTest, ACataloguePackComesFromTheStandInAndResumesWithARa
     server.script().clear();
     item.icon = server.baseUrl() + "images/stamps/pack2.png";
     item.downloadUrl = server.baseUrl() + "stamps/pack2_stickers.zip";
-    // What an interrupted earlier try left: the archive's first bytes.
+    // What an interrupted earlier try left: the archive's first half, cut by the server.
     const auto paths = stamp::packPathsFor(item);
     ASSERT_TRUE(paths);
     fs::create_directories(paths->folder);
     const std::string archive = apiserver::stickerPackArchive(1);
-    ASSERT_TRUE(platform::writeFileAtomically(platform::net::FileDownload::partialPath(paths->archive),
-                                              archive.substr(0, 100), false));
+    server.script().setFaults("/stamps/", {.truncateEvery = 1});
+    bool cut = false;
+    platform::net::FileDownload::start(*client, {.url = item.downloadUrl, .destination = paths->archive},
+                                       [&cut](const std::string& error) { cut = !error.empty(); });
+    ASSERT_TRUE(runUntil([&] { return cut; }, 10));
+    server.script().clearFaults();
+    const auto kept = fs::file_size(platform::net::FileDownload::partialPath(paths->archive));
+    ASSERT_GT(kept, 0u);
 
     EXPECT_EQ(download().error, "");
-    EXPECT_EQ(server.script().lastRequest("/stamps/pack2_stickers.zip")->header("Range"), "bytes=100-");
+    EXPECT_EQ(server.script().lastRequest("/stamps/pack2_stickers.zip")->header("Range"),
+              "bytes=" + std::to_string(kept) + "-");
     std::string stored;
     ASSERT_TRUE(platform::readFile(paths->archive, stored));
     EXPECT_EQ(stored, archive);
