@@ -1,5 +1,7 @@
 #include "diy/editor/TarnStampView.h"
 
+#include <cmath>
+
 #include "core/util/M2DeviceHelper.h"
 #include "core/util/UIControlBlock.h"
 #include "diy/editor/TarnStampMainCollectionViewCell.h"
@@ -7,6 +9,7 @@
 #include "diy/stamp/StampPackCatalog.h"
 #include "diy/stamp/StampPackDownload.h"
 #include "diy/stamp/TarnStampDownloadView.h"
+#include "platform/device/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -186,19 +189,29 @@ void TarnStampView::choosePack(std::size_t index) {
 
 void TarnStampView::reloadSubDataWithItem(const TarnStampMainViewItem& item) {
     if (auto title = titleLabel()) title->setText(item.topic);
-    stampPackageList_ = stamp::stickersOfPack(item);
+    stampPackageList_.clear();
+    stampPackageFiles_.clear();
+    // The grid's squares at the screen's pixels: no sticker is kept larger than that.
+    const int side = static_cast<int>(std::ceil(gridItemSide(panelScreenSize().width) * platform::Screen::scale()));
+    for (auto& sticker : stamp::stickersOfPack(item, side)) {
+        stampPackageList_.push_back(std::move(sticker.thumbnail));
+        stampPackageFiles_.push_back(std::move(sticker.file));
+    }
     if (auto grid = subCollectionView()) grid->reloadData();
 }
 
 void TarnStampView::placeSticker(std::size_t index) {
     auto picture = iconImageView();
-    if (!picture || index >= stampPackageList_.size()) return;
+    if (!picture || index >= stampPackageFiles_.size()) return;
+    // The whole sticker, read again: the grid keeps only its small picture.
+    const Image whole = stamp::loadStickerPicture(stampPackageFiles_[index]);
+    if (whole.isNull()) return;
     if (auto container = detailContainer()) container->setHidden(true);
     removeAllEditingHandles();
 
     const double d = placedStickerSide();
     auto stickerPicture = ui::make<ui::ImageView>(ui::Rect{0, 0, d, d});
-    stickerPicture->setImage(stampPackageList_[index]);
+    stickerPicture->setImage(whole);
     stickerPicture->setUserInteractionEnabled(true);
     auto content = ui::make<ui::View>(ui::Rect{0, 0, d, d});
     content->addSubview(stickerPicture);

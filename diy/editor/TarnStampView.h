@@ -7,6 +7,7 @@
 // screen's scale, into one opaque picture for the result callback and closes the panel; cancel
 // closes it. The download-more button opens the pack list over the panel; a pack downloaded or
 // deleted there rebuilds the strip. Main loop only.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,7 +56,10 @@ public:
     void handleStampDownloadFinishedNotification();
 
     const std::vector<std::shared_ptr<TarnStampMainViewItem>>& stampIconList() const { return stampIconList_; }
+    // The chosen pack's stickers as the grid shows them (small pictures); a placed sticker is read
+    // whole from its file.
     const std::vector<platform::Image>& stampPackageList() const { return stampPackageList_; }
+    const std::vector<std::filesystem::path>& stampPackageFiles() const { return stampPackageFiles_; }
     const std::vector<std::shared_ptr<StickerView>>& userResizableViewList() const { return userResizableViewList_; }
 
     std::shared_ptr<platform::ui::ImageView> iconImageView() const { return iconImageView_.lock(); }
@@ -102,6 +106,7 @@ private:
     std::vector<std::shared_ptr<TarnStampMainViewItem>> stampIconDataList_;
     std::vector<std::shared_ptr<TarnStampMainViewItem>> stampIconList_;
     std::vector<platform::Image> stampPackageList_;
+    std::vector<std::filesystem::path> stampPackageFiles_;
     std::vector<std::shared_ptr<StickerView>> userResizableViewList_;
     std::unique_ptr<platform::NotificationCenter::Token> downloadObserver_;
 };

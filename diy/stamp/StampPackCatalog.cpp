@@ -47,14 +47,12 @@ PackList downloadedStampPacks() {
     return packs;
 }
 
-std::vector<platform::Image> stickersOfPack(const TarnStampMainViewItem& pack) {
+std::vector<Sticker> stickersOfPack(const TarnStampMainViewItem& pack, int maxPixelSide) {
     std::optional<std::filesystem::path> folder;
     if (pack.isSandboxImage()) folder = packageFolderOfIcon(pack.iconPath);
     else folder = platform::Bundle::pathForFolderResource(iconStem(pack.iconPath), "bundle");
-    std::vector<platform::Image> images;
-    if (!folder) return images;
-    for (auto& sticker : stickersIn(*folder)) images.push_back(std::move(sticker.image));
-    return images;
+    if (!folder) return {};
+    return stickerThumbnailsIn(*folder, maxPixelSide);
 }
 
 platform::Image iconOfPack(const TarnStampMainViewItem& pack) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "diy/stamp/StampPackFolders.h"
 #include "diy/stamp/TarnStampMainViewItem.h"
 #include "platform/graphics/Image.h"
 
@@ -20,8 +21,10 @@ PackList builtInStampPacks();
 // without a record has an empty title.
 PackList downloadedStampPacks();
 
-// The pack's stickers in the order of their files.
-std::vector<platform::Image> stickersOfPack(const TarnStampMainViewItem& pack);
+// The pack's stickers in the order of their files, within the pack budget, each with a picture at
+// most `maxPixelSide` pixels on its longer side for the grid (the sticker placed is read from its
+// file).
+std::vector<Sticker> stickersOfPack(const TarnStampMainViewItem& pack, int maxPixelSide);
 // The pack's icon, or the null picture.
 platform::Image iconOfPack(const TarnStampMainViewItem& pack);
 

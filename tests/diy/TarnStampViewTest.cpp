@@ -282,6 +282,42 @@ TEST_F(TarnStampViewTest, ADownloadedPackJoinsTheStripWhenTheDownloadIsReported)
     EXPECT_EQ(panel->userResizableViewList().size(), 2u);
 }
 
+TEST_F(TarnStampViewTest, LargeStickersShowSmallInTheGridAndWholeWhenPlaced) {
+    // A downloaded pack of six flat 2000 × 2000 stickers.
+    const fs::path pack = stamp::stampsRoot() / "big";
+    writeStampPicture(pack / "Icon" / "big.png", kMagenta);
+    const std::string large = *platform::ImageCodec::encodePNG(Image::filled(kOrange, {2000, 2000}));
+    for (int i = 0; i < 6; ++i) writeStampFile(pack / "Package" / ("s" + std::to_string(i) + ".png"), large);
+    TarnStampDownloadStatusItem record;
+    record.topic = "大";
+    record.iconUrl = "http://example.test/big.png";
+    record.iconPath = (pack / "Icon" / "big.png").string();
+    record.packagePath = (pack / "Package").string();
+    record.downloaded = true;
+    ASSERT_TRUE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().saveDownloadStatusRecord(record));
+    open();
+    ASSERT_EQ(panel->stampIconList().size(), 3u);
+    panel->collectionViewDidSelectItemAtIndexPath(*panel->mainCollectionView(), ui::IndexPath::forItem(2, 0));
+    ASSERT_EQ(panel->stampPackageList().size(), 6u);
+    // The grid keeps pictures of its squares' pixels (66.6 points at scale 2), not of the stickers'.
+    std::size_t kept = 0;
+    for (const auto& small : panel->stampPackageList()) {
+        EXPECT_LE(small.pixelWidth(), 134);
+        EXPECT_LE(small.pixelHeight(), 134);
+        EXPECT_TRUE(looksLike(small.colorAt(small.pixelWidth() / 2, small.pixelHeight() / 2), kOrange));
+        kept += static_cast<std::size_t>(small.pixelWidth()) * small.pixelHeight() * 4;
+    }
+    EXPECT_LE(kept, 6u * 134 * 134 * 4);
+    // The placed sticker is the whole picture.
+    place(3);
+    ASSERT_EQ(panel->userResizableViewList().size(), 1u);
+    auto content = sticker(0)->contentView();
+    ASSERT_TRUE(content && !content->subviews().empty());
+    auto placed = std::dynamic_pointer_cast<ui::ImageView>(content->subviews().front());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->image().pixelWidth(), 2000);
+}
+
 TEST_F(TarnStampViewTest, WithoutAnyPackTheGridIsEmpty) {
     fs::remove(platform::HomeFolder::resourceOverlay() / "StampItemList.plist");
     const fs::path shipped = platform::Bundle::resourcesDir();
