@@ -17,8 +17,9 @@ using PackList = std::vector<std::shared_ptr<TarnStampMainViewItem>>;
 // The packs of "StampItemList", in its order; entries without a text "Topic" and "IconName" are left
 // out. Empty when the list is missing or unreadable.
 PackList builtInStampPacks();
-// The downloaded packs, one per icon file (Library/stamps/*/Icon/*.png), in path order; a pack
-// without a record has an empty title.
+// The downloaded packs: the recorded ones whose icon file (Library/stamps/*/Icon/*.png) is on disk,
+// in path order, with their recorded titles. A folder without a record (a download that never
+// finished) is not a pack.
 PackList downloadedStampPacks();
 
 // The pack's stickers in the order of their files, within the pack budget, each with a picture at

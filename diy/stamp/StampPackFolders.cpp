@@ -5,6 +5,7 @@
 
 #include "core/net/TarnStampDownloadItem.h"
 #include "diy/stamp/StampFileNames.h"
+#include "diy/stamp/TarnStampDownloadStatusItem.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageCodec.h"
@@ -79,6 +80,11 @@ std::vector<fs::path> downloadedPackIcons() {
     }
     std::sort(icons.begin(), icons.end());
     return icons;
+}
+
+fs::path recordedIconPath(const TarnStampDownloadStatusItem& record) {
+    const fs::path icon(record.iconPath);
+    return stampsRoot() / icon.parent_path().parent_path().filename() / "Icon" / icon.filename();
 }
 
 platform::Image loadStickerPicture(const fs::path& file) {

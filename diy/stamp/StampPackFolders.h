@@ -11,6 +11,7 @@
 #include "platform/graphics/Image.h"
 
 class TarnStampDownloadItem;
+class TarnStampDownloadStatusItem;
 
 namespace stamp {
 
@@ -33,6 +34,9 @@ bool removeInsideStamps(const std::filesystem::path& path);
 
 // The icons of the downloaded packs: Library/stamps/*/Icon/*.png, at that depth only, in name order.
 std::vector<std::filesystem::path> downloadedPackIcons();
+// Where a record's icon lies now: its pack folder's and its own names under Library/stamps (the
+// record's full path may name the folders of an earlier installation).
+std::filesystem::path recordedIconPath(const TarnStampDownloadStatusItem& record);
 // A sticker picture file read from disk: the picture when the file (a plain file, not a link, of at
 // most 8 MB) decodes within the pixel budget of stickers and pack icons, else the null picture.
 platform::Image loadStickerPicture(const std::filesystem::path& file);
