@@ -1,7 +1,7 @@
 #pragma once
 // The editor's sticker panel: the picture it was given, a strip of sticker packs (the built-in ones,
-// then the downloaded ones) and, over the bottom of the picture, the grid of the chosen pack's
-// stickers. A sticker tapped in the grid is placed in the middle of the picture as a StickerView
+// then the downloaded ones) and, under the picture (over its bottom only when a tall picture leaves
+// no room for a row), the grid of the chosen pack's stickers. A sticker tapped in the grid is placed in the middle of the picture as a StickerView
 // (moved, turned, resized and closed with its handles) and the grid hides until a pack is chosen
 // again. Confirm draws the picture with its stickers, without handles, at its on-screen size and the
 // screen's scale, into one opaque picture for the result callback and closes the panel; cancel
@@ -86,6 +86,9 @@ public:
 
 private:
     void buildViews();
+    // The sticker grid's height for the room under the picture: the whole rows of stickers that fit
+    // there, one at the least (a picture as tall as the area leaves none) and two at the most.
+    static double gridHeightBelow(double room);
     void setUpCollections();
     void attachHandlers();
     void choosePack(std::size_t index);

@@ -121,6 +121,24 @@ TEST_F(TarnStampViewTest, OpeningChoosesTheFirstBuiltInPackAndShowsItsPictureSti
     EXPECT_TRUE(looksLike(panel->stampPackageList()[0].colorAt(20, 20), kOrange));
 }
 
+TEST_F(TarnStampViewTest, TheStickerGridLeavesThePictureWhole) {
+    for (const auto size : {platform::Size{300, 300}, platform::Size{1000, 500}, platform::Size{1600, 900},
+                            platform::Size{640, 480}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        open();
+        panel->setImage(Image::filled(kGrey, size));
+        window->layoutIfNeeded();
+        const auto grid = panel->detailContainer()->convertRectToView(panel->detailContainer()->bounds(), nullptr);
+        const auto picture = panel->iconImageView()->convertRectToView(panel->iconImageView()->bounds(), nullptr);
+        EXPECT_FALSE(panel->detailContainer()->isHidden());
+        EXPECT_LE(picture.maxY(), grid.minY()) << "the grid covers the picture's bottom";
+        // At least one row of stickers shows.
+        const double side = (375 - 6 * 7) / 5.0;
+        EXPECT_GE(grid.height(), side + 2 * 7 - 1e-9);
+        panel->removeFromSuperview();
+    }
+}
+
 TEST_F(TarnStampViewTest, TheGridHasFiveColumnsOnAPhoneAndEightOnAnIPad) {
     struct Case {
         double width, height;
