@@ -247,7 +247,9 @@ Image ImageFilter::outputImage() const {
     if (!known || input_.isNull()) return input_;
     const int w = input_.pixelWidth(), h = input_.pixelHeight();
     if (w <= 0 || h <= 0) return {};
-    cairo_surface_t* surface = createPixelSurface(w, h);
+    // Every output pixel is written below (by the kernel, or by the copy it then runs over): the
+    // memory needs no clearing first.
+    cairo_surface_t* surface = createPixelSurface(w, h, false, false);
     if (!surface) return {};
     const double value = *known->key ? valueForKey(known->key) : 0.0;
     cairo_surface_t* input = input_.cairoSurface();
