@@ -194,7 +194,9 @@ std::shared_ptr<HttpTask> FileDownload::start(HttpClient& client, FileDownloadRe
     const auto existing = fs::is_regular_file(part->path, ec) ? fs::file_size(part->path, ec) : 0;
     // Resumed only with the record of the version it holds, and while it is short of that length.
     part->resumed = PartRecord::read(part->path);
-    if (ec || existing == 0 || !part->resumed || (part->resumed->total >= 0 && existing >= static_cast<std::uint64_t>(part->resumed->total))) {
+    const bool whole = part->resumed && part->resumed->total >= 0 &&
+                       existing >= static_cast<std::uint64_t>(part->resumed->total);
+    if (ec || existing == 0 || !part->resumed || whole) {
         part->resumed.reset();
         removePart(part->path);
     } else {
