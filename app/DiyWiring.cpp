@@ -3,6 +3,7 @@
 #include "community/post/PostPictureRouter.h"
 #include "diy/editor/AdjustImageRatioVC.h"
 #include "diy/editor/DiyActivityShareEditor.h"
+#include "diy/stamp/StampPackStartUp.h"
 
 void wireDiy() {
     PostPictureRouter::setCropStep([](platform::Image image, std::shared_ptr<PostNewTopicRequest> request, long navIndex) {
@@ -13,4 +14,6 @@ void wireDiy() {
         return std::static_pointer_cast<platform::ui::ViewController>(step);
     });
     DiyShareEditor::setShared(std::make_shared<DiyActivityShareEditor>());
+    // What killed pack downloads and deletes left is gone before the sticker panel lists packs.
+    stamp::tidyStampPacksAtStartUp();
 }

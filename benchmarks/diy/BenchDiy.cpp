@@ -85,6 +85,9 @@ void BM_Panel(benchmark::State& state, const Start& start) {
     int index = 0;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i].filterName == start.name) index = static_cast<int>(i);
+    // One rendering before the timing: the first touch of a new output picture's pages is not the
+    // filter's work (the reference's output surface is touched before its timing too).
+    panel->collectionViewDidSelectItemAtIndexPath(*strip, platform::ui::IndexPath::forItem(index, 0));
     for (auto _ : state) {
         panel->collectionViewDidSelectItemAtIndexPath(*strip, platform::ui::IndexPath::forItem(index, 0));
         benchmark::DoNotOptimize(panel->iconImageView());
@@ -97,6 +100,9 @@ void BM_Plain(benchmark::State& state, const Start& start) {
     const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     const int stride = cairo_image_surface_get_stride(surface), sourceStride = cairo_image_surface_get_stride(source);
+    // The output surface's pages are touched before the timing.
+    platform::applyColorKernel(start.name, start.value, cairo_image_surface_get_data(source), sourceStride,
+                               cairo_image_surface_get_data(surface), stride, w, h);
     for (auto _ : state) {
         unsigned char* to = cairo_image_surface_get_data(surface);
         const unsigned char* from = cairo_image_surface_get_data(source);
@@ -274,21 +280,24 @@ int main(int argc, char** argv) {
     if (!home) return 1;
     platform::MainLoop::instance().adoptCurrentThread();
 
+    // Every case warms up before each of its repetitions is timed.
+    auto measured = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2); };
     for (const Start& start : kStarts) {
-        benchmark::RegisterBenchmark((std::string("BM_Panel_") + start.name).c_str(), BM_Panel, start)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("BM_Plain_") + start.name).c_str(), BM_Plain, start)
-            ->Unit(benchmark::kMillisecond);
+        measured(benchmark::RegisterBenchmark((std::string("BM_Panel_") + start.name).c_str(), BM_Panel, start));
+        measured(benchmark::RegisterBenchmark((std::string("BM_Plain_") + start.name).c_str(), BM_Plain, start));
     }
-    benchmark::RegisterBenchmark("BM_CropStep", BM_CropStep)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_CairoCrop", BM_CairoCrop)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_AlbumJPEG", BM_AlbumJPEG)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_DirectJPEG", BM_DirectJPEG)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_AlbumPNG", BM_AlbumPNG)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_DirectPNG", BM_DirectPNG)->Unit(benchmark::kMillisecond);
-    // Each case in several repetitions, interleaved in random order; the ratios compare medians.
+    measured(benchmark::RegisterBenchmark("BM_CropStep", BM_CropStep));
+    measured(benchmark::RegisterBenchmark("BM_CairoCrop", BM_CairoCrop));
+    measured(benchmark::RegisterBenchmark("BM_AlbumJPEG", BM_AlbumJPEG));
+    measured(benchmark::RegisterBenchmark("BM_DirectJPEG", BM_DirectJPEG));
+    measured(benchmark::RegisterBenchmark("BM_AlbumPNG", BM_AlbumPNG));
+    measured(benchmark::RegisterBenchmark("BM_DirectPNG", BM_DirectPNG));
+    // Each case in 9 repetitions, interleaved in random order with the cases it is compared with
+    // only: the filters, the crop step and the album run as three groups, so that a crop's large
+    // pictures or an album's file writes do not land between a filter's repetitions. The ratios
+    // compare medians.
     MedianReporter reporter;
-    runInterleavedBenchmarks(argc, argv, 5, reporter);
+    runInterleavedBenchmarks(argc, argv, 9, reporter, {"BM_(Panel|Plain)_", "BM_(CropStep|CairoCrop)", "BM_(Album|Direct)"});
 
     auto t = reporter.times();
     for (const Start& start : kStarts) {

@@ -37,8 +37,11 @@ private:
 
 // Runs the registered benchmarks with the command line's options; unless it chooses repetitions,
 // each case runs `repetitions` times, interleaved in random order, reporting only the aggregates,
-// so that the reporter's ratios compare medians.
-inline void runInterleavedBenchmarks(int argc, char** argv, int repetitions, benchmark::BenchmarkReporter& reporter) {
+// so that the reporter's ratios compare medians. With `groups` (regular expressions of case names),
+// each group runs on its own, its cases interleaved among themselves only (a command line filter
+// then runs as one group).
+inline void runInterleavedBenchmarks(int argc, char** argv, int repetitions, benchmark::BenchmarkReporter& reporter,
+                                     std::initializer_list<const char*> groups = {}) {
     std::vector<char*> args(argv, argv + argc);
     std::string count = "--benchmark_repetitions=" + std::to_string(repetitions);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
@@ -46,8 +49,14 @@ inline void runInterleavedBenchmarks(int argc, char** argv, int repetitions, ben
     bool chosen = false;
     for (int i = 1; i < argc; ++i) chosen = chosen || std::string(argv[i]).starts_with("--benchmark_repetitions");
     if (!chosen) args.insert(args.begin() + 1, {count.data(), interleave.data(), aggregates.data()});
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i) filtered = filtered || std::string(argv[i]).starts_with("--benchmark_filter");
     int size = static_cast<int>(args.size());
     benchmark::Initialize(&size, args.data());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (filtered || groups.size() == 0) {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } else {
+        for (const char* group : groups) benchmark::RunSpecifiedBenchmarks(&reporter, group);
+    }
     benchmark::Shutdown();
 }

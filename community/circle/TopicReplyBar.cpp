@@ -111,7 +111,7 @@ void TopicReplyBar::send(const std::string& text) {
                 return;
             }
             if (input) {
-                input->textView()->setText("");
+                if (!s->options_.keepsTextAfterReply) input->textView()->setText("");
                 input->textView()->resignFirstResponder();
             }
             if (const char* name = s->options_.repliedNotification) {

@@ -5,8 +5,8 @@
 // reply to the target its owner bound last (a post, or a record made from a reply), drives the send
 // button and the spinner, and shows the three reply messages: an empty text is refused with
 // "请输入回复内容" above the keyboard; a failure keeps the keyboard and the text; an accepted reply
-// clears the text, lowers the keyboard, posts the owner's reply notification and calls `replied`
-// before "回复成功" shows.
+// clears the text (unless the owner keeps it), lowers the keyboard, posts the owner's reply
+// notification and calls `replied` before "回复成功" shows.
 //
 // The screen's view owns the views; the screen owns the bar. Callbacks hold the bar weakly and do
 // nothing once it is gone. Main thread only.
@@ -35,6 +35,8 @@ public:
         double coverTop = 64;
         // The text starts empty each time the keyboard rises.
         bool emptiesTextOnRise = false;
+        // The text stays in the input after an accepted reply (otherwise it is cleared).
+        bool keepsTextAfterReply = false;
         // The answer's two messages show above the keyboard as the empty-text one does; otherwise
         // they show in the screen's view.
         bool answerMessagesAboveKeyboard = false;

@@ -1,5 +1,6 @@
 #include "diy/boards/WallPaperOrDIYVC.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/net/CommunityNotifications.h"
@@ -324,8 +325,11 @@ platform::Size WallPaperOrDIYVC::itemSize(const CommunityItem& item, double scre
     const double ph = item.contentImageHeight;
     // A width or height of 0 (or no usable size) has no ratio: the default one stands in.
     if (!(pw > 0) || !(ph > 0) || !std::isfinite(pw) || !std::isfinite(ph)) return {w, w * kDefaultRatio};
+    // The ratio in single precision; sizes beyond it (a width that rounds to 0, a height that
+    // overflows) give no ratio or an unbounded one: bounded, or the default when there is none.
     const float ratio = static_cast<float>(ph) / static_cast<float>(pw);
-    return {w, w * ratio + CircleCollectionCell::kStripHeight};
+    if (std::isnan(ratio)) return {w, w * kDefaultRatio};
+    return {w, w * std::clamp(static_cast<double>(ratio), 0.0, kMaxPictureRatio) + CircleCollectionCell::kStripHeight};
 }
 
 double WallPaperOrDIYVC::bannerHeight(double screenWidth) { return screenWidth * kBannerRatio; }
@@ -366,7 +370,8 @@ void WallPaperOrDIYVC::configHeader(WallPaperReusableView& header) {
     };
     const int asked = category;
     if (ads_.count(asked)) return applyAds(header, asked);
-    // The banner group is asked for once per screen and category, not at every reload.
+    // The banner group is asked for once per screen and category, not at every reload (again after
+    // a failure).
     if (!adsAsked_.insert(asked).second || !services.advertiseList) return;
     services.advertiseList(M2DeviceHelper::isIpadSeries() ? "3" : "2", board::adGroupId(asked),
                            [weak, asked](const std::optional<std::vector<std::shared_ptr<AdvertiseItem>>>& list,
@@ -374,6 +379,8 @@ void WallPaperOrDIYVC::configHeader(WallPaperReusableView& header) {
                                auto s = weak.lock();
                                if (!s) return;
                                if (error) {
+                                   // Forgotten, so that the next header asks again.
+                                   s->adsAsked_.erase(asked);
                                    s->showHUD(kAdNetworkError, 1.2);
                                    return;
                                }

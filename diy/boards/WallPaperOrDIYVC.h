@@ -6,7 +6,7 @@
 //
 // Answers carry the category and load generation they were asked for: one that comes back after
 // the tab was left or the list was reset is dropped. The banner group is asked for once per screen
-// and category. Main thread only.
+// and category; a failed request is forgotten, so the next header asks again. Main thread only.
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +59,8 @@ public:
     static constexpr const char* kAdNetworkError = "网络错误,请稍后再试";
     static constexpr const char* kUploaded = "上传成功";
     static constexpr double kBannerRatio = 21.0 / 64.0;
+    // The tallest picture a cell takes, in column widths: a record's stated size may say anything.
+    static constexpr double kMaxPictureRatio = 16;
     // A record whose picture size is unknown is shown this many column widths high.
     static constexpr double kDefaultRatio = 1.5;
 

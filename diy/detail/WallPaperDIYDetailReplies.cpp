@@ -198,8 +198,8 @@ void WallPaperDIYDetailVC::tapReportCommunityWithCommunityid(const std::shared_p
     if (replyBar_) replyBar_->bindTarget(target, isCommunityRelpy);
 }
 
-// The reply input's text is cleared, the keyboard is down and the boards were told: the replies
-// come again from page 1.
+// The reply was accepted (its text stays in the input), the keyboard is down and the boards were
+// told: the replies come again from page 1.
 void WallPaperDIYDetailVC::replied() {
     replies_.ordinary.clear();
     loadDiscussList(true);

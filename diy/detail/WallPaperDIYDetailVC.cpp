@@ -220,7 +220,9 @@ void WallPaperDIYDetailVC::setupButtonStateWithPraise(bool praise) {
 void WallPaperDIYDetailVC::buildReplyInput() {
     // The reply messages show over the key window; the boards that show the post are told of a
     // reply by the notification.
+    // An accepted reply leaves its text in the input.
     replyBar_ = TopicReplyBar::install(view(), {.coverTop = kTopBand,
+                                                .keepsTextAfterReply = true,
                                                 .messagesOverKeyWindow = true,
                                                 .repliedNotification = community::kItemReplyNotification});
     auto weak = weakSelf();

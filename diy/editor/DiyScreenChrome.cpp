@@ -26,32 +26,50 @@ void setSwipeBack(ui::NavigationController& nav, bool enabled) {
 
 }  // namespace
 
+DiyBarLook DiyBarLook::of(const ui::NavigationBar& bar) {
+    return {bar.backgroundImageForBarMetrics(), bar.barTintColor(), bar.titleTextAttributes()};
+}
+
+void DiyBarLook::applyTo(ui::NavigationBar& bar) const {
+    bar.setBackgroundImage(background);
+    bar.setBarTintColor(tint);
+    bar.setTitleTextAttributes(title);
+}
+
 void DiyChromeVC::viewWillAppear(bool animated) {
+    // Taken before the base screen puts the bar's default tint back.
+    if (auto nav = navigationController(); nav && !barLookBefore_) barLookBefore_ = DiyBarLook::of(nav->navigationBar());
     BaseVC::viewWillAppear(animated);
     diyScreenWillAppear(*this);
 }
 
 void DiyChromeVC::viewWillDisappear(bool animated) {
     BaseVC::viewWillDisappear(animated);
-    diyScreenWillDisappear(*this);
+    diyScreenWillDisappear(*this, barLookBefore_);
+    barLookBefore_.reset();
 }
 
 void diyScreenWillAppear(ui::ViewController& screen) {
     ui::Application::shared().setStatusBarHidden(true);
     auto nav = screen.navigationController();
     if (!nav) return;
-    nav->navigationBar().setBackgroundImage(buttonImageFromColor(Color::black()));
-    nav->navigationBar().setShadowImage(platform::Image::blank({1, 1}));
+    auto& bar = nav->navigationBar();
+    bar.setBackgroundImage(buttonImageFromColor(Color::black()));
+    bar.setShadowImage(platform::Image::blank({1, 1}));
+    auto title = bar.titleTextAttributes();
+    title.color = Color::white();
+    bar.setTitleTextAttributes(title);
     setSwipeBack(*nav, false);
 }
 
-void diyScreenWillDisappear(ui::ViewController& screen) {
+void diyScreenWillDisappear(ui::ViewController& screen, const std::optional<DiyBarLook>& before) {
     ui::Application::shared().setStatusBarHidden(false);
     auto nav = screen.navigationController();
     if (!nav) return;
-    nav->navigationBar().setBackgroundImage(platform::Image());
-    nav->navigationBar().setShadowImage(
-        imageWithColor(Color::rgb(198, 198, 200), {platform::Screen::bounds().width, 0.8}));
+    auto& bar = nav->navigationBar();
+    if (before) before->applyTo(bar);
+    else bar.setBackgroundImage(platform::Image());
+    bar.setShadowImage(imageWithColor(Color::rgb(198, 198, 200), {platform::Screen::bounds().width, 0.8}));
     setSwipeBack(*nav, true);
 }
 

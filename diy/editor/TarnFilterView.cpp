@@ -169,7 +169,12 @@ void TarnFilterView::initFilterWithName(const std::string& name) {
 
 void TarnFilterView::render() {
     if (!filter_ || image_.isNull()) return;
-    if (auto picture = iconImageView()) picture->setImage(filter_->outputImage());
+    auto picture = iconImageView();
+    if (!picture) return;
+    // The last rendering goes before the next is made: its pixels' memory, a picture's worth, is
+    // taken again by the next one instead of fresh memory whose every page is touched anew.
+    picture->setImage(Image());
+    picture->setImage(filter_->outputImage());
 }
 
 void TarnFilterView::sliderReleased() {

@@ -25,9 +25,9 @@ constexpr double kColorHeight = 30;
 constexpr double kToolSliderHeight = 48;
 constexpr double kButtonHeight = 44;
 constexpr double kUndoWidth = 32;
-// The line-width slider's range and the value it shows at first (strokes stay 1 point wide until it
-// moves).
-constexpr double kMinWidth = 1, kMaxWidth = 20, kShownWidth = 5;
+// The line-width slider's range and the value it shows at first: the 1-point width strokes have
+// until it moves.
+constexpr double kMinWidth = 1, kMaxWidth = 20, kShownWidth = 1;
 
 std::shared_ptr<ui::LayoutConstraint> constantConstraint(const std::shared_ptr<ui::View>& view, ui::LayoutAttribute attribute,
                                                          double constant) {

@@ -1,5 +1,8 @@
 #include "diy/editor/TarnStampView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/util/M2DeviceHelper.h"
 #include "core/util/UIControlBlock.h"
 #include "diy/editor/TarnStampMainCollectionViewCell.h"
@@ -7,6 +10,7 @@
 #include "diy/stamp/StampPackCatalog.h"
 #include "diy/stamp/StampPackDownload.h"
 #include "diy/stamp/TarnStampDownloadView.h"
+#include "platform/device/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -66,15 +70,15 @@ std::shared_ptr<TarnStampView> TarnStampView::create() {
 }
 
 // The layout of the interface description: the picture area over the full width with the cancel and
-// confirm buttons in its top corners and the sticker grid over its bottom; below it a bar with the
-// chosen pack's title and the download-more button, then the pack strip.
+// confirm buttons in its top corners and the sticker grid at its bottom, under the picture (see
+// `gridHeightBelow`); below it a bar with the chosen pack's title and the download-more button, then
+// the pack strip.
 void TarnStampView::buildViews() {
     const auto screen = panelScreenSize();
     const double areaHeight = panelPictureAreaHeight(screen);
     iconImageView_ = pictureConstraints_.buildPictureArea(*this);
 
-    const double s = gridSpacing(), side = gridItemSide(screen.width);
-    const double gridHeight = s + 2 * (side + s);  // two rows show at once
+    const double gridHeight = gridHeightBelow(0);
     auto container = ui::make<ui::View>(ui::Rect{0, areaHeight - gridHeight, screen.width, gridHeight});
     container->setBackgroundColor(Color{0, 0, 0, 0.6});
     auto gridLayout = std::make_shared<ui::CollectionViewFlowLayout>();
@@ -151,12 +155,27 @@ void TarnStampView::attachHandlers() {
     on(downloadMoreButton(), &TarnStampView::openDownloadList);
 }
 
+double TarnStampView::gridHeightBelow(double room) {
+    const double s = gridSpacing(), row = gridItemSide(panelScreenSize().width) + s;
+    const int rows = std::clamp(static_cast<int>(std::floor((room - s) / row)), 1, 2);
+    return s + rows * row;
+}
+
 void TarnStampView::setImage(const Image& image) {
     image_ = image;
     auto picture = iconImageView();
     if (!picture) return;
     picture->setImage(image);
-    pictureConstraints_.apply(panelPictureFrame(image.size(), panelScreenSize()), *picture);
+    const auto screen = panelScreenSize();
+    const auto frame = panelPictureFrame(image.size(), screen);
+    pictureConstraints_.apply(frame, *picture);
+    // The grid takes the rows that fit under the picture, so the whole picture stays in view.
+    if (auto container = detailContainer()) {
+        const double areaHeight = panelPictureAreaHeight(screen);
+        const double height = gridHeightBelow(areaHeight - frame.maxY());
+        container->setFrame({0, areaHeight - height, screen.width, height});
+        if (auto grid = subCollectionView()) grid->setFrame({0, 0, screen.width, height});
+    }
 }
 
 void TarnStampView::loadMainData() {
@@ -186,19 +205,29 @@ void TarnStampView::choosePack(std::size_t index) {
 
 void TarnStampView::reloadSubDataWithItem(const TarnStampMainViewItem& item) {
     if (auto title = titleLabel()) title->setText(item.topic);
-    stampPackageList_ = stamp::stickersOfPack(item);
+    stampPackageList_.clear();
+    stampPackageFiles_.clear();
+    // The grid's squares at the screen's pixels: no sticker is kept larger than that.
+    const int side = static_cast<int>(std::ceil(gridItemSide(panelScreenSize().width) * platform::Screen::scale()));
+    for (auto& sticker : stamp::stickersOfPack(item, side)) {
+        stampPackageList_.push_back(std::move(sticker.thumbnail));
+        stampPackageFiles_.push_back(std::move(sticker.file));
+    }
     if (auto grid = subCollectionView()) grid->reloadData();
 }
 
 void TarnStampView::placeSticker(std::size_t index) {
     auto picture = iconImageView();
-    if (!picture || index >= stampPackageList_.size()) return;
+    if (!picture || index >= stampPackageFiles_.size()) return;
+    // The whole sticker, read again: the grid keeps only its small picture.
+    const Image whole = stamp::loadStickerPicture(stampPackageFiles_[index]);
+    if (whole.isNull()) return;
     if (auto container = detailContainer()) container->setHidden(true);
     removeAllEditingHandles();
 
     const double d = placedStickerSide();
     auto stickerPicture = ui::make<ui::ImageView>(ui::Rect{0, 0, d, d});
-    stickerPicture->setImage(stampPackageList_[index]);
+    stickerPicture->setImage(whole);
     stickerPicture->setUserInteractionEnabled(true);
     auto content = ui::make<ui::View>(ui::Rect{0, 0, d, d});
     content->addSubview(stickerPicture);

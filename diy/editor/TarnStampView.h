@@ -1,12 +1,13 @@
 #pragma once
 // The editor's sticker panel: the picture it was given, a strip of sticker packs (the built-in ones,
-// then the downloaded ones) and, over the bottom of the picture, the grid of the chosen pack's
-// stickers. A sticker tapped in the grid is placed in the middle of the picture as a StickerView
+// then the downloaded ones) and, under the picture (over its bottom only when a tall picture leaves
+// no room for a row), the grid of the chosen pack's stickers. A sticker tapped in the grid is placed in the middle of the picture as a StickerView
 // (moved, turned, resized and closed with its handles) and the grid hides until a pack is chosen
 // again. Confirm draws the picture with its stickers, without handles, at its on-screen size and the
 // screen's scale, into one opaque picture for the result callback and closes the panel; cancel
 // closes it. The download-more button opens the pack list over the panel; a pack downloaded or
 // deleted there rebuilds the strip. Main loop only.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,7 +56,10 @@ public:
     void handleStampDownloadFinishedNotification();
 
     const std::vector<std::shared_ptr<TarnStampMainViewItem>>& stampIconList() const { return stampIconList_; }
+    // The chosen pack's stickers as the grid shows them (small pictures); a placed sticker is read
+    // whole from its file.
     const std::vector<platform::Image>& stampPackageList() const { return stampPackageList_; }
+    const std::vector<std::filesystem::path>& stampPackageFiles() const { return stampPackageFiles_; }
     const std::vector<std::shared_ptr<StickerView>>& userResizableViewList() const { return userResizableViewList_; }
 
     std::shared_ptr<platform::ui::ImageView> iconImageView() const { return iconImageView_.lock(); }
@@ -82,6 +86,9 @@ public:
 
 private:
     void buildViews();
+    // The sticker grid's height for the room under the picture: the whole rows of stickers that fit
+    // there, one at the least (a picture as tall as the area leaves none) and two at the most.
+    static double gridHeightBelow(double room);
     void setUpCollections();
     void attachHandlers();
     void choosePack(std::size_t index);
@@ -102,6 +109,7 @@ private:
     std::vector<std::shared_ptr<TarnStampMainViewItem>> stampIconDataList_;
     std::vector<std::shared_ptr<TarnStampMainViewItem>> stampIconList_;
     std::vector<platform::Image> stampPackageList_;
+    std::vector<std::filesystem::path> stampPackageFiles_;
     std::vector<std::shared_ptr<StickerView>> userResizableViewList_;
     std::unique_ptr<platform::NotificationCenter::Token> downloadObserver_;
 };

@@ -130,9 +130,11 @@ void UploadTopicVC::finishButtonClick() {
     request->images.clear();
     if (auto jpeg = platform::ImageCodec::encodeJPEG(uploadImage, 0.0)) request->images.push_back(std::move(*jpeg));
     std::weak_ptr<UploadTopicVC> weak = std::static_pointer_cast<UploadTopicVC>(shared_from_this());
-    CommunityNetworkHelper::postTopicWithRequest(*request, [weak](const platform::Value& result,
-                                                                  const std::optional<std::string>&) {
-        const bool posted = !result.is_null();
+    CommunityNetworkHelper::postTopicWithRequest(*request, [weak](const platform::Value&,
+                                                                  const std::optional<std::string>& error) {
+        // Only an error text is a failure: an answer without a result (a 200 with empty info)
+        // is a post the server took.
+        const bool posted = !error;
         if (auto s = weak.lock()) {
             s->uploadFinished(posted);
         } else if (!posted) {

@@ -2,8 +2,9 @@
 // "图片描述": the last step of posting one picture with a short text to a board or a circle. The
 // picture shows under the text; "发布" (after the login check) sends the text as typed and the
 // picture as the post's only image, JPEG at quality 0.0, through the community's post request.
-// A post counts as sent only when the answer brings a result: anything else shows
-// "上传失败，请稍后再试" and gives the form back with its text. After a post the page runs
+// A post counts as sent unless the answer brings an error text (an answer without a result, a 200
+// with empty info, is a post the server took); an error shows "上传失败，请稍后再试" and gives the
+// form back with its text. After a post the page runs
 // `finishedUpload`, returns to the request's `homeVC` (while that is still on the stack) and, when
 // that screen wants to hear of it, tells it. The request stays the opener's: only its `content` and
 // `images` are written.

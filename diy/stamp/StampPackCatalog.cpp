@@ -1,5 +1,7 @@
 #include "diy/stamp/StampPackCatalog.h"
 
+#include <map>
+
 #include "diy/stamp/StampPackFolders.h"
 #include "diy/stamp/TarnStampDownloadStatusTool.h"
 #include "platform/foundation/Bundle.h"
@@ -35,26 +37,30 @@ PackList builtInStampPacks() {
 }
 
 PackList downloadedStampPacks() {
+    // The recorded packs by where their icons lie under Library/stamps (the records keep full
+    // paths, which an update of the application's folders changes).
+    std::map<std::filesystem::path, std::string> recorded;
+    for (const auto& record : TarnStampDownloadStatusTool::sharedStampDownloadStatus().downloadStatusItems())
+        if (record && record->isDownloaded()) recorded.emplace(recordedIconPath(*record), record->topic);
     PackList packs;
-    auto& records = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
     for (const auto& icon : downloadedPackIcons()) {
+        auto found = recorded.find(icon);
+        if (found == recorded.end()) continue;  // a pack whose download never finished
         auto pack = std::make_shared<TarnStampMainViewItem>();
         pack->iconPath = icon.string();
-        pack->topic = records.topicWithIconPath(pack->iconPath).value_or("");
+        pack->topic = found->second;
         pack->sandboxImage = true;
         packs.push_back(std::move(pack));
     }
     return packs;
 }
 
-std::vector<platform::Image> stickersOfPack(const TarnStampMainViewItem& pack) {
+std::vector<Sticker> stickersOfPack(const TarnStampMainViewItem& pack, int maxPixelSide) {
     std::optional<std::filesystem::path> folder;
     if (pack.isSandboxImage()) folder = packageFolderOfIcon(pack.iconPath);
     else folder = platform::Bundle::pathForFolderResource(iconStem(pack.iconPath), "bundle");
-    std::vector<platform::Image> images;
-    if (!folder) return images;
-    for (auto& sticker : stickersIn(*folder)) images.push_back(std::move(sticker.image));
-    return images;
+    if (!folder) return {};
+    return stickerThumbnailsIn(*folder, maxPixelSide);
 }
 
 platform::Image iconOfPack(const TarnStampMainViewItem& pack) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "diy/stamp/StampPackFolders.h"
 #include "diy/stamp/TarnStampMainViewItem.h"
 #include "platform/graphics/Image.h"
 
@@ -16,12 +17,15 @@ using PackList = std::vector<std::shared_ptr<TarnStampMainViewItem>>;
 // The packs of "StampItemList", in its order; entries without a text "Topic" and "IconName" are left
 // out. Empty when the list is missing or unreadable.
 PackList builtInStampPacks();
-// The downloaded packs, one per icon file (Library/stamps/*/Icon/*.png), in path order; a pack
-// without a record has an empty title.
+// The downloaded packs: the recorded ones whose icon file (Library/stamps/*/Icon/*.png) is on disk,
+// in path order, with their recorded titles. A folder without a record (a download that never
+// finished) is not a pack.
 PackList downloadedStampPacks();
 
-// The pack's stickers in the order of their files.
-std::vector<platform::Image> stickersOfPack(const TarnStampMainViewItem& pack);
+// The pack's stickers in the order of their files, within the pack budget, each with a picture at
+// most `maxPixelSide` pixels on its longer side for the grid (the sticker placed is read from its
+// file).
+std::vector<Sticker> stickersOfPack(const TarnStampMainViewItem& pack, int maxPixelSide);
 // The pack's icon, or the null picture.
 platform::Image iconOfPack(const TarnStampMainViewItem& pack);
 

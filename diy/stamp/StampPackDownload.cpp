@@ -91,7 +91,11 @@ void StampPackDownload::unpack() {
     }
     platform::GlobalQueue::async([self = shared_from_this(), archive = paths_.archive, package = paths_.package] {
         std::string error = platform::ZipUnpacker(packLimits()).unpack(archive, package);
-        if (error.empty() && stickerFilesIn(package).empty()) error = "the pack holds no sticker picture";
+        if (error.empty()) {
+            const StickerCheck stickers = checkStickersIn(package);
+            if (stickers.overBudget) error = "the pack's stickers are too large";
+            else if (stickers.files.empty()) error = "the pack holds no sticker picture";
+        }
         platform::MainLoop::instance().post([self, error] { self->unpacked(error); });
     });
 }

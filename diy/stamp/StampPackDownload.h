@@ -1,7 +1,8 @@
 #pragma once
 // The download of one sticker pack: its icon to P/Icon/I and its archive to P/Z at the same time;
 // once both are in, the archive is unpacked off the main loop into a temporary folder renamed to
-// P/Package, and only when it holds at least one sticker picture is the pack recorded and
+// P/Package, and only when it holds at least one sticker picture, all of them within the pack's
+// pixel budget, is the pack recorded and
 // "TarnStampDownloadFinishedNotification" posted. On any failure the pack folder is removed. One
 // download per pack (by icon address) runs at a time; a list opened again finds it with `running`.
 // Main thread only.

@@ -1,10 +1,13 @@
 #include "diy/stamp/StampPackFolders.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/net/TarnStampDownloadItem.h"
 #include "diy/stamp/StampFileNames.h"
+#include "diy/stamp/TarnStampDownloadStatusItem.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageCodec.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +82,11 @@ std::vector<fs::path> downloadedPackIcons() {
     return icons;
 }
 
+fs::path recordedIconPath(const TarnStampDownloadStatusItem& record) {
+    const fs::path icon(record.iconPath);
+    return stampsRoot() / icon.parent_path().parent_path().filename() / "Icon" / icon.filename();
+}
+
 platform::Image loadStickerPicture(const fs::path& file) {
     std::error_code ec;
     if (fs::is_symlink(file, ec) || !fs::is_regular_file(file, ec)) return {};
@@ -90,23 +98,66 @@ platform::Image loadStickerPicture(const fs::path& file) {
     return platform::ImageCodec::decodeFile(file, options).image;
 }
 
-std::vector<Sticker> stickersIn(const fs::path& folder) {
-    std::vector<Sticker> stickers;
+namespace {
+
+// Every plain file below the folder, in path order; nothing for a folder that is a link.
+std::vector<fs::path> plainFilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
     std::error_code ec;
-    if (fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) return stickers;
+    if (fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) return files;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-        if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
-        if (auto image = loadStickerPicture(it->path()); !image.isNull()) stickers.push_back({it->path(), image});
+        if (!it->is_symlink(ec) && it->is_regular_file(ec)) files.push_back(it->path());
     }
-    std::sort(stickers.begin(), stickers.end(), [](const Sticker& a, const Sticker& b) { return a.file < b.file; });
-    return stickers;
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
-std::vector<fs::path> stickerFilesIn(const fs::path& package) {
-    std::vector<fs::path> files;
-    for (const auto& sticker : stickersIn(package)) files.push_back(sticker.file);
-    return files;
+// Walks the stickers of a folder one at a time, within the pack budget; `take` sees each decoded
+// picture before it is let go.
+template <class Take>
+StickerCheck eachSticker(const fs::path& folder, Take take) {
+    StickerCheck check;
+    for (const auto& file : plainFilesIn(folder)) {
+        const platform::Image picture = loadStickerPicture(file);
+        if (picture.isNull()) continue;
+        const auto pixels = static_cast<std::uint64_t>(picture.pixelWidth()) * static_cast<std::uint64_t>(picture.pixelHeight());
+        if (check.pixels + pixels > kPackPixelBudget) {
+            check.overBudget = true;
+            break;
+        }
+        check.pixels += pixels;
+        check.files.push_back(file);
+        take(file, picture);
+    }
+    return check;
+}
+
+platform::Image thumbnailOf(const platform::Image& picture, int maxPixelSide) {
+    const double w = picture.pixelWidth(), h = picture.pixelHeight(), side = std::max(1, maxPixelSide);
+    if (w <= side && h <= side) return picture;
+    const double factor = side / std::max(w, h);
+    const platform::Size size{std::max(1.0, std::round(w * factor)), std::max(1.0, std::round(h * factor))};
+    platform::GraphicsContext context(size, false, 1);
+    if (!context.isValid()) return {};
+    context.drawImage(picture, {0, 0, size.width, size.height});
+    return context.image();
+}
+
+}  // namespace
+
+StickerCheck checkStickersIn(const fs::path& folder) {
+    return eachSticker(folder, [](const fs::path&, const platform::Image&) {});
+}
+
+std::vector<fs::path> stickerFilesIn(const fs::path& package) { return checkStickersIn(package).files; }
+
+std::vector<Sticker> stickerThumbnailsIn(const fs::path& folder, int maxPixelSide) {
+    std::vector<Sticker> stickers;
+    eachSticker(folder, [&](const fs::path& file, const platform::Image& picture) {
+        if (auto small = thumbnailOf(picture, maxPixelSide); !small.isNull()) stickers.push_back({file, small});
+    });
+    return stickers;
 }
 
 fs::path packageFolderOfIcon(const fs::path& iconPath) { return iconPath.parent_path().parent_path() / "Package"; }

@@ -90,9 +90,10 @@ void pixellate(double scale, const Planes& p) {
     constexpr double cx = 150, cy = 150;
     // Block k covers [c + k·s, c + (k+1)·s) and takes the colour of the pixel at its middle.
     auto blockOf = [&](int v, double c) { return std::floor((v + 0.5 - c) / s); };
+    // Clamped while still a double: a block far wider than the picture puts its middle beyond any int.
     auto sampleOf = [&](double block, double c, int limit) {
         const double mid = c + (block + 0.5) * s;
-        return std::clamp(static_cast<int>(std::floor(mid)), 0, limit - 1);
+        return static_cast<int>(std::clamp(std::floor(mid), 0.0, static_cast<double>(limit - 1)));
     };
     // Each pixel takes its block's sample; rows and columns are mapped once.
     std::vector<int> sx(p.width), sy(p.height);
@@ -114,6 +115,23 @@ void pixellate(double scale, const Planes& p) {
         std::uint32_t* to = row(p.dest, p.destStride, y);
         for (int x = 0; x < p.width; ++x) to[x] = from[sx[x]];
     }
+}
+
+// Vibrance: each colour moves away from (amount > 0) or towards (amount < 0) its own grey (its
+// luma). Raising, a colour moves the further the less saturated it is (max − min channel), so muted
+// colours gain more than vivid ones; lowering, all move alike, to grey at −1. The move stops where a
+// channel would leave [0, 1], so the hue stays and no colour turns white or black.
+void vibrance(double amount, const Planes& p) {
+    eachPixel(p, [amount](Rgba& c) {
+        const double l = luma(c);
+        const double top = std::max({c.r, c.g, c.b}), bottom = std::min({c.r, c.g, c.b});
+        double k = amount > 0 ? 1 + amount * (1 - (top - bottom)) : 1 + amount;
+        for (double channel : {c.r, c.g, c.b}) {
+            if (channel > l) k = std::min(k, (1 - l) / (channel - l));
+            else if (channel < l) k = std::min(k, l / (l - channel));
+        }
+        c.r = l + (c.r - l) * k, c.g = l + (c.g - l) * k, c.b = l + (c.b - l) * k;
+    });
 }
 
 void sharpenLuminance(double sharpness, const Planes& p) {
@@ -179,13 +197,7 @@ void applyColorKernel(const std::string& name, double v, const unsigned char* so
             c.r = std::pow(c.r, v), c.g = std::pow(c.g, v), c.b = std::pow(c.b, v);
         });
     } else if (name == "CIVibrance") {
-        // Less saturated colours move further: the mix towards (or away from) the largest channel
-        // grows with how far that channel stands from the average.
-        eachPixel(pixels, [v](Rgba& c) {
-            const double average = (c.r + c.g + c.b) / 3, top = std::max({c.r, c.g, c.b});
-            const double amount = (top - average) * (-v * 3);
-            c.r += (top - c.r) * amount, c.g += (top - c.g) * amount, c.b += (top - c.b) * amount;
-        });
+        vibrance(std::clamp(v, -1.0, 1.0), pixels);
     } else if (name == "CIColorControls") {
         eachPixel(pixels, [v](Rgba& c) {
             const double grey = luma(c);
@@ -235,7 +247,9 @@ Image ImageFilter::outputImage() const {
     if (!known || input_.isNull()) return input_;
     const int w = input_.pixelWidth(), h = input_.pixelHeight();
     if (w <= 0 || h <= 0) return {};
-    cairo_surface_t* surface = createPixelSurface(w, h);
+    // Every output pixel is written below (by the kernel, or by the copy it then runs over): the
+    // memory needs no clearing first.
+    cairo_surface_t* surface = createPixelSurface(w, h, false, false);
     if (!surface) return {};
     const double value = *known->key ? valueForKey(known->key) : 0.0;
     cairo_surface_t* input = input_.cairoSurface();

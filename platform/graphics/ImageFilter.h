@@ -14,10 +14,10 @@ namespace platform {
 //   "CISepiaTone"        inputIntensity (1)
 //   "CIColorMonochrome"  inputIntensity (1); colour (0.6, 0.45, 0.3)
 //   "CIGammaAdjust"      inputPower (1)
-//   "CIVibrance"         inputAmount (0)
+//   "CIVibrance"         inputAmount (0); amounts beyond [-1, 1] act as -1 or 1
 //   "CIColorControls"    inputSaturation (1); brightness 0, contrast 1
 //   "CIMaskToAlpha"      none: white, with the input's luminance as alpha
-//   "CIPixellate"        inputScale (8, at least 1); blocks aligned on the centre (150, 150)
+//   "CIPixellate"        inputScale (8, at least 1, any size); blocks aligned on the centre (150, 150)
 //   "CISharpenLuminance" inputSharpness (0.4); a 3 × 3 neighbourhood
 // Any other name is a filter that hands the input back unchanged.
 class ImageFilter {

@@ -3,7 +3,11 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <system_error>
+
+#include "platform/foundation/HomeFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -14,25 +18,92 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The first byte position of a "Content-Range: bytes S-E/T" value, or -1.
-std::int64_t rangeStart(std::string_view value) {
+// A "Content-Range: bytes S-E/T" value; nothing for any other form (an unknown total included).
+struct ContentRange {
+    std::int64_t start = -1, end = -1, total = -1;
+};
+std::optional<ContentRange> parseContentRange(std::string_view value) {
     constexpr std::string_view unit = "bytes ";
-    if (!value.starts_with(unit)) return -1;
+    if (!value.starts_with(unit)) return std::nullopt;
     value.remove_prefix(unit.size());
-    std::int64_t start = -1;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), start);
-    if (ec != std::errc() || end == value.data() + value.size() || *end != '-') return -1;
-    return start;
+    ContentRange range;
+    const char* at = value.data();
+    const char* const last = value.data() + value.size();
+    auto number = [&](std::int64_t& out, char after) {
+        auto [next, ec] = std::from_chars(at, last, out);
+        if (ec != std::errc() || out < 0) return false;
+        at = next;
+        if (after == 0) return at == last;
+        if (at == last || *at != after) return false;
+        ++at;
+        return true;
+    };
+    if (!number(range.start, '-') || !number(range.end, '/') || !number(range.total, 0)) return std::nullopt;
+    return range;
+}
+
+// A "Content-Length" value, or -1.
+std::int64_t contentLength(const HttpResponse& head) {
+    const std::string value = head.header("Content-Length");
+    std::int64_t length = -1;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+    return ec == std::errc() && end == value.data() + value.size() && length >= 0 ? length : -1;
+}
+
+// What tells one version of the file from another: a strong ETag, else the Last-Modified date;
+// empty when the answer gives neither (its bytes can't be resumed safely).
+std::string validatorOf(const HttpResponse& head) {
+    const std::string etag = head.header("ETag");
+    if (!etag.empty() && !etag.starts_with("W/")) return etag;
+    return head.header("Last-Modified");
 }
 
 bool isSuccess(long status) { return status >= 200 && status < 300; }
+
+// What the first answer said of the file whose bytes the part file holds, kept beside it
+// ("<part>.info": the validator, then the whole length or -1): a resume asks for the rest of that
+// version only.
+struct PartRecord {
+    std::string validator;
+    std::int64_t total = -1;
+
+    static fs::path pathFor(const fs::path& part) {
+        fs::path info = part;
+        info += ".info";
+        return info;
+    }
+    static std::optional<PartRecord> read(const fs::path& part) {
+        std::string bytes;
+        if (!readFile(pathFor(part), bytes)) return std::nullopt;
+        const auto newline = bytes.find('\n');
+        if (newline == std::string::npos || newline == 0) return std::nullopt;
+        PartRecord record;
+        record.validator = bytes.substr(0, newline);
+        const std::string_view total = std::string_view(bytes).substr(newline + 1);
+        auto [end, ec] = std::from_chars(total.data(), total.data() + total.size(), record.total);
+        if (ec != std::errc() || end != total.data() + total.size()) return std::nullopt;
+        return record;
+    }
+    bool write(const fs::path& part) const {
+        return writeFileAtomically(pathFor(part), validator + "\n" + std::to_string(total));
+    }
+};
+
+void removePart(const fs::path& part) {
+    std::error_code ec;
+    fs::remove(part, ec);
+    fs::remove(PartRecord::pathFor(part), ec);
+}
 
 // Shared by the transfer thread, which writes the pieces in order, and the main loop, which reads
 // it once the transfer ended (after the last piece).
 struct PartFile {
     fs::path path;
     std::uint64_t requestedOffset = 0;         // what the Range header asked for
+    std::optional<PartRecord> resumed;         // the first answer's record, when resuming
     std::atomic<std::int64_t> base{-1};        // where this reply's bytes start in the file; -1 until known
+    std::int64_t total = -1;                   // the whole file's length, -1 while unknown
+    std::uint64_t written = 0;                 // this reply's bytes
     std::unique_ptr<std::FILE, FileCloser> file;
     std::string error;
 
@@ -43,23 +114,52 @@ struct PartFile {
             error = "the file can't be written";
             return false;
         }
+        written += data.size();
+        return true;
+    }
+
+    // Checks the answer's head against what was asked; sets `error` and answers false when its
+    // bytes can't be the file's (or the rest of the version the part file holds).
+    bool accept(const HttpResponse& head) {
+        if (head.status == 206) {
+            const auto range = parseContentRange(head.header("Content-Range"));
+            // The rest of the file, from the asked offset to its end, of the length known before.
+            if (!range || range->start != static_cast<std::int64_t>(requestedOffset) || range->end != range->total - 1 ||
+                range->start > range->end || (resumed && resumed->total >= 0 && range->total != resumed->total)) {
+                error = "the server sent a part that does not continue the file";
+                return false;
+            }
+            // A part of another version of the file.
+            const std::string validator = validatorOf(head);
+            if (resumed && !validator.empty() && validator != resumed->validator) {
+                error = "the file changed on the server";
+                return false;
+            }
+            total = range->total;
+            return true;
+        }
+        if (head.status != 200) {
+            error = "the server answered with status " + std::to_string(head.status) + " and no file";
+            return false;
+        }
+        total = contentLength(head);
         return true;
     }
 
     bool open(const HttpResponse& head) {
-        std::uint64_t offset = 0;
-        if (head.status == 206) {
-            if (rangeStart(head.header("Content-Range")) != static_cast<std::int64_t>(requestedOffset)) {
-                error = "the server sent a part that does not continue the file";
-                return false;
-            }
-            offset = requestedOffset;
-        }
+        if (!accept(head)) return false;
+        const std::uint64_t offset = head.status == 206 ? requestedOffset : 0;
         std::error_code ec;
         if (offset > 0) fs::resize_file(path, offset, ec);
         if (ec) {
             error = "the partial file can't be resumed";
             return false;
+        }
+        if (offset == 0) {
+            // A new start: what a later resume needs of this answer is kept before its bytes.
+            fs::remove(PartRecord::pathFor(path), ec);
+            const std::string validator = validatorOf(head);
+            if (!validator.empty() && validator.find('\n') == std::string::npos) PartRecord{validator, total}.write(path);
         }
         file.reset(std::fopen(path.c_str(), offset > 0 ? "ab" : "wb"));
         if (!file) {
@@ -92,14 +192,27 @@ std::shared_ptr<HttpTask> FileDownload::start(HttpClient& client, FileDownloadRe
     part->path = partialPath(request.destination);
     std::error_code ec;
     const auto existing = fs::is_regular_file(part->path, ec) ? fs::file_size(part->path, ec) : 0;
-    part->requestedOffset = ec ? 0 : existing;
+    // Resumed only with the record of the version it holds, and while it is short of that length.
+    part->resumed = PartRecord::read(part->path);
+    const bool whole = part->resumed && part->resumed->total >= 0 &&
+                       existing >= static_cast<std::uint64_t>(part->resumed->total);
+    if (ec || existing == 0 || !part->resumed || whole) {
+        part->resumed.reset();
+        removePart(part->path);
+    } else {
+        part->requestedOffset = existing;
+    }
 
     HttpRequest http(request.url);
     http.timeoutSeconds = request.timeoutSeconds;
     http.maxResponseBytes = request.maxBytes;
     // Byte ranges count the bytes as stored: no transfer encoding that would change them.
     http.setHeader("Accept-Encoding", "identity");
-    if (part->requestedOffset > 0) http.setHeader("Range", "bytes=" + std::to_string(part->requestedOffset) + "-");
+    if (part->requestedOffset > 0) {
+        http.setHeader("Range", "bytes=" + std::to_string(part->requestedOffset) + "-");
+        // The rest of the same version, or else the whole current file.
+        http.setHeader("If-Range", part->resumed->validator);
+    }
     http.onBody = [part](const HttpResponse& head, std::string_view data) { return part->write(head, data); };
     if (request.onProgress) {
         http.onProgress = [part, progress = request.onProgress](std::uint64_t received, std::int64_t expected) {
@@ -118,22 +231,31 @@ std::shared_ptr<HttpTask> FileDownload::start(HttpClient& client, FileDownloadRe
         } else if (error.empty() && !closed) {
             error = "the file can't be written";
         } else if (error.empty() && part->base.load() < 0) {
-            // An empty body: an empty file, unless it was the rest of a resumed one.
-            if (response.status != 206) std::unique_ptr<std::FILE, FileCloser>(std::fopen(part->path.c_str(), "wb"));
-            if (!fs::exists(part->path, ec)) error = "the file can't be created";
+            // No byte came: only a 200 saying so is an empty file.
+            if (!part->accept(response)) {
+                error = part->error;
+            } else if (response.status != 200 || part->total > 0) {
+                error = "the server sent no byte of the file";
+            } else {
+                std::unique_ptr<std::FILE, FileCloser>(std::fopen(part->path.c_str(), "wb"));
+                if (!fs::exists(part->path, ec)) error = "the file can't be created";
+            }
+        } else if (error.empty() && part->total >= 0 &&
+                   static_cast<std::int64_t>(part->base.load() + part->written) != part->total) {
+            error = "the file arrived shorter than its length";
         }
         if (error.empty()) {
             fs::rename(part->path, destination, ec);
             if (ec) error = "the file can't be put in place: " + ec.message();
+            else fs::remove(PartRecord::pathFor(part->path), ec);
         }
-        if (!error.empty()) fs::remove(part->path, ec);
+        if (!error.empty()) removePart(part->path);
         if (completion) completion(error);
     };
     auto onFailure = [part, completion](const HttpError& failure) {
         part->close();
-        std::error_code ec;
         // What arrived stays for a resume, unless it can't be the start of the body.
-        if (failure.kind == HttpErrorKind::TooLarge || !part->error.empty()) fs::remove(part->path, ec);
+        if (failure.kind == HttpErrorKind::TooLarge || !part->error.empty()) removePart(part->path);
         if (failure.kind == HttpErrorKind::Cancelled) return;
         if (completion) completion(part->error.empty() ? failure.description : part->error);
     };

@@ -21,10 +21,14 @@ struct FileDownloadRequest {
 };
 
 // Downloads a body into a file through the HTTP client. The bytes go to "<destination>.part",
-// renamed to the destination once the reply ended with a 2xx status. A part file left by an
-// interrupted download is resumed with "Range: bytes=N-": a 206 reply is appended only when its
-// "Content-Range" starts at N; a 200 reply starts the file over. Any other status writes nothing
-// and removes the part file.
+// renamed to the destination once the reply ended with all of the file. What the first answer said
+// of the file (its strong ETag, else its Last-Modified date, and its length) is kept beside the part
+// file in "<destination>.part.info"; a part file left by an interrupted download is resumed with
+// "Range: bytes=N-" and "If-Range" naming that version, and only then: without the record it
+// starts over. Kept are a 200 (the whole file, starting the part file over) and a 206 whose
+// "Content-Range" runs from N to the end of a file of the length known before, of the same
+// version. A 204, any other status, a part that does not continue the file and a body shorter than
+// the file's length write nothing and remove the part file.
 class FileDownload {
 public:
     // Empty error: the destination holds the body.

@@ -65,6 +65,12 @@ void Application::windowBecameKey(const std::shared_ptr<Window>& w) { key_ = w; 
 
 void Application::post(const char* name) { platform::NotificationCenter::defaultCenter().post(name); }
 
+void Application::setStatusBarHidden(bool hidden, bool) {
+    if (statusBarHidden_ == hidden) return;
+    statusBarHidden_ = hidden;
+    post(kStatusBarFrameChangedNotification);
+}
+
 void Application::resignActive() {
     if (state_ != State::Active) return;
     if (delegate_) delegate_->applicationWillResignActive(*this);

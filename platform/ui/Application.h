@@ -58,7 +58,12 @@ public:
 
     // --- status bar and orientation ---
     bool isStatusBarHidden() const { return statusBarHidden_; }
-    void setStatusBarHidden(bool hidden, bool animated = false) { (void)animated; statusBarHidden_ = hidden; }
+    // A change posts kStatusBarFrameChangedNotification, so that navigation bars move to the top of
+    // the screen while the status bar is hidden and back below it when it shows.
+    void setStatusBarHidden(bool hidden, bool animated = false);
+    // The height the status bar takes at the top of the screen: 20 points, 0 while it is hidden.
+    double statusBarHeight() const { return statusBarHidden_ ? 0 : 20; }
+    static constexpr const char* kStatusBarFrameChangedNotification = "UIApplicationDidChangeStatusBarFrameNotification";
     StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
     void setStatusBarStyle(StatusBarStyle s) { statusBarStyle_ = s; }
     InterfaceOrientation statusBarOrientation() const { return orientation_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/device/Screen.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/View.h"
@@ -10,7 +11,8 @@
 namespace platform::ui {
 
 NavigationController::NavigationController()
-    : bar_(std::make_shared<NavigationBar>(Rect{0, 20, Screen::bounds().width, 44})),
+    : bar_(std::make_shared<NavigationBar>(
+          Rect{0, Application::shared().statusBarHeight(), Screen::bounds().width, 44})),
       popGesture_(std::make_shared<ScreenEdgePanGestureRecognizer>()) {
     popGesture_->setEdges(ScreenEdgePanGestureRecognizer::Left);
     popGesture_->name = "interactivePop";
@@ -34,6 +36,11 @@ void NavigationController::loadView() {
     v->addSubview(bar_);
     bar_->setHidden(barHidden_);
     std::weak_ptr<ViewController> weak = weak_from_this();
+    placeBar();
+    statusBarObserver_ = NotificationCenter::defaultCenter().addObserver(
+        Application::kStatusBarFrameChangedNotification, [weak](const Notification&) {
+            if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->placeBar();
+        });
     bar_->setBackAction([weak] {
         if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->backButtonTapped();
     });
@@ -49,6 +56,14 @@ void NavigationController::loadView() {
 }
 
 NavigationBar& NavigationController::navigationBar() { return *bar_; }
+
+void NavigationController::placeBar() {
+    Rect frame = bar_->frame();
+    frame.origin.y = Application::shared().statusBarHeight();
+    bar_->setFrame(frame);
+    // The bar's background reaches up over the status bar's area, which changed with it.
+    bar_->setNeedsLayout();
+}
 
 std::shared_ptr<ScreenEdgePanGestureRecognizer> NavigationController::interactivePopGestureRecognizer() {
     return popGesture_;

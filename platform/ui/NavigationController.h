@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/runtime/MainLoop.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
@@ -26,7 +27,8 @@ public:
 // main loop's clock when animated, at once otherwise), the leaving screen's did-disappear, the coming
 // screen's did-appear and the delegate's did-show. A new push or pop during a transition first
 // completes it. A swipe from the left edge pops interactively unless its recogniser is switched off
-// or its delegate refuses.
+// or its delegate refuses. The bar lies right below the status bar, and at the top of the screen
+// while the status bar is hidden (it follows the status bar as it hides and shows).
 class NavigationController : public ViewController {
 public:
     NavigationController();
@@ -68,11 +70,14 @@ private:
     void transition(std::shared_ptr<ViewController> from, std::shared_ptr<ViewController> to, bool animated,
                     std::vector<std::shared_ptr<ViewController>> removed);
     void syncBarItems();
+    // The bar below the status bar, or at the top while the status bar is hidden.
+    void placeBar();
     void layoutContent(const std::shared_ptr<ViewController>& c);
     void interactivePop(GestureRecognizer& g);
 
     std::vector<std::shared_ptr<ViewController>> stack_;
     std::shared_ptr<NavigationBar> bar_;
+    std::unique_ptr<platform::NotificationCenter::Token> statusBarObserver_;
     bool barHidden_ = false;
     std::shared_ptr<ScreenEdgePanGestureRecognizer> popGesture_;
     std::weak_ptr<NavigationControllerDelegate> delegate_;

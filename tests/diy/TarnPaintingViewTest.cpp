@@ -62,6 +62,8 @@ TEST_F(TarnPaintingViewTest, StrokesBeforeTheSliderMovesAreOnePointWideInThePens
     stroke({20, 50.5}, {300, 50.5});
     ASSERT_EQ(panel->drawView()->drawItems().size(), 1u);
     EXPECT_EQ(panel->drawView()->drawItems()[0].lineNewWidth, 1);
+    // The slider shows the width the strokes are drawn with.
+    EXPECT_EQ(panel->slider()->value(), 1);
     const Image result = confirm();
     ASSERT_EQ(result.pixelWidth(), 750);
     ASSERT_EQ(result.pixelHeight(), 375);

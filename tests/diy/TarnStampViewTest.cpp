@@ -121,6 +121,24 @@ TEST_F(TarnStampViewTest, OpeningChoosesTheFirstBuiltInPackAndShowsItsPictureSti
     EXPECT_TRUE(looksLike(panel->stampPackageList()[0].colorAt(20, 20), kOrange));
 }
 
+TEST_F(TarnStampViewTest, TheStickerGridLeavesThePictureWhole) {
+    for (const auto size : {platform::Size{300, 300}, platform::Size{1000, 500}, platform::Size{1600, 900},
+                            platform::Size{640, 480}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        open();
+        panel->setImage(Image::filled(kGrey, size));
+        window->layoutIfNeeded();
+        const auto grid = panel->detailContainer()->convertRectToView(panel->detailContainer()->bounds(), nullptr);
+        const auto picture = panel->iconImageView()->convertRectToView(panel->iconImageView()->bounds(), nullptr);
+        EXPECT_FALSE(panel->detailContainer()->isHidden());
+        EXPECT_LE(picture.maxY(), grid.minY()) << "the grid covers the picture's bottom";
+        // At least one row of stickers shows.
+        const double side = (375 - 6 * 7) / 5.0;
+        EXPECT_GE(grid.height(), side + 2 * 7 - 1e-9);
+        panel->removeFromSuperview();
+    }
+}
+
 TEST_F(TarnStampViewTest, TheGridHasFiveColumnsOnAPhoneAndEightOnAnIPad) {
     struct Case {
         double width, height;
@@ -280,6 +298,42 @@ TEST_F(TarnStampViewTest, ADownloadedPackJoinsTheStripWhenTheDownloadIsReported)
     EXPECT_TRUE(looksLike(panel->stampPackageList()[0].colorAt(20, 20), kMagenta));
     place(0);
     EXPECT_EQ(panel->userResizableViewList().size(), 2u);
+}
+
+TEST_F(TarnStampViewTest, LargeStickersShowSmallInTheGridAndWholeWhenPlaced) {
+    // A downloaded pack of six flat 2000 × 2000 stickers.
+    const fs::path pack = stamp::stampsRoot() / "big";
+    writeStampPicture(pack / "Icon" / "big.png", kMagenta);
+    const std::string large = *platform::ImageCodec::encodePNG(Image::filled(kOrange, {2000, 2000}));
+    for (int i = 0; i < 6; ++i) writeStampFile(pack / "Package" / ("s" + std::to_string(i) + ".png"), large);
+    TarnStampDownloadStatusItem record;
+    record.topic = "大";
+    record.iconUrl = "http://example.test/big.png";
+    record.iconPath = (pack / "Icon" / "big.png").string();
+    record.packagePath = (pack / "Package").string();
+    record.downloaded = true;
+    ASSERT_TRUE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().saveDownloadStatusRecord(record));
+    open();
+    ASSERT_EQ(panel->stampIconList().size(), 3u);
+    panel->collectionViewDidSelectItemAtIndexPath(*panel->mainCollectionView(), ui::IndexPath::forItem(2, 0));
+    ASSERT_EQ(panel->stampPackageList().size(), 6u);
+    // The grid keeps pictures of its squares' pixels (66.6 points at scale 2), not of the stickers'.
+    std::size_t kept = 0;
+    for (const auto& small : panel->stampPackageList()) {
+        EXPECT_LE(small.pixelWidth(), 134);
+        EXPECT_LE(small.pixelHeight(), 134);
+        EXPECT_TRUE(looksLike(small.colorAt(small.pixelWidth() / 2, small.pixelHeight() / 2), kOrange));
+        kept += static_cast<std::size_t>(small.pixelWidth()) * small.pixelHeight() * 4;
+    }
+    EXPECT_LE(kept, 6u * 134 * 134 * 4);
+    // The placed sticker is the whole picture.
+    place(3);
+    ASSERT_EQ(panel->userResizableViewList().size(), 1u);
+    auto content = sticker(0)->contentView();
+    ASSERT_TRUE(content && !content->subviews().empty());
+    auto placed = std::dynamic_pointer_cast<ui::ImageView>(content->subviews().front());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->image().pixelWidth(), 2000);
 }
 
 TEST_F(TarnStampViewTest, WithoutAnyPackTheGridIsEmpty) {

@@ -122,8 +122,12 @@ ServerReply rangedReply(const std::string& bytes, const ApiRequest& request, con
     ServerReply reply = ServerReply::text(bytes);
     reply.contentType = contentType;
     reply.headers.emplace_back("Accept-Ranges", "bytes");
+    // The version's tag: its length and a hash of its bytes, as a static file server's would be.
+    const std::string etag = "\"" + std::to_string(bytes.size()) + "-" + std::to_string(std::hash<std::string>{}(bytes)) + "\"";
+    reply.headers.emplace_back("ETag", etag);
     const long long start = rangeStart(request.header("Range"));
-    if (start < 0) return reply;
+    const std::string ifRange = request.header("If-Range");
+    if (start < 0 || (!ifRange.empty() && ifRange != etag)) return reply;
     const auto size = static_cast<long long>(bytes.size());
     if (start >= size) {
         ServerReply refused = ServerReply::text("", 416);

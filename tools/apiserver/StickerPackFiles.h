@@ -16,7 +16,8 @@ std::string stickerPackIconPng(int index);
 // The zip archive of pack `index`: a few 64 × 64 PNG stickers, made with minizip.
 std::string stickerPackArchive(int index);
 // The bytes as a reply to a GET that may ask for "Range: bytes=N-": the rest from N with 206 and
-// "Content-Range", 416 when N is past the end, the whole with 200 otherwise.
+// "Content-Range", 416 when N is past the end, the whole with 200 otherwise (also when an
+// "If-Range" names another version). Every reply carries the bytes' strong ETag.
 ServerReply rangedReply(const std::string& bytes, const ApiRequest& request, const std::string& contentType);
 // Routes for every pack's icon and archive of the catalogue.
 void installStickerPackFiles(ApiServer& server, const SampleCatalogue& catalogue);

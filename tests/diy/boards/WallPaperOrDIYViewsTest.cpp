@@ -29,6 +29,18 @@ TEST_F(BoardViewsTest, ItemHeightsFollowThePictureOrTheDefaultRatio) {
     // A record without pictures has no size: the default ratio.
     auto bare = CommunityItem::initWithJsonExcludeKeyWord(Value{{"id", 5}});
     EXPECT_DOUBLE_EQ(WallPaperOrDIYVC::itemSize(*bare, 320, 2).height, w * 1.5);
+    // Sizes far outside single precision keep a finite height, no taller than the bound.
+    for (const auto& [width, height] : std::vector<std::pair<double, double>>{
+             {1e-50, 600}, {1e-50, 1e-50}, {1, 1e300}, {1e-300, 1e300}, {1e300, 1}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        CommunityItem item;
+        item.contentImageWidth = width;
+        item.contentImageHeight = height;
+        const double h = WallPaperOrDIYVC::itemSize(item, 320, 2).height;
+        EXPECT_TRUE(std::isfinite(h));
+        EXPECT_GE(h, 0);
+        EXPECT_LE(h, w * WallPaperOrDIYVC::kMaxPictureRatio + 30);
+    }
 }
 
 TEST_F(BoardViewsTest, TheBannerIsAskedOnceAndSizesTheHeader) {
@@ -81,6 +93,14 @@ TEST_F(BoardViewsTest, AFailedBannerKeepsTheHeaderAndSaysSo) {
     ads[0].block(std::nullopt, std::string("网络错误"));
     EXPECT_DOUBLE_EQ(screen->layout->headerHeight, 1);
     EXPECT_EQ(hud(), WallPaperOrDIYVC::kAdNetworkError);
+    // The failure is forgotten: the next header asks again, and its answer sizes the banner.
+    screen->collectionView->reloadData();
+    window->layoutIfNeeded();
+    ASSERT_EQ(ads.size(), 2u);
+    EXPECT_EQ(ads[1].groupId, "40");
+    ads[1].block(std::vector<std::shared_ptr<AdvertiseItem>>{std::make_shared<AdvertiseItem>()}, std::nullopt);
+    window->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(screen->layout->headerHeight, 105);
 }
 
 TEST_F(BoardViewsTest, PraiseCountsAreCappedInTheTitleOnly) {

@@ -131,13 +131,15 @@ TEST_F(WallPaperDIYDetailRepliesTest, RepliesToThePostAndToAReplyNameTheirTarget
     EXPECT_FALSE(page->keyboardShow());
     EXPECT_EQ(serverReplies(post->identifer), serverBefore + 1);
     ASSERT_TRUE(runUntil([&] { return !page->replyInfoData().empty(); }, 10));
+    // The text stays in the input after an accepted reply.
+    EXPECT_EQ(page->replyView()->textView()->text(), "好看 " + posttest::kEmoji);
 
-    // To a reply: the input keeps its text, the notification names the reply.
+    // To a reply: the input keeps the earlier text, the notification names the reply.
     advance(2);
     posted.clear();
-    page->replyView()->textView()->setText("接着");
     page->replyAction(*button(4), target);
-    EXPECT_EQ(page->replyView()->textView()->text(), "接着");
+    EXPECT_EQ(page->replyView()->textView()->text(), "好看 " + posttest::kEmoji);
+    page->replyView()->textView()->setText("接着");
     EXPECT_EQ(page->discussUserId(), std::to_string(target->userid));
     page->replyView()->sendButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(windowShows(WallPaperDIYDetailVC::kReplied));

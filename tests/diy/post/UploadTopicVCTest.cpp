@@ -137,7 +137,6 @@ TEST_F(UploadTopicVCTest, AFailedPostKeepsTheTextForAnotherTry) {
     const std::vector<Case> cases = {
         {"refused without a community", std::nullopt, std::nullopt},
         {"the server's own failure", "3", apiserver::ServerReply::json(Value{{"code", 500}, {"code_msg", "服务器繁忙"}, {"info", nullptr}})},
-        {"an answer with neither result nor error", "3", apiserver::ServerReply::json(Value{{"code", 200}, {"info", Value::object()}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +162,21 @@ TEST_F(UploadTopicVCTest, AFailedPostKeepsTheTextForAnotherTry) {
         advance(2);
         nav->popToRootViewControllerAnimated(false);
     }
+}
+
+TEST_F(UploadTopicVCTest, ACompletionWithNeitherResultNorErrorIsASuccessfulPost) {
+    // A 200 whose sealed info is empty: the post is on the server, so the page leaves as after any
+    // post.
+    auto board = std::make_shared<BoardScreen>();
+    openPage(board);
+    server.script().enqueueReply(kPost, apiserver::ServerReply::json(Value{{"code", 200}, {"info", ""}}));
+    type("只发一次");
+    publish();
+    ASSERT_TRUE(runUntil([&] { return nav->topViewController() == board; }, 10));
+    EXPECT_EQ(board->successes, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(posts(), 1);
+    EXPECT_NE(pageMessage(), "上传失败，请稍后再试");
 }
 
 TEST_F(UploadTopicVCTest, SignedOutPublishingOpensTheLoginAndSendsNothing) {

@@ -1,5 +1,6 @@
 // Sticker packs downloaded from the stand-in server, good and hostile ones.
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,40 @@ TEST_F(StampPackDownloadTest, AGoodPackIsUnpackedRecordedAndAnnounced) {
     for (const auto& entry : fs::directory_iterator(pack)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Icon", "Package", "abc_pack.zip"})) << "no staging folder stays";
+}
+
+// A flat PNG of side × side pixels: a small file of many decoded pixels.
+std::string largeFlatSticker(int side) {
+    static std::map<int, std::string> made;
+    auto& bytes = made[side];
+    if (bytes.empty()) {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(side) * side * 3, 90);
+        bytes = apiserver::encodePngRgb(side, side, rgb);
+    }
+    return bytes;
+}
+
+TEST_F(StampPackDownloadTest, APackOfManyLargeStickersIsRefusedAndOneWithinTheBudgetIsKept) {
+    // 40 stickers of 2000 × 2000 (160 million pixels in files of a few kilobytes): over the budget.
+    std::vector<ZipFixtureEntry> large;
+    for (int i = 0; i < 40; ++i) large.push_back({"big" + std::to_string(i) + ".png", largeFlatSticker(2000)});
+    ASSERT_LT(large[0].data.size(), 100'000u);
+    serveArchive(large);
+    Outcome outcome = download();
+    EXPECT_NE(outcome.error, "");
+    EXPECT_FALSE(fs::exists(stamp::stampsRoot() / "abc"));
+    EXPECT_FALSE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().isDownloadedByIconUrl(item.icon));
+    EXPECT_EQ(notifications, 0);
+
+    // Seven of them (28 million pixels) are within it.
+    large.erase(large.begin() + 7, large.end());
+    serveArchive(large);
+    outcome = download();
+    EXPECT_EQ(outcome.error, "");
+    const auto check = stamp::checkStickersIn(stamp::stampsRoot() / "abc" / "Package");
+    EXPECT_EQ(check.files.size(), 7u);
+    EXPECT_LE(check.pixels, stamp::kPackPixelBudget);
+    EXPECT_TRUE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().isDownloadedByIconUrl(item.icon));
 }
 
 // Each bad archive fails the pack: no pack folder, no record, no notification, nothing elsewhere.
@@ -259,16 +294,23 @@ TEST_F(StampPackDownloadTest, ACataloguePackComesFromTheStandInAndResumesWithARa
     server.script().clear();
     item.icon = server.baseUrl() + "images/stamps/pack2.png";
     item.downloadUrl = server.baseUrl() + "stamps/pack2_stickers.zip";
-    // What an interrupted earlier try left: the archive's first bytes.
+    // What an interrupted earlier try left: the archive's first half, cut by the server.
     const auto paths = stamp::packPathsFor(item);
     ASSERT_TRUE(paths);
     fs::create_directories(paths->folder);
     const std::string archive = apiserver::stickerPackArchive(1);
-    ASSERT_TRUE(platform::writeFileAtomically(platform::net::FileDownload::partialPath(paths->archive),
-                                              archive.substr(0, 100), false));
+    server.script().setFaults("/stamps/", {.truncateEvery = 1});
+    bool cut = false;
+    platform::net::FileDownload::start(*client, {.url = item.downloadUrl, .destination = paths->archive},
+                                       [&cut](const std::string& error) { cut = !error.empty(); });
+    ASSERT_TRUE(runUntil([&] { return cut; }, 10));
+    server.script().clearFaults();
+    const auto kept = fs::file_size(platform::net::FileDownload::partialPath(paths->archive));
+    ASSERT_GT(kept, 0u);
 
     EXPECT_EQ(download().error, "");
-    EXPECT_EQ(server.script().lastRequest("/stamps/pack2_stickers.zip")->header("Range"), "bytes=100-");
+    EXPECT_EQ(server.script().lastRequest("/stamps/pack2_stickers.zip")->header("Range"),
+              "bytes=" + std::to_string(kept) + "-");
     std::string stored;
     ASSERT_TRUE(platform::readFile(paths->archive, stored));
     EXPECT_EQ(stored, archive);

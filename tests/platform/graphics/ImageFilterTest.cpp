@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/graphics/GraphicsContext.h"
@@ -108,6 +109,32 @@ TEST_F(ImageFilterTest, KnownAnswersClampEachChannel) {
     }
 }
 
+TEST_F(ImageFilterTest, VibranceLiftsMutedColoursMoreAndNeverTurnsAColourWhite) {
+    struct Case {
+        const char* name;
+        double amount;
+        int in[3], want[3];
+    };
+    // Luma-weighted mixes: a muted colour gains more of its saturation than a vivid one; negative
+    // amounts move both towards their grey alike.
+    const Case cases[] = {
+        {"muted +0.5", 0.5, {128, 115, 115}, {133, 114, 114}},
+        {"vivid +0.5", 0.5, {204, 51, 51}, {228, 44, 44}},
+        {"muted -0.5", -0.5, {128, 115, 115}, {123, 116, 116}},
+        {"vivid -0.5", -0.5, {204, 51, 51}, {144, 67, 67}},
+        {"pure red -0.5", -0.5, {255, 0, 0}, {155, 27, 27}},
+        {"pure red +1", 1, {255, 0, 0}, {255, 0, 0}},
+        {"grey +1", 1, {102, 102, 102}, {102, 102, 102}},
+    };
+    for (const Case& c : cases) {
+        const Color in = Color::rgb(c.in[0], c.in[1], c.in[2]);
+        const Color got = filtered(Image::filled(in, {2, 2}), "CIVibrance", "inputAmount", c.amount).colorAt(1, 1);
+        EXPECT_NEAR(levels(got.red), c.want[0], 1) << c.name;
+        EXPECT_NEAR(levels(got.green), c.want[1], 1) << c.name;
+        EXPECT_NEAR(levels(got.blue), c.want[2], 1) << c.name;
+    }
+}
+
 TEST_F(ImageFilterTest, SaturationZeroGivesGrey) {
     const Image out = filtered(gradient(12, 9), "CIColorControls", "inputSaturation", 0);
     for (int y = 0; y < 9; ++y)
@@ -202,6 +229,24 @@ TEST_F(ImageFilterTest, KernelsInPlaceMatchKernelsIntoAnotherPicture) {
         cairo_surface_mark_dirty(b);
         EXPECT_EQ(largestDifference(inPlace, into), 0) << name;
         EXPECT_GT(largestDifference(inPlace, input), 1) << name << " changes the picture at 3";
+    }
+}
+
+TEST_F(ImageFilterTest, HugeInputValuesGiveTheEndResults) {
+    const Image input = gradient(20, 14);
+    // A block far wider than the picture: every pixel takes the corner pixel's colour (the
+    // blocks meet at (150, 150), beyond the picture).
+    for (double scale : {1e10, 1e300, std::numeric_limits<double>::max()}) {
+        const Image out = filtered(input, "CIPixellate", "inputScale", scale);
+        ASSERT_EQ(out.pixelWidth(), 20) << scale;
+        EXPECT_EQ(largestDifference(out, filtered(input, "CIPixellate", "inputScale", 1e6)), 0) << scale;
+        EXPECT_EQ(out.colorAt(19, 13), input.colorAt(0, 0)) << scale;
+    }
+    // Vibrance beyond its range acts as its ends.
+    for (double amount : {1e308, -1e308}) {
+        const Image out = filtered(input, "CIVibrance", "inputAmount", amount);
+        const Image end = filtered(input, "CIVibrance", "inputAmount", amount > 0 ? 1 : -1);
+        EXPECT_EQ(largestDifference(out, end), 0) << amount;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/net/FileDownload.h"
+#include "tests/platform/net/HostileRangeServer.h"
 #include "tests/tools/ServerFixture.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +100,7 @@ TEST_F(FileDownloadTest, WithoutALengthTheProgressHasNoWhole) {
 TEST_F(FileDownloadTest, AnInterruptedDownloadResumesWithARange) {
     ServerReply cut = ServerReply::text(kBody);
     cut.sentBytes = 15000;
+    cut.headers.emplace_back("ETag", "\"v1\"");
     server.script().enqueueReply("/pack.zip", cut);
     Outcome first = download("pack.zip");
     EXPECT_NE(first.error, "");
@@ -115,18 +117,19 @@ TEST_F(FileDownloadTest, AnInterruptedDownloadResumesWithARange) {
     Outcome second = download("pack.zip");
     EXPECT_EQ(second.error, "");
     EXPECT_EQ(server.script().lastRequest("/pack.zip")->header("Range"), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(server.script().lastRequest("/pack.zip")->header("If-Range"), "\"v1\"");
     EXPECT_EQ(differenceFrom(destination(), kBody), "same");
     ASSERT_FALSE(second.progress.empty());
     EXPECT_GT(second.progress.front().first, kept) << "progress counts the bytes kept from before";
     EXPECT_EQ(second.progress.back().second, std::int64_t(kBody.size()));
 }
 
-TEST_F(FileDownloadTest, AFullReplyToARangeStartsTheFileOver) {
+TEST_F(FileDownloadTest, APartFileWithoutTheRecordOfItsVersionStartsOver) {
     platform::writeFileAtomically(part(), "stale bytes from an older file", false);
     server.script().setReply("/pack.zip", ServerReply::text(kBody));
     Outcome outcome = download("pack.zip");
     EXPECT_EQ(outcome.error, "");
-    EXPECT_FALSE(server.script().lastRequest("/pack.zip")->header("Range").empty());
+    EXPECT_EQ(server.script().lastRequest("/pack.zip")->header("Range"), "");
     EXPECT_EQ(differenceFrom(destination(), kBody), "same");
 }
 
@@ -152,6 +155,100 @@ TEST_F(FileDownloadTest, TheSizeCapAndTheSchemeAreKept) {
     request.url = "file:///etc/passwd";
     request.maxBytes = 0;
     EXPECT_NE(download(request).error, "");
+    EXPECT_FALSE(fs::exists(destination()));
+}
+
+// A file of 22,041 bytes whose first download is cut after 11,020, then asked again of a server
+// that answers the range as each case says.
+class HostileRangeTest : public FileDownloadTest {
+protected:
+    static std::string version(char seed, std::size_t size) {
+        std::string bytes;
+        for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(seed + i % 23);
+        return bytes;
+    }
+    Outcome fetch() {
+        FileDownloadRequest request;
+        request.url = hostile.url();
+        request.destination = destination();
+        return download(request);
+    }
+    // The first download, cut short: a part file with the first bytes and the record of version 1.
+    std::uint64_t cutFirstDownload() {
+        hostile.serve(kFirst, "\"v1\"");
+        hostile.answerWith(nettest::HostileRangeServer::Answer::CutShort, 11020);
+        EXPECT_NE(fetch().error, "");
+        EXPECT_FALSE(fs::exists(destination()));
+        return fs::exists(part()) ? fs::file_size(part()) : 0;
+    }
+
+    const std::string kFirst = version('a', 22041), kSecond = version('A', 22041);
+    nettest::HostileRangeServer hostile;
+};
+
+TEST_F(HostileRangeTest, WrongAnswersToAResumeKeepNoFile) {
+    using Answer = nettest::HostileRangeServer::Answer;
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool fileChanged;
+    };
+    const Case cases[] = {
+        {"a part that ends halfway", Answer::ShortRange, false},
+        {"an empty part", Answer::EmptyPart, false},
+        {"no content", Answer::NoContent, false},
+        {"a part of a file of another length", Answer::WrongTotal, false},
+        {"a part of the changed file, If-Range ignored", Answer::IgnoreIfRange, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto kept = cutFirstDownload();
+        ASSERT_GT(kept, 0u);
+        ASSERT_LE(kept, 11020u);
+        if (c.fileChanged) hostile.serve(kSecond, "\"v2\"");
+        hostile.answerWith(c.answer);
+        const Outcome outcome = fetch();
+        EXPECT_NE(outcome.error, "");
+        EXPECT_FALSE(fs::exists(destination()));
+        EXPECT_FALSE(fs::exists(part())) << "the next try starts over";
+        const auto seen = hostile.seen();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().range, "bytes=" + std::to_string(kept) + "-");
+        EXPECT_EQ(seen.back().ifRange, "\"v1\"");
+        // The next try of an honest server brings the current file whole.
+        hostile.answerWith(Answer::Honest);
+        EXPECT_EQ(fetch().error, "");
+        EXPECT_EQ(differenceFrom(destination(), c.fileChanged ? kSecond : kFirst), "same");
+        EXPECT_EQ(hostile.seen().back().range, "");
+        fs::remove(destination());
+    }
+}
+
+TEST_F(HostileRangeTest, AResumeAfterTheFileChangedStartsOverWithTheNewFile) {
+    const auto kept = cutFirstDownload();
+    ASSERT_GT(kept, 0u);
+    hostile.serve(kSecond, "\"v2\"");
+    hostile.answerWith(nettest::HostileRangeServer::Answer::Honest);
+    EXPECT_EQ(fetch().error, "");
+    EXPECT_EQ(hostile.seen().back().ifRange, "\"v1\"");
+    EXPECT_EQ(differenceFrom(destination(), kSecond), "same") << "no splice of two versions";
+}
+
+TEST_F(HostileRangeTest, AnHonestResumeCompletesTheFile) {
+    const auto kept = cutFirstDownload();
+    ASSERT_GT(kept, 0u);
+    hostile.answerWith(nettest::HostileRangeServer::Answer::Honest);
+    const Outcome outcome = fetch();
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(differenceFrom(destination(), kFirst), "same");
+    EXPECT_EQ(hostile.seen().back().range, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_FALSE(fs::exists(part()));
+}
+
+TEST_F(HostileRangeTest, ANoContentAnswerIsNoFile) {
+    hostile.serve(kFirst, "\"v1\"");
+    hostile.answerWith(nettest::HostileRangeServer::Answer::NoContent);
+    EXPECT_NE(fetch().error, "");
     EXPECT_FALSE(fs::exists(destination()));
 }
 

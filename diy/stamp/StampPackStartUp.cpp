@@ -1,0 +1,35 @@
+#include "diy/stamp/StampPackStartUp.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "diy/stamp/StampPackFolders.h"
+#include "diy/stamp/TarnStampDownloadStatusTool.h"
+
+namespace fs = std::filesystem;
+
+namespace stamp {
+
+void tidyStampPacksAtStartUp() {
+    auto& records = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
+    std::vector<std::string> gone;
+    std::set<fs::path> kept;
+    for (const auto& record : records.downloadStatusItems()) {
+        if (!record) continue;
+        const fs::path icon = recordedIconPath(*record);
+        std::error_code ec;
+        const bool whole = record->isDownloaded() && fs::is_regular_file(icon, ec) &&
+                           fs::is_directory(icon.parent_path().parent_path() / "Package", ec);
+        if (whole) kept.insert(icon.parent_path().parent_path());
+        else gone.push_back(record->iconUrl);
+    }
+    for (const auto& iconUrl : gone) records.removeDownloadStatusRecordByIconUrl(iconUrl);
+    std::error_code ec;
+    std::vector<fs::path> unrecorded;
+    for (const auto& entry : fs::directory_iterator(stampsRoot(), ec))
+        if (!kept.count(entry.path())) unrecorded.push_back(entry.path());
+    for (const auto& path : unrecorded) removeInsideStamps(path);
+}
+
+}  // namespace stamp

@@ -1,0 +1,194 @@
+// Kill test of sticker-pack downloads: a child process downloads the stand-in's first packs one
+// after the other and is killed with SIGKILL at one step of one pack's download (its folder made,
+// its icon in, its archive arriving, the archive in, unpacked, recorded), chosen round by round with
+// a printed seed. Start-up in the next process must leave no pack half listed: every folder left is
+// a recorded pack whose icon and stickers are there, the sticker strip lists exactly the recorded
+// packs, and the pack list offers "下载" exactly for the others, which then download again whole.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "diy/stamp/StampPackCatalog.h"
+#include "diy/stamp/StampPackDownload.h"
+#include "diy/stamp/StampPackStartUp.h"
+#include "diy/stamp/TarnStampDownloadStatusTool.h"
+#include "platform/foundation/HomeFolder.h"
+#include "platform/net/HttpClient.h"
+#include "platform/runtime/MainLoop.h"
+#include "tests/support/ChildEnvironment.h"
+#include "tests/tools/ServerFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPacks = 3;
+constexpr int kReportFd = 102;
+
+TarnStampDownloadItem packItem(const std::string& base, int number) {
+    TarnStampDownloadItem item;
+    item.icon = base + "images/stamps/pack" + std::to_string(number) + ".png";
+    item.downloadUrl = base + "stamps/pack" + std::to_string(number) + "_stickers.zip";
+    item.mainTitle = "贴纸" + std::to_string(number);
+    return item;
+}
+
+// The child: runs only when the parent starts it.
+TEST(StampPackKillChild, DISABLED_Run) {
+    const char* home = std::getenv("COMIC_STAMP_KILL_HOME");
+    const char* base = std::getenv("COMIC_STAMP_KILL_BASE");
+    if (!home || !base) GTEST_SKIP();
+    platform::HomeFolder::setRoot(home);
+    fs::create_directories(stamp::stampsRoot());
+    platform::net::HttpClient client;
+    for (int number = 1; number <= kPacks; ++number) {
+        bool done = false;
+        auto download = stamp::StampPackDownload::start(packItem(base, number), [&done](const std::string&) { done = true; },
+                                                        &client);
+        ASSERT_TRUE(download);
+        platform::MainLoop::instance().runUntil([&] { return done; }, 30);
+    }
+    const std::string finished = "finished\n";
+    ASSERT_EQ(::write(kReportFd, finished.data(), finished.size()), static_cast<ssize_t>(finished.size()));
+    while (true) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+pid_t startChild(const fs::path& home, const std::string& base, int& out) {
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
+    std::vector<std::string> env = testsupport::childEnvironment();
+    env.push_back("COMIC_STAMP_KILL_HOME=" + home.string());
+    env.push_back("COMIC_STAMP_KILL_BASE=" + base);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=StampPackKillChild.DISABLED_Run";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    out = fds[0];
+    return pid;
+}
+
+// The steps of one pack's download, as its files show them.
+enum Step { FolderMade, IconIn, ArchiveArriving, ArchiveIn, Unpacked, Recorded, kSteps };
+const char* kStepNames[] = {"folder made", "icon in", "archive arriving", "archive in", "unpacked", "recorded"};
+
+class StampPackKillTest : public toolstest::ServerFixture {
+protected:
+    fs::path packFolder(const fs::path& home, int number) const {
+        return home / "Library" / "stamps" / ("pack" + std::to_string(number));
+    }
+    // Whether the child's files show the pack at this step or a later one.
+    bool reached(const fs::path& home, int number, Step step) const {
+        const fs::path folder = packFolder(home, number);
+        const std::string archive = "pack" + std::to_string(number) + "_stickers.zip";
+        std::error_code ec;
+        switch (step) {
+            case FolderMade: return fs::exists(folder, ec);
+            case IconIn: return fs::exists(folder / "Icon" / ("pack" + std::to_string(number) + ".png"), ec);
+            case ArchiveArriving: return fs::exists(folder / (archive + ".part"), ec) || fs::exists(folder / archive, ec);
+            case ArchiveIn: return fs::exists(folder / archive, ec);
+            case Unpacked: return fs::exists(folder / "Package", ec);
+            case Recorded: {
+                std::string records;
+                platform::readFile(home / "Library" / "stampsdownloadstatus" / "DownloadStatusRecords.data", records);
+                return records.find("pack" + std::to_string(number) + ".png") != std::string::npos;
+            }
+            default: return false;
+        }
+    }
+};
+
+TEST_F(StampPackKillTest, AKillAtAnyStepLeavesNoPackHalfListed) {
+    const unsigned seed = std::random_device{}();
+    std::cout << "sticker pack kill test seed " << seed << std::endl;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    // Each request waits a little, so that every step lasts long enough to be seen.
+    server.script().setFaults("/stamps/", {.delaySeconds = 0.03});
+    server.script().setFaults("/images/stamps/", {.delaySeconds = 0.03});
+    const std::string base = server.baseUrl();
+
+    for (int round = 0; round < 2 * kSteps; ++round) {
+        const Step step = static_cast<Step>(round % kSteps);
+        const int number = std::uniform_int_distribution<int>(1, kPacks)(random);
+        SCOPED_TRACE(std::string("round ") + std::to_string(round) + ": pack " + std::to_string(number) + ", " +
+                     kStepNames[step]);
+        const fs::path childHome = home() / ("round" + std::to_string(round));
+        fs::create_directories(childHome);
+        int out = -1;
+        const pid_t child = startChild(childHome, base, out);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!reached(childHome, number, step) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(out);
+        ASSERT_TRUE(reached(childHome, number, step)) << "the child never got there";
+
+        // The next start.
+        platform::HomeFolder::setRoot(childHome);
+        stamp::tidyStampPacksAtStartUp();
+        auto& records = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
+        std::set<std::string> recordedIcons;
+        for (const auto& record : records.downloadStatusItems()) recordedIcons.insert(record->iconPath);
+        // Every folder left is a recorded pack with its icon and stickers.
+        std::set<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(stamp::stampsRoot())) {
+            folders.insert(entry.path().filename().string());
+            const std::string name = entry.path().filename().string();
+            const fs::path icon = entry.path() / "Icon" / (name + ".png");
+            EXPECT_TRUE(recordedIcons.count(icon.string())) << name << " is not recorded";
+            EXPECT_FALSE(stamp::stickerFilesOfPack(icon).empty()) << name;
+            for (const auto& file : fs::recursive_directory_iterator(entry.path()))
+                EXPECT_FALSE(file.path().string().ends_with(".part")) << "a part file stays: " << file.path();
+        }
+        EXPECT_EQ(folders.size(), recordedIcons.size());
+        // The strip lists exactly the recorded packs, with their titles; the list agrees.
+        const auto strip = stamp::downloadedStampPacks();
+        std::set<std::string> listed;
+        for (const auto& pack : strip) {
+            listed.insert(pack->iconPath);
+            EXPECT_FALSE(pack->topic.empty()) << pack->iconPath;
+        }
+        EXPECT_EQ(listed, recordedIcons);
+        for (int n = 1; n <= kPacks; ++n) {
+            const std::string icon = (packFolder(childHome, n) / "Icon" / ("pack" + std::to_string(n) + ".png")).string();
+            EXPECT_EQ(records.isDownloadedByIconUrl(packItem(base, n).icon), listed.count(icon) == 1) << n;
+        }
+        // What is not downloaded downloads again whole.
+        for (int n = 1; n <= kPacks; ++n) {
+            if (records.isDownloadedByIconUrl(packItem(base, n).icon)) continue;
+            std::optional<std::string> error;
+            ASSERT_TRUE(stamp::StampPackDownload::start(packItem(base, n), [&error](const std::string& e) { error = e; },
+                                                        client.get()));
+            ASSERT_TRUE(runUntil([&] { return error.has_value(); }, 30));
+            EXPECT_EQ(*error, "") << n;
+        }
+        EXPECT_EQ(stamp::downloadedStampPacks().size(), static_cast<std::size_t>(kPacks));
+    }
+}
+
+}  // namespace
