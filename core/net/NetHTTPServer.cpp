@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string_view>
 
@@ -75,6 +76,48 @@ struct SentCall {
     // The address with its query as logged: unescaped, without the token.
     std::string loggedAddress;
 };
+
+// The calls whose callers wait for an answer, by a number given in order. Shared with every mark,
+// so that a mark dropped late in the process's exit still finds it.
+struct AwaitedCalls {
+    std::mutex mutex;
+    std::map<std::uint64_t, std::string> actions;
+    std::uint64_t next = 0;
+
+    static const std::shared_ptr<AwaitedCalls>& shared() {
+        static const auto calls = std::make_shared<AwaitedCalls>();
+        return calls;
+    }
+};
+
+// One call's place in the list, held by its completion (and every copy of it).
+class AwaitedMark {
+public:
+    explicit AwaitedMark(std::string action) : calls_(AwaitedCalls::shared()) {
+        std::lock_guard lock(calls_->mutex);
+        id_ = calls_->next++;
+        calls_->actions.emplace(id_, std::move(action));
+    }
+    ~AwaitedMark() {
+        std::lock_guard lock(calls_->mutex);
+        calls_->actions.erase(id_);
+    }
+    AwaitedMark(const AwaitedMark&) = delete;
+    AwaitedMark& operator=(const AwaitedMark&) = delete;
+
+private:
+    std::shared_ptr<AwaitedCalls> calls_;
+    std::uint64_t id_ = 0;
+};
+
+// The completion with the call's mark: the call counts as awaited until the last copy is gone. The
+// mark names the action or address without its query, which may hold a token.
+NetCompleteBlock awaitedBlock(const std::string& urlString, NetCompleteBlock block) {
+    return [mark = std::make_shared<AwaitedMark>(urlString.substr(0, urlString.find('?'))), block = std::move(block)](
+               const Value& result, const std::optional<std::string>& error) {
+        if (block) block(result, error);
+    };
+}
 
 // Hands a call to the key exchange on the main loop (a synchronous send may answer elsewhere).
 void onMainLoop(std::function<void()> task) {
@@ -246,13 +289,15 @@ NetHTTPServer::RequestHandle enter(NetQueuedCall call, const std::string& httpMe
 NetHTTPServer::RequestHandle NetHTTPServer::requestWithURLString(const std::string& urlString, Value params,
                                                                  const std::string& httpMethod, int encryptOption,
                                                                  NetCompleteBlock completeBlock) {
-    return enter(NetQueuedCall{urlString, std::move(params), encryptOption, std::move(completeBlock), 0, false},
+    return enter(NetQueuedCall{urlString, std::move(params), encryptOption,
+                               awaitedBlock(urlString, std::move(completeBlock)), 0, false},
                  httpMethod);
 }
 
 NetHTTPServer::RequestHandle NetHTTPServer::requestWithURLString(const std::string& urlString, Value params,
                                                                  const std::string& httpMethod, int encryptOption,
                                                                  NetCompleteBlock completeBlock, int RunType) {
+    if (RunType != kRunTypeSync) completeBlock = awaitedBlock(urlString, std::move(completeBlock));
     NetQueuedCall call{urlString, std::move(params), encryptOption, std::move(completeBlock), 0, false};
     return send(std::move(call), httpMethod, encryptOption, RunType,
                 encryptOption == kEncryptOptionPlain ? SealingValues{} : SealingValues::stored());
@@ -262,6 +307,15 @@ NetHTTPServer::RequestHandle NetHTTPServer::requestWithQueuedCall(NetQueuedCall 
     // A queued call comes back as an encrypted POST, whatever it was at first.
     call.encryptOption = kEncryptOptionSealed;
     return enter(std::move(call), "POST");
+}
+
+std::vector<std::string> NetHTTPServer::callsAwaitingAnswer() {
+    const auto& calls = AwaitedCalls::shared();
+    std::lock_guard lock(calls->mutex);
+    std::vector<std::string> actions;
+    actions.reserve(calls->actions.size());
+    for (const auto& [id, action] : calls->actions) actions.push_back(action);
+    return actions;
 }
 
 void NetHTTPServer::setRequestTimeoutForTesting(std::optional<double> seconds) {
