@@ -73,8 +73,18 @@ struct SentCall {
     // The reply is opened with the key the request was sealed with.
     std::string key;
     std::string iv;
-    // The address with its query as logged: unescaped, without the token.
-    std::string loggedAddress;
+    // The address and its query, for the log line of a failed reply.
+    std::string address;
+    Value query;
+
+    // The address with its query as logged: unescaped, without the token. Built only for a log
+    // line, not on every call.
+    std::string loggedAddress() const {
+        Value logged = query;
+        if (logged.is_object()) logged.erase("token");
+        const std::string text = unescapedQueryText(logged);
+        return address + (text.empty() ? "" : "?" + text);
+    }
 };
 
 // The calls whose callers wait for an answer, by a number given in order. Shared with every mark,
@@ -131,7 +141,7 @@ void answer(const NetCompleteBlock& block, const Value& result, const std::optio
 }
 
 void logFailedReply(const SentCall& sent, const std::string& codeText, const std::string& message) {
-    LoggerManager::logP(LoggerManager::DDLog("网络请求错误——URL: " + sent.loggedAddress + " 错误代码: " + codeText +
+    LoggerManager::logP(LoggerManager::DDLog("网络请求错误——URL: " + sent.loggedAddress() + " 错误代码: " + codeText +
                                              " 返回错误信息：" + message));
 }
 
@@ -235,7 +245,6 @@ NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMet
         query = NetHTTPServer::addCommomParamsWithDic(nullptr);
         if (!plain) token = sealing.token;
     }
-    const std::string loggedQuery = unescapedQueryText(query);
     if (token) query["token"] = *token;
     const std::string queryText = NetHTTPServer::getParamsStrByDict(query);
 
@@ -249,8 +258,8 @@ NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMet
         request.body = plain ? json : aesEncrypt(json, sealing.key.value_or(""), sealing.iv.value_or(""));
     }
 
-    SentCall sent{std::move(call), encryptOption, sealing.key.value_or(""), sealing.iv.value_or(""),
-                  address + (loggedQuery.empty() ? "" : "?" + loggedQuery)};
+    SentCall sent{std::move(call), encryptOption, sealing.key.value_or(""), sealing.iv.value_or(""), address,
+                  std::move(query)};
     if (runType == NetHTTPServer::kRunTypeSync) {
         auto result = HttpClient::shared().sendSynchronously(std::move(request));
         if (result.error) handleFailure(sent, *result.error);
