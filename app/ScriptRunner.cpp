@@ -24,6 +24,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
@@ -155,6 +156,10 @@ std::string busyWith() {
     std::vector<std::shared_ptr<ui::ViewController>> controllers;
     for (const auto& window : ui::Application::shared().windows()) {
         activity.add(*window);
+        // A text label laid straight on a window is a toast too (ViewUtils' toasts).
+        for (const auto& child : window->subviews()) {
+            if (dynamic_cast<const ui::Label*>(child.get()) && !child->isHidden() && child->alpha() > 0) ++activity.messages;
+        }
         addControllers(window->rootViewController(), controllers);
     }
     if (activity.scrolling > 0) parts.push_back(counted(activity.scrolling, "scrolling view"));
