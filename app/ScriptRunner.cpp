@@ -82,7 +82,13 @@ std::string describeTopScreen(const ui::NavigationController& nav) {
 
 // How long the application must stay quiet before `settle` ends: long enough for a reply that
 // starts a further request, or a finished transition that starts an animation, to be seen.
-constexpr auto kQuietSpan = std::chrono::milliseconds(100);
+constexpr auto kQuietSpan = std::chrono::milliseconds(60);
+
+// How long a touch command runs the application after the touch: enough for what the touch posts
+// to the main loop to run; what it sets going takes longer and is settle's to wait for.
+constexpr double kAfterTouch = 0.02;
+// A drag's pan ends on the main loop a moment later than a tap does.
+constexpr double kAfterDrag = 0.05;
 
 std::string secondsText(double seconds) {
     std::ostringstream text;
@@ -276,7 +282,7 @@ bool ScriptRunner::onScreen(double x, double y) {
 
 void ScriptRunner::tapAt(double x, double y) {
     ui::Application::shared().tap({x, y});
-    runFor(0.05);
+    runFor(kAfterTouch);
 }
 
 bool ScriptRunner::tapView(const std::shared_ptr<ui::View>& view) {
@@ -297,7 +303,7 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
         for (int i = 0; !byTag && i < alert->numberOfButtons(); ++i) {
             if (!textMatches(alert->buttonTitleAtIndex(i), c.text)) continue;
             alert->tapButtonAtIndex(i);
-            runFor(0.05);
+            runFor(kAfterTouch);
             return;
         }
         return fail("the alert \"" + alert->title() + "\" is in front and has no button " + what + "; not tapped");
@@ -308,7 +314,7 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
         for (int i = 0; !byTag && i < sheet->numberOfButtons(); ++i) {
             if (!textMatches(sheet->buttonTitleAtIndex(i), c.text)) continue;
             sheet->tapButtonAtIndex(i);
-            runFor(0.05);
+            runFor(kAfterTouch);
             return;
         }
         return fail("an action sheet is in front and has no button " + what + "; not tapped");
@@ -345,7 +351,7 @@ void ScriptRunner::tapItem(const std::string& side) {
     auto view = item->customView();
     if (!view) {
         item->tap();
-        runFor(0.05);
+        runFor(kAfterTouch);
         return;
     }
     if (view->window() == window.get()) {
@@ -358,7 +364,7 @@ void ScriptRunner::tapItem(const std::string& side) {
     if (!control) return fail("the " + side + " navigation-bar item shows a view that takes no taps");
     if (!control->isEnabled()) return fail("the " + side + " navigation-bar item is disabled");
     control->sendActionsForControlEvents(ui::ControlEvent::TouchDown | ui::ControlEvent::TouchUpInside);
-    runFor(0.05);
+    runFor(kAfterTouch);
 }
 
 std::shared_ptr<ui::View> ScriptRunner::keyboardInput() {
@@ -381,7 +387,7 @@ void ScriptRunner::typeText(const std::string& text) {
         if (auto field = std::dynamic_pointer_cast<ui::TextField>(input)) field->insertText(one);
         else if (auto view = std::dynamic_pointer_cast<ui::TextView>(input)) view->insertText(one);
     }
-    runFor(0.05);
+    runFor(kAfterTouch);
 }
 
 void ScriptRunner::pressReturn() {
@@ -389,7 +395,7 @@ void ScriptRunner::pressReturn() {
     if (!input) return;
     if (auto field = std::dynamic_pointer_cast<ui::TextField>(input)) field->pressReturn();
     else if (auto view = std::dynamic_pointer_cast<ui::TextView>(input)) view->insertText("\n");
-    runFor(0.05);
+    runFor(kAfterTouch);
 }
 
 void ScriptRunner::run(const ScriptCommand& c) {
@@ -415,14 +421,14 @@ void ScriptRunner::run(const ScriptCommand& c) {
         if (!onScreen(c.numbers[0], c.numbers[1]) || !onScreen(c.numbers[2], c.numbers[3])) return;
         // What the drag sets moving (a list settling, a page snapping) goes on: settle waits for it.
         ui::Application::shared().drag({c.numbers[0], c.numbers[1]}, {c.numbers[2], c.numbers[3]});
-        runFor(0.05);
+        runFor(kAfterDrag);
         return;
     case Kind::Back: {
         auto nav = window ? findNavigation(window->rootViewController()) : nullptr;
         if (!nav || nav->viewControllers().size() < 2) return fail("nothing to go back from");
         // The pop's transition goes on: settle waits for it.
         nav->popViewControllerAnimated(true);
-        runFor(0.05);
+        runFor(kAfterTouch);
         return;
     }
     case Kind::Background:
@@ -445,7 +451,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
     case Kind::Orientation:
         // The parser admits only the platform's values, so the device takes every one of them.
         platform::Device::setOrientation(static_cast<int>(c.numbers[0]));
-        runFor(0.05);
+        runFor(kAfterTouch);
         return;
     case Kind::Network: {
         // The parser admits only the link's names.
