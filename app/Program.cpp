@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -61,7 +62,8 @@ void printError(const std::string& text) { std::fprintf(stderr, "comicreader: %s
 
 void printConfiguration() {
     auto appType = ConfigDefine::appType();
-    print("online api host", platform::AnalyticsSDK::getConfigParams("kPXJKDomainName").value_or("(none)"));
+    // The online parameter that may name another API host; without it requests go to the API base.
+    if (auto host = platform::AnalyticsSDK::getConfigParams("kPXJKDomainName")) print("online api host", *host);
     print("channel", textOfValue(platform::Bundle::objectForInfoDictionaryKey("ChannelId")).value_or(""));
     print("version", ConfigDefine::appVersionName());
     print("build", textOfValue(platform::Bundle::objectForInfoDictionaryKey("CFBundleVersion")).value_or(""));
@@ -211,9 +213,17 @@ int Program::run(const ProgramOptions& options) {
     } else if (walk) {
         print("script", "(the default walk)");
         print("screenshots", shots.string());
+        const auto began = std::chrono::steady_clock::now();
         std::istringstream in(ScriptRunner::defaultScript());
         ok = runner.runScript(in, true);
-        print("screenshots written to", shots.string());
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+        print("walk", "took " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s, " +
+                          std::to_string(runner.screenshotsWritten()) + " screenshots written to " +
+                          shots.string());
+    }
+    if (const std::string failed = runner.failureReport(); !failed.empty()) {
+        std::cout << failed;
+        std::cout.flush();
     }
     if (!options.screenshot.empty() && !writeScreenshot(options.screenshot)) ok = false;
 

@@ -57,10 +57,19 @@ std::optional<double> secondsUpTo(const std::vector<std::string>& ws, double mos
     return seconds;
 }
 
+// The orientations `orientation N` takes, as the help and its error name them.
+constexpr const char* kOrientations = "(1 portrait, 2 upside down, 3 and 4 landscape, 5 face up, 6 face down)";
+
+// A plain name of a file in the screenshot folder: one word, no path, not hidden.
+bool isPlainName(const std::string& name) {
+    return words(name).size() == 1 && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name[0] != '.';
+}
+
 struct Entry {
     const char* name;
     const char* syntax;
-    const char* description;
+    std::string description;
     // Reads the arguments (the rest of the line, trimmed) into the command; false with `error`.
     std::function<bool(const std::string& rest, ScriptCommand& command, std::string& error)> read;
 };
@@ -159,17 +168,21 @@ bool readKey(const std::string& rest, ScriptCommand& c, std::string& error) {
     return true;
 }
 
-bool readWait(const std::string& rest, ScriptCommand& c, std::string& error) {
-    const auto ws = words(rest);
-    auto seconds = secondsUpTo(ws, ScriptCommand::kLongestWait);
-    if (!seconds) {
-        error = "wait needs one number of seconds from 0 to 3600";
-        if (!ws.empty()) error += ", not \"" + rest + "\"";
-        return false;
-    }
-    c.kind = Kind::Wait;
-    c.numbers = {*seconds};
-    return true;
+// A command of one number of seconds up to an hour: `wait` from 0, `timeout` above 0.
+using Reader = std::function<bool(const std::string&, ScriptCommand&, std::string&)>;
+Reader readSeconds(Kind kind, const char* usage, bool zeroAllowed) {
+    return [kind, usage, zeroAllowed](const std::string& rest, ScriptCommand& c, std::string& error) {
+        const auto ws = words(rest);
+        auto seconds = secondsUpTo(ws, ScriptCommand::kLongestWait);
+        if (!seconds || (!zeroAllowed && *seconds <= 0)) {
+            error = usage;
+            if (!ws.empty()) error += ", not \"" + rest + "\"";
+            return false;
+        }
+        c.kind = kind;
+        c.numbers = {*seconds};
+        return true;
+    };
 }
 
 bool readLink(const std::string& rest, ScriptCommand& c, std::string& error) {
@@ -191,8 +204,8 @@ bool readOrientation(const std::string& rest, ScriptCommand& c, std::string& err
         auto [ptr, ec] = std::from_chars(begin, end, value);
         if (ec != std::errc() || ptr != end) value = -1;
     }
-    if (value < 0 || value > 6) {
-        error = "orientation needs one whole number from 0 to 6 (1 portrait, 3 and 4 landscape, 5 face up)";
+    if (value < 1 || value > 6) {
+        error = std::string("orientation needs one whole number from 1 to 6 ") + kOrientations;
         return false;
     }
     c.kind = Kind::Orientation;
@@ -230,14 +243,36 @@ bool readServer(const std::string& rest, ScriptCommand& c, std::string& error) {
 
 bool readShot(const std::string& rest, ScriptCommand& c, std::string& error) {
     // A plain name, so that the picture lands in the screenshot folder and nowhere else.
-    if (words(rest).size() != 1 || rest.find('/') != std::string::npos || rest.find('\\') != std::string::npos ||
-        rest[0] == '.') {
+    if (!isPlainName(rest)) {
         error = "shot needs one plain name (no spaces, no /, not starting with .)";
         return false;
     }
     c.kind = Kind::Shot;
     c.text = rest;
     return true;
+}
+
+bool readTree(const std::string& rest, ScriptCommand& c, std::string& error) {
+    if (!rest.empty() && !isPlainName(rest)) {
+        error = "tree takes nothing or one plain name (no spaces, no /, not starting with .)";
+        return false;
+    }
+    c.kind = Kind::Tree;
+    c.text = rest;
+    return true;
+}
+
+// `await TEXT` and `await-gone TEXT`.
+Reader readAwait(const char* name, Kind kind) {
+    return [name, kind](const std::string& rest, ScriptCommand& c, std::string& error) {
+        if (rest.empty()) {
+            error = std::string(name) + " needs the text to wait for: " + name + " TEXT";
+            return false;
+        }
+        c.kind = kind;
+        c.text = rest;
+        return true;
+    };
 }
 
 const std::vector<Entry>& entries() {
@@ -249,14 +284,26 @@ const std::vector<Entry>& entries() {
         {"swipe", "swipe X1 Y1 X2 Y2", "drag a finger from one point to the other", readSwipe},
         {"type", "type TEXT", "type the text into the input that has the keyboard, one character at a time", readType},
         {"key", "key return", "press the keyboard's return key", readKey},
-        {"wait", "wait SECONDS", "run the application for that long (0 to 3600)", readWait},
+        {"wait", "wait SECONDS", "run the application for that long (0 to 3600)",
+         readSeconds(Kind::Wait, "wait needs one number of seconds from 0 to 3600", true)},
+        {"await", "await TEXT",
+         "run the application until a visible view shows TEXT (as tap TEXT finds it); fails after the time-out",
+         readAwait("await", Kind::Await)},
+        {"await-gone", "await-gone TEXT", "run the application until no visible view shows TEXT; fails after the time-out",
+         readAwait("await-gone", Kind::AwaitGone)},
+        plain("settle",
+              "run the application until it is quiet: no API call or picture load waiting for its answer, no "
+              "animation, scrolling, tap gesture waiting for a further tap or screen coming or going, no message "
+              "shown for a while; fails after the "
+              "time-out naming what still runs",
+              Kind::Settle),
+        {"timeout", "timeout SECONDS", "how long await, await-gone and settle wait at most from now on (10 at start)",
+         readSeconds(Kind::Timeout, "timeout needs one number of seconds above 0, up to 3600", false)},
         plain("back", "pop the top screen of the navigation stack", Kind::Back),
         plain("background", "send the application to the background", Kind::Background),
         plain("foreground", "bring it back and make it active", Kind::Foreground),
         {"link", "link URL", "open a link as another application would", readLink},
-        {"orientation", "orientation N",
-         "turn the device to orientation N (1 portrait, 2 upside down, 3 and 4 landscape, 5 face up, 6 face down)",
-         readOrientation},
+        {"orientation", "orientation N", std::string("turn the device ") + kOrientations, readOrientation},
         {"network", "network none|wifi|mobile",
          "the device's network: none cuts it (every request fails at once), wifi or mobile brings it back",
          readNetwork},
@@ -264,7 +311,10 @@ const std::vector<Entry>& entries() {
          "every page picture the embedded API server sends comes that much later (0 to 60; 0 for at once)",
          readServer},
         {"shot", "shot NAME", "write the screen to NAME.png in the screenshot folder", readShot},
-        plain("tree", "print the key window's view tree", Kind::Tree),
+        {"tree", "tree [NAME]",
+         "print the key window's view tree and what is in front of its screens, or write them to NAME.txt in the "
+         "screenshot folder",
+         readTree},
         plain("relaunch", "start the application again (a second launch)", Kind::Relaunch),
         plain("help", "list the commands", Kind::Help),
         plain("quit", "stop", Kind::Quit),
@@ -292,11 +342,30 @@ std::optional<ScriptCommand> ScriptCommand::parse(const std::string& rawLine, st
 }
 
 std::string ScriptCommand::helpText() {
+    // The descriptions start in one column, wrapped at the line's width; a syntax too long for the
+    // first column puts its description on the lines below.
+    constexpr std::size_t kColumn = 22;
+    constexpr std::size_t kWidth = 100;
     std::string out = "commands (one a line; lines starting with # are skipped):\n";
     for (const auto& entry : entries()) {
-        std::string syntax = entry.syntax;
-        syntax.resize(std::max<std::size_t>(20, syntax.size() + 1), ' ');
-        out += "  " + syntax + entry.description + "\n";
+        std::string line = "  " + std::string(entry.syntax);
+        if (line.size() + 1 > kColumn) {
+            out += line + "\n";
+            line.clear();
+        }
+        line.resize(kColumn, ' ');
+        std::istringstream words(entry.description);
+        bool first = true;
+        for (std::string word; words >> word; first = false) {
+            if (!first && line.size() + 1 + word.size() > kWidth) {
+                out += line + "\n";
+                line.assign(kColumn, ' ');
+                first = true;
+            }
+            if (!first) line += ' ';
+            line += word;
+        }
+        out += line + "\n";
     }
     return out;
 }

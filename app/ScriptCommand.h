@@ -11,6 +11,14 @@
 //   type TEXT           type the text into the input that has the keyboard, one character at a time
 //   key return          press the keyboard's return key
 //   wait SECONDS        run the application for that long (0 to 3600)
+//   await TEXT          run the application until a visible view shows TEXT (matched as tap TEXT
+//                       matches); fails after the time-out
+//   await-gone TEXT     run it until no visible view shows TEXT; fails after the time-out
+//   settle              run it until it is quiet (no API call or picture load waiting for its
+//                       answer, no animation, scrolling, tap gesture waiting for a further tap
+//                       or screen coming or going, no message shown for a while); fails after
+//                       the time-out
+//   timeout SECONDS     how long await, await-gone and settle wait at most from now on (10 at start)
 //   back                pop the top screen of the navigation stack
 //   background          send the application to the background
 //   foreground          bring it back and make it active
@@ -20,9 +28,10 @@
 //   server page-delay SECONDS  every page picture the embedded API server sends comes that much
 //                       later (0 to 60; 0 for at once), so that a download shows part-way
 //   orientation N       turn the device: 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up,
-//                       6 face down (0 unknown)
+//                       6 face down
 //   shot NAME           write the screen to NAME.png in the screenshot folder
-//   tree                print the key window's view tree
+//   tree [NAME]         print the key window's view tree, or write it to NAME.txt beside the
+//                       screenshots
 //   relaunch            start the application again in this process (a second launch)
 //   help                list the commands
 //   quit                stop (also: exit)
@@ -42,6 +51,10 @@ struct ScriptCommand {
         Type,
         Key,
         Wait,
+        Await,
+        AwaitGone,
+        Settle,
+        Timeout,
         Back,
         Background,
         Foreground,
@@ -57,10 +70,10 @@ struct ScriptCommand {
     };
 
     Kind kind = Kind::None;
-    std::string text;             // TapText's text, Item's side, Link's address, Shot's name, Type's text,
-                                  // Key's key, Network's name
+    std::string text;             // TapText's and Await's text, Item's side, Link's address, Shot's and
+                                  // Tree's name, Type's text, Key's key, Network's name
     long tag = 0;                 // TapTag
-    std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait (seconds),
+    std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait and Timeout (seconds),
                                   // Orientation (the device's orientation value),
                                   // ServerPageDelay (seconds)
 

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct ScriptCommand;
 
@@ -26,7 +27,22 @@ public:
     // Runs every line until the end or `quit`; with `echo`, each command is printed ("> LINE")
     // before it runs. False when a line failed.
     bool runScript(std::istream& in, bool echo);
-    bool hadFailure() const { return failed_; }
+    bool hadFailure() const { return !failures_.empty(); }
+
+    // A command that failed: its line (counted over every line run, blank lines and comments
+    // included), the line as written and what went wrong.
+    struct Failure {
+        int line = 0;
+        std::string command;
+        std::string message;
+    };
+    const std::vector<Failure>& failures() const { return failures_; }
+    // The failed commands, one a line under a heading; empty when none failed.
+    std::string failureReport() const;
+    // Screenshots written so far.
+    int screenshotsWritten() const { return screenshotsWritten_; }
+    // The longest an await, await-gone or settle waits, in seconds (changed by `timeout`).
+    static constexpr double kDefaultTimeout = 10;
 
     // Sets the embedded API server's page delay in seconds; false, with `error` saying why, when it
     // can't (the server is an outside one). Without it, `server page-delay` is refused.
@@ -51,9 +67,17 @@ private:
     void typeText(const std::string& text);
     void pressReturn();
     bool onScreen(double x, double y);
+    // `await TEXT` (`gone` false) and `await-gone TEXT`.
+    void awaitText(const std::string& text, bool gone);
+    void settle();
+    void writeTree(const std::string& name);
     std::filesystem::path screenshots_;
     std::function<void()> relaunch_;
     PageDelaySetter pageDelay_;
     std::ostream& out_;
-    bool failed_ = false;
+    std::vector<Failure> failures_;
+    int line_ = 0;
+    std::string command_;
+    double timeout_ = kDefaultTimeout;
+    int screenshotsWritten_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -72,7 +73,27 @@ bool showsNothing(const ui::View& v) {
 }
 
 bool isButtonShowing(const ui::View& v, const std::string& text) {
-    return dynamic_cast<const ui::Button*>(&v) && visibleTextOf(v) == text;
+    return dynamic_cast<const ui::Button*>(&v) && textMatches(visibleTextOf(v), text);
+}
+
+// The text without the spaces around it: ASCII white space, the no-break space and the ideographic
+// space.
+std::string_view trimmed(std::string_view text) {
+    static constexpr std::string_view kSpaces[] = {" ", "\t", "\r", "\n", "\u00a0", "\u3000"};
+    for (bool cut = true; cut && !text.empty();) {
+        cut = false;
+        for (auto space : kSpaces) {
+            if (text.starts_with(space)) {
+                text.remove_prefix(space.size());
+                cut = true;
+            }
+            if (text.ends_with(space)) {
+                text.remove_suffix(space.size());
+                cut = true;
+            }
+        }
+    }
+    return text;
 }
 
 // Why a view can't be seen at all: hidden or transparent, itself or an ancestor; empty when it can.
@@ -85,6 +106,11 @@ std::string whyUnseen(const ui::View& view) {
     return {};
 }
 }  // namespace
+
+bool textMatches(const std::string& shown, const std::string& wanted) {
+    const auto want = trimmed(wanted);
+    return !want.empty() && trimmed(shown) == want;
+}
 
 std::string describeView(const ui::View& view) {
     std::string out = view.className() + " (" + rectText(view.frame()) + ")";
@@ -147,7 +173,7 @@ std::vector<std::shared_ptr<ui::View>> findViewsByText(const ui::View& root, con
     // A button is found by its title before the label inside it.
     std::vector<std::shared_ptr<ui::View>> out;
     findAll(root, [&](const ui::View& v) { return isButtonShowing(v, text); }, onlyVisible, out);
-    findAll(root, [&](const ui::View& v) { return !isButtonShowing(v, text) && visibleTextOf(v) == text; }, onlyVisible,
+    findAll(root, [&](const ui::View& v) { return !isButtonShowing(v, text) && textMatches(visibleTextOf(v), text); }, onlyVisible,
             out);
     return out;
 }

@@ -23,7 +23,10 @@ std::string describeView(const platform::ui::View& view);
 std::string describeFront();
 // The text a view shows: a label's or text field's text, a button's current title.
 std::string visibleTextOf(const platform::ui::View& view);
-// The views whose text equals `text` (buttons by their title first) or whose tag is `tag`, front-most
+// Whether a view, alert or sheet showing `shown` shows `wanted`: the same text once the spaces
+// around it are left out (a button's title may start with a space that sets it off its picture).
+bool textMatches(const std::string& shown, const std::string& wanted);
+// The views whose text matches `text` (buttons by their title first) or whose tag is `tag`, front-most
 // (last in drawing order) first; with `onlyVisible`, none that is hidden or transparent or has
 // such an ancestor.
 std::vector<std::shared_ptr<platform::ui::View>> findViewsByText(const platform::ui::View& root, const std::string& text,

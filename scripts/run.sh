@@ -16,7 +16,7 @@ mkdir -p "$root/build"
 first=false
 if [ ! -x "$dir/app/comicreader" ]; then
   first=true
-  echo "First build: the whole application is compiled once, about 2 minutes on 8 cores (longer on fewer);"
+  echo "First build: the whole application is compiled once, about 2 minutes on 8 cores (4½ on 2);"
   echo "later runs rebuild only what changed. Its output goes to $log."
 fi
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string_view>
 
@@ -72,9 +73,61 @@ struct SentCall {
     // The reply is opened with the key the request was sealed with.
     std::string key;
     std::string iv;
-    // The address with its query as logged: unescaped, without the token.
-    std::string loggedAddress;
+    // The address and its query, for the log line of a failed reply.
+    std::string address;
+    Value query;
+
+    // The address with its query as logged: unescaped, without the token. Built only for a log
+    // line, not on every call.
+    std::string loggedAddress() const {
+        Value logged = query;
+        if (logged.is_object()) logged.erase("token");
+        const std::string text = unescapedQueryText(logged);
+        return address + (text.empty() ? "" : "?" + text);
+    }
 };
+
+// The calls whose callers wait for an answer, by a number given in order. Shared with every mark,
+// so that a mark dropped late in the process's exit still finds it.
+struct AwaitedCalls {
+    std::mutex mutex;
+    std::map<std::uint64_t, std::string> actions;
+    std::uint64_t next = 0;
+
+    static const std::shared_ptr<AwaitedCalls>& shared() {
+        static const auto calls = std::make_shared<AwaitedCalls>();
+        return calls;
+    }
+};
+
+// One call's place in the list, held by its completion (and every copy of it).
+class AwaitedMark {
+public:
+    explicit AwaitedMark(std::string action) : calls_(AwaitedCalls::shared()) {
+        std::lock_guard lock(calls_->mutex);
+        id_ = calls_->next++;
+        calls_->actions.emplace(id_, std::move(action));
+    }
+    ~AwaitedMark() {
+        std::lock_guard lock(calls_->mutex);
+        calls_->actions.erase(id_);
+    }
+    AwaitedMark(const AwaitedMark&) = delete;
+    AwaitedMark& operator=(const AwaitedMark&) = delete;
+
+private:
+    std::shared_ptr<AwaitedCalls> calls_;
+    std::uint64_t id_ = 0;
+};
+
+// The completion with the call's mark: the call counts as awaited until the last copy is gone. The
+// mark names the action or address without its query, which may hold a token.
+NetCompleteBlock awaitedBlock(const std::string& urlString, NetCompleteBlock block) {
+    return [mark = std::make_shared<AwaitedMark>(urlString.substr(0, urlString.find('?'))), block = std::move(block)](
+               const Value& result, const std::optional<std::string>& error) {
+        if (block) block(result, error);
+    };
+}
 
 // Hands a call to the key exchange on the main loop (a synchronous send may answer elsewhere).
 void onMainLoop(std::function<void()> task) {
@@ -88,7 +141,7 @@ void answer(const NetCompleteBlock& block, const Value& result, const std::optio
 }
 
 void logFailedReply(const SentCall& sent, const std::string& codeText, const std::string& message) {
-    LoggerManager::logP(LoggerManager::DDLog("网络请求错误——URL: " + sent.loggedAddress + " 错误代码: " + codeText +
+    LoggerManager::logP(LoggerManager::DDLog("网络请求错误——URL: " + sent.loggedAddress() + " 错误代码: " + codeText +
                                              " 返回错误信息：" + message));
 }
 
@@ -192,7 +245,6 @@ NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMet
         query = NetHTTPServer::addCommomParamsWithDic(nullptr);
         if (!plain) token = sealing.token;
     }
-    const std::string loggedQuery = unescapedQueryText(query);
     if (token) query["token"] = *token;
     const std::string queryText = NetHTTPServer::getParamsStrByDict(query);
 
@@ -206,8 +258,8 @@ NetHTTPServer::RequestHandle send(NetQueuedCall call, const std::string& httpMet
         request.body = plain ? json : aesEncrypt(json, sealing.key.value_or(""), sealing.iv.value_or(""));
     }
 
-    SentCall sent{std::move(call), encryptOption, sealing.key.value_or(""), sealing.iv.value_or(""),
-                  address + (loggedQuery.empty() ? "" : "?" + loggedQuery)};
+    SentCall sent{std::move(call), encryptOption, sealing.key.value_or(""), sealing.iv.value_or(""), address,
+                  std::move(query)};
     if (runType == NetHTTPServer::kRunTypeSync) {
         auto result = HttpClient::shared().sendSynchronously(std::move(request));
         if (result.error) handleFailure(sent, *result.error);
@@ -246,13 +298,15 @@ NetHTTPServer::RequestHandle enter(NetQueuedCall call, const std::string& httpMe
 NetHTTPServer::RequestHandle NetHTTPServer::requestWithURLString(const std::string& urlString, Value params,
                                                                  const std::string& httpMethod, int encryptOption,
                                                                  NetCompleteBlock completeBlock) {
-    return enter(NetQueuedCall{urlString, std::move(params), encryptOption, std::move(completeBlock), 0, false},
+    return enter(NetQueuedCall{urlString, std::move(params), encryptOption,
+                               awaitedBlock(urlString, std::move(completeBlock)), 0, false},
                  httpMethod);
 }
 
 NetHTTPServer::RequestHandle NetHTTPServer::requestWithURLString(const std::string& urlString, Value params,
                                                                  const std::string& httpMethod, int encryptOption,
                                                                  NetCompleteBlock completeBlock, int RunType) {
+    if (RunType != kRunTypeSync) completeBlock = awaitedBlock(urlString, std::move(completeBlock));
     NetQueuedCall call{urlString, std::move(params), encryptOption, std::move(completeBlock), 0, false};
     return send(std::move(call), httpMethod, encryptOption, RunType,
                 encryptOption == kEncryptOptionPlain ? SealingValues{} : SealingValues::stored());
@@ -262,6 +316,15 @@ NetHTTPServer::RequestHandle NetHTTPServer::requestWithQueuedCall(NetQueuedCall 
     // A queued call comes back as an encrypted POST, whatever it was at first.
     call.encryptOption = kEncryptOptionSealed;
     return enter(std::move(call), "POST");
+}
+
+std::vector<std::string> NetHTTPServer::callsAwaitingAnswer() {
+    const auto& calls = AwaitedCalls::shared();
+    std::lock_guard lock(calls->mutex);
+    std::vector<std::string> actions;
+    actions.reserve(calls->actions.size());
+    for (const auto& [id, action] : calls->actions) actions.push_back(action);
+    return actions;
 }
 
 void NetHTTPServer::setRequestTimeoutForTesting(std::optional<double> seconds) {

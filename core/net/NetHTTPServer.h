@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/net/NetCall.h"
 #include "platform/foundation/Value.h"
@@ -61,6 +62,11 @@ public:
     // The entry as the key exchange sends a queued call again: a POST with the encrypted option,
     // through the same checks, keeping the call's count of 901 and 902 replies.
     static RequestHandle requestWithQueuedCall(NetQueuedCall call);
+
+    // The actions of the asynchronous calls whose callers wait for their answer (sent, or waiting in
+    // the key exchange), oldest first. A call leaves the list once its completion has run, or when
+    // it is given up without one. For the program entry, which waits for a screen's requests.
+    static std::vector<std::string> callsAwaitingAnswer();
 
     // Full address of an encrypted action ("<base>comic_v2/<action>") and of a plain one
     // ("<base>comic/<action>"), without query.

@@ -5,8 +5,10 @@
 #include "platform/foundation/Value.h"
 
 // The configuration list "ComicConfig" among the resources, and single values of the settings
-// store kept outside the "Global_UserDefaultsKey_" family. Each read looks at the file again, so a
-// changed file is seen at the next call.
+// store kept outside the "Global_UserDefaultsKey_" family. A list is read from its file again when
+// this process has written a file or changed its home or resources folder since, and otherwise at
+// most every tenth of a second, so that what the process writes is seen at the next call and a
+// change made from outside soon after.
 class PListUtils {
 public:
     PListUtils() = delete;

@@ -1,4 +1,5 @@
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/AtomicWriteCount.h"
 
 #include <atomic>
 #include <cerrno>
@@ -21,6 +22,7 @@ std::mutex homeMutex;
 fs::path homeRoot;
 std::atomic<unsigned> homeGeneration{0};
 std::atomic<bool> diskFull{false};
+std::atomic<std::uint64_t> atomicWrites{0};
 
 fs::path defaultRoot() {
     auto p = fs::temp_directory_path() / ("comicreader-home-" + std::to_string(::getpid()));
@@ -67,7 +69,12 @@ unsigned HomeFolder::generation() { return homeGeneration.load(); }
 
 void setDiskFullForTesting(bool full) { diskFull = full; }
 
+std::uint64_t atomicWriteCount() { return atomicWrites.load(); }
+
 bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ownerOnly, WriteDurability durability) {
+    // Counted before the file changes, so that a reader comparing counts never keeps what it read
+    // before a write that has landed.
+    atomicWrites.fetch_add(1);
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     fs::path tmp = path;

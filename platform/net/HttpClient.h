@@ -57,6 +57,11 @@ public:
     // involved. For work that already runs on a background queue, never on the main loop.
     HttpResult sendSynchronously(HttpRequest request);
 
+    // Asynchronous requests started and not yet handed back: their callbacks (or the task a reader
+    // gave back) have not run on the main loop yet. A request that ends without calling back (the
+    // client stopped) counts no longer either.
+    std::size_t requestsInFlight() const { return inFlight_->load(); }
+
     // The User-Agent header of every request that sets none of its own.
     void setUserAgent(std::string userAgent);
     std::string userAgent() const;
@@ -73,6 +78,8 @@ private:
     // Outcomes handed to the reply queue and not read yet.
     std::shared_ptr<std::atomic<int>> queuedReadings_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<HttpEngine> engine_;
+    // Counts the requests in flight; each holds a share until its hand-over is done.
+    std::shared_ptr<std::atomic<std::size_t>> inFlight_ = std::make_shared<std::atomic<std::size_t>>(0);
     mutable std::mutex mutex_;
     std::string userAgent_;
 };

@@ -62,6 +62,9 @@ public:
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
+    // True while the content moves on its own: an animated scroll, a page snapping into place or
+    // the settling after a drag.
+    bool isScrollingByItself() const { return motionTimer_ != 0 || decelerating_; }
 
     // --- zoom ---
     double minimumZoomScale() const { return minZoom_; }

@@ -148,4 +148,20 @@ TEST_F(ProgramOnAHome, OfflineAProgramStartsWithoutItsServer) {
     EXPECT_NE(out.find("  network wifi"), std::string::npos) << out;
 }
 
+// A script whose awaited text never shows: the command fails after its time-out naming the text,
+// the run goes on, and the program ends with the failed commands by line and status 1.
+TEST_F(ProgramOnAHome, AFailedCommandIsListedAtTheEndAndTheStatusIsOne) {
+    Child program = start({"--console"});
+    std::string out;
+    const std::string script = "timeout 0.5\nawait 没有这行字\nquit\n";
+    EXPECT_EQ(::write(program.input, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    readUntil(program, "\x01never", out);
+    const int status = finish(program);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("1 command failed:\n  line 2: await 没有这行字: nothing showed \"没有这行字\" within 0.5 s\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("online api host"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "app/ScriptCommand.h"
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"wait 3600", Kind::Wait, "", {3600}},
                       GoodLine{"link lumbrel://?bigBookId=10001&source=x", Kind::Link, "lumbrel://?bigBookId=10001&source=x", {}},
                       GoodLine{"orientation 3", Kind::Orientation, "", {3}},
-                      GoodLine{"orientation  0 ", Kind::Orientation, "", {0}},
+                      GoodLine{"orientation  1 ", Kind::Orientation, "", {1}},
                       GoodLine{"orientation 6", Kind::Orientation, "", {6}},
                       GoodLine{"network none", Kind::Network, "none", {}},
                       GoodLine{" network  mobile ", Kind::Network, "mobile", {}},
@@ -60,7 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"server page-delay 60", Kind::ServerPageDelay, "", {60}},
                       GoodLine{"shot 06-comic", Kind::Shot, "06-comic", {}}, GoodLine{"back", Kind::Back, "", {}},
                       GoodLine{"background", Kind::Background, "", {}}, GoodLine{"foreground", Kind::Foreground, "", {}},
-                      GoodLine{"tree", Kind::Tree, "", {}}, GoodLine{"relaunch", Kind::Relaunch, "", {}},
+                      GoodLine{"tree", Kind::Tree, "", {}}, GoodLine{"tree 05-mine", Kind::Tree, "05-mine", {}},
+                      GoodLine{"relaunch", Kind::Relaunch, "", {}},
+                      // Awaited texts keep their inner spaces, as tap TEXT does.
+                      GoodLine{"await  漫画名 | 作者 ^_^ ", Kind::Await, "漫画名 | 作者 ^_^", {}},
+                      GoodLine{"await 1", Kind::Await, "1", {}},
+                      GoodLine{"await-gone 收藏成功", Kind::AwaitGone, "收藏成功", {}},
+                      GoodLine{"settle", Kind::Settle, "", {}}, GoodLine{"timeout 30", Kind::Timeout, "", {30}},
+                      GoodLine{"timeout 0.5", Kind::Timeout, "", {0.5}},
                       GoodLine{"help", Kind::Help, "", {}}, GoodLine{"quit", Kind::Quit, "", {}},
                       GoodLine{"exit\r", Kind::Quit, "", {}}));
 
@@ -98,10 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"wait 1 2", "wait needs one number"}, BadLine{"wait 1s", "wait needs one number"},
                       BadLine{"wait nan", "wait needs one number"}, BadLine{"wait 0x10", "wait needs one number"},
                       BadLine{"link", "link needs one address"}, BadLine{"link a b", "link needs one address"},
-                      BadLine{"orientation", "orientation needs one whole number from 0 to 6"},
-                      BadLine{"orientation 7", "from 0 to 6"}, BadLine{"orientation -1", "from 0 to 6"},
-                      BadLine{"orientation 3.5", "from 0 to 6"}, BadLine{"orientation 3 4", "from 0 to 6"},
-                      BadLine{"orientation left", "from 0 to 6"},
+                      BadLine{"orientation",
+                              "orientation needs one whole number from 1 to 6 (1 portrait, 2 upside down, 3 and 4 "
+                              "landscape, 5 face up, 6 face down)"},
+                      BadLine{"orientation 7", "from 1 to 6"}, BadLine{"orientation 0", "from 1 to 6"},
+                      BadLine{"orientation -1", "from 1 to 6"},
+                      BadLine{"orientation 3.5", "from 1 to 6"}, BadLine{"orientation 3 4", "from 1 to 6"},
+                      BadLine{"orientation left", "from 1 to 6"},
+                      BadLine{"await", "await needs the text to wait for"},
+                      BadLine{"await-gone  ", "await-gone needs the text to wait for"},
+                      BadLine{"settle 5", "settle takes no arguments"},
+                      BadLine{"timeout", "timeout needs one number of seconds above 0"},
+                      BadLine{"timeout 0", "above 0, up to 3600, not \"0\""}, BadLine{"timeout 3601", "up to 3600"},
+                      BadLine{"timeout soon", "not \"soon\""},
+                      BadLine{"tree a/b", "tree takes nothing or one plain name"},
+                      BadLine{"tree two words", "tree takes nothing or one plain name"},
                       BadLine{"network", "network needs none, wifi or mobile"},
                       BadLine{"network WiFi", "not \"WiFi\""}, BadLine{"network wifi mobile", "none, wifi or mobile"},
                       BadLine{"server", "server needs what to set: server page-delay SECONDS"},
@@ -114,20 +134,45 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"shot", "shot needs one plain name"}, BadLine{"shot ../up", "shot needs one plain name"},
                       BadLine{"shot a/b", "shot needs one plain name"}, BadLine{"shot .hidden", "shot needs one plain name"},
                       BadLine{"shot two words", "shot needs one plain name"}, BadLine{"back now", "back takes no arguments"},
-                      BadLine{"tree all", "tree takes no arguments"}, BadLine{"quit 1", "quit takes no arguments"},
+                      BadLine{"quit 1", "quit takes no arguments"},
                       BadLine{"help tap", "help takes no arguments"}));
 
 TEST(ScriptCommandHelp, ListsEveryCommandWithItsArguments) {
     const std::string help = ScriptCommand::helpText();
     for (const char* syntax : {"tap TEXT", "tap #TAG", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
-                               "back", "background", "foreground", "link URL", "orientation N", "network none|wifi|mobile", "server page-delay SECONDS", "shot NAME", "tree", "relaunch", "help",
-                               "quit", "exit"}) {
-        EXPECT_NE(help.find("  " + std::string(syntax) + " "), std::string::npos) << syntax << " missing from\n" << help;
+                               "back", "background", "foreground", "link URL", "orientation N", "network none|wifi|mobile", "server page-delay SECONDS", "shot NAME", "tree [NAME]", "relaunch", "help",
+                               "quit", "exit", "await TEXT", "await-gone TEXT", "settle", "timeout SECONDS"}) {
+        const bool listed = help.find("  " + std::string(syntax) + " ") != std::string::npos ||
+                            help.find("  " + std::string(syntax) + "\n") != std::string::npos;
+        EXPECT_TRUE(listed) << syntax << " missing from\n" << help;
     }
     // Every command the help names is one the reader knows.
     std::string error;
-    for (const char* name : {"back", "background", "foreground", "tree", "relaunch", "help", "quit", "exit"})
+    for (const char* name : {"back", "background", "foreground", "tree", "relaunch", "help", "quit", "exit", "settle"})
         EXPECT_TRUE(ScriptCommand::parse(name, error)) << name;
+}
+
+// The help reads as a table: each description starts in one column, on the syntax's line or, for a
+// syntax too long for it, on the lines below; no line is wider than the console.
+TEST(ScriptCommandHelp, DescriptionsStartInOneColumn) {
+    std::istringstream help(ScriptCommand::helpText());
+    std::string line;
+    std::getline(help, line);  // the heading
+    std::size_t column = 0;
+    int lines = 0;
+    for (; std::getline(help, line); ++lines) {
+        ASSERT_GE(line.size(), 3u) << line;
+        EXPECT_LE(line.size(), 100u) << line;
+        const bool syntaxAlone = line.rfind("  ", 0) == 0 && line[2] != ' ' && line.find("  ", 2) == std::string::npos;
+        if (syntaxAlone) continue;  // a long syntax, its description below
+        std::size_t start = line.find_first_not_of(' ');
+        if (line[2] != ' ') start = line.find_first_not_of(' ', line.find("  ", 2));  // after the syntax
+        if (column == 0) column = start;
+        EXPECT_EQ(start, column) << "misaligned: " << line;
+    }
+    EXPECT_GT(lines, 20);
+    for (const char* syntax : {"network none|wifi|mobile", "server page-delay SECONDS"})
+        EXPECT_NE(ScriptCommand::helpText().find("  " + std::string(syntax) + "\n"), std::string::npos) << syntax;
 }
 
 }  // namespace

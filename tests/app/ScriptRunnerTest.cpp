@@ -1,11 +1,27 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "app/ScriptRunner.h"
+#include "core/net/NetHTTPServer.h"
+#include "core/net/NetServiceHosts.h"
+#include "platform/net/HttpTask.h"
 #include "platform/device/NetworkLink.h"
 #include "platform/device/Screen.h"
 #include "platform/device/StatusBar.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/ui/ViewAnimation.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -44,6 +60,15 @@ protected:
     bool run(const std::string& script, bool echo = false) {
         std::istringstream in(script);
         return runner.runScript(in, echo);
+    }
+
+    // A button in the window with the title, counting its taps into `taps`.
+    std::shared_ptr<ui::Button> countedButton(const ui::Rect& frame, const std::string& title, int& taps) {
+        auto button = ui::make<ui::Button>(frame);
+        button->setTitle(title, ui::ControlStates::Normal);
+        button->addAction([&taps](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+        window->addSubview(button);
+        return button;
     }
 
     // A screen in a navigation stack with `button` as its right bar item, after a spacer.
@@ -131,10 +156,7 @@ TEST_F(ScriptRunnerTest, TapsFindViewsByTextAndTag) {
 // tap, and the run fails. Once it is gone the same command taps.
 TEST_F(ScriptRunnerTest, ATapUnderAnOverlayReportsTheOverlay) {
     int taps = 0;
-    auto tab = ui::make<ui::Button>(ui::Rect{100, 519, 80, 49});
-    tab->setTitle("书架", ui::ControlStates::Normal);
-    tab->addAction([&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
-    window->addSubview(tab);
+    countedButton({100, 519, 80, 49}, "书架", taps);
     auto guide = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
     auto page = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});  // a page of the guide
     page->setBackgroundColor(platform::Color::white());
@@ -418,6 +440,127 @@ TEST_F(ScriptRunnerTest, TypingGoesOneCharacterAtATimeToTheInputWithTheKeyboard)
     ASSERT_TRUE(notes->becomeFirstResponder());
     EXPECT_TRUE(run("type x\nkey return\ntype y\n"));
     EXPECT_EQ(notes->text(), "x\ny");
+}
+
+// A button whose title is set off its picture by spaces (" 回复") is tapped and awaited by its text;
+// so is an alert's button.
+TEST_F(ScriptRunnerTest, TextsAreMatchedWithoutTheSpacesAroundThem) {
+    int taps = 0;
+    countedButton({200, 500, 80, 44}, " 回复", taps);
+    auto praise = ui::make<ui::Label>(ui::Rect{20, 500, 80, 44});
+    praise->setText("\u3000赞 ");
+    window->addSubview(praise);
+    EXPECT_TRUE(run("tap 回复\nawait 赞\nawait 回复\n")) << out.str();
+    EXPECT_EQ(taps, 1);
+    // A text is still matched whole.
+    EXPECT_FALSE(run("tap 回\n"));
+    EXPECT_EQ(taps, 1);
+}
+
+// An awaited text that shows later ends the wait; one that never shows fails the command after the
+// time-out with what it waited for, the script goes on, and the run ends failed with the list of
+// failed commands by line.
+TEST_F(ScriptRunnerTest, AwaitWaitsForATextAndFailsNamingItAfterTheTimeOut) {
+    auto label = ui::make<ui::Label>(ui::Rect{20, 100, 200, 30});
+    window->addSubview(label);
+    std::thread later([label] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        platform::MainLoop::instance().post([label] { label->setText("收藏成功"); });
+    });
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(run("await 收藏成功\n")) << out.str();
+    later.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+
+    EXPECT_FALSE(run("# a note\ntimeout 0.3\nawait 取消收藏\nawait-gone 收藏成功\nrelaunch\n", true));
+    EXPECT_EQ(relaunches, 1);
+    EXPECT_NE(out.str().find("> await 取消收藏\n  ! nothing showed \"取消收藏\" within 0.3 s\n"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("> await-gone 收藏成功\n  ! \"收藏成功\" still showed after 0.3 s\n"), std::string::npos)
+        << out.str();
+    // Lines count from the first line the runner was given (the first script had one).
+    EXPECT_EQ(runner.failureReport(), "2 commands failed:\n"
+                                      "  line 4: await 取消收藏: nothing showed \"取消收藏\" within 0.3 s\n"
+                                      "  line 5: await-gone 收藏成功: \"收藏成功\" still showed after 0.3 s\n");
+}
+
+// Settle ends once nothing runs; an animation that does not end (the test's clock stands still)
+// fails it after the time-out, naming what still runs.
+TEST_F(ScriptRunnerTest, SettleWaitsUntilQuietAndNamesWhatStillRuns) {
+    EXPECT_TRUE(run("settle\n")) << out.str();
+    auto view = ui::make<ui::View>(ui::Rect{0, 0, 10, 10});
+    window->addSubview(view);
+    ui::ViewAnimation::animate(0.3, 0, [view] { view->setAlpha(0.5); }, nullptr);
+    EXPECT_FALSE(run("timeout 0.2\nsettle\n"));
+    EXPECT_NE(out.str().find("  ! still busy after 0.2 s: 1 view animation\n"), std::string::npos) << out.str();
+    ui::ViewAnimation::cancelAll();
+}
+
+// A server that takes the connection and never answers: settle fails after its time-out naming the
+// API call that waits, and the run goes on.
+TEST_F(ScriptRunnerTest, SettleNamesTheApiCallAServerNeverAnswers) {
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ASSERT_TRUE(NetServiceHosts::writeOverlay(
+        {{NetServiceHosts::kApiBase, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"}}));
+    bool answered = false;
+    auto call = NetHTTPServer::requestWithURLString("comicsdetail_v2", platform::Value{{"bigbookid", "10001"}}, "GET", 0,
+                                                    [&](const platform::Value&, const std::optional<std::string>&) {
+                                                        answered = true;
+                                                    });
+    ASSERT_TRUE(call);
+    EXPECT_FALSE(run("timeout 0.5\nsettle\nrelaunch\n"));
+    EXPECT_NE(out.str().find("  ! still busy after 0.5 s: 1 API call (comicsdetail_v2)\n"), std::string::npos)
+        << out.str();
+    EXPECT_EQ(relaunches, 1);
+    EXPECT_FALSE(answered);
+    // Once the call is given up it waits no more.
+    call->cancel();
+    EXPECT_TRUE(runUntil([&] { return answered && NetHTTPServer::callsAwaitingAnswer().empty(); }));
+    ::close(silent);
+}
+
+// `tree NAME` writes the tree beside the screenshots and says where; `tree` prints it.
+TEST_F(ScriptRunnerTest, ANamedTreeGoesToAFileBesideTheScreenshots) {
+    auto label = ui::make<ui::Label>(ui::Rect{20, 100, 200, 30});
+    label->setText("书架");
+    window->addSubview(label);
+    EXPECT_TRUE(run("shot 05-mine\ntree 05-mine\n")) << out.str();
+    const auto file = shots.path() / "05-mine.txt";
+    EXPECT_NE(out.str().find("  tree " + file.string() + "\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("Label"), std::string::npos) << out.str();
+    std::ifstream in(file);
+    const std::string tree((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(tree.find("Label (20,100 200x30) \"书架\""), std::string::npos) << tree;
+    EXPECT_EQ(runner.screenshotsWritten(), 1);
+}
+
+// The default walk's screenshots are numbered in the order they are taken, each number once, and
+// each tree it writes is named after the screenshot just taken.
+TEST(DefaultWalk, ScreenshotsAreNumberedInOrderAndTreesFollowTheirShots) {
+    std::istringstream walk(ScriptRunner::defaultScript());
+    int expected = 1;
+    std::string lastShot;
+    std::set<std::string> names;
+    for (std::string line; std::getline(walk, line);) {
+        if (line.rfind("shot ", 0) == 0) {
+            lastShot = line.substr(5);
+            char number[8];
+            std::snprintf(number, sizeof number, "%03d-", expected++);
+            EXPECT_EQ(lastShot.substr(0, 4), number) << line;
+            EXPECT_TRUE(names.insert(lastShot).second) << "twice: " << line;
+        } else if (line.rfind("tree", 0) == 0) {
+            EXPECT_EQ(line, "tree " + lastShot) << "a tree after the screenshot " << lastShot;
+        }
+    }
+    EXPECT_GT(expected, 100);
 }
 
 }  // namespace

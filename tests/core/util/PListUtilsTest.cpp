@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "core/util/PListUtils.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/core/util/UtilTest.h"
@@ -38,6 +40,19 @@ TEST_F(PListUtilsTest, EveryReadLoadsTheFileAgain) {
     overlayResource("ComicConfig", Value::object({{"isHttpTest", 0}, {"isAPITest", 1}}));
     EXPECT_EQ(PListUtils::intValueCOConfigWithKey("isHttpTest"), 0);
     EXPECT_EQ(PListUtils::intValueCOConfigWithKey("isAPITest"), 1);
+}
+
+// A list this process has not written is not read from its file on every look-up: a change made
+// from outside (here a write that bypasses the process's file writing) shows within a moment, not
+// necessarily at the next call; what the process writes shows at once.
+TEST_F(PListUtilsTest, AChangeFromOutsideShowsWithinAMoment) {
+    overlayResource("ComicConfig", Value::object({{"isHttpTest", 1}}));
+    EXPECT_EQ(PListUtils::intValueCOConfigWithKey("isHttpTest"), 1);
+    std::ofstream(platform::HomeFolder::resourceOverlay() / "ComicConfig.plist", std::ios::trunc)
+        << platform::PropertyList::toXML(Value::object({{"isHttpTest", 2}}));
+    EXPECT_TRUE(runUntil([] { return PListUtils::intValueCOConfigWithKey("isHttpTest") == 2; }, 3.0));
+    overlayResource("ComicConfig", Value::object({{"isHttpTest", 3}}));
+    EXPECT_EQ(PListUtils::intValueCOConfigWithKey("isHttpTest"), 3);
 }
 
 TEST_F(PListUtilsTest, SwitchesReadAsIntegers) {
