@@ -4,9 +4,7 @@
 // position the child reached, no older than the last one it reported written, and never one
 // write's chapter with another write's page. The child never reads page 1 of a chapter, the page a
 // mixed-up position would open.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +15,7 @@
 
 #include "catalogue/ComicPartsView.h"
 #include "platform/foundation/HomeFolder.h"
-#include "tests/support/ChildEnvironment.h"
+#include "tests/support/TestChild.h"
 #include "tests/reader/ReaderServerFixture.h"
 
 
@@ -100,31 +98,17 @@ struct ChildRun {
 };
 
 ChildRun runChild(const std::filesystem::path& home, long long from, unsigned seed, int killAfter) {
-    int fds[2];
-    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-    std::vector<std::string> env = testsupport::childEnvironment();
-    env.push_back("COMIC_READER_KILL_HOME=" + home.string());
-    env.push_back("COMIC_READER_KILL_FROM=" + std::to_string(from));
-    env.push_back("COMIC_READER_KILL_SEED=" + std::to_string(seed));
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=ReadingKillChild.DISABLED_Run";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
+    const auto spawned = testsupport::spawnTestChild(
+        "ReadingKillChild.DISABLED_Run",
+        {"COMIC_READER_KILL_HOME=" + home.string(), "COMIC_READER_KILL_FROM=" + std::to_string(from),
+                                                  "COMIC_READER_KILL_SEED=" + std::to_string(seed)}, kReportFd);
+    EXPECT_GE(spawned.pid, 0) << "the child could not be started";
+    const pid_t pid = spawned.pid;
     ChildRun run;
     std::string pending;
     char buffer[256];
     while (true) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(spawned.reports, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         pending.append(buffer, static_cast<std::size_t>(n));
@@ -138,7 +122,7 @@ ChildRun runChild(const std::filesystem::path& home, long long from, unsigned se
             run.killed = true;
         }
     }
-    ::close(fds[0]);
+    ::close(spawned.reports);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!run.killed) {

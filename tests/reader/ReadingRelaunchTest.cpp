@@ -2,8 +2,6 @@
 // a later page and leaves the reader; the second, a new process, opens the comic's continue reading
 // and must show the saved chapter and page on screen. Likewise the reading's settings: the hand,
 // the orientation, the bullet-comment switch and the bullet-comment tip hold, the strip does not.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +14,7 @@
 #include "platform/ui/ImageView.h"
 #include "reader/views/BookReaderInfoView.h"
 #include "reader/views/DirurePortraintCell.h"
-#include "tests/support/ChildEnvironment.h"
+#include "tests/support/TestChild.h"
 #include "tests/reader/ReadingScreenFixture.h"
 
 
@@ -39,34 +37,20 @@ protected:
     // Runs a second lifetime (a disabled test of this suite) on this test's home folder; its report
     // lines.
     std::vector<std::string> relaunch(const std::string& second = "DISABLED_SecondLifetime") {
-        int fds[2];
-        EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-        // The second lifetime runs whole, also when this suite runs in shards.
-        std::vector<std::string> env = testsupport::childEnvironment();
-        env.push_back("COMIC_RELAUNCH_HOME=" + home().string());
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=ReadingRelaunchTest." + second;
-        std::string disabled = "--gtest_also_run_disabled_tests";
-        char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
+        const auto spawned = testsupport::spawnTestChild(
+            "ReadingRelaunchTest." + second,
+            {"COMIC_RELAUNCH_HOME=" + home().string()}, kReportFd);
+        EXPECT_GE(spawned.pid, 0) << "the child could not be started";
+        const pid_t pid = spawned.pid;
         std::string text;
         char buffer[256];
         while (true) {
-            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            const ssize_t n = ::read(spawned.reports, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             text.append(buffer, static_cast<std::size_t>(n));
         }
-        ::close(fds[0]);
+        ::close(spawned.reports);
         int status = 0;
         ::waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "second lifetime status " << status;

@@ -2,9 +2,7 @@
 // the page ended in the tables) and is killed with SIGKILL after a random number of reported
 // pages. After every kill no reported page may be lost, every stored page's file must match the
 // size and CRC-32 its row keeps, and every chapter's counters must be the counts of its pages.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +19,7 @@
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/store/DEradazFileHelper.h"
 #include "platform/foundation/HomeFolder.h"
-#include "tests/support/ChildEnvironment.h"
+#include "tests/support/TestChild.h"
 #include "tests/core/store/StoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -97,25 +95,13 @@ struct Child {
 };
 
 Child startChild(const std::filesystem::path& home) {
-    int fds[2];
-    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-    std::vector<std::string> env = testsupport::childEnvironment();
-    env.push_back("COMIC_KILL_HOME=" + home.string());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=DownloadKillChild.DISABLED_Run";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
+    const auto spawned = testsupport::spawnTestChild(
+        "DownloadKillChild.DISABLED_Run",
+        {"COMIC_KILL_HOME=" + home.string()}, kReportFd);
+    EXPECT_GE(spawned.pid, 0) << "the child could not be started";
     Child child;
-    EXPECT_EQ(posix_spawn(&child.pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    child.out = fds[0];
+    child.pid = spawned.pid;
+    child.out = spawned.reports;
     return child;
 }
 

@@ -4,9 +4,7 @@
 // a printed seed. Start-up in the next process must leave no pack half listed: every folder left is
 // a recorded pack whose icon and stickers are there, the sticker strip lists exactly the recorded
 // packs, and the pack list offers "下载" exactly for the others, which then download again whole.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +25,7 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
-#include "tests/support/ChildEnvironment.h"
+#include "tests/support/TestChild.h"
 #include "tests/tools/ServerFixture.h"
 
 namespace fs = std::filesystem;
@@ -63,30 +61,6 @@ TEST(StampPackKillChild, DISABLED_Run) {
     const std::string finished = "finished\n";
     ASSERT_EQ(::write(kReportFd, finished.data(), finished.size()), static_cast<ssize_t>(finished.size()));
     while (true) std::this_thread::sleep_for(std::chrono::seconds(1));
-}
-
-pid_t startChild(const fs::path& home, const std::string& base, int& out) {
-    int fds[2];
-    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-    std::vector<std::string> env = testsupport::childEnvironment();
-    env.push_back("COMIC_STAMP_KILL_HOME=" + home.string());
-    env.push_back("COMIC_STAMP_KILL_BASE=" + base);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=StampPackKillChild.DISABLED_Run";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out = fds[0];
-    return pid;
 }
 
 // The steps of one pack's download, as its files show them.
@@ -136,8 +110,11 @@ TEST_F(StampPackKillTest, AKillAtAnyStepLeavesNoPackHalfListed) {
                      kStepNames[step]);
         const fs::path childHome = home() / ("round" + std::to_string(round));
         fs::create_directories(childHome);
-        int out = -1;
-        const pid_t child = startChild(childHome, base, out);
+        const auto spawned = testsupport::spawnTestChild(
+            "StampPackKillChild.DISABLED_Run",
+            {"COMIC_STAMP_KILL_HOME=" + childHome.string(), "COMIC_STAMP_KILL_BASE=" + base}, kReportFd);
+        ASSERT_GE(spawned.pid, 0) << "the child could not be started";
+        const pid_t child = spawned.pid;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!reached(childHome, number, step) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -145,7 +122,7 @@ TEST_F(StampPackKillTest, AKillAtAnyStepLeavesNoPackHalfListed) {
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        ::close(out);
+        ::close(spawned.reports);
         ASSERT_TRUE(reached(childHome, number, step)) << "the child never got there";
 
         // The next start.

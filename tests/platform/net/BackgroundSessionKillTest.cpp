@@ -4,9 +4,7 @@
 // get each finished body whole with its description, every transfer still running at the kill
 // ended "interrupted", then "all events delivered" once; the journal never holds the token, and
 // the server never sees more than 2 connections from one host.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +18,7 @@
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/runtime/MainLoop.h"
-#include "tests/support/ChildEnvironment.h"
+#include "tests/support/TestChild.h"
 #include "tests/platform/net/BackgroundSessionFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -61,26 +59,12 @@ TEST(BackgroundSessionKillChild, DISABLED_Run) {
 }
 
 pid_t startChild(const std::filesystem::path& home, int port, int& out) {
-    int fds[2];
-    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], kReportFd);
-    std::vector<std::string> env = testsupport::childEnvironment();
-    env.push_back("COMIC_BG_KILL_HOME=" + home.string());
-    env.push_back("COMIC_BG_KILL_PORT=" + std::to_string(port));
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=BackgroundSessionKillChild.DISABLED_Run";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out = fds[0];
+    const auto spawned = testsupport::spawnTestChild(
+        "BackgroundSessionKillChild.DISABLED_Run",
+        {"COMIC_BG_KILL_HOME=" + home.string(), "COMIC_BG_KILL_PORT=" + std::to_string(port)}, kReportFd);
+    EXPECT_GE(spawned.pid, 0) << "the child could not be started";
+    const pid_t pid = spawned.pid;
+    out = spawned.reports;
     return pid;
 }
 
