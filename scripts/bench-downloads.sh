@@ -16,16 +16,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 reps="${1:-5}"
 build="$root/build/bench"
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  # As in build.sh: paths relative to the checkout, and the sloppiness precompiled headers need.
-  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-  -DCOMIC_BUILD_BENCHMARKS=ON -DCOMIC_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${COMIC_BUILD_JOBS:-$(nproc)}" --target apiserver downloaddriver curlbaseline
+"$root/scripts/bench-build.sh" apiserver downloaddriver curlbaseline
 
 work="$(mktemp -d)"
 server_pid=""
