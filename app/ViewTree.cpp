@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <functional>
-#include <string_view>
 
+#include "core/util/NSStringAdditions.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -76,26 +76,6 @@ bool isButtonShowing(const ui::View& v, const std::string& text) {
     return dynamic_cast<const ui::Button*>(&v) && textMatches(visibleTextOf(v), text);
 }
 
-// The text without the spaces around it: ASCII white space, the no-break space and the ideographic
-// space.
-std::string_view trimmed(std::string_view text) {
-    static constexpr std::string_view kSpaces[] = {" ", "\t", "\r", "\n", "\u00a0", "\u3000"};
-    for (bool cut = true; cut && !text.empty();) {
-        cut = false;
-        for (auto space : kSpaces) {
-            if (text.starts_with(space)) {
-                text.remove_prefix(space.size());
-                cut = true;
-            }
-            if (text.ends_with(space)) {
-                text.remove_suffix(space.size());
-                cut = true;
-            }
-        }
-    }
-    return text;
-}
-
 // Why a view can't be seen at all: hidden or transparent, itself or an ancestor; empty when it can.
 std::string whyUnseen(const ui::View& view) {
     for (const ui::View* v = &view; v; v = v->superview().get()) {
@@ -108,8 +88,8 @@ std::string whyUnseen(const ui::View& view) {
 }  // namespace
 
 bool textMatches(const std::string& shown, const std::string& wanted) {
-    const auto want = trimmed(wanted);
-    return !want.empty() && trimmed(shown) == want;
+    const std::string want = trim(wanted);
+    return !want.empty() && trim(shown) == want;
 }
 
 std::string describeView(const ui::View& view) {

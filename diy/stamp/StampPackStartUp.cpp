@@ -20,7 +20,7 @@ void tidyStampPacksAtStartUp() {
         const fs::path icon = recordedIconPath(*record);
         std::error_code ec;
         const bool whole = record->isDownloaded() && fs::is_regular_file(icon, ec) &&
-                           fs::is_directory(icon.parent_path().parent_path() / "Package", ec);
+                           fs::is_directory(packageFolderOfIcon(icon), ec);
         if (whole) kept.insert(icon.parent_path().parent_path());
         else gone.push_back(record->iconUrl);
     }

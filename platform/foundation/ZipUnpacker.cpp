@@ -186,15 +186,17 @@ private:
         uLong crc = crc32(0L, Z_NULL, 0);
         bool ended = false;
         const std::string damaged = "the entry \"" + name + "\" is damaged";
+        const std::string tooDense = "the entry \"" + name + "\" is packed too densely";
+        auto packedUsed = [&]() -> std::uint64_t { return read - inflater.stream.avail_in; };
         // Takes what came out: checks it against the limits and writes it.
         auto take = [&](const unsigned char* bytes, std::size_t size) -> std::string {
             written += size;
             total_ += size;
             // The sizes in the directory may lie: the packed bytes really used and the bytes written
-            // are what count.
-            const std::uint64_t consumed = read - inflater.stream.avail_in;
-            if (written > std::max<std::uint64_t>(consumed, 1) * limits_.maxRatio)
-                return "the entry \"" + name + "\" is packed too densely";
+            // are what count. While the entry streams, one more chunk of packed bytes is allowed for,
+            // so that an entry whose start packs far better than the rest is not refused for it; the
+            // whole entry's density is checked once it has ended.
+            if (written > (packedUsed() + kChunk) * limits_.maxRatio) return tooDense;
             if (written > e.uncompressedSize) return "the entry \"" + name + "\" is longer than its directory says";
             if (total_ > limits_.maxTotalBytes)
                 return "the archive unpacks to more than " + std::to_string(limits_.maxTotalBytes) + " bytes";
@@ -224,6 +226,7 @@ private:
             } while (!ended && inflater.stream.avail_out == 0);
         }
         if (e.method == kDeflated && !ended) return damaged;
+        if (written > std::max<std::uint64_t>(packedUsed(), 1) * limits_.maxRatio) return tooDense;
         if (written != e.uncompressedSize) return "the entry \"" + name + "\" is shorter than its directory says";
         if (static_cast<std::uint32_t>(crc) != e.crc) return "the entry \"" + name + "\" fails its checksum";
         return {};

@@ -156,12 +156,11 @@ std::optional<json> CatalogueState::replies(long long topicId, int pageno, int p
     std::lock_guard lock(mutex_);
     const TopicEntry* entry = findTopic(topicId);
     if (!entry || entry->deleted) return std::nullopt;
-    // Newest first, as the real server pages them: the highest floor leads page 1.
+    // Newest first, as the real server pages them: replies are kept in rising floor order, so the
+    // highest floor leads page 1.
     std::vector<json> kept;
     for (auto it = entry->replies.rbegin(); it != entry->replies.rend(); ++it)
         if (!entry->deletedReplies.count(numberOf(*it, "id"))) kept.push_back(*it);
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const json& a, const json& b) { return numberOf(a, "position") > numberOf(b, "position"); });
     return page(kept, pageno, pagesize);
 }
 

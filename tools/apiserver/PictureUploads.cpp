@@ -5,10 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include <openssl/rand.h>
 #include <turbojpeg.h>
 
-#include "platform/crypto/Digest.h"
+#include "platform/crypto/RandomText.h"
 #include "platform/foundation/HomeFolder.h"
 
 namespace apiserver {
@@ -17,12 +16,7 @@ namespace {
 constexpr std::size_t kIdBytes = 16;
 
 // 32 hexadecimal digits from the system's secure source.
-std::string randomPictureId() {
-    unsigned char bytes[kIdBytes];
-    while (RAND_bytes(bytes, sizeof bytes) != 1) {
-    }
-    return platform::crypto::toHex(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
-}
+std::string randomPictureId() { return platform::crypto::randomHex(kIdBytes * 2); }
 
 bool isPictureId(const std::string& text) {
     if (text.size() != kIdBytes * 2) return false;

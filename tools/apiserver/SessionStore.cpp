@@ -47,9 +47,10 @@ std::optional<DeviceSession> SessionStore::findByToken(const std::string& token)
     if (token.empty()) return std::nullopt;
     const auto now = limits_.now();
     std::lock_guard lock(mutex_);
-    dropIdle(now);
+    // Idle sessions are cleared out when one is put; here an idle one only goes unfound.
     for (auto& [id, entry] : sessions_) {
         if (entry.session.token == token) {
+            if (now - entry.lastUsed > limits_.idleLimit) return std::nullopt;
             entry.lastUsed = now;
             return entry.session;
         }

@@ -209,15 +209,15 @@ CaseOutcome runManySessions(const LoadSettings& settings) {
     std::atomic<int> opened{0};
     runJobs(settings.sessions, 8, [&](int i) {
         const std::string device = "LOAD-DEVICE-" + std::to_string(i);
-        const std::string sealedId = platform::crypto::Base64::encode(publicKey->encrypt(device).value_or(""));
-        std::string escaped;
-        for (char c : sealedId) escaped += c == '+' ? "%2B" : c == '/' ? "%2F" : c == '=' ? "%3D" : std::string(1, c);
+        const std::string sealed = publicKey->encrypt(device).value_or("");
+        const std::string sealedId = platform::crypto::Base64::encode(sealed);
+        const std::string escaped = platform::crypto::Base64::encodeEscaped(sealed);
         std::string contentType;
         const std::string form = multipartForm({{"unicode", escaped}, {"key", upperCased(platform::crypto::md5Hex(constant + sealedId))}},
                                                "unused", "unused.jpg", "", contentType);
         Json reply = Json::parse(httpRequest(port, "POST", apiserver::KeyExchangeService::kKeyPath, form, contentType).body, nullptr, false);
         if (!reply.is_object() || reply.value("code", 0) != 200) return;
-        const std::string joined = publicKey->recover(platform::crypto::Base64::decode(reply["info"].get<std::string>())).value_or("");
+        const std::string joined = publicKey->recover(platform::crypto::Base64::decode(reply.value("info", std::string()))).value_or("");
         if (joined.size() != 32) return;
         Session& session = sessions[static_cast<std::size_t>(i)];
         session.key = joined.substr(0, 16);
@@ -225,11 +225,12 @@ CaseOutcome runManySessions(const LoadSettings& settings) {
         const std::string body = apiserver::SealedEnvelope::seal(Json{{"unicode", device}}.dump(4), session.key, session.iv);
         Json token = Json::parse(httpRequest(port, "POST", apiserver::KeyExchangeService::kTokenPath, body).body, nullptr, false);
         if (!token.is_object() || token.value("code", 0) != 200) return;
-        session.token = apiserver::SealedEnvelope::open(token["info"].get<std::string>(), session.key, session.iv).value_or("");
+        session.token = apiserver::SealedEnvelope::open(token.value("info", std::string()), session.key, session.iv).value_or("");
         if (!session.token.empty()) ++opened;
     });
-    // The ordinary client is the first device, calling a sealed action with its token.
-    const Session user = sessions.front();
+    // The ordinary client is the first device that got its token, calling a sealed action with it.
+    const auto first = std::find_if(sessions.begin(), sessions.end(), [](const Session& s) { return !s.token.empty(); });
+    const Session user = first != sessions.end() ? *first : Session{};
     OrdinaryClient ordinary([port, user] {
         const std::string body = apiserver::SealedEnvelope::seal(Json{{"pageno", "1"}, {"pagesize", "20"}}.dump(4), user.key, user.iv);
         return httpRequest(port, "POST", "/comic_v2/comicsfilterlist_v2?token=" + user.token, body, {}, 120s);

@@ -14,7 +14,8 @@ struct HttpAnswer {
     std::chrono::milliseconds took{0};
 };
 
-// Sends one request (Connection: close) and reads the whole answer within `timeout`.
+// Sends one request (Connection: close) and reads the whole answer; `timeout` bounds each wait for
+// more of it.
 HttpAnswer httpRequest(int port, const std::string& method, const std::string& target, const std::string& body = {},
                        const std::string& contentType = {}, std::chrono::seconds timeout = std::chrono::seconds(60));
 
@@ -32,7 +33,6 @@ public:
 
     // Sends one more byte; false once the server has answered or closed the connection.
     bool trickle();
-    bool open() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;

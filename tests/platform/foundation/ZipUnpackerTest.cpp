@@ -111,6 +111,19 @@ TEST_F(ZipUnpackerTest, ASmallArchiveUnpackingToAGigabyteIsRefused) {
     EXPECT_EQ(leftOver(), std::vector<std::string>{});
 }
 
+// A picture whose first part is one flat colour packs that part far better than the rest: the whole
+// entry's density is what counts, not that of its start.
+TEST_F(ZipUnpackerTest, AnEntryWhoseStartPacksFarBetterThanTheRestUnpacks) {
+    std::string picture(1024 * 1024, '\0');
+    std::uint32_t state = 3;
+    picture.resize(2 * 1024 * 1024);
+    for (std::size_t i = 1024 * 1024; i < picture.size(); ++i)
+        picture[i] = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+    ASSERT_TRUE(testsupport::writeZip(archive(), {{"flat-then-noisy.png", picture}}));
+    EXPECT_EQ(ZipUnpacker().unpack(archive(), target()), "");
+    EXPECT_EQ(contents(target() / "flat-then-noisy.png"), picture);
+}
+
 TEST_F(ZipUnpackerTest, TheTotalCapCountsTheBytesThatComeOut) {
     const std::string noise = [] {
         std::string bytes(300 * 1024, '\0');
