@@ -3,11 +3,11 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/JpegScanData.h"
 
 namespace platform {
 namespace {
@@ -118,22 +118,8 @@ std::string jpegProblem(std::string_view bytes, std::uint64_t maxPixels) {
         } else if (marker == 0xDA) {
             if (!sawFrame) return "JPEG scan before the frame header";
             // Entropy-coded data: runs until a marker other than a stuffed 0xFF00 or a restart.
-            // memchr finds the next 0xFF many bytes at a time: this scan is most of the check's work.
-            while (true) {
-                const void* mark = at < bytes.size() ? std::memchr(bytes.data() + at, 0xFF, bytes.size() - at) : nullptr;
-                at = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - bytes.data()) : bytes.size();
-                if (bytes.size() - at < 2) return "JPEG scan cut short";
-                const unsigned next = byteAt(bytes, at + 1);
-                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                    at += 2;
-                    continue;
-                }
-                if (next == 0xFF) {  // fill byte before a marker
-                    ++at;
-                    continue;
-                }
-                break;
-            }
+            at = endOfEntropyCodedData(bytes, at);
+            if (at >= bytes.size()) return "JPEG scan cut short";
         }
     }
 }

@@ -275,4 +275,58 @@ TEST_F(ZipUnpackerTest, ArchivesThatLieAboutTheirEntriesAreRefused) {
     }
 }
 
+// Directory entries that share packed data, or whose local header names another file, would unpack
+// the same bytes many times over (a small archive filling the disk within every entry's density):
+// they are refused before anything is written.
+TEST_F(ZipUnpackerTest, EntriesSharingTheirDataOrNamedOtherwiseLocallyAreRefused) {
+    const std::string noise = [] {
+        std::string bytes(64 * 1024, '\0');
+        std::uint32_t state = 11;
+        for (char& c : bytes) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+        return bytes;
+    }();
+    const RawZipEntry first = testsupport::rawEntry("e0.png", noise, 0);
+    // A thousand names for one stored entry: 64 MB out of an archive of about 120 KB.
+    std::vector<RawZipEntry> thousand{first};
+    for (int i = 1; i < 1000; ++i) {
+        RawZipEntry copy = first;
+        copy.name = "e" + std::to_string(i) + ".png";
+        copy.pointsAt = 0;
+        thousand.push_back(copy);
+    }
+    // The same name twice for one entry.
+    RawZipEntry again = first;
+    again.pointsAt = 0;
+    // A stored entry whose data is another entry's local header and data, which the directory
+    // points into: each entry's own header names it rightly.
+    RawZipEntry inner = testsupport::rawEntry("inner.png", noise, 0);
+    const RawZipEntry outer = testsupport::rawEntry("outer.png", testsupport::localRecord(inner), 0);
+    inner.pointsAt = 30 + outer.name.size();
+    RawZipEntry renamed = testsupport::rawEntry("shown.png", noise);
+    renamed.localName = "hidden.png";
+    struct Case {
+        std::string what;
+        std::string archive;
+        std::string error;  // a part of the error text
+    };
+    const std::vector<Case> cases{
+        {"a thousand directory entries for one local header", testsupport::rawZip(thousand), "named otherwise"},
+        {"one local header listed twice under its name", testsupport::rawZip({first, again}), "overlap"},
+        {"an entry inside another entry's data", testsupport::rawZip({outer, inner}), "overlap"},
+        {"a local header naming another file", testsupport::rawZip({renamed}), "\"shown.png\" is named otherwise"},
+    };
+    for (const auto& c : cases) {
+        writeBytes(archive(), c.archive);
+        fs::remove_all(target());  // should an earlier case have been unpacked
+        const std::string error = ZipUnpacker().unpack(archive(), target());
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(leftOver(), std::vector<std::string>{}) << c.what;
+    }
+    // Each part on its own unpacks.
+    writeBytes(archive(), testsupport::rawZip({outer, testsupport::rawEntry("inner.png", noise, 0)}));
+    fs::remove_all(target());
+    EXPECT_EQ(ZipUnpacker().unpack(archive(), target()), "");
+    EXPECT_EQ(contents(target() / "inner.png"), noise);
+}
+
 }  // namespace
