@@ -90,6 +90,10 @@ int orientationFromExif(const unsigned char* p, std::size_t n) {
 // Real files have about ten scans; each scan is a pass over the whole picture, so a file repeating
 // scans costs time in proportion to them and is refused past this many.
 constexpr int kMaxJpegScans = 200;
+// Each scan is a pass over the blocks of its components. A file may pass over its blocks this many
+// times in all: a component sent one coefficient a scan takes 64 passes, real files about ten.
+// Within the scans' limit, this bounds the work of a large picture's repeated scans.
+constexpr std::uint64_t kMaxJpegPassesPerBlock = 64;
 // Warnings (damaged data the decoder works around) past which a file is refused rather than mended.
 constexpr long kMaxJpegWarnings = 100;
 // What libjpeg may hold beside a multi-scan picture's coefficients: its tables and the few rows of
@@ -132,10 +136,14 @@ void jpegEmitMessage(j_common_ptr info, int level) {
     if (++info->err->num_warnings > kMaxJpegWarnings) jpegFail(info, "the data is damaged throughout");
 }
 
-// libjpeg's progress monitor, and the components the scans read so far carried.
+// libjpeg's progress monitor.
 struct JpegProgress {
     jpeg_progress_mgr mgr{};
-    std::uint32_t componentsSeen = 0;
+    // The blocks the scans read so far passed over, each scan counting the blocks of its
+    // components, and the most they may (none: no bound).
+    int scan = 0;
+    std::uint64_t blockPasses = 0;
+    std::uint64_t maxBlockPasses = 0;
 };
 
 void jpegProgress(j_common_ptr common) {
@@ -144,23 +152,14 @@ void jpegProgress(j_common_ptr common) {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
     if (info->input_scan_number > kMaxJpegScans) jpegFail(common, "the picture has more scans than a picture needs");
     auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
-    for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
-        if (info->cur_comp_info[i] && info->cur_comp_info[i]->component_index < 32)
-            progress->componentsSeen |= 1u << info->cur_comp_info[i]->component_index;
-}
-
-// A picture of several scans is read whole before its first row is made: it is whole once every
-// component came in some scan and, for a progressive one, every coefficient of every component at
-// full precision. A file cut between two scans (and given an end marker) leaves some missing.
-bool jpegScansIncomplete(const jpeg_decompress_struct& info, const JpegProgress& progress) {
-    if (!info.buffered_image && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info))) return false;
-    for (int c = 0; c < info.num_components; ++c)
-        if (c < 32 && !(progress.componentsSeen & (1u << c))) return true;
-    if (!info.progressive_mode || !info.coef_bits) return false;
-    for (int c = 0; c < info.num_components; ++c)
-        for (int k = 0; k < DCTSIZE2; ++k)
-            if (info.coef_bits[c][k] != 0) return true;
-    return false;
+    if (progress->maxBlockPasses != 0 && info->input_scan_number != progress->scan) {
+        progress->scan = info->input_scan_number;
+        for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+            if (const jpeg_component_info* component = info->cur_comp_info[i])
+                progress->blockPasses += std::uint64_t(component->width_in_blocks) * component->height_in_blocks;
+        if (progress->blockPasses > progress->maxBlockPasses)
+            jpegFail(common, "the picture has more scans than a picture needs");
+    }
 }
 
 // An ARGB32 surface for a decoder, its rows packed (stride = width × 4). Unless `cleared`, its memory
@@ -213,7 +212,7 @@ JpegCoefficients jpegCoefficients(const jpeg_decompress_struct& info) {
 // refused before anything is taken. Arithmetic coding can code a block in less than a bit: such a
 // file may hold no more than the largest picture of the pixel budget (four bytes a pixel).
 void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, std::uint64_t maxPixels,
-                           RawDecode& out) {
+                           JpegProgress& progress, RawDecode& out) {
     auto* common = reinterpret_cast<j_common_ptr>(&info);
     std::uint64_t coefficientBytes = 0;
     if (jpeg_has_multiple_scans(&info)) {
@@ -222,8 +221,10 @@ void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes,
         if (need.bytes > budget.totalBytes() ||
             (info.arith_code && need.bytes > std::min<std::uint64_t>(maxPixels, UINT64_MAX / 4) * 4))
             jpegFail(common, kTooMuchDecoderMemory);
-        if (!info.arith_code && need.blocks / 8 > jpegFirstPassBytes(bytes))
+        const JpegScanData scans = jpegScanData(bytes);
+        if (!scans.complete || (!info.arith_code && need.blocks / 8 > scans.firstPassBytes))
             jpegFail(common, "the data ends before the picture does");
+        progress.maxBlockPasses = need.blocks * kMaxJpegPassesPerBlock;
         if (!budget.take(need.bytes, out.decoderMemory)) jpegFail(common, kTooMuchDecoderMemory);
         coefficientBytes = need.bytes;
     }
@@ -267,7 +268,7 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
         info.scale_num = 1;
         info.scale_denom = denom;
     }
-    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), maxPixels, out);
+    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), maxPixels, progress, out);
     out.opaque = true;
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1) {
@@ -282,7 +283,6 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     // A multi-scan file is read to its end here, before any pixel is made.
     jpeg_start_decompress(&info);
-    if (jpegScansIncomplete(info, progress)) jpegFail(reinterpret_cast<j_common_ptr>(&info), "the data ends before the picture does");
     // Every row is written whole below: four bytes a pixel, the alpha byte 255.
     surface = surfaceForDecoding(static_cast<int>(info.output_width), static_cast<int>(info.output_height), false);
     if (!surface) {

@@ -83,10 +83,6 @@ constexpr std::uint64_t kMaxJpegSide = 65500;
 
 // A marker that stands alone, without a length: TEM and the restart markers.
 bool standalone(unsigned marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
-// Start-of-frame markers (not DHT, JPG or DAC, which share the range).
-bool startOfFrame(unsigned marker) {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
 
 std::string jpegProblem(std::string_view bytes, std::uint64_t maxPixels) {
     std::size_t at = 2;
@@ -105,7 +101,7 @@ std::string jpegProblem(std::string_view bytes, std::uint64_t maxPixels) {
         if (length < 2 || bytes.size() - at < length) return "JPEG segment cut short";
         const std::string_view segment = bytes.substr(at + 2, length - 2);
         at += length;
-        if (startOfFrame(marker)) {
+        if (isJpegStartOfFrame(marker)) {
             if (sawFrame) return "JPEG with a second frame header";
             if (segment.size() < 6) return "JPEG frame header cut short";
             const std::uint64_t height = (byteAt(segment, 1) << 8) | byteAt(segment, 2);

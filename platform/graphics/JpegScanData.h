@@ -11,10 +11,24 @@ namespace platform {
 // bytes end first.
 std::size_t endOfEntropyCodedData(std::string_view bytes, std::size_t at);
 
-// The bytes of entropy-coded data in the scans that carry the first pass over the blocks' DC
-// values (a progressive file's DC first scans, a sequential file's scans), as far as the file goes.
-// Each block takes at least one bit of Huffman code in such a scan, so a Huffman-coded picture of
-// more blocks than eight times these bytes can't be whole, whatever size its header declares.
-std::uint64_t jpegFirstPassBytes(std::string_view bytes);
+// Start-of-frame markers (not DHT, JPG or DAC, which share their range).
+bool isJpegStartOfFrame(unsigned marker);
+
+// What the scans of a JPEG file hold, as far as the file goes.
+struct JpegScanData {
+    // The bytes of entropy-coded data in the scans that carry the first pass over the blocks' DC
+    // values (a progressive file's DC first scans, a sequential file's scans). Each block takes at
+    // least one bit of Huffman code in such a scan, so a Huffman-coded picture of more blocks than
+    // eight times these bytes can't be whole, whatever size its header declares.
+    std::uint64_t firstPassBytes = 0;
+    // The end marker was reached: a file without one was cut short.
+    bool ended = false;
+    // The end marker was reached after scans that sent every component whole: for a progressive
+    // picture, every coefficient down to its last bit. A file cut between two scans (and given an
+    // end marker) leaves some missing.
+    bool complete = false;
+};
+
+JpegScanData jpegScanData(std::string_view bytes);
 
 }  // namespace platform

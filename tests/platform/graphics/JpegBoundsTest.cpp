@@ -244,6 +244,12 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
     manyScans += kEndMarker;
     ASSERT_TRUE(ImageCodec::decode(manyScansBase).ok());
     ASSERT_LT(manyScans.size(), 2'000'000u);
+    // Within the number of scans, the picture's largest component sent again and again: passes over
+    // its blocks that a picture as large as the budget allows would take seconds for.
+    const std::string lumaScan = manyScansBase.substr(layout.starts[1], layout.starts[2] - layout.starts[1]);
+    std::string manyPasses = manyScansBase.substr(0, layout.end);
+    for (int i = 0; i < 150; ++i) manyPasses += lumaScan;
+    manyPasses += kEndMarker;
     // libjpeg's own script: repeating its last scan (a refinement) warns of a bogus progression.
     const std::string refined = progressiveJpeg(1024, 1024, true);
     const ScanLayout refinedLayout = scanLayout(refined);
@@ -264,6 +270,7 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
          false, "decoder memory"},
         {"a progressive file repeating a scan 20,000 times", manyScans, false, "scans"},
         {"a progressive file repeating a scan that warns", warning, false, "damaged"},
+        {"a progressive file sending its largest component 150 times", manyPasses, false, "scans"},
         {"a baseline file declaring 30000 x 30000", withDeclaredSize(encodeJpeg(16, 16, {}), 30000, 30000), false,
          "ends before"},
         {"a small progressive file declaring 6000 x 4000, a size the decoder could hold",
