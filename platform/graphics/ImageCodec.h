@@ -15,11 +15,12 @@ namespace platform {
 // the pixel budget) is an error text, never a crash; the budget is checked before any pixel memory
 // is taken. The decoders' own memory is bounded too: a JPEG file of several scans keeps the
 // coefficients of its whole picture until its last scan, which must fit the decoders' shared budget
-// (DecoderMemoryBudget, about a 26-megapixel photo of full colour detail or a 55-megapixel one of
+// (DecoderMemoryBudget, about a 28-megapixel photo of full colour detail or a 55-megapixel one of
 // halved colour detail) and must be backed by the data the file really holds, so a file declaring a
-// huge picture with little data is refused before any of it is taken; a file of hundreds of scans
-// is refused too. A picture whose data ends before its last row is refused. JPEG pictures come out upright: their EXIF orientation is
-// applied.
+// huge picture with little data is refused before any of it is taken; so is a file cut short or
+// whose scans leave a coefficient unsent (read from its markers), and one of hundreds of scans or
+// passing over its blocks more than 64 times. A picture whose data ends before its last row is
+// refused. JPEG pictures come out upright: their EXIF orientation is applied.
 class ImageCodec {
 public:
     enum class Format { Unknown, JPEG, PNG };
