@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/runtime/MainLoop.h"
@@ -15,10 +20,12 @@
 namespace platform {
 namespace {
 
-constexpr int kMaxPictureNumber = 1'000'000;
+// Numbers run from 1 to 999,999 ("IMG_0001" to "IMG_999999").
+constexpr int kMaxPictureNumber = 999'999;
 
 std::atomic<bool> granted{true};
-// Choosing a free name and writing the file are one step, so two saves never share a name.
+// Choosing a free number and writing the file are one step, so two saves never share a number:
+// within the process under this lock, across processes under the album folder's own lock.
 std::mutex writeMutex;
 
 std::string fileName(int number, const std::string& extension) {
@@ -40,31 +47,59 @@ int pictureNumber(const std::string& name) {
     return number;
 }
 
-// The next free number of the album folder, found once by reading the folder and then counted on
-// from save to save. A number names one picture whatever its extension. The folder is known by its
-// identity and the time it last changed, as it was after the last save: an album changed by
-// another writer, or removed and made anew, is read again.
-struct NextNumber {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec changed{};
-    int number = 0;  // 0: not read yet
+// The numbers the album's files have, found once by reading the folder and then kept from save to
+// save. A number names one picture whatever its extension. The folder is known by its identity and
+// the time it last changed, as it was after the last save: an album changed by another writer, or
+// removed and made anew, is read again.
+class AlbumNumbers {
+public:
     bool describes(const struct stat& folder) const {
-        return number != 0 && device == folder.st_dev && inode == folder.st_ino &&
-               changed.tv_sec == folder.st_mtim.tv_sec && changed.tv_nsec == folder.st_mtim.tv_nsec;
+        return !taken_.empty() && device_ == folder.st_dev && inode_ == folder.st_ino &&
+               changed_.tv_sec == folder.st_mtim.tv_sec && changed_.tv_nsec == folder.st_mtim.tv_nsec;
     }
+
+    void read(const std::filesystem::path& dir, const struct stat& folder) {
+        taken_.assign(kMaxPictureNumber + 1, false);
+        highest_ = 0;
+        firstFreeFrom_ = 1;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const int number = pictureNumber(it->path().filename().string());
+            if (number >= 1 && number <= kMaxPictureNumber) take(number);
+        }
+        seen(folder);
+    }
+
+    void seen(const struct stat& folder) {
+        device_ = folder.st_dev;
+        inode_ = folder.st_ino;
+        changed_ = folder.st_mtim;
+    }
+
+    // The number after the highest while there is one, then the lowest free one; 0 when every
+    // number is taken.
+    int next() {
+        if (highest_ < kMaxPictureNumber) return highest_ + 1;
+        while (firstFreeFrom_ <= kMaxPictureNumber && taken_[firstFreeFrom_]) ++firstFreeFrom_;
+        return firstFreeFrom_ <= kMaxPictureNumber ? firstFreeFrom_ : 0;
+    }
+
+    void take(int number) {
+        taken_[number] = true;
+        highest_ = std::max(highest_, number);
+    }
+
+private:
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    timespec changed_{};
+    std::vector<bool> taken_;  // by number; empty: not read yet
+    int highest_ = 0;
+    int firstFreeFrom_ = 1;  // no number below it is free
 };
-NextNumber nextNumber;
+AlbumNumbers numbers;
 
-int highestNumberIn(const std::filesystem::path& dir) {
-    int highest = 0;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        highest = std::max(highest, pictureNumber(it->path().filename().string()));
-    return highest;
-}
-
-// A picture kept in the folder under this number by a writer other than this one since it was read.
+// A picture under this number in a file of the extensions saves use or a camera's.
 bool numberTaken(const std::filesystem::path& dir, int number) {
     std::error_code ec;
     for (const char* extension : {"png", "jpg", "jpeg"})
@@ -72,23 +107,55 @@ bool numberTaken(const std::filesystem::path& dir, int number) {
     return false;
 }
 
+// The album folder locked against the saves of other processes while it lives.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& dir)
+        : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool locked() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
 std::optional<std::string> writePicture(const std::filesystem::path& dir, const std::string& bytes,
                                         const std::string& extension) {
     std::lock_guard lock(writeMutex);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return "The photo album's folder could not be made: " + ec.message();
+    const FolderLock folderLock(dir);
     struct stat folder {};
-    if (::stat(dir.c_str(), &folder) != 0) return "The photo album's folder could not be read.";
-    if (!nextNumber.describes(folder) || numberTaken(dir, nextNumber.number))
-        nextNumber = {folder.st_dev, folder.st_ino, folder.st_mtim, highestNumberIn(dir) + 1};
-    if (nextNumber.number >= kMaxPictureNumber) return "The photo album is full.";
-    const auto path = dir / fileName(nextNumber.number, extension);
-    if (!writeFileAtomically(path, bytes, true, WriteDurability::Flushed))
-        return "The picture could not be written to the photo album.";
-    ++nextNumber.number;
-    if (::stat(dir.c_str(), &folder) == 0) nextNumber.changed = folder.st_mtim;
-    return std::nullopt;
+    if (!folderLock.locked() || ::stat(dir.c_str(), &folder) != 0) return "The photo album's folder could not be read.";
+    if (!numbers.describes(folder)) numbers.read(dir, folder);
+    // A file that took the number meanwhile (another writer's) is never replaced: the next one is tried.
+    for (int number = numbers.next(); number != 0; number = numbers.next()) {
+        // Another process's save within the tick of the folder's last change leaves its time as it
+        // was: a picture of the number found means the folder is read again.
+        if (numberTaken(dir, number)) {
+            numbers.read(dir, folder);
+            continue;
+        }
+        const auto written = writeNewFileAtomically(dir / fileName(number, extension), bytes, true, WriteDurability::Flushed);
+        if (written == NewFileWrite::Failed) return "The picture could not be written to the photo album.";
+        numbers.take(number);
+        if (written == NewFileWrite::Written) {
+            if (::stat(dir.c_str(), &folder) == 0) numbers.seen(folder);
+            return std::nullopt;
+        }
+    }
+    return "The photo album is full.";
 }
 
 }  // namespace

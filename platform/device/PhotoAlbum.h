@@ -29,8 +29,11 @@ public:
 
     // Saves encoded picture bytes ("png" or "jpg" names the extension; anything else is saved as
     // "png") as a new file "IMG_0001.png", "IMG_0002.png", …, numbered on from the highest number in
-    // the album whatever its extension ("IMG_0007.jpeg" is followed by "IMG_0008.png"). The write
-    // runs off the main thread; the completion comes on the main loop.
+    // the album whatever its extension ("IMG_0007.jpeg" is followed by "IMG_0008.png"); past the
+    // highest number there is (999,999) the lowest free one is taken, and the album is full only
+    // when every number is. A save never replaces a file: it takes a number no file of any
+    // extension has, the saves of other processes on the same album included. The write runs off
+    // the main thread; the completion comes on the main loop.
     static void savePicture(std::string bytes, const std::string& extension, Completion completion);
 
     // The album's pictures, by name.

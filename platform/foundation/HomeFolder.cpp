@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <fcntl.h>
@@ -71,7 +72,12 @@ void setDiskFullForTesting(bool full) { diskFull = full; }
 
 std::uint64_t atomicWriteCount() { return atomicWrites.load(); }
 
-bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ownerOnly, WriteDurability durability) {
+namespace {
+
+// Writes the bytes to a fresh temporary file beside `path` ("<name>.tmp<pid>-<n>"), flushed to disk
+// when asked; its path, or nothing with `error` set (and nothing left behind).
+std::optional<fs::path> writeTemporary(const fs::path& path, const std::string& bytes, bool ownerOnly,
+                                       WriteDurability durability, int& error) {
     // Counted before the file changes, so that a reader comparing counts never keeps what it read
     // before a write that has landed.
     atomicWrites.fetch_add(1);
@@ -81,8 +87,8 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ow
     tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()) % 100000);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
     if (fd < 0) {
-        Log::line("cannot write " + path.filename().string() + ": " + std::strerror(errno));
-        return false;
+        error = errno;
+        return std::nullopt;
     }
     std::size_t done = 0;
     bool ok = true;
@@ -100,20 +106,53 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ow
         done += static_cast<std::size_t>(n);
     }
     if (ok && durability == WriteDurability::Flushed && ::fsync(fd) != 0) ok = false;
-    int error = ok ? 0 : errno;
+    error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
     if (!ok) {
-        Log::line("cannot write " + path.filename().string() + ": " + std::strerror(error));
         ::unlink(tmp.c_str());
+        return std::nullopt;
     }
-    return ok;
+    return tmp;
+}
+
+// Puts the temporary file at `path` where no file of that name is: a rename that refuses to
+// replace, or, on a file system without one, a link (which never replaces) and the temporary's
+// removal. 0, or the error (EEXIST when a file is there).
+int placeWithoutReplacing(const fs::path& tmp, const fs::path& path) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    if (::link(tmp.c_str(), path.c_str()) != 0) return errno;
+    ::unlink(tmp.c_str());
+    return 0;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ownerOnly, WriteDurability durability) {
+    int error = 0;
+    const auto tmp = writeTemporary(path, bytes, ownerOnly, durability, error);
+    if (tmp && ::rename(tmp->c_str(), path.c_str()) != 0) {
+        error = errno;
+        ::unlink(tmp->c_str());
+    }
+    if (error != 0) Log::line("cannot write " + path.filename().string() + ": " + std::strerror(error));
+    return error == 0;
+}
+
+NewFileWrite writeNewFileAtomically(const fs::path& path, const std::string& bytes, bool ownerOnly,
+                                    WriteDurability durability) {
+    int error = 0;
+    const auto tmp = writeTemporary(path, bytes, ownerOnly, durability, error);
+    if (tmp && (error = placeWithoutReplacing(*tmp, path)) != 0) ::unlink(tmp->c_str());
+    if (error == EEXIST) return NewFileWrite::Exists;
+    if (error != 0) {
+        Log::line("cannot write " + path.filename().string() + ": " + std::strerror(error));
+        return NewFileWrite::Failed;
+    }
+    return NewFileWrite::Written;
 }
 
 namespace {

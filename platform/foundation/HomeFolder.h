@@ -33,6 +33,13 @@ enum class WriteDurability {
 // "<name>.tmp<pid>-<n>".
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
                          WriteDurability durability = WriteDurability::Flushed);
+// What became of a write of a new file.
+enum class NewFileWrite { Written, Exists, Failed };
+// Writes a new file atomically, as writeFileAtomically does, except that a file already at `path`
+// is never replaced, whoever wrote it and however late: the temporary file takes the name only
+// where there is none (Exists, and nothing left behind, otherwise).
+NewFileWrite writeNewFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
+                                    WriteDurability durability = WriteDurability::Flushed);
 // Test switch: while on, every file write of writeFileAtomically fails with ENOSPC (disk full).
 void setDiskFullForTesting(bool diskFull);
 // Removes what interrupted atomic writes of `path` left beside it: the temporary files

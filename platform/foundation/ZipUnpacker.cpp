@@ -129,14 +129,30 @@ public:
         ZipDirectory directory;
         if (std::string error = directory.read(in.fd, fileSize_, limits_.maxEntries); !error.empty()) return error;
         base_ = directory.base();
+        // Every entry is checked before anything is written.
+        std::vector<Planned> files;
         for (const ZipDirectoryEntry& e : directory.entries()) {
-            if (std::string error = entry(e); !error.empty()) return error;
+            if (std::string error = plan(e, files); !error.empty()) return error;
+        }
+        if (std::string error = checkDataApart(files); !error.empty()) return error;
+        for (const Planned& file : files) {
+            if (std::string error = extract(*file.entry, file.name, file.dataStart); !error.empty()) return error;
         }
         return {};
     }
 
 private:
-    std::string entry(const ZipDirectoryEntry& e) {
+    // A file entry that passed its checks, and where its local header and data lie.
+    struct Planned {
+        const ZipDirectoryEntry* entry;
+        std::string name;
+        std::uint64_t header;     // the local header's offset in the file
+        std::uint64_t dataStart;  // right after the local header
+        std::uint64_t dataEnd() const { return dataStart + entry->compressedSize; }
+    };
+
+    // Checks one entry as the directory and its local header describe it; a file entry joins `files`.
+    std::string plan(const ZipDirectoryEntry& e, std::vector<Planned>& files) {
         auto clean = ZipUnpacker::normalisedEntryName(e.name);
         if (!clean) return "the entry \"" + e.name + "\" would unpack outside its folder";
         if (isFolderOrLink(e) || clean->empty()) return {};
@@ -148,27 +164,53 @@ private:
             return "the entry \"" + name + "\" is damaged: its sizes differ though it is stored";
         if (e.uncompressedSize > std::max<std::uint64_t>(e.compressedSize, 1) * limits_.maxRatio)
             return "the entry \"" + name + "\" is packed too densely";
-        if (e.uncompressedSize > limits_.maxTotalBytes - std::min(total_, limits_.maxTotalBytes))
+        declaredTotal_ += e.uncompressedSize;
+        if (declaredTotal_ > limits_.maxTotalBytes)
             return "the archive unpacks to more than " + std::to_string(limits_.maxTotalBytes) + " bytes";
-        const auto start = dataStart(e);
-        if (!start) return "the entry \"" + name + "\" is damaged";
-        return extract(e, name, *start);
+        const std::uint64_t header = base_ + e.localHeaderOffset;
+        std::uint64_t start = 0;
+        if (std::string error = findDataStart(e, name, header, start); !error.empty()) return error;
+        files.push_back({&e, name, header, start});
+        return {};
     }
 
-    // Where an entry's data starts: after its local header, whose own name and extra field may
-    // differ in length from the directory's.
-    std::optional<std::uint64_t> dataStart(const ZipDirectoryEntry& e) const {
-        const std::uint64_t header = base_ + e.localHeaderOffset;
-        if (header < base_ || header > fileSize_) return std::nullopt;
+    // Each file's local header and data apart from every other's: entries sharing their data would
+    // unpack the same packed bytes again and again, past the density any one of them shows. And the
+    // whole archive within the density limit.
+    std::string checkDataApart(const std::vector<Planned>& files) const {
+        std::vector<const Planned*> byOffset;
+        std::uint64_t packed = 0;
+        for (const Planned& file : files) {
+            byOffset.push_back(&file);
+            packed += file.entry->compressedSize;
+        }
+        std::sort(byOffset.begin(), byOffset.end(), [](const Planned* a, const Planned* b) { return a->header < b->header; });
+        for (std::size_t i = 1; i < byOffset.size(); ++i) {
+            if (byOffset[i]->header < byOffset[i - 1]->dataEnd())
+                return "the entries \"" + byOffset[i - 1]->name + "\" and \"" + byOffset[i]->name + "\" overlap";
+        }
+        if (declaredTotal_ > std::max<std::uint64_t>(packed, 1) * limits_.maxRatio) return "the archive is packed too densely";
+        return {};
+    }
+
+    // Where an entry's data starts: after its local header, whose extra field may differ in length
+    // from the directory's, but whose name must be the directory's. The empty text, or why not.
+    std::string findDataStart(const ZipDirectoryEntry& e, const std::string& name, std::uint64_t header,
+                              std::uint64_t& start) const {
+        const std::string damaged = "the entry \"" + name + "\" is damaged";
+        if (header < base_ || header > fileSize_) return damaged;
         unsigned char fixed[kLocalHeaderSize];
-        if (!readFileAt(archive_, header, fixed, sizeof fixed)) return std::nullopt;
+        if (!readFileAt(archive_, header, fixed, sizeof fixed)) return damaged;
         const std::uint32_t signature = std::uint32_t(fixed[0]) | (std::uint32_t(fixed[1]) << 8) |
                                         (std::uint32_t(fixed[2]) << 16) | (std::uint32_t(fixed[3]) << 24);
-        if (signature != kLocalSignature) return std::nullopt;
+        if (signature != kLocalSignature) return damaged;
         const std::uint64_t nameLength = fixed[26] | (fixed[27] << 8), extraLength = fixed[28] | (fixed[29] << 8);
-        const std::uint64_t start = header + kLocalHeaderSize + nameLength + extraLength;
-        if (start > fileSize_ || e.compressedSize > fileSize_ - start) return std::nullopt;
-        return start;
+        start = header + kLocalHeaderSize + nameLength + extraLength;
+        if (start > fileSize_ || e.compressedSize > fileSize_ - start) return damaged;
+        std::string localName(static_cast<std::size_t>(nameLength), '\0');
+        if (!readFileAt(archive_, header + kLocalHeaderSize, localName.data(), localName.size())) return damaged;
+        if (localName != e.name) return "the entry \"" + name + "\" is named otherwise in its local header";
+        return {};
     }
 
     // Unpacks one file, checking what really comes out against the directory: the bytes read for
@@ -238,6 +280,7 @@ private:
     std::uint64_t fileSize_ = 0;
     std::uint64_t base_ = 0;
     std::uint64_t total_ = 0;
+    std::uint64_t declaredTotal_ = 0;  // the unpacked sizes the directory declares for the files
 };
 
 }  // namespace

@@ -22,7 +22,10 @@ struct ZipLimits {
 // its end record refuses the archive. Only stored and deflated entries are unpacked (any other
 // method, or encryption, refuses the archive), and each must come out exactly as the directory
 // says: its size and CRC-32 are checked on the bytes written, and the density limit counts the
-// packed bytes really used. The files go to a temporary folder beside the target, renamed to the
+// packed bytes really used. Before anything is written, every entry is checked as the directory
+// describes it, its local header must name the same file, and no two files' headers and data may
+// overlap (directory entries sharing one packed entry would unpack it again and again); the
+// declared sizes of all files together stay within the density limit of their packed bytes. The files go to a temporary folder beside the target, renamed to the
 // target only once every entry unpacked; on any failure that folder is removed and nothing is
 // left. The target must not exist yet.
 class ZipUnpacker {

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics/DecoderMemoryBudget.h"
+#include "platform/graphics/JpegScanData.h"
 #include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/ResourcePictureLoader.h"
 
@@ -35,6 +37,9 @@ struct RawDecode {
     int orientation = 1;
     bool opaque = false;  // no pixel can be transparent
     char message[kMessageLength + 120] = {0};
+    // The decoder's share of the process's decoder memory while it runs (kept here, out of the
+    // decoder's own frame, which its errors jump back into).
+    DecoderMemoryBudget::Share decoderMemory;
 };
 
 void setMessage(RawDecode& out, const char* text) {
@@ -85,8 +90,15 @@ int orientationFromExif(const unsigned char* p, std::size_t n) {
 // Real files have about ten scans; each scan is a pass over the whole picture, so a file repeating
 // scans costs time in proportion to them and is refused past this many.
 constexpr int kMaxJpegScans = 200;
+// Each scan is a pass over the blocks of its components. A file may pass over its blocks this many
+// times in all: a component sent one coefficient a scan takes 64 passes, real files about ten.
+// Within the scans' limit, this bounds the work of a large picture's repeated scans.
+constexpr std::uint64_t kMaxJpegPassesPerBlock = 64;
 // Warnings (damaged data the decoder works around) past which a file is refused rather than mended.
 constexpr long kMaxJpegWarnings = 100;
+// What libjpeg may hold beside a multi-scan picture's coefficients: its tables and the few rows of
+// blocks and samples it works on, a few megabytes for the widest picture.
+constexpr std::uint64_t kJpegWorkingBytes = std::uint64_t{32} << 20;
 
 struct JpegErrors {
     jpeg_error_mgr mgr;
@@ -98,6 +110,8 @@ struct JpegErrors {
 // and rows of pixels made, as libjpeg reports its progress.
 thread_local std::uint64_t lastJpegSteps = 0;
 
+constexpr const char* kTooMuchDecoderMemory = "the picture needs more decoder memory than a decoder may hold";
+
 [[noreturn]] void jpegFail(j_common_ptr info, const char* text) {
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
     std::snprintf(errors->message, sizeof errors->message, "%s", text);
@@ -107,7 +121,7 @@ thread_local std::uint64_t lastJpegSteps = 0;
 void jpegErrorExit(j_common_ptr info) {
     const int code = info->err->msg_code;
     if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
-        jpegFail(info, "the picture needs more decoder memory than the pixel budget allows");
+        jpegFail(info, kTooMuchDecoderMemory);
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
     (*info->err->format_message)(info, errors->message);
     std::longjmp(errors->jump, 1);
@@ -122,10 +136,14 @@ void jpegEmitMessage(j_common_ptr info, int level) {
     if (++info->err->num_warnings > kMaxJpegWarnings) jpegFail(info, "the data is damaged throughout");
 }
 
-// libjpeg's progress monitor, and the components the scans read so far carried.
+// libjpeg's progress monitor.
 struct JpegProgress {
     jpeg_progress_mgr mgr{};
-    std::uint32_t componentsSeen = 0;
+    // The blocks the scans read so far passed over, each scan counting the blocks of its
+    // components, and the most they may (none: no bound).
+    int scan = 0;
+    std::uint64_t blockPasses = 0;
+    std::uint64_t maxBlockPasses = 0;
 };
 
 void jpegProgress(j_common_ptr common) {
@@ -134,23 +152,14 @@ void jpegProgress(j_common_ptr common) {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
     if (info->input_scan_number > kMaxJpegScans) jpegFail(common, "the picture has more scans than a picture needs");
     auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
-    for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
-        if (info->cur_comp_info[i] && info->cur_comp_info[i]->component_index < 32)
-            progress->componentsSeen |= 1u << info->cur_comp_info[i]->component_index;
-}
-
-// A picture of several scans is read whole before its first row is made: it is whole once every
-// component came in some scan and, for a progressive one, every coefficient of every component at
-// full precision. A file cut between two scans (and given an end marker) leaves some missing.
-bool jpegScansIncomplete(const jpeg_decompress_struct& info, const JpegProgress& progress) {
-    if (!info.buffered_image && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info))) return false;
-    for (int c = 0; c < info.num_components; ++c)
-        if (c < 32 && !(progress.componentsSeen & (1u << c))) return true;
-    if (!info.progressive_mode || !info.coef_bits) return false;
-    for (int c = 0; c < info.num_components; ++c)
-        for (int k = 0; k < DCTSIZE2; ++k)
-            if (info.coef_bits[c][k] != 0) return true;
-    return false;
+    if (progress->maxBlockPasses != 0 && info->input_scan_number != progress->scan) {
+        progress->scan = info->input_scan_number;
+        for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+            if (const jpeg_component_info* component = info->cur_comp_info[i])
+                progress->blockPasses += std::uint64_t(component->width_in_blocks) * component->height_in_blocks;
+        if (progress->blockPasses > progress->maxBlockPasses)
+            jpegFail(common, "the picture has more scans than a picture needs");
+    }
 }
 
 // An ARGB32 surface for a decoder, its rows packed (stride = width × 4). Unless `cleared`, its memory
@@ -173,8 +182,58 @@ unsigned scaleDenominator(std::uint64_t width, std::uint64_t height, std::uint64
     return 0;
 }
 
-void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce,
-                std::uint64_t maxDecoderBytes, RawDecode& out) {
+// The coefficients a multi-scan picture keeps whole until its last scan, in bytes (libjpeg holds
+// every component's blocks, its rows and columns rounded up to its sampling factors), and the
+// blocks its scans must fill.
+struct JpegCoefficients {
+    std::uint64_t bytes = 0;
+    std::uint64_t blocks = 0;
+};
+
+JpegCoefficients jpegCoefficients(const jpeg_decompress_struct& info) {
+    JpegCoefficients out;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const auto roundUp = [](std::uint64_t value, std::uint64_t factor) {
+            return factor == 0 ? value : (value + factor - 1) / factor * factor;
+        };
+        const std::uint64_t columns = component.width_in_blocks, rows = component.height_in_blocks;
+        out.blocks += columns * rows;
+        out.bytes += roundUp(columns, static_cast<std::uint64_t>(component.h_samp_factor)) *
+                     roundUp(rows, static_cast<std::uint64_t>(component.v_samp_factor)) * sizeof(JBLOCK);
+    }
+    return out;
+}
+
+// Takes what the decoder may hold for a picture whose header has been read, or fails. A picture of
+// one scan needs a few rows at a time. One of several scans needs its coefficients whole: within
+// the decoders' shared budget, and for a Huffman-coded file no more blocks than its first scans'
+// data can code (at least a bit each), so that a file declaring a huge picture with little data is
+// refused before anything is taken. Arithmetic coding can code a block in less than a bit: such a
+// file may hold no more than the largest picture of the pixel budget (four bytes a pixel).
+void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, std::uint64_t maxPixels,
+                           JpegProgress& progress, RawDecode& out) {
+    auto* common = reinterpret_cast<j_common_ptr>(&info);
+    std::uint64_t coefficientBytes = 0;
+    if (jpeg_has_multiple_scans(&info)) {
+        const JpegCoefficients need = jpegCoefficients(info);
+        auto& budget = DecoderMemoryBudget::shared();
+        if (need.bytes > budget.totalBytes() ||
+            (info.arith_code && need.bytes > std::min<std::uint64_t>(maxPixels, UINT64_MAX / 4) * 4))
+            jpegFail(common, kTooMuchDecoderMemory);
+        const JpegScanData scans = jpegScanData(bytes);
+        if (!scans.complete || (!info.arith_code && need.blocks / 8 > scans.firstPassBytes))
+            jpegFail(common, "the data ends before the picture does");
+        progress.maxBlockPasses = need.blocks * kMaxJpegPassesPerBlock;
+        if (!budget.take(need.bytes, out.decoderMemory)) jpegFail(common, kTooMuchDecoderMemory);
+        coefficientBytes = need.bytes;
+    }
+    // libjpeg's own limit, the coefficients and its row buffers, stops it should it ask for more.
+    info.mem->max_memory_to_use =
+        static_cast<long>(std::min<std::uint64_t>(coefficientBytes + kJpegWorkingBytes, LONG_MAX));
+}
+
+void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce, RawDecode& out) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     errors.message[0] = 0;
@@ -187,17 +246,13 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     progress.mgr.progress_monitor = jpegProgress;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
+        out.decoderMemory = {};
         if (surface) cairo_surface_destroy(surface);
         std::snprintf(out.message, sizeof out.message, "JPEG: %s", errors.message);
         return;
     }
     jpeg_create_decompress(&info);
-    // A multi-scan picture keeps the coefficients of its whole declared size until its last scan,
-    // however small the pixels made of it: libjpeg may hold no more than its limit (by default the
-    // picture the budget allows, four bytes a pixel), and refuses such a file before taking the
-    // memory.
-    if (maxDecoderBytes == 0) maxDecoderBytes = std::min<std::uint64_t>(maxPixels, LONG_MAX / 4) * 4;
-    info.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(maxDecoderBytes, LONG_MAX));
+    info.mem->max_memory_to_use = static_cast<long>(kJpegWorkingBytes);
     info.progress = &progress.mgr;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
@@ -213,6 +268,7 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
         info.scale_num = 1;
         info.scale_denom = denom;
     }
+    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), maxPixels, progress, out);
     out.opaque = true;
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1) {
@@ -227,7 +283,6 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     // A multi-scan file is read to its end here, before any pixel is made.
     jpeg_start_decompress(&info);
-    if (jpegScansIncomplete(info, progress)) jpegFail(reinterpret_cast<j_common_ptr>(&info), "the data ends before the picture does");
     // Every row is written whole below: four bytes a pixel, the alpha byte 255.
     surface = surfaceForDecoding(static_cast<int>(info.output_width), static_cast<int>(info.output_height), false);
     if (!surface) {
@@ -261,6 +316,7 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    out.decoderMemory = {};
     cairo_surface_mark_dirty(surface);
     out.surface = surface;
 }
@@ -334,6 +390,26 @@ void pngError(png_structp png, png_const_charp text) {
 
 void pngWarning(png_structp, png_const_charp) {}
 
+// Adds a pixel, its colour premultiplied by its alpha, to the sums of the pixel made of its block.
+template <class Sum>
+void addPremultiplied(const unsigned char* p, Sum* sum) {
+    const unsigned a = p[3];
+    for (int c = 0; c < 3; ++c) sum[c] = static_cast<Sum>(sum[c] + (p[c] * a + 127) / 255);
+    sum[3] = static_cast<Sum>(sum[3] + a);
+}
+
+// The pixel made of a block of `count` pixels: the rounded average of their sums.
+template <class Sum>
+void storeAverage(const Sum* sum, unsigned count, unsigned char* target) {
+    for (int c = 0; c < 4; ++c) target[c] = static_cast<unsigned char>((sum[c] + count / 2) / count);
+}
+
+// How many pixels of the picture the pixel made at column `ox` of output row `oy` averages: its block
+// of denom × denom, fewer at the right and bottom edges.
+unsigned blockPixels(png_uint_32 width, png_uint_32 height, unsigned denom, png_uint_32 ox, png_uint_32 oy) {
+    return std::min<png_uint_32>(denom, width - ox * denom) * std::min<png_uint_32>(denom, height - oy * denom);
+}
+
 // Reads a non-interlaced picture row by row into a surface `denom` times smaller each way: each
 // pixel made is the average of its block of denom × denom pixels (fewer at the right and bottom
 // edges), in premultiplied colour. Only one row of the picture is held at a time.
@@ -343,24 +419,41 @@ void readPngReduced(png_structp png, png_uint_32 width, png_uint_32 height, unsi
     for (png_uint_32 y = 0; y < height; ++y) {
         png_read_row(png, row, nullptr);
         const unsigned char* p = row;
-        for (png_uint_32 x = 0; x < width; ++x, p += 4) {
-            std::uint32_t* sum = sums + std::size_t(x / denom) * 4;
-            const unsigned a = p[3];
-            for (int c = 0; c < 3; ++c) sum[c] += (p[c] * a + 127) / 255;
-            sum[3] += a;
-        }
+        for (png_uint_32 x = 0; x < width; ++x, p += 4) addPremultiplied(p, sums + std::size_t(x / denom) * 4);
         if ((y + 1) % denom != 0 && y + 1 != height) continue;
-        const unsigned rows = y % denom + 1;
         unsigned char* target = pixels + std::size_t(y / denom) * stride;
         for (png_uint_32 ox = 0; ox < outWidth; ++ox) {
-            const unsigned columns = std::min<png_uint_32>(denom, width - ox * denom);
-            const std::uint32_t count = columns * rows;
-            for (int c = 0; c < 4; ++c) {
-                std::uint32_t& sum = sums[std::size_t(ox) * 4 + c];
-                target[ox * 4 + c] = static_cast<unsigned char>((sum + count / 2) / count);
-                sum = 0;
-            }
+            std::uint32_t* sum = sums + std::size_t(ox) * 4;
+            storeAverage(sum, blockPixels(width, height, denom, ox, y / denom), target + ox * 4);
+            std::fill(sum, sum + 4, 0u);
         }
+    }
+}
+
+// The same for an interlaced picture, whose seven passes each bring pixels spread over the whole
+// picture: the sums of every pixel made are kept until the last pass (two bytes a channel, as a
+// block of at most 8 × 8 pixels of at most 255 adds up to less than 65,536), twice the memory of
+// the picture made. Only one row of a pass is held at a time.
+void readPngInterlacedReduced(png_structp png, png_uint_32 width, png_uint_32 height, unsigned denom,
+                              unsigned char* row, std::uint16_t* sums, unsigned char* pixels, int stride) {
+    const png_uint_32 outWidth = (width + denom - 1) / denom, outHeight = (height + denom - 1) / denom;
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
+        if (columns == 0 || rows == 0) continue;  // libpng skips such a pass too
+        for (png_uint_32 r = 0; r < rows; ++r) {
+            png_read_row(png, row, nullptr);
+            const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
+            std::uint16_t* sumRow = sums + std::size_t(y / denom) * outWidth * 4;
+            const unsigned char* p = row;
+            for (png_uint_32 i = 0; i < columns; ++i, p += 4)
+                addPremultiplied(p, sumRow + std::size_t(PNG_COL_FROM_PASS_COL(i, pass) / denom) * 4);
+        }
+    }
+    for (png_uint_32 oy = 0; oy < outHeight; ++oy) {
+        unsigned char* target = pixels + std::size_t(oy) * stride;
+        const std::uint16_t* sumRow = sums + std::size_t(oy) * outWidth * 4;
+        for (png_uint_32 ox = 0; ox < outWidth; ++ox)
+            storeAverage(sumRow + std::size_t(ox) * 4, blockPixels(width, height, denom, ox, oy), target + ox * 4);
     }
 }
 
@@ -377,7 +470,7 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     cairo_surface_t* volatile surface = nullptr;
     png_bytep* volatile rows = nullptr;
     unsigned char* volatile reducedRow = nullptr;
-    std::uint32_t* volatile reducedSums = nullptr;
+    void* volatile reducedSums = nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         std::free(rows);
@@ -401,11 +494,10 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-    // Over the budget, a picture may be read reduced; an interlaced one would need all its rows at
-    // once for its later passes, so it is refused.
+    // Over the budget, a picture may be read reduced.
     unsigned denom = 1;
     if (overBudget(width, height, maxPixels)) {
-        denom = reduce && !interlaced ? scaleDenominator(width, height, maxPixels) : 0;
+        denom = reduce ? scaleDenominator(width, height, maxPixels) : 0;
         if (denom == 0) {
             png_destroy_read_struct(&png, &info, nullptr);
             setMessage(out, "PNG: the picture is larger than the pixel budget");
@@ -422,17 +514,25 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_bgr(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    // Reduced, an interlaced picture's passes are read as they come, each pixel added where it falls.
+    const bool passByPass = interlaced && denom > 1;
+    if (!passByPass) png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unsupported pixel layout");
     if (denom > 1) {
         const png_uint_32 outWidth = (width + denom - 1) / denom, outHeight = (height + denom - 1) / denom;
         surface = surfaceForDecoding(static_cast<int>(outWidth), static_cast<int>(outHeight), false);
         reducedRow = static_cast<unsigned char*>(std::malloc(std::size_t(width) * 4));
-        reducedSums = static_cast<std::uint32_t*>(std::calloc(std::size_t(outWidth) * 4, sizeof(std::uint32_t)));
+        reducedSums = passByPass ? std::calloc(std::size_t(outWidth) * outHeight * 4, sizeof(std::uint16_t))
+                                 : std::calloc(std::size_t(outWidth) * 4, sizeof(std::uint32_t));
         if (!surface || !reducedRow || !reducedSums) png_error(png, "out of memory");
-        readPngReduced(png, width, height, denom, reducedRow, reducedSums, cairo_image_surface_get_data(surface),
-                       cairo_image_surface_get_stride(surface));
+        if (passByPass) {
+            readPngInterlacedReduced(png, width, height, denom, reducedRow, static_cast<std::uint16_t*>(reducedSums),
+                                     cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+        } else {
+            readPngReduced(png, width, height, denom, reducedRow, static_cast<std::uint32_t*>(reducedSums),
+                           cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+        }
         png_read_end(png, nullptr);
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(reducedRow);
@@ -494,7 +594,7 @@ ImageCodec::Result ImageCodec::decode(std::string_view bytes, const Options& opt
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     switch (sniff(bytes)) {
         case Format::JPEG:
-            decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, options.maxDecoderBytes, raw);
+            decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, raw);
             break;
         case Format::PNG: decodePng(data, bytes.size(), options.maxPixels, options.reducePNGToFit, raw); break;
         case Format::Unknown:

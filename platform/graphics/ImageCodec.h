@@ -13,10 +13,14 @@ namespace platform {
 // Turns JPEG and PNG bytes into pictures and pictures back into bytes. The bytes come from servers
 // and files, so every failure (truncated or damaged data, an unknown format, a picture larger than
 // the pixel budget) is an error text, never a crash; the budget is checked before any pixel memory
-// is taken, and it bounds the decoders' own memory too (a JPEG file whose scans would need more
-// than the budget's picture is refused, and so is one of hundreds of scans). A picture whose data
-// ends before its last row is refused. JPEG pictures come out upright: their EXIF orientation is
-// applied.
+// is taken. The decoders' own memory is bounded too: a JPEG file of several scans keeps the
+// coefficients of its whole picture until its last scan, which must fit the decoders' shared budget
+// (DecoderMemoryBudget, about a 28-megapixel photo of full colour detail or a 55-megapixel one of
+// halved colour detail) and must be backed by the data the file really holds, so a file declaring a
+// huge picture with little data is refused before any of it is taken; so is a file cut short or
+// whose scans leave a coefficient unsent (read from its markers), and one of hundreds of scans or
+// passing over its blocks more than 64 times. A picture whose data ends before its last row is
+// refused. JPEG pictures come out upright: their EXIF orientation is applied.
 class ImageCodec {
 public:
     enum class Format { Unknown, JPEG, PNG };
@@ -30,12 +34,9 @@ public:
         std::uint64_t maxPixels = kDefaultMaxPixels;
         // False: a JPEG picture over the budget is refused too (a full-resolution picture asked for).
         bool reduceJPEGToFit = true;
-        // The most memory the JPEG decoder may hold (a multi-scan file keeps coefficients for its
-        // whole declared size, however small the picture made of it); 0: as much as the largest
-        // picture within `maxPixels` takes (four bytes a pixel).
-        std::uint64_t maxDecoderBytes = 0;
         // True: a PNG picture over the budget is read row by row and made 2, 4 or 8 times smaller
-        // each way when that fits (not an interlaced one, which is refused), as for a thumbnail.
+        // each way when that fits, as for a thumbnail (an interlaced one keeps sums of the picture
+        // made, twice its memory, until its last pass).
         bool reducePNGToFit = false;
         // Pixels per point of the picture made (the phone's "@2x" pictures have 2).
         double scale = 1.0;

@@ -3,11 +3,11 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/JpegScanData.h"
 
 namespace platform {
 namespace {
@@ -83,10 +83,6 @@ constexpr std::uint64_t kMaxJpegSide = 65500;
 
 // A marker that stands alone, without a length: TEM and the restart markers.
 bool standalone(unsigned marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
-// Start-of-frame markers (not DHT, JPG or DAC, which share the range).
-bool startOfFrame(unsigned marker) {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
 
 std::string jpegProblem(std::string_view bytes, std::uint64_t maxPixels) {
     std::size_t at = 2;
@@ -105,7 +101,7 @@ std::string jpegProblem(std::string_view bytes, std::uint64_t maxPixels) {
         if (length < 2 || bytes.size() - at < length) return "JPEG segment cut short";
         const std::string_view segment = bytes.substr(at + 2, length - 2);
         at += length;
-        if (startOfFrame(marker)) {
+        if (isJpegStartOfFrame(marker)) {
             if (sawFrame) return "JPEG with a second frame header";
             if (segment.size() < 6) return "JPEG frame header cut short";
             const std::uint64_t height = (byteAt(segment, 1) << 8) | byteAt(segment, 2);
@@ -118,22 +114,8 @@ std::string jpegProblem(std::string_view bytes, std::uint64_t maxPixels) {
         } else if (marker == 0xDA) {
             if (!sawFrame) return "JPEG scan before the frame header";
             // Entropy-coded data: runs until a marker other than a stuffed 0xFF00 or a restart.
-            // memchr finds the next 0xFF many bytes at a time: this scan is most of the check's work.
-            while (true) {
-                const void* mark = at < bytes.size() ? std::memchr(bytes.data() + at, 0xFF, bytes.size() - at) : nullptr;
-                at = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - bytes.data()) : bytes.size();
-                if (bytes.size() - at < 2) return "JPEG scan cut short";
-                const unsigned next = byteAt(bytes, at + 1);
-                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                    at += 2;
-                    continue;
-                }
-                if (next == 0xFF) {  // fill byte before a marker
-                    ++at;
-                    continue;
-                }
-                break;
-            }
+            at = endOfEntropyCodedData(bytes, at);
+            if (at >= bytes.size()) return "JPEG scan cut short";
         }
     }
 }

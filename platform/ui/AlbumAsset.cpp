@@ -14,9 +14,6 @@ namespace {
 // A picture decoded for a thumbnail has at most this many pixels (a larger JPEG or PNG decodes at
 // 1/2 to 1/8 of its size) before it is scaled down to its cell.
 constexpr std::uint64_t kThumbnailPixels = 1'000'000;
-// What the JPEG decoder may hold for a thumbnail: enough for the coefficients of a progressive
-// photo of about 20 megapixels, which it keeps whole however small the picture made of it.
-constexpr std::uint64_t kThumbnailDecoderBytes = 64u * 1024 * 1024;
 }  // namespace
 
 platform::ImageCodec::Result AlbumAsset::decode(const platform::ImageCodec::Options& options) const {
@@ -42,7 +39,6 @@ platform::Image AlbumAsset::thumbnail(int pixelSide) const {
     platform::ImageCodec::Options options;
     options.maxPixels = kThumbnailPixels;
     options.reducePNGToFit = true;
-    options.maxDecoderBytes = kThumbnailDecoderBytes;
     const platform::Image picture = decode(options).image;
     if (picture.isNull()) return {};
     const double width = picture.pixelWidth(), height = picture.pixelHeight();

@@ -1,15 +1,21 @@
 // The photo album: pictures saved as numbered files in the home folder's album folder, access
 // refused by configuration, and a folder that cannot be written, each reported to the completion on
 // the main loop.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/device/Device.h"
 #include "platform/device/PhotoAlbum.h"
 #include "platform/foundation/HomeFolder.h"
+#include "tests/support/TestChild.h"
 #include "tests/support/TestEnvironment.h"
 
 using platform::PhotoAlbum;
@@ -75,7 +81,7 @@ TEST_F(PhotoAlbumTest, ARefusalOrAnUnwritableFolderReachesTheCompletionAsAnError
 }
 
 // A save takes the number after the highest in the album, whatever the extension of the file that
-// holds it, so no number names two pictures.
+// holds it, so no number names two pictures; after the last number, the lowest free one.
 TEST_F(PhotoAlbumTest, ASaveIsNumberedAfterEveryPictureOfAnyExtension) {
     struct Case {
         std::vector<std::string> present;
@@ -86,6 +92,9 @@ TEST_F(PhotoAlbumTest, ASaveIsNumberedAfterEveryPictureOfAnyExtension) {
         {{"IMG_0001.jpeg"}, "png", {"IMG_0002.png", "IMG_0003.png"}},
         {{"IMG_0001.heic", "IMG_0002.gif"}, "jpg", {"IMG_0003.jpg", "IMG_0004.jpg"}},
         {{"IMG_0040.JPG", "IMG_0003.png", "notes.txt", "IMG_x.png"}, "png", {"IMG_0041.png", "IMG_0042.png"}},
+        // Past the highest number there is, the lowest free ones.
+        {{"IMG_0999999.jpg"}, "png", {"IMG_0001.png", "IMG_0002.png"}},
+        {{"IMG_999999.png", "IMG_0001.jpeg", "IMG_0003.heic"}, "jpg", {"IMG_0002.jpg", "IMG_0004.jpg"}},
         {{}, "jpg", {"IMG_0001.jpg", "IMG_0002.jpg"}},
     };
     for (const auto& c : cases) {
@@ -105,6 +114,64 @@ TEST_F(PhotoAlbumTest, ASaveIsNumberedAfterEveryPictureOfAnyExtension) {
     EXPECT_EQ(save("next", "png"), std::nullopt);
     EXPECT_EQ(contents(PhotoAlbum::folder() / "IMG_0004.png"), "next");
     EXPECT_EQ(contents(PhotoAlbum::folder() / "IMG_0003.jpeg"), "from elsewhere");
+}
+
+constexpr int kReportFd = 100;
+constexpr int kSavesPerProcess = 100;
+
+// The child: saves pictures into the album of the home folder it is given, each naming the child
+// and its number, and reports the saves that failed. Runs only when the parent starts it.
+TEST_F(PhotoAlbumTest, DISABLED_SaveManyChild) {
+    const char* dir = std::getenv("COMIC_ALBUM_HOME");
+    const char* tag = std::getenv("COMIC_ALBUM_TAG");
+    const char* extension = std::getenv("COMIC_ALBUM_EXTENSION");
+    if (!dir || !tag || !extension) GTEST_SKIP();
+    platform::HomeFolder::setRoot(dir);
+    int failed = 0;
+    for (int i = 0; i < kSavesPerProcess; ++i) failed += save(std::string(tag) + "-" + std::to_string(i), extension) ? 1 : 0;
+    const std::string report = "failed " + std::to_string(failed) + "\n";
+    ASSERT_EQ(::write(kReportFd, report.data(), report.size()), static_cast<ssize_t>(report.size()));
+}
+
+// Two processes saving into one album at once, one as JPEG, the other as PNG: every picture keeps a
+// file of its own under a number no other file has.
+TEST_F(PhotoAlbumTest, TwoProcessesSavingAtOnceKeepEveryPictureUnderItsOwnNumber) {
+    const fs::path album = home() / "shared";
+    struct Child {
+        std::string tag, extension;
+        testsupport::TestChild process;
+    };
+    std::vector<Child> children{{"jpeg", "jpg", {}}, {"png", "png", {}}};
+    for (auto& child : children) {
+        child.process = testsupport::spawnTestChild(
+            "PhotoAlbumTest.DISABLED_SaveManyChild",
+            {"COMIC_ALBUM_HOME=" + album.string(), "COMIC_ALBUM_TAG=" + child.tag, "COMIC_ALBUM_EXTENSION=" + child.extension},
+            kReportFd);
+        ASSERT_GE(child.process.pid, 0);
+    }
+    for (auto& child : children) {
+        std::string text;
+        char chunk[256];
+        for (ssize_t n; (n = ::read(child.process.reports, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+        ::close(child.process.reports);
+        int status = 0;
+        ::waitpid(child.process.pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << child.tag << " ended with " << status;
+        EXPECT_EQ(text, "failed 0\n") << child.tag;
+    }
+    std::set<std::string> pictures, numbers;
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(album / PhotoAlbum::kFolderName)) {
+        ++files;
+        const std::string name = entry.path().filename().string();
+        numbers.insert(name.substr(0, name.find('.')));
+        const std::string picture = contents(entry.path());
+        EXPECT_EQ(entry.path().extension(), picture.rfind("jpeg-", 0) == 0 ? ".jpg" : ".png") << name;
+        pictures.insert(picture);
+    }
+    EXPECT_EQ(files, 2u * kSavesPerProcess);
+    EXPECT_EQ(numbers.size(), files) << "no number names two files";
+    EXPECT_EQ(pictures.size(), 2u * kSavesPerProcess) << "no picture was written over";
 }
 
 }  // namespace

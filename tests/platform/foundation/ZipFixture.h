@@ -95,6 +95,10 @@ struct RawZipEntry {
     std::uint32_t externalAttributes = 0100644u << 16;
     bool zip64 = false;        // sizes in a zip64 extra field, in the local header and the directory
     std::string padding = "";  // bytes after the data, counted in the packed size
+    std::optional<std::string> localName;  // a name for the local header other than the directory's
+    // Where the directory entry points instead of a local header and data of its own (none written):
+    // another entry's, or somewhere inside another entry's data.
+    std::optional<std::uint64_t> pointsAt;
 };
 
 struct RawZipOptions {
@@ -114,57 +118,76 @@ inline RawZipEntry rawEntry(std::string name, const std::string& plain, std::uin
     return entry;
 }
 
+// Appends `value` in `bytes` little-endian bytes.
+inline void putLittleEndian(std::string& to, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) to.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// The zip64 extra field of an entry that has one (its sizes), else nothing.
+inline std::string zip64Extra(const RawZipEntry& e) {
+    std::string extra;
+    if (e.zip64) {
+        putLittleEndian(extra, 1, 2);
+        putLittleEndian(extra, 16, 2);
+        putLittleEndian(extra, e.uncompressedSize, 8);
+        putLittleEndian(extra, e.data.size() + e.padding.size(), 8);
+    }
+    return extra;
+}
+
+// An entry's local header, data and data descriptor, as rawZip writes them.
+inline std::string localRecord(const RawZipEntry& e) {
+    const std::uint64_t packed = e.data.size() + e.padding.size();
+    const std::string extra = zip64Extra(e);
+    const std::uint16_t version = e.zip64 ? 45 : 20;
+    const std::string localName = e.localName.value_or(e.name);
+    std::string local;
+    putLittleEndian(local, 0x04034b50, 4);
+    putLittleEndian(local, version, 2);
+    putLittleEndian(local, e.flags, 2);
+    putLittleEndian(local, e.method, 2);
+    putLittleEndian(local, 0, 4);  // time and date
+    // With a data descriptor the local header carries no checksum and no sizes.
+    const bool descriptor = (e.flags & 8) != 0;
+    putLittleEndian(local, descriptor ? 0 : e.crc, 4);
+    putLittleEndian(local, e.zip64 ? 0xFFFFFFFFu : descriptor ? 0 : packed, 4);
+    putLittleEndian(local, e.zip64 ? 0xFFFFFFFFu : descriptor ? 0 : e.uncompressedSize, 4);
+    putLittleEndian(local, localName.size(), 2);
+    putLittleEndian(local, extra.size(), 2);
+    local += localName + extra + e.data + e.padding;
+    if (descriptor) {
+        putLittleEndian(local, 0x08074b50, 4);
+        putLittleEndian(local, e.crc, 4);
+        putLittleEndian(local, packed, e.zip64 ? 8 : 4);
+        putLittleEndian(local, e.uncompressedSize, e.zip64 ? 8 : 4);
+    }
+    return local;
+}
+
 inline std::string rawZip(const std::vector<RawZipEntry>& entries, const RawZipOptions& options = {}) {
     std::string out, directory;
-    auto put = [](std::string& to, std::uint64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) to.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
     for (const auto& e : entries) {
         const std::uint64_t packed = e.data.size() + e.padding.size();
-        std::string extra;
-        if (e.zip64) {
-            put(extra, 1, 2);
-            put(extra, 16, 2);
-            put(extra, e.uncompressedSize, 8);
-            put(extra, packed, 8);
-        }
-        const std::uint64_t offset = out.size();
+        const std::string extra = zip64Extra(e);
+        const std::uint64_t offset = e.pointsAt.value_or(out.size());
         const std::uint16_t version = e.zip64 ? 45 : 20;
-        put(out, 0x04034b50, 4);
-        put(out, version, 2);
-        put(out, e.flags, 2);
-        put(out, e.method, 2);
-        put(out, 0, 4);  // time and date
-        // With a data descriptor the local header carries no checksum and no sizes.
-        const bool descriptor = (e.flags & 8) != 0;
-        put(out, descriptor ? 0 : e.crc, 4);
-        put(out, e.zip64 ? 0xFFFFFFFFu : descriptor ? 0 : packed, 4);
-        put(out, e.zip64 ? 0xFFFFFFFFu : descriptor ? 0 : e.uncompressedSize, 4);
-        put(out, e.name.size(), 2);
-        put(out, extra.size(), 2);
-        out += e.name + extra + e.data + e.padding;
-        if (descriptor) {
-            put(out, 0x08074b50, 4);
-            put(out, e.crc, 4);
-            put(out, packed, e.zip64 ? 8 : 4);
-            put(out, e.uncompressedSize, e.zip64 ? 8 : 4);
-        }
-        put(directory, 0x02014b50, 4);
-        put(directory, e.versionMadeBy, 2);
-        put(directory, version, 2);
-        put(directory, e.flags, 2);
-        put(directory, e.method, 2);
-        put(directory, 0, 4);
-        put(directory, e.crc, 4);
-        put(directory, e.zip64 ? 0xFFFFFFFFu : packed, 4);
-        put(directory, e.zip64 ? 0xFFFFFFFFu : e.uncompressedSize, 4);
-        put(directory, e.name.size(), 2);
-        put(directory, extra.size(), 2);
-        put(directory, 0, 2);  // comment
-        put(directory, 0, 2);  // disk
-        put(directory, 0, 2);  // internal attributes
-        put(directory, e.externalAttributes, 4);
-        put(directory, offset, 4);
+        if (!e.pointsAt) out += localRecord(e);
+        putLittleEndian(directory, 0x02014b50, 4);
+        putLittleEndian(directory, e.versionMadeBy, 2);
+        putLittleEndian(directory, version, 2);
+        putLittleEndian(directory, e.flags, 2);
+        putLittleEndian(directory, e.method, 2);
+        putLittleEndian(directory, 0, 4);
+        putLittleEndian(directory, e.crc, 4);
+        putLittleEndian(directory, e.zip64 ? 0xFFFFFFFFu : packed, 4);
+        putLittleEndian(directory, e.zip64 ? 0xFFFFFFFFu : e.uncompressedSize, 4);
+        putLittleEndian(directory, e.name.size(), 2);
+        putLittleEndian(directory, extra.size(), 2);
+        putLittleEndian(directory, 0, 2);  // comment
+        putLittleEndian(directory, 0, 2);  // disk
+        putLittleEndian(directory, 0, 2);  // internal attributes
+        putLittleEndian(directory, e.externalAttributes, 4);
+        putLittleEndian(directory, offset, 4);
         directory += e.name + extra;
     }
     const std::uint64_t directoryOffset = out.size();
@@ -172,29 +195,29 @@ inline std::string rawZip(const std::vector<RawZipEntry>& entries, const RawZipO
     const std::uint64_t count = options.countInEndRecord.value_or(static_cast<std::uint16_t>(entries.size()));
     if (options.zip64End) {
         const std::uint64_t recordOffset = out.size();
-        put(out, 0x06064b50, 4);
-        put(out, 44, 8);
-        put(out, (3u << 8) | 45u, 2);
-        put(out, 45, 2);
-        put(out, 0, 4);
-        put(out, 0, 4);
-        put(out, count, 8);
-        put(out, count, 8);
-        put(out, directory.size(), 8);
-        put(out, directoryOffset, 8);
-        put(out, 0x07064b50, 4);
-        put(out, 0, 4);
-        put(out, recordOffset, 8);
-        put(out, 1, 4);
+        putLittleEndian(out, 0x06064b50, 4);
+        putLittleEndian(out, 44, 8);
+        putLittleEndian(out, (3u << 8) | 45u, 2);
+        putLittleEndian(out, 45, 2);
+        putLittleEndian(out, 0, 4);
+        putLittleEndian(out, 0, 4);
+        putLittleEndian(out, count, 8);
+        putLittleEndian(out, count, 8);
+        putLittleEndian(out, directory.size(), 8);
+        putLittleEndian(out, directoryOffset, 8);
+        putLittleEndian(out, 0x07064b50, 4);
+        putLittleEndian(out, 0, 4);
+        putLittleEndian(out, recordOffset, 8);
+        putLittleEndian(out, 1, 4);
     }
-    put(out, 0x06054b50, 4);
-    put(out, 0, 2);
-    put(out, 0, 2);
-    put(out, options.zip64End ? 0xFFFF : count, 2);
-    put(out, options.zip64End ? 0xFFFF : count, 2);
-    put(out, options.zip64End ? 0xFFFFFFFFu : directory.size(), 4);
-    put(out, options.zip64End ? 0xFFFFFFFFu : directoryOffset, 4);
-    put(out, options.comment.size(), 2);
+    putLittleEndian(out, 0x06054b50, 4);
+    putLittleEndian(out, 0, 2);
+    putLittleEndian(out, 0, 2);
+    putLittleEndian(out, options.zip64End ? 0xFFFF : count, 2);
+    putLittleEndian(out, options.zip64End ? 0xFFFF : count, 2);
+    putLittleEndian(out, options.zip64End ? 0xFFFFFFFFu : directory.size(), 4);
+    putLittleEndian(out, options.zip64End ? 0xFFFFFFFFu : directoryOffset, 4);
+    putLittleEndian(out, options.comment.size(), 2);
     return out + options.comment;
 }
 

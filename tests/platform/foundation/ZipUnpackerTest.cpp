@@ -17,8 +17,17 @@ using testsupport::ZipFixtureEntry;
 
 namespace {
 
+// An archive written byte by byte, what it is, and a part of the error text it is refused with.
+struct RefusedArchive {
+    std::string what;
+    std::string archive;
+    std::string error;
+};
+
 class ZipUnpackerTest : public testsupport::PlatformTest {
 protected:
+    // Each archive is refused whole, with its error: no target, no staging folder.
+    void expectEachRefused(const std::vector<RefusedArchive>& cases) const;
     fs::path archive() const { return home() / "pack.zip"; }
     fs::path target() const { return home() / "work" / "Package"; }
     void SetUp() override {
@@ -37,6 +46,13 @@ protected:
         return names;
     }
 };
+
+// Bytes that don't pack, the same for the same seed.
+std::string unpackableBytes(std::size_t size, std::uint32_t seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+    return bytes;
+}
 
 std::string contents(const fs::path& path) {
     std::string bytes;
@@ -125,12 +141,7 @@ TEST_F(ZipUnpackerTest, AnEntryWhoseStartPacksFarBetterThanTheRestUnpacks) {
 }
 
 TEST_F(ZipUnpackerTest, TheTotalCapCountsTheBytesThatComeOut) {
-    const std::string noise = [] {
-        std::string bytes(300 * 1024, '\0');
-        std::uint32_t state = 1;
-        for (char& c : bytes) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
-        return bytes;
-    }();
+    const std::string noise = unpackableBytes(300 * 1024, 1);
     ASSERT_TRUE(testsupport::writeZip(archive(), {{"a.png", noise}, {"b.png", noise}, {"c.png", noise}}));
     ZipLimits limits;
     limits.maxTotalBytes = 800 * 1024;
@@ -163,6 +174,16 @@ TEST_F(ZipUnpackerTest, AnExistingTargetIsLeftAlone) {
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void ZipUnpackerTest::expectEachRefused(const std::vector<RefusedArchive>& cases) const {
+    for (const auto& c : cases) {
+        writeBytes(archive(), c.archive);
+        fs::remove_all(target());  // should an earlier case have been unpacked
+        const std::string error = ZipUnpacker().unpack(archive(), target());
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(leftOver(), std::vector<std::string>{}) << c.what;
+    }
 }
 
 // Archives written by other tools, in forms a pack may come in: each unpacks whole, byte for byte.
@@ -221,24 +242,14 @@ TEST_F(ZipUnpackerTest, ArchivesOfOtherWritersUnpackExactly) {
 
 // Archives whose directory or data lie are refused whole: no target, no staging folder.
 TEST_F(ZipUnpackerTest, ArchivesThatLieAboutTheirEntriesAreRefused) {
-    const std::string photo = [] {
-        std::string bytes(50'000, '\0');
-        std::uint32_t state = 7;
-        for (char& c : bytes) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
-        return bytes;
-    }();
+    const std::string photo = unpackableBytes(50'000, 7);
     const std::string zeros(12u * 1024 * 1024, '\0');
     auto entry = [&](auto change) {
         auto e = testsupport::rawEntry("bad.png", photo);
         change(e);
         return e;
     };
-    struct Case {
-        std::string what;
-        std::string archive;
-        std::string error;  // a part of the error text
-    };
-    const std::vector<Case> cases{
+    const std::vector<RefusedArchive> cases{
         {"a wrong checksum after a data descriptor",
          testsupport::rawZip({entry([](RawZipEntry& e) { e.flags = 8; e.crc ^= 1; })}), "checksum"},
         {"a wrong checksum and a larger declared size",
@@ -266,13 +277,45 @@ TEST_F(ZipUnpackerTest, ArchivesThatLieAboutTheirEntriesAreRefused) {
                              {"", std::uint16_t{3}, false}),
          "entries"},
     };
-    for (const auto& c : cases) {
-        writeBytes(archive(), c.archive);
-        fs::remove_all(target());  // should an earlier case have been unpacked
-        const std::string error = ZipUnpacker().unpack(archive(), target());
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(leftOver(), std::vector<std::string>{}) << c.what;
+    expectEachRefused(cases);
+}
+
+// Directory entries that share packed data, or whose local header names another file, would unpack
+// the same bytes many times over (a small archive filling the disk within every entry's density):
+// they are refused before anything is written.
+TEST_F(ZipUnpackerTest, EntriesSharingTheirDataOrNamedOtherwiseLocallyAreRefused) {
+    const std::string noise = unpackableBytes(64 * 1024, 11);
+    const RawZipEntry first = testsupport::rawEntry("e0.png", noise, 0);
+    // A thousand names for one stored entry: 64 MB out of an archive of about 120 KB.
+    std::vector<RawZipEntry> thousand{first};
+    for (int i = 1; i < 1000; ++i) {
+        RawZipEntry copy = first;
+        copy.name = "e" + std::to_string(i) + ".png";
+        copy.pointsAt = 0;
+        thousand.push_back(copy);
     }
+    // The same name twice for one entry.
+    RawZipEntry again = first;
+    again.pointsAt = 0;
+    // A stored entry whose data is another entry's local header and data, which the directory
+    // points into: each entry's own header names it rightly.
+    RawZipEntry inner = testsupport::rawEntry("inner.png", noise, 0);
+    const RawZipEntry outer = testsupport::rawEntry("outer.png", testsupport::localRecord(inner), 0);
+    inner.pointsAt = 30 + outer.name.size();
+    RawZipEntry renamed = testsupport::rawEntry("shown.png", noise);
+    renamed.localName = "hidden.png";
+    const std::vector<RefusedArchive> cases{
+        {"a thousand directory entries for one local header", testsupport::rawZip(thousand), "named otherwise"},
+        {"one local header listed twice under its name", testsupport::rawZip({first, again}), "overlap"},
+        {"an entry inside another entry's data", testsupport::rawZip({outer, inner}), "overlap"},
+        {"a local header naming another file", testsupport::rawZip({renamed}), "\"shown.png\" is named otherwise"},
+    };
+    expectEachRefused(cases);
+    // Each part on its own unpacks.
+    writeBytes(archive(), testsupport::rawZip({outer, testsupport::rawEntry("inner.png", noise, 0)}));
+    fs::remove_all(target());
+    EXPECT_EQ(ZipUnpacker().unpack(archive(), target()), "");
+    EXPECT_EQ(contents(target() / "inner.png"), noise);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <functional>
 #include <vector>
 
+#include <cairo.h>
 #include <turbojpeg.h>
 #include <zlib.h>
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageCodec.h"
+#include "tests/platform/graphics/InterlacedPng.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -176,6 +178,47 @@ TEST_F(ImageCodecTest, PicturesAboveThePixelBudgetAreRefusedOrScaledDown) {
         EXPECT_TRUE(near(reduced.image.colorAt(c.jpegWidth - 1, 0), kRed, 0.02)) << c.maxPixels;
         EXPECT_TRUE(near(reduced.image.colorAt(c.jpegWidth - 1, c.jpegHeight - 1), kBlue, 0.02)) << c.maxPixels;
     }
+}
+
+// An interlaced PNG over the budget is read reduced too, pass by pass, into exactly the picture the
+// same PNG without interlacing makes: every pixel the average of its block, the blocks at the right
+// and bottom edges cut short.
+TEST_F(ImageCodecTest, AnInterlacedPngIsReadReducedLikeAnyOther) {
+    const int width = 203, height = 131;  // no side a multiple of 8
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    std::uint32_t state = 5;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                    static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface));
+        for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | ((state = state * 1664525u + 1013904223u) >> 8);
+    }
+    cairo_surface_mark_dirty(surface);
+    const Image noise = Image::fromSurface(surface);
+    cairo_surface_destroy(surface);
+    const std::string plain = *ImageCodec::encodePNG(noise);
+    const std::string interlaced = testsupport::interlacedPng(noise);
+    ASSERT_NE(plain, interlaced);
+    // Budgets that take 1/2, 1/4 and 1/8.
+    for (std::uint64_t maxPixels : {width * height / 2ull, width * height / 10ull, width * height / 40ull}) {
+        ImageCodec::Options options;
+        options.maxPixels = maxPixels;
+        options.reducePNGToFit = true;
+        const auto expected = ImageCodec::decode(plain, options), got = ImageCodec::decode(interlaced, options);
+        ASSERT_TRUE(expected.ok()) << expected.error;
+        ASSERT_TRUE(got.ok()) << maxPixels << ": " << got.error;
+        ASSERT_EQ(got.image.pixelWidth(), expected.image.pixelWidth()) << maxPixels;
+        ASSERT_EQ(got.image.pixelHeight(), expected.image.pixelHeight()) << maxPixels;
+        EXPECT_LT(got.image.pixelWidth(), width);
+        int differing = 0;
+        for (int y = 0; y < got.image.pixelHeight(); ++y)
+            for (int x = 0; x < got.image.pixelWidth(); ++x)
+                differing += got.image.colorAt(x, y) == expected.image.colorAt(x, y) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << maxPixels;
+    }
+    // Within the budget it decodes whole, as it did.
+    const auto whole = ImageCodec::decode(interlaced);
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    EXPECT_EQ(whole.image.colorAt(7, 9), noise.colorAt(7, 9));
 }
 
 TEST_F(ImageCodecTest, OpacityFollowsTheFormatAndAlpha) {

@@ -31,8 +31,9 @@ struct Scan {
 };
 
 // A picture of `width` × `height` in stripes (or of one colour), encoded with the given scans
-// (baseline when none).
-std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bool flat = false) {
+// (baseline when none), its colour detail halved each way or, in full colour, kept whole.
+std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bool flat = false,
+                       bool fullColour = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -46,6 +47,7 @@ std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bo
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
+    if (fullColour) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     std::vector<jpeg_scan_info> script;
     for (const Scan& s : scans) {
         jpeg_scan_info one{};
@@ -80,12 +82,12 @@ std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bo
 }
 
 // libjpeg's own progressive script (successive approximation, ten scans).
-std::string progressiveJpeg(int width, int height, bool flat = false) {
+std::string progressiveJpeg(int width, int height, bool flat = false, bool fullColour = false) {
     return encodeJpeg(width, height,
                       {{{0, 1, 2}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1},
                        {{0}, 6, 63, 0, 2},      {{0}, 1, 63, 2, 1}, {{0, 1, 2}, 0, 0, 1, 0},
                        {{2}, 1, 63, 1, 0},      {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0}},
-                      flat);
+                      flat, fullColour);
 }
 
 // Where each scan starts (its SOS marker) and where the entropy-coded data of the last one ends.
@@ -242,6 +244,12 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
     manyScans += kEndMarker;
     ASSERT_TRUE(ImageCodec::decode(manyScansBase).ok());
     ASSERT_LT(manyScans.size(), 2'000'000u);
+    // Within the number of scans, the picture's largest component sent again and again: passes over
+    // its blocks that a picture as large as the budget allows would take seconds for.
+    const std::string lumaScan = manyScansBase.substr(layout.starts[1], layout.starts[2] - layout.starts[1]);
+    std::string manyPasses = manyScansBase.substr(0, layout.end);
+    for (int i = 0; i < 150; ++i) manyPasses += lumaScan;
+    manyPasses += kEndMarker;
     // libjpeg's own script: repeating its last scan (a refinement) warns of a bogus progression.
     const std::string refined = progressiveJpeg(1024, 1024, true);
     const ScanLayout refinedLayout = scanLayout(refined);
@@ -262,9 +270,17 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
          false, "decoder memory"},
         {"a progressive file repeating a scan 20,000 times", manyScans, false, "scans"},
         {"a progressive file repeating a scan that warns", warning, false, "damaged"},
+        {"a progressive file sending its largest component 150 times", manyPasses, false, "scans"},
         {"a baseline file declaring 30000 x 30000", withDeclaredSize(encodeJpeg(16, 16, {}), 30000, 30000), false,
          "ends before"},
+        {"a small progressive file declaring 6000 x 4000, a size the decoder could hold",
+         withDeclaredSize(progressiveJpeg(16, 16), 6000, 4000), false, "ends before"},
         {"an ordinary progressive photo of 12 megapixels", progressiveJpeg(4000, 3000), true, ""},
+        // The largest photos that decode: their coefficients alone take about 144 MB.
+        {"a progressive photo of 24 megapixels in full colour detail", progressiveJpeg(6000, 4000, false, true), true, ""},
+        {"a progressive photo of 48 megapixels, made smaller", progressiveJpeg(8000, 6000), true, ""},
+        // The least data a whole picture has: a bit for each block's first value.
+        {"a progressive photo of one colour", progressiveJpeg(4000, 3000, true, true), true, ""},
     };
     for (const auto& c : cases) {
         const auto file = home() / "peak.jpg";

@@ -24,6 +24,7 @@
 #include "platform/ui/PhotoGridView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
+#include "tests/platform/graphics/InterlacedPng.h"
 #include "tests/platform/ui/UITestFixture.h"
 
 namespace photo_pickers_test {
@@ -315,35 +316,61 @@ TEST_F(PhotoPickersTest, AGridOfAThousandPhotosHoldsCellSizedThumbnailsNearTheSc
     }
 }
 
-std::string progressiveJpeg(const platform::Image& image) {
+// A progressive JPEG of the picture, its colour detail halved each way (4:2:0) or kept (4:4:4).
+std::string progressiveJpeg(const platform::Image& image, int subsampling = TJSAMP_420) {
     tjhandle handle = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     cairo_surface_t* surface = image.cairoSurface();
     cairo_surface_flush(surface);
     tjCompress2(handle, cairo_image_surface_get_data(surface), image.pixelWidth(), cairo_image_surface_get_stride(surface),
-                image.pixelHeight(), TJPF_BGRX, &jpeg, &size, TJSAMP_420, 90, TJFLAG_PROGRESSIVE);
+                image.pixelHeight(), TJPF_BGRX, &jpeg, &size, subsampling, 90, TJFLAG_PROGRESSIVE);
     std::string out(reinterpret_cast<const char*>(jpeg), size);
     tjFree(jpeg);
     tjDestroy(handle);
     return out;
 }
 
+// A photo of the size: red above, blue below.
+platform::Image halves(int width, int height) {
+    platform::GraphicsContext picture({static_cast<double>(width), static_cast<double>(height)}, true, 1);
+    picture.fillRect({0, 0, static_cast<double>(width), height / 2.0}, kRed);
+    picture.fillRect({0, height / 2.0, static_cast<double>(width), height / 2.0}, kBlue);
+    return picture.image();
+}
+
 // Photos far larger than a cell get a thumbnail the size of the cell: the app's own saves (PNG,
-// read reduced) and progressive JPEG photos (whose decoder keeps coefficients for the whole size).
+// read reduced), interlaced PNG pictures (read pass by pass) and progressive JPEG photos up to 48
+// megapixels (whose decoder keeps coefficients for the whole size); those within the pixel budget
+// decode at full resolution too.
 TEST_F(PhotoPickersTest, LargePngAndProgressivePhotosGetCellSizedThumbnails) {
-    platform::GraphicsContext large({2400, 1800}, true, 1);
-    large.fillRect({0, 0, 2400, 900}, kRed);
-    large.fillRect({0, 900, 2400, 900}, kBlue);
-    write("IMG_0005.png", *ImageCodec::encodePNG(large.image()));
-    write("IMG_0006.jpg", progressiveJpeg(large.image()));
-    for (const char* name : {"IMG_0005.png", "IMG_0006.jpg"}) {
-        const auto thumbnail = ui::AlbumAsset(platform::PhotoAlbum::folder() / name).thumbnail(150);
-        ASSERT_FALSE(thumbnail.isNull()) << name;
-        EXPECT_EQ(thumbnail.pixelWidth(), 150) << name;
-        EXPECT_EQ(thumbnail.pixelHeight(), 150) << name;
-        EXPECT_TRUE(near(thumbnail.colorAt(75, 10), kRed)) << name;
-        EXPECT_TRUE(near(thumbnail.colorAt(75, 140), kBlue)) << name;
+    struct Case {
+        std::string name;
+        std::function<std::string()> bytes;
+        bool fullResolution;  // within the pixel budget
+    };
+    const std::vector<Case> cases{
+        {"IMG_0005.png", [] { return *ImageCodec::encodePNG(halves(2400, 1800)); }, true},
+        {"IMG_0006.jpg", [] { return progressiveJpeg(halves(2400, 1800)); }, true},
+        {"IMG_0007.png", [] { return testsupport::interlacedPng(halves(1600, 1000)); }, true},
+        {"IMG_0008.jpg", [] { return progressiveJpeg(halves(4000, 3000), TJSAMP_444); }, true},
+        {"IMG_0009.jpg", [] { return progressiveJpeg(halves(6000, 4000), TJSAMP_444); }, true},
+        {"IMG_0010.jpg", [] { return progressiveJpeg(halves(8000, 6000)); }, false},
+    };
+    for (const auto& c : cases) {
+        write(c.name, c.bytes());
+        const ui::AlbumAsset asset(platform::PhotoAlbum::folder() / c.name);
+        const auto thumbnail = asset.thumbnail(150);
+        ASSERT_FALSE(thumbnail.isNull()) << c.name;
+        EXPECT_EQ(thumbnail.pixelWidth(), 150) << c.name;
+        EXPECT_EQ(thumbnail.pixelHeight(), 150) << c.name;
+        EXPECT_TRUE(near(thumbnail.colorAt(75, 10), kRed)) << c.name;
+        EXPECT_TRUE(near(thumbnail.colorAt(75, 140), kBlue)) << c.name;
+        const auto full = asset.fullResolutionImage();
+        EXPECT_EQ(full.ok(), c.fullResolution) << c.name << ": " << full.error;
+        if (!full.ok()) continue;
+        EXPECT_TRUE(near(full.image.colorAt(10, 10), kRed)) << c.name;
+        EXPECT_TRUE(near(full.image.colorAt(10, full.image.pixelHeight() - 10), kBlue)) << c.name;
     }
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// What a JPEG file's scans really hold, read from its markers without decoding anything.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// Where the entropy-coded data that starts at `at` ends: the position of the marker after it (a
+// stuffed 0xFF00, a restart marker and fill bytes belong to the data), or `bytes.size()` when the
+// bytes end first.
+std::size_t endOfEntropyCodedData(std::string_view bytes, std::size_t at);
+
+// Start-of-frame markers (not DHT, JPG or DAC, which share their range).
+bool isJpegStartOfFrame(unsigned marker);
+
+// What the scans of a JPEG file hold, as far as the file goes.
+struct JpegScanData {
+    // The bytes of entropy-coded data in the scans that carry the first pass over the blocks' DC
+    // values (a progressive file's DC first scans, a sequential file's scans). Each block takes at
+    // least one bit of Huffman code in such a scan, so a Huffman-coded picture of more blocks than
+    // eight times these bytes can't be whole, whatever size its header declares.
+    std::uint64_t firstPassBytes = 0;
+    // The end marker was reached: a file without one was cut short.
+    bool ended = false;
+    // The end marker was reached after scans that sent every component whole: for a progressive
+    // picture, every coefficient down to its last bit. A file cut between two scans (and given an
+    // end marker) leaves some missing.
+    bool complete = false;
+};
+
+JpegScanData jpegScanData(std::string_view bytes);
+
+}  // namespace platform
