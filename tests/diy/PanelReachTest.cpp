@@ -23,12 +23,7 @@ namespace ui = platform::ui;
 using platform::Color;
 using platform::Image;
 
-const Color kFirstPen = Color::rgb(95, 205, 185);
 const Color kBlue = Color::rgb(0, 0, 255);
-
-bool near(const Color& c, const Color& want) {
-    return std::abs(c.red - want.red) < 0.03 && std::abs(c.green - want.green) < 0.03 && std::abs(c.blue - want.blue) < 0.03;
-}
 
 class PanelReachTest : public diytest::PanelTest {
 protected:
@@ -89,8 +84,8 @@ TEST_F(PanelReachTest, EveryPointOfThePictureCanBeReachedWhileAPanelShows) {
                 EXPECT_NEAR(result.pixelWidth(), editorSize.width * 2, 1);
                 EXPECT_NEAR(result.pixelHeight(), editorSize.height * 2, 1);
                 const double sy = result.pixelHeight() / h;
-                EXPECT_TRUE(near(result.colorAt(result.pixelWidth() / 2, static_cast<int>((h - 1.5) * sy)), kFirstPen));
-                EXPECT_TRUE(near(result.colorAt(result.pixelWidth() / 2, static_cast<int>((h - 12) * sy)), kBlue));
+                EXPECT_TRUE(closeTo(result.colorAt(result.pixelWidth() / 2, static_cast<int>((h - 1.5) * sy)), TarnPaintingView::colorList().front()));
+                EXPECT_TRUE(closeTo(result.colorAt(result.pixelWidth() / 2, static_cast<int>((h - 12) * sy)), kBlue));
             }
             {
                 SCOPED_TRACE("stickers");
