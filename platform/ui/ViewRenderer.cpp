@@ -85,6 +85,9 @@ void drawTree(View& view, GraphicsContext& ctx, bool placeInSuperview) {
     for (const auto& sub : layer.sublayers()) drawLayer(*sub, ctx);
     ctx.restoreState();
     for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) drawTree(*sub, ctx, true);
+    ctx.saveState();
+    view.drawOverSubviews(ctx, b);
+    ctx.restoreState();
     ctx.restoreState();
 
     ctx.strokeInsideRoundedRect(b, radius, layer.borderColor(), layer.borderWidth());
