@@ -3,8 +3,10 @@
 // it answers: page 1 replaces the list; page n is appended only while the list ends at page n − 1;
 // anything else (a page that arrives after a later one, a page answered twice, a page whose
 // predecessor was dropped, an answer asked before the list started again from page 1) is dropped.
-// An empty page counts as applied: the list then ends there. When a dropped answer was its latest
-// request, the owner asks next for the page after `endPage()`. Main thread only.
+// An empty page counts as applied: the list then ends there. When the latest request failed or was
+// dropped, the owner's page counter goes back to `settledPage()`, and a pull-up asks for
+// `nextPage()`, so the page is asked again and a list that holds nothing from the server (a cache,
+// an emptied list) starts from page 1. Main thread only.
 
 class PagedAnswers {
 public:
@@ -19,11 +21,9 @@ public:
     // Whether the request was asked since the list last started again from page 1.
     bool current(const Ticket& ticket) const { return ticket.start == start_; }
     // The list starts again from page 1 (a pull-down, a refresh after a reply): answers to earlier
-    // requests are dropped.
-    void restart() {
-        ++start_;
-        endPage_ = 0;
-    }
+    // requests are dropped. The list keeps its pages until page 1 comes, so after a failed restart
+    // the next pull-up still appends; an owner that empties its list says so with `setEndPage(0)`.
+    void restart() { ++start_; }
 
     // What an answer for `page` does, without taking it.
     Use useFor(long long page) const {
@@ -41,6 +41,18 @@ public:
     // from a cache that page 1 replaces).
     void setEndPage(long long page) { endPage_ = page; }
     long long endPage() const { return endPage_; }
+    // The page a pull-up asks for, after `counter`, the last page asked: page 1 while the list
+    // holds nothing from the server, else the page after both.
+    long long nextPage(long long counter) const { return endPage_ == 0 ? 1 : (counter > endPage_ ? counter : endPage_) + 1; }
+    // The page counter after an answer for `page` was taken: 1 after a replacing page 1, else the
+    // later of the two (a pull-up asked after this page keeps its place).
+    static long long counterAfter(Use use, long long counter, long long page) {
+        if (use == Use::Replace) return 1;
+        return counter > page ? counter : page;
+    }
+    // The page counter after the latest request failed or was dropped: the last page the list
+    // holds, never below 1.
+    long long settledPage() const { return endPage_ > 1 ? endPage_ : 1; }
 
 private:
     long long endPage_ = 0;

@@ -260,7 +260,12 @@ void VBookDiscussVC::addNotifications() {
 
 void VBookDiscussVC::viewWillAppear(bool animated) {
     BaseVC::viewWillAppear(animated);
-    if (!isRefreshData_) return;
+    if (!isRefreshData_) {
+        // Back from a screen opened from the list: the rows show their records as they are now
+        // (a topic pinned or marked boutique there).
+        if (myTableView_) myTableView_->reloadData();
+        return;
+    }
     pageNum_ = 1;
     loadLocalDataInfo();
 }
@@ -300,20 +305,25 @@ void VBookDiscussVC::onListAnswer(const RequestTag& tag, const std::optional<Top
         showMessage(kNetworkError, 1.0);
         // The failed page is asked again by the next pull-up (an earlier request's failure changes
         // no paging).
-        if (latest && pageNum_ > 1) --pageNum_;
+        if (latest) pageNum_ = pages_.settledPage();
         endRefreshing();
         return;
     }
-    if (!topics && !isTabKind()) return;  // neither a list nor an error: nothing changes
+    if (!topics && !isTabKind()) {
+        // Neither a list nor an error: the list stays as it is and the next pull-up asks again.
+        if (latest) pageNum_ = pages_.settledPage();
+        endRefreshing();
+        return;
+    }
     // Only the page after the one the list ends at is appended; page 1 replaces the list.
     const auto use = pages_.take(tag.page);
     if (use == PagedAnswers::Use::Drop) {
         // A later page asked before the list's page 1 came: that answer ends a pull-down's refreshing.
-        if (latest) pageNum_ = pages_.endPage();
+        if (latest) pageNum_ = pages_.settledPage();
         if (auto footer = myTableView_ ? myTableView_->loadMoreFooter() : nullptr) footer->endRefreshing();
         return;
     }
-    pageNum_ = std::max(pageNum_, tag.page);
+    pageNum_ = PagedAnswers::counterAfter(use, pageNum_, tag.page);
     // Latest-tab pages are never cached; a tab's answer that is no list counts as an empty page.
     refreshDataInfoWithArray(topics.value_or(Topics{}), !tag.latestTab, use == PagedAnswers::Use::Replace);
 }
@@ -375,7 +385,7 @@ void VBookDiscussVC::pullDownRefreshData() {
 }
 
 void VBookDiscussVC::pullUpRefreshDataInfo() {
-    ++pageNum_;
+    pageNum_ = pages_.nextPage(pageNum_);
     if (isTabKind()) {
         if (tempBtn_) getBoutiqueDataInfoWithBtn(*tempBtn_, false);
     } else {
@@ -396,7 +406,9 @@ void VBookDiscussVC::tapBoutiqueAndDynamicBtn(ui::Button& button) {
     tempBtn_ = latest ? dynamicBtn_ : boutiqueBtn_;
     latestTabCurrent_ = latest;
     myTableView_->setContentOffset(myTableView_->contentOffset(), false);
+    // The other tab's requests are dropped when they answer: their refreshing ends here.
     ++generation_;
+    endRefreshing();
     emptyList();
     getBoutiqueDataInfoWithBtn(button, true);
 }

@@ -219,18 +219,34 @@ void VBookDiscussDetailVC::loadDataInfo() {
     auto table = myTableView_.lock();
     auto weak = weakSelf();
     table->setLoadMoreFooter(ui::LoadMoreFooter::footerWithRefreshingBlock([weak] {
-        if (auto s = weak.lock()) {
-            s->pageNum_ += 1;
-            s->getDetailListDataInfo();
+        auto s = weak.lock();
+        if (!s) return;
+        // The replies come after the topic: before it has arrived there is no page to add.
+        if (s->awaitingTopic()) {
+            s->endRefreshing();
+            return;
         }
+        s->pageNum_ = s->replies_.pages.nextPage(s->pageNum_);
+        s->getDetailListDataInfo();
     }));
     table->setRefreshHeader(ui::RefreshHeader::headerWithRefreshingBlock([weak] {
-        if (auto s = weak.lock()) {
-            s->pageNum_ = 1;
-            s->replies_.pages.restart();
-            s->getDetailListDataInfo();
-        }
+        auto s = weak.lock();
+        if (!s) return;
+        s->pageNum_ = 1;
+        s->replies_.pages.restart();
+        // A topic that has not arrived is asked for again; its answer asks for the replies.
+        if (s->awaitingTopic()) s->getHeaderDataInfo();
+        else s->getDetailListDataInfo();
     }));
+}
+
+bool VBookDiscussDetailVC::awaitingTopic() const { return !adIdValue.empty() && !communityInfoItem; }
+
+void VBookDiscussDetailVC::endRefreshing() {
+    auto table = myTableView_.lock();
+    if (!table) return;
+    if (table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
+    if (table->refreshHeader()) table->refreshHeader()->endRefreshing();
 }
 
 void VBookDiscussDetailVC::getUserAdminDataInfo() {
@@ -273,9 +289,13 @@ void VBookDiscussDetailVC::getHeaderDataInfo() {
         if (!s) return;
         if (error || !topics) {
             s->showMessage(kNetworkError);
+            s->endRefreshing();
             return;
         }
-        if (topics->empty()) return;
+        if (topics->empty()) {
+            s->endRefreshing();
+            return;
+        }
         s->communityInfoItem = topics->front();
         s->headerView_->refreshViewHeightWithItem(s->communityInfoItem);
         s->reassignHeader();
@@ -294,24 +314,25 @@ void VBookDiscussDetailVC::getDetailListDataInfo() {
     NetworkService::getDiscussDetailCommentListWithCommentId(*id, pageNum_, [weak, ticket](const Value& list, const auto& error) {
         auto s = weak.lock();
         if (!s) return;
-        auto table = s->myTableView_.lock();
-        // Only the latest request's failure or drop moves the page counter.
-        const bool latest = ticket.page == s->pageNum_;
+        auto& pages = s->replies_.pages;
+        // Only the latest request's failure or drop moves the page counter, and never below 1.
+        const bool latest = pages.current(ticket) && ticket.page == s->pageNum_;
         if (error) {
             s->showMessage(kNetworkError);
-            if (latest && s->pageNum_ != 1) s->pageNum_ -= 1;
-        } else if (const auto use = s->replies_.pages.take(ticket); use == PagedAnswers::Use::Drop) {
-            // A later page asked before the list's page 1 came: the pull-down's own answer ends
-            // its refreshing.
-            if (latest) s->pageNum_ = s->replies_.pages.endPage();
-            if (table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
+            if (latest) s->pageNum_ = pages.settledPage();
+        } else if (const auto use = pages.take(ticket); use == PagedAnswers::Use::Drop) {
+            // An answer of an earlier load, or a later page asked before the list's page 1 came:
+            // the pull-down's own answer ends the header's refreshing.
+            if (latest) s->pageNum_ = pages.settledPage();
+            if (auto table = s->myTableView_.lock(); table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
             return;
         } else {
-            s->pageNum_ = std::max(s->pageNum_, ticket.page);
+            s->pageNum_ = PagedAnswers::counterAfter(use, s->pageNum_, ticket.page);
             s->refreshDataInfoWithArray(list.is_array() ? list : Value::array(), use == PagedAnswers::Use::Replace);
         }
-        if (table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
-        if (table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
+        // A later page answered while a pull-down waits for page 1 leaves the header turning.
+        if (ticket.page == 1) s->endRefreshing();
+        else if (auto table = s->myTableView_.lock(); table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
     });
 }
 
@@ -456,6 +477,7 @@ void VBookDiscussDetailVC::replied() {
     replies_.ordinary.clear();
     pageNum_ = 1;
     replies_.pages.restart();
+    replies_.pages.setEndPage(0);  // the emptied list starts again from page 1
     getDetailListDataInfo();
 }
 

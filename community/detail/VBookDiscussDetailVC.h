@@ -126,6 +126,9 @@ private:
     void getUserAdminDataInfo();
     void getPraiseListDataInfo();
     void getHeaderDataInfo();
+    // Opened by id, the topic has not arrived yet.
+    bool awaitingTopic() const;
+    void endRefreshing();
     // Shows a page of replies; `firstPage` empties both lists first when the page brings replies.
     void refreshDataInfoWithArray(const platform::Value& replies, bool firstPage);
     void refreshReplyCount();

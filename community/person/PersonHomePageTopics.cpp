@@ -71,7 +71,7 @@ void PersonHomePageVC::setupTopicView() {
 }
 
 void PersonHomePageVC::hotViewServiceWithType(int type) {
-    currentPage = type == kNextPage ? currentPage + 1 : 1;
+    currentPage = type == kNextPage ? topicPages_.nextPage(currentPage) : 1;
     if (type != kNextPage) topicPages_.restart();
     const auto ticket = topicPages_.ticketFor(currentPage);
     std::weak_ptr<PersonHomePageVC> weakSelf = std::static_pointer_cast<PersonHomePageVC>(shared_from_this());
@@ -83,21 +83,22 @@ void PersonHomePageVC::hotViewServiceWithType(int type) {
             if (!page) return;
             auto footer = page->topicTableView ? page->topicTableView->loadMoreFooter() : nullptr;
             // Only the latest request's failure or drop moves the page counter.
-            const bool latest = ticket.page == page->currentPage;
+            const bool latest = page->topicPages_.current(ticket) && ticket.page == page->currentPage;
             if (error && !error->empty()) {
                 page->showHUD("网络错误,请稍后再试", 1.2);
                 if (footer) footer->endRefreshing();
-                if (latest && ticket.page > 1) --page->currentPage;
+                if (latest) page->currentPage = page->topicPages_.settledPage();
                 return;
             }
             // A page reaches the list only right after the page the list ends at; page 1 replaces it.
             const auto use = page->topicPages_.take(ticket);
             if (use == PagedAnswers::Use::Drop) {
                 if (footer) footer->endRefreshing();
-                if (latest) page->currentPage = page->topicPages_.endPage();
+                if (latest) page->currentPage = page->topicPages_.settledPage();
                 return;
             }
-            page->currentPage = std::max(page->currentPage, ticket.page);
+            page->currentPage = PagedAnswers::counterAfter(use, page->currentPage, ticket.page);
+            if (footer) footer->endRefreshing();  // a pull-up that brought page 1 ends here too
             page->dealWithData(result ? *result : NetworkService::ModelList<CommunityItem>{},
                                use == PagedAnswers::Use::Replace ? kFirstPage : kNextPage);
         });

@@ -48,14 +48,23 @@ void WallPaperDIYDetailVC::loadDiscussList(bool replace) {
             return;
         }
         if (!replace || s->replies_.pages.take(ticket) == PagedAnswers::Use::Drop) return;
-        s->emptyRepliesShown_ = false;
-        s->footerHidden_ = false;
-        if (footer) footer->setHidden(false);
-        s->reassignHeader();
-        s->replies_.hot.clear();
-        s->replies_.ordinary = s->replies_.readPage(list);
-        if (table) table->reloadData();
+        s->replaceReplies(list);
     });
+}
+
+// A first page with replies: the hot replies come again with every first page, so both lists are
+// rebuilt, never added to; the empty-replies block goes and the footer shows, so that the next
+// pages can come (also after a first page that failed).
+void WallPaperDIYDetailVC::replaceReplies(const Value& list) {
+    currentPage_ = 1;
+    footerHidden_ = false;
+    auto table = tableView_.lock();
+    if (table && table->loadMoreFooter()) table->loadMoreFooter()->setHidden(false);
+    emptyRepliesShown_ = false;
+    reassignHeader();
+    replies_.hot.clear();
+    replies_.ordinary = replies_.readPage(list);
+    if (table) table->reloadData();
 }
 
 void WallPaperDIYDetailVC::installRefreshControls() {
@@ -83,20 +92,19 @@ void WallPaperDIYDetailVC::loadNewData() {
         auto table = s->tableView_.lock();
         if (table && table->refreshHeader()) table->refreshHeader()->endRefreshing();
         if (error) {
+            // The list stays as it was: the next pull-up asks the page after it.
+            if (s->replies_.pages.current(ticket) && s->currentPage_ == 1) s->currentPage_ = s->replies_.pages.settledPage();
             s->showMessage(kLoadFailed);
             return;
         }
         if (!list.is_array() || list.empty() || s->replies_.pages.take(ticket) == PagedAnswers::Use::Drop) return;
-        // The hot replies come again with every first page: the list is rebuilt, never added to.
-        s->replies_.hot.clear();
-        s->replies_.ordinary = s->replies_.readPage(list);
-        if (table) table->reloadData();
+        s->replaceReplies(list);
     });
 }
 
 void WallPaperDIYDetailVC::loadMoreData() {
     if (!setUpPostId_) return;
-    currentPage_ += 1;
+    currentPage_ = replies_.pages.nextPage(currentPage_);
     auto weak = weakSelf();
     const auto ticket = replies_.pages.ticketFor(currentPage_);
     NetworkService::getDiscussDetailCommentListWithCommentId(
@@ -107,18 +115,25 @@ void WallPaperDIYDetailVC::loadMoreData() {
             if (table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
             // Only the latest request's failure or drop moves the page counter; a page reaches
             // the list only right after the page the list ends at.
-            const bool latest = ticket.page == s->currentPage_;
+            auto& pages = s->replies_.pages;
+            const bool latest = pages.current(ticket) && ticket.page == s->currentPage_;
             if (error) {
-                if (latest) s->currentPage_ -= 1;
+                if (latest) s->currentPage_ = pages.settledPage();
                 s->showMessage(kLoadFailed);
                 return;
             }
-            if (s->replies_.pages.take(ticket) == PagedAnswers::Use::Drop) {
-                if (latest) s->currentPage_ = std::max(1LL, s->replies_.pages.endPage());
+            const auto use = pages.take(ticket);
+            if (use == PagedAnswers::Use::Drop) {
+                if (latest) s->currentPage_ = pages.settledPage();
                 return;
             }
             if (!list.is_array() || list.empty()) {
                 s->showMessage(kNoMore);
+                return;
+            }
+            // A list emptied by a reply whose refresh failed starts again from page 1.
+            if (use == PagedAnswers::Use::Replace) {
+                s->replaceReplies(list);
                 return;
             }
             for (auto& reply : s->replies_.readPage(list)) s->replies_.ordinary.push_back(std::move(reply));
@@ -202,6 +217,7 @@ void WallPaperDIYDetailVC::tapReportCommunityWithCommunityid(const std::shared_p
 // told: the replies come again from page 1.
 void WallPaperDIYDetailVC::replied() {
     replies_.ordinary.clear();
+    replies_.pages.setEndPage(0);
     loadDiscussList(true);
 }
 

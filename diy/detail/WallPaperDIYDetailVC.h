@@ -153,6 +153,7 @@ private:
 
     // Replies (WallPaperDIYDetailReplies.cpp).
     void loadDiscussList(bool replace);
+    void replaceReplies(const platform::Value& list);
     void loadNewData();
     void loadMoreData();
     void installRefreshControls();

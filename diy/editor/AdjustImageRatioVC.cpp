@@ -56,6 +56,8 @@ void AdjustImageRatioVC::initSubViews() {
     const auto screen = cropScreenSize();
     const double W = screen.width, A = workAreaHeight();
     cutView_ = ui::make<ui::View>(ui::Rect{0, kCropBarHeight, W, A});
+    // What a turned picture leaves uncovered is black in the cut: the screen shows it so.
+    cutView_->setBackgroundColor(Color::black());
     view()->addSubview(cutView_);
 
     scrollView_ = ui::make<ui::ScrollView>(ui::Rect{0, 0, W, A});

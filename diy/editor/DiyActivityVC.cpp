@@ -100,6 +100,30 @@ void DiyActivityVC::showPanel(const std::shared_ptr<ui::View>& panel) {
     auto nav = navigationController();
     if (nav) nav->view()->addSubview(panel);
     else view()->addSubview(panel);
+    panel_ = panel;
+}
+
+// A panel lies over the navigation view, so it goes and comes back with the editor: hidden while
+// another screen shows, removed when the editor leaves the stack.
+std::shared_ptr<ui::View> DiyActivityVC::openPanelView() const {
+    auto panel = panel_.lock();
+    return panel && panel->superview() ? panel : nullptr;
+}
+
+void DiyActivityVC::viewWillAppear(bool animated) {
+    DiyChromeVC::viewWillAppear(animated);
+    if (auto panel = openPanelView()) panel->setHidden(false);
+}
+
+void DiyActivityVC::viewWillDisappear(bool animated) {
+    DiyChromeVC::viewWillDisappear(animated);
+    if (auto panel = openPanelView()) panel->setHidden(true);
+}
+
+void DiyActivityVC::viewDidDisappear(bool animated) {
+    DiyChromeVC::viewDidDisappear(animated);
+    if (!isMovingFromParentViewController()) return;
+    if (auto panel = openPanelView()) panel->removeFromSuperview();
 }
 
 // Each panel starts from the current picture; the picture it hands back becomes the current one.

@@ -36,6 +36,9 @@ public:
     platform::Image currentImage() const;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     // The tools: each opens its panel over the navigation view.
     void openFilterPanel();
@@ -50,6 +53,8 @@ public:
     std::shared_ptr<platform::ui::Button> stampButton() const { return stampButton_.lock(); }
     std::shared_ptr<platform::ui::Button> paintButton() const { return paintButton_.lock(); }
     std::shared_ptr<platform::ui::Button> exitButton() const { return exitButton_; }
+    // The tool panel on show, if any.
+    std::shared_ptr<platform::ui::View> openPanelView() const;
     std::shared_ptr<platform::ui::Button> nextButton() const { return nextButton_; }
 
 private:
@@ -68,4 +73,5 @@ private:
     std::weak_ptr<platform::ui::Button> filterButton_, stampButton_, paintButton_;
     std::shared_ptr<platform::ui::Button> exitButton_, nextButton_;
     PanelPictureConstraints pictureConstraints_;
+    std::weak_ptr<platform::ui::View> panel_;
 };

@@ -24,6 +24,15 @@ void setSwipeBack(ui::NavigationController& nav, bool enabled) {
     if (auto gesture = nav.interactivePopGestureRecognizer()) gesture->setEnabled(enabled);
 }
 
+// Switching the swipe-back off while it runs would cancel the swipe that is bringing the screen
+// back: then it goes off once the screen has appeared.
+bool swipeBackRunning(ui::NavigationController& nav) {
+    auto gesture = nav.interactivePopGestureRecognizer();
+    if (!gesture) return false;
+    const auto state = gesture->state();
+    return state == ui::GestureRecognizer::State::Began || state == ui::GestureRecognizer::State::Changed;
+}
+
 }  // namespace
 
 DiyBarLook DiyBarLook::of(const ui::NavigationBar& bar) {
@@ -43,6 +52,11 @@ void DiyChromeVC::viewWillAppear(bool animated) {
     diyScreenWillAppear(*this);
 }
 
+void DiyChromeVC::viewDidAppear(bool animated) {
+    BaseVC::viewDidAppear(animated);
+    if (auto nav = navigationController()) setSwipeBack(*nav, false);
+}
+
 void DiyChromeVC::viewWillDisappear(bool animated) {
     BaseVC::viewWillDisappear(animated);
     diyScreenWillDisappear(*this, barLookBefore_);
@@ -59,7 +73,7 @@ void diyScreenWillAppear(ui::ViewController& screen) {
     auto title = bar.titleTextAttributes();
     title.color = Color::white();
     bar.setTitleTextAttributes(title);
-    setSwipeBack(*nav, false);
+    if (!swipeBackRunning(*nav)) setSwipeBack(*nav, false);
 }
 
 void diyScreenWillDisappear(ui::ViewController& screen, const std::optional<DiyBarLook>& before) {

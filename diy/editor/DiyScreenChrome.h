@@ -31,6 +31,7 @@ struct DiyBarLook {
 class DiyChromeVC : public BaseVC {
 public:
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void setLeftNavigationBarItem() override {}
     void setRightNavigationBarItem() override {}
@@ -41,7 +42,8 @@ private:
 };
 
 // About to appear: status bar hidden, a plain black bar background with no shadow and a white
-// title, swipe-back off.
+// title, swipe-back off (unless a swipe back to the screen is running: the screen's appearance
+// switches it off once that swipe has ended).
 void diyScreenWillAppear(platform::ui::ViewController& screen);
 // About to disappear: status bar shown, the bar's look from before (`before`; without one, no
 // background picture), its shadow a grey hairline, swipe-back on.

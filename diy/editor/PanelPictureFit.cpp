@@ -1,5 +1,7 @@
 #include "diy/editor/PanelPictureFit.h"
 
+#include <algorithm>
+
 #include "platform/device/Screen.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Button.h"
@@ -29,9 +31,24 @@ platform::Rect panelPictureFrame(platform::Size picture, platform::Size screen) 
     return {(W - width) / 2, 0, width, H};
 }
 
-platform::Image renderPanelPicture(ui::View& pictureView) {
+platform::Rect panelReachablePictureFrame(platform::Size picture, platform::Size screen, double coveredBelow) {
+    const double w = picture.width, h = picture.height;
+    if (!(w > 0) || !(h > 0)) return {};
+    const double top = kPanelCornerButtonSide;
+    const double W = screen.width, H = std::max(0.0, panelPictureAreaHeight(screen) - top - coveredBelow);
+    // Where every panel shows it, unless a tool lies over it there.
+    const platform::Rect usual = panelPictureFrame(picture, screen);
+    if (usual.minY() >= top && usual.maxY() <= top + H) return usual;
+    const double scale = std::min(W / w, H / h);
+    const double width = w * scale, height = h * scale;
+    return {(W - width) / 2, top + (H - height) / 2, width, height};
+}
+
+platform::Image renderPanelPicture(ui::View& pictureView, platform::Size size) {
     const auto frame = pictureView.frame();
-    platform::GraphicsContext context(frame.size, true, platform::Screen::scale());
+    if (!(size.width > 0) || !(size.height > 0)) size = frame.size;
+    platform::GraphicsContext context(size, true, platform::Screen::scale());
+    if (frame.width() > 0 && frame.height() > 0) context.scaleBy(size.width / frame.width(), size.height / frame.height());
     context.translate(-frame.x(), -frame.y());
     ui::ViewRenderer::draw(pictureView, context);
     return context.image();
@@ -40,9 +57,10 @@ platform::Image renderPanelPicture(ui::View& pictureView) {
 PanelCornerButtons addPanelCornerButtons(ui::View& panel) {
     const double width = panelScreenSize().width;
     PanelCornerButtons buttons;
-    buttons.cancel = ui::make<ui::Button>(ui::Rect{0, 0, 44, 44});
+    constexpr double side = kPanelCornerButtonSide;
+    buttons.cancel = ui::make<ui::Button>(ui::Rect{0, 0, side, side});
     buttons.cancel->setImage(platform::Image::named("diy_panel_cancel"), ui::ControlStates::Normal);
-    buttons.confirm = ui::make<ui::Button>(ui::Rect{width - 44, 0, 44, 44});
+    buttons.confirm = ui::make<ui::Button>(ui::Rect{width - side, 0, side, side});
     buttons.confirm->setImage(platform::Image::named("diy_panel_confirm"), ui::ControlStates::Normal);
     panel.addSubview(buttons.cancel);
     panel.addSubview(buttons.confirm);

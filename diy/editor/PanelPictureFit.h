@@ -21,9 +21,19 @@ platform::Rect panelPictureFrame(platform::Size picture, platform::Size screen);
 // The height the panels give the picture: screen height less 94.
 double panelPictureAreaHeight(platform::Size screen);
 
+// The side of a panel's corner buttons, which cover the top corners of the picture area.
+inline constexpr double kPanelCornerButtonSide = 44;
+// Where a panel whose tools lie over the bottom `coveredBelow` points of the picture area shows the
+// picture so that every point of it can be reached: where `panelPictureFrame` puts it when it lies
+// clear of the corner buttons' band and of those tools there, else the largest rectangle of the
+// picture's shape between them, centred. A picture with a side of 0 gets an empty rectangle at the
+// origin.
+platform::Rect panelReachablePictureFrame(platform::Size picture, platform::Size screen, double coveredBelow);
+
 // What a panel hands back: the picture view with everything on it, drawn into an opaque picture of
-// its frame's size at the screen's scale.
-platform::Image renderPanelPicture(platform::ui::View& pictureView);
+// `size` (its frame's size when empty) at the screen's scale. A panel that shows the picture smaller
+// than the editor does hands it back at the editor's size.
+platform::Image renderPanelPicture(platform::ui::View& pictureView, platform::Size size = {});
 
 // A panel's cancel and confirm buttons, 44 points square in the screen's top corners, added to it.
 struct PanelCornerButtons {

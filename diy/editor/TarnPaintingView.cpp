@@ -193,7 +193,9 @@ void TarnPaintingView::setImage(const Image& image) {
     if (!picture) return;
     picture->setImage(image);
     picture->setUserInteractionEnabled(true);
-    const auto frame = panelPictureFrame(image.size(), panelScreenSize());
+    // Clear of the corner buttons and of the slider and colour strip over the area's bottom, so that
+    // a stroke can reach every point of the picture.
+    const auto frame = panelReachablePictureFrame(image.size(), panelScreenSize(), kToolSliderHeight + kColorHeight);
     pictureConstraints_.apply(frame, *picture);
     if (drawView_) drawView_->removeFromSuperview();
     drawView_ = ui::make<TarnDrawView>(ui::Rect{0, 0, frame.width(), frame.height()});
@@ -238,7 +240,7 @@ void TarnPaintingView::confirm() {
     if (!paintedImageBlock_) return;
     auto keep = shared_from_this();  // the callback may drop the last other holder
     auto picture = iconImageView();
-    paintedImageBlock_(picture ? renderPanelPicture(*picture) : Image());
+    paintedImageBlock_(picture ? renderPanelPicture(*picture, panelPictureFrame(image_.size(), panelScreenSize()).size) : Image());
     removeFromSuperview();
 }
 

@@ -167,9 +167,10 @@ void TarnStampView::setImage(const Image& image) {
     if (!picture) return;
     picture->setImage(image);
     const auto screen = panelScreenSize();
-    const auto frame = panelPictureFrame(image.size(), screen);
+    // The picture leaves room for one row of the grid and the corner buttons, so that every point
+    // of it can take a sticker; the grid then takes the rows that fit under the picture.
+    const auto frame = panelReachablePictureFrame(image.size(), screen, gridHeightBelow(0));
     pictureConstraints_.apply(frame, *picture);
-    // The grid takes the rows that fit under the picture, so the whole picture stays in view.
     if (auto container = detailContainer()) {
         const double areaHeight = panelPictureAreaHeight(screen);
         const double height = gridHeightBelow(areaHeight - frame.maxY());
@@ -253,7 +254,7 @@ void TarnStampView::confirm() {
     auto keep = shared_from_this();  // the callback may drop the last other holder
     removeAllEditingHandles();
     auto picture = iconImageView();
-    stampedImageBlock_(picture ? renderPanelPicture(*picture) : Image());
+    stampedImageBlock_(picture ? renderPanelPicture(*picture, panelPictureFrame(image_.size(), panelScreenSize()).size) : Image());
     removeFromSuperview();
 }
 

@@ -129,9 +129,9 @@ struct PartFile {
                 error = "the server sent a part that does not continue the file";
                 return false;
             }
-            // A part of another version of the file.
-            const std::string validator = validatorOf(head);
-            if (resumed && !validator.empty() && validator != resumed->validator) {
+            // A part is kept only when it proves it is of the version the part file holds: one
+            // without a validator may be of another version whose length happens to match.
+            if (resumed && validatorOf(head) != resumed->validator) {
                 error = "the file changed on the server";
                 return false;
             }

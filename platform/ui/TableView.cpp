@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/IndexPathUpdate.h"
 #include "platform/ui/Nib.h"
 
@@ -295,6 +296,20 @@ void TableView::layoutSubviews() {
     ensureData();
     if (geometryWidth_ != bounds().size.width) computeGeometry();
     layoutVisible();
+}
+
+void TableView::drawRect(platform::GraphicsContext& context, const Rect& rect) {
+    if (style_ != Style::Plain || tableFooter_ || rowHeight_ <= 0) return;
+    for (double bottom = contentSize().height + rowHeight_; bottom - rowHeight_ < rect.maxY(); bottom += rowHeight_)
+        drawSeparatorLine(context, rect.x(), bottom, rect.width(), separatorInset_);
+}
+
+void TableView::drawSeparatorLine(platform::GraphicsContext& context, double left, double bottom, double width,
+                                  const EdgeInsets& inset) const {
+    if (separatorStyle_ == SeparatorStyle::None) return;
+    const double pixel = 1 / std::max(1.0, context.scale());
+    const double from = left + inset.left, to = left + width - inset.right;
+    if (to > from) context.fillRect({from, bottom - pixel, to - from, pixel}, separatorColor_);
 }
 
 void TableView::contentOffsetDidChange() {

@@ -120,6 +120,14 @@ public:
     void tapDeleteConfirmationButton();
 
     void layoutSubviews() override;
+    // Below the last row of a plain table without a footer view, the lines of empty rows of the
+    // table's row height down to the bottom of the view, as the phone draws them.
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
+    // A separator line one pixel high whose bottom lies at `bottom`, from `left` + the inset's left
+    // to `left` + `width` less the inset's right, in the separator colour; nothing when the style is
+    // none.
+    void drawSeparatorLine(platform::GraphicsContext& context, double left, double bottom, double width,
+                           const EdgeInsets& inset) const;
     // A tap on a cell (cells call it).
     void cellTapped(TableViewCell* cell);
     std::string className() const override { return "TableView"; }

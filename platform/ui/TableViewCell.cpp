@@ -95,6 +95,15 @@ void TableViewCell::layoutSubviews() {
     }
 }
 
+EdgeInsets TableViewCell::separatorInset() const {
+    if (separatorInset_) return *separatorInset_;
+    return table_ ? table_->separatorInset() : EdgeInsets{0, 15, 0, 0};
+}
+
+void TableViewCell::drawOverSubviews(platform::GraphicsContext& context, const Rect& rect) {
+    if (table_) table_->drawSeparatorLine(context, rect.x(), rect.maxY(), rect.width(), separatorInset());
+}
+
 void TableViewCell::touchesBegan(const TouchList&, const TouchEvent&) {
     if (selectionStyle_ != SelectionStyle::None) setHighlighted(true);
 }

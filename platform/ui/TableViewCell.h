@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/ui/View.h"
@@ -42,7 +43,8 @@ public:
     void setBackgroundView(std::shared_ptr<View> v);
     std::shared_ptr<View> selectedBackgroundView() const { return selectedBackgroundView_; }
     void setSelectedBackgroundView(std::shared_ptr<View> v) { selectedBackgroundView_ = std::move(v); }
-    EdgeInsets separatorInset() const { return separatorInset_; }
+    // The insets of the row's separator line: the cell's own once set, else its table's.
+    EdgeInsets separatorInset() const;
     void setSeparatorInset(const EdgeInsets& e) { separatorInset_ = e; }
     bool isEditing() const { return editing_; }
     virtual void setEditing(bool editing, bool animated = false) { (void)animated; editing_ = editing; }
@@ -51,6 +53,8 @@ public:
     virtual void prepareForReuse() {}
 
     void layoutSubviews() override;
+    // The separator line along the row's bottom, over the row's own views, as its table draws them.
+    void drawOverSubviews(platform::GraphicsContext& context, const Rect& rect) override;
     void touchesBegan(const TouchList& touches, const TouchEvent& event) override;
     void touchesEnded(const TouchList& touches, const TouchEvent& event) override;
     void touchesCancelled(const TouchList& touches, const TouchEvent& event) override;
@@ -70,7 +74,7 @@ private:
     SelectionStyle selectionStyle_ = SelectionStyle::Default;
     Accessory accessory_ = Accessory::None;
     std::shared_ptr<View> accessoryView_, backgroundView_, selectedBackgroundView_;
-    EdgeInsets separatorInset_{0, 15, 0, 0};
+    std::optional<EdgeInsets> separatorInset_;
     TableView* table_ = nullptr;
 };
 

@@ -348,6 +348,8 @@ Size View::sizeThatFits(Size) const { return bounds_.size; }
 
 void View::drawRect(platform::GraphicsContext&, const Rect&) {}
 
+void View::drawOverSubviews(platform::GraphicsContext&, const Rect&) {}
+
 void View::sizeToFit() {
     Size s = sizeThatFits(bounds_.size);
     Rect f = frame();

@@ -164,6 +164,9 @@ public:
     // draws the sublayers, the subviews and the border over it. The default draws nothing: a view
     // that shows something of its own overrides it.
     virtual void drawRect(platform::GraphicsContext& context, const Rect& rect);
+    // Draws what the view shows over its subviews (a row's separator line), in the same coordinates
+    // and clip as drawRect, after the subviews and before the border. The default draws nothing.
+    virtual void drawOverSubviews(platform::GraphicsContext& context, const Rect& rect);
 
     // --- layout constraints held by this view ---
     // A subview that does not translate its autoresizing mask is placed in this view's layout pass

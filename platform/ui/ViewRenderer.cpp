@@ -85,6 +85,9 @@ void drawTree(View& view, GraphicsContext& ctx, bool placeInSuperview) {
     for (const auto& sub : layer.sublayers()) drawLayer(*sub, ctx);
     ctx.restoreState();
     for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) drawTree(*sub, ctx, true);
+    ctx.saveState();
+    view.drawOverSubviews(ctx, b);
+    ctx.restoreState();
     ctx.restoreState();
 
     ctx.strokeInsideRoundedRect(b, radius, layer.borderColor(), layer.borderWidth());
@@ -129,11 +132,11 @@ void drawAlert(const AlertView& alert, GraphicsContext& ctx, Size screen) {
 
 // An action sheet as the phone shows it: a dimmed screen and, 8 points from its edges at the bottom,
 // a white group of the title (when there is one) and the buttons, with the cancel button apart
-// below it; the destructive button's title in red.
+// below it; each button's title in the sheet's colour for it.
 void drawActionSheet(const ActionSheet& sheet, GraphicsContext& ctx, Size screen) {
     ctx.fillRect({0, 0, screen.width, screen.height}, Color{0, 0, 0, 0.4});
     const double margin = 8, rowHeight = 57, titleHeight = sheet.title().empty() ? 0 : 44;
-    const Color fill = Color::rgb(248, 248, 248), line = Color::rgb(219, 219, 223), blue = Color::rgb(0, 122, 255);
+    const Color fill = Color::rgb(248, 248, 248), line = Color::rgb(219, 219, 223);
     TextStyle one;
     one.alignment = TextStyle::Alignment::Center;
     one.numberOfLines = 1;
@@ -145,7 +148,8 @@ void drawActionSheet(const ActionSheet& sheet, GraphicsContext& ctx, Size screen
     if (cancel >= 0) {
         const Rect box{margin, bottom - rowHeight, width, rowHeight};
         ctx.fillPath(platform::BezierPath::roundedRect(box, 13), fill);
-        TextDrawing::drawCentred(ctx, sheet.buttonTitleAtIndex(cancel), Font::boldSystemFontOfSize(20), blue, box, one);
+        TextDrawing::drawCentred(ctx, sheet.buttonTitleAtIndex(cancel), Font::boldSystemFontOfSize(20),
+                                 sheet.buttonTitleColorAtIndex(cancel), box, one);
         bottom = box.y() - margin;
     }
     const Rect group{margin, bottom - grouped * rowHeight - titleHeight, width, grouped * rowHeight + titleHeight};
@@ -158,8 +162,7 @@ void drawActionSheet(const ActionSheet& sheet, GraphicsContext& ctx, Size screen
     for (int i = 0; i < sheet.numberOfButtons(); ++i) {
         if (i == cancel) continue;
         if (y > group.y()) ctx.fillRect({group.x(), y, width, 0.5}, line);
-        const Color ink = i == sheet.destructiveButtonIndex() ? Color::rgb(255, 59, 48) : blue;
-        TextDrawing::drawCentred(ctx, sheet.buttonTitleAtIndex(i), Font::systemFontOfSize(20), ink,
+        TextDrawing::drawCentred(ctx, sheet.buttonTitleAtIndex(i), Font::systemFontOfSize(20), sheet.buttonTitleColorAtIndex(i),
                                  {group.x() + 4, y, width - 8, rowHeight}, one);
         y += rowHeight;
     }

@@ -13,10 +13,10 @@ class View;
 
 // Draws view trees with cairo, the way the phone composites them: each view at its centre with its
 // transform, its background and corner radius, its layer's picture, then what the view draws of its
-// own (View::drawRect), its layer's sublayers and its subviews, clipped when it clips to its bounds,
-// its border on top, and its alpha over the whole subtree. While an animation runs, a view is drawn
-// with the values it shows at the clock's time (see ViewAnimation). Hidden views and views with alpha
-// below 0.01 are left out. Main thread only (it lays out the tree before drawing).
+// own (View::drawRect), its layer's sublayers, its subviews and what it draws over them
+// (View::drawOverSubviews), clipped when it clips to its bounds, its border on top, and its alpha
+// over the whole subtree. While an animation runs, a view is drawn with the values it shows at the
+// clock's time (see ViewAnimation). Hidden views and views with alpha below 0.01 are left out. Main thread only (it lays out the tree before drawing).
 class ViewRenderer {
 public:
     // The view and its subviews as a picture of the view's bounds at `scale` pixels per point (0:

@@ -214,6 +214,25 @@ TEST_F(ComicCircleViewTest, APageIsAppliedOnlyRightAfterThePageTheListEndsAt) {
     EXPECT_EQ(param("pageno"), "3");
 }
 
+// An answer that is neither a list nor an error changes nothing: the footer ends and the next
+// pull-up asks the same page again.
+TEST_F(ComicCircleViewTest, AnAnswerThatIsNoListEndsTheFooterAndThePageIsAskedAgain) {
+    answerLast(Topics{post(1), post(2)});
+    auto footer = tab->myTableView()->loadMoreFooter();
+    footer->beginRefreshing();
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(param("pageno"), "2");
+    answerLast(std::nullopt);
+    EXPECT_FALSE(footer->isRefreshing());
+    EXPECT_EQ(idsOf(tab->dataInfoArray()), (std::vector<long long>{1, 2}));
+    footer->beginRefreshing();
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_EQ(param("pageno"), "2");
+    answerLast(Topics{post(3)});
+    EXPECT_EQ(idsOf(tab->dataInfoArray()), (std::vector<long long>{1, 2, 3}));
+    EXPECT_FALSE(footer->isRefreshing());
+}
+
 TEST_F(ComicCircleViewTest, OpeningAPostStopsLaterReloads) {
     answerLast(Topics{post(7)});
     tab->tableViewDidSelectRowAtIndexPath(*tab->myTableView(), ui::IndexPath::forRow(0, 0));

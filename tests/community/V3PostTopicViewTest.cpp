@@ -2,12 +2,15 @@
 // and the router slots that take the picked picture on.
 #include "community/post/V3PostTopicView.h"
 
+#include <cmath>
+
 #include "community/post/PostScreens.h"
 #include "community/post/PostTopicVC.h"
 #include "community/post/SearchBookVC.h"
 #include "platform/ui/AlbumPickerController.h"
 #include "frame/PostTopicRouter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ViewRenderer.h"
 #include "tests/community/PostFixture.h"
 
 namespace posttest {
@@ -139,17 +142,37 @@ TEST_F(V3PostTopicViewTest, ThePanelsButtonsSetTheKindAndOpenTheirScreens) {
     EXPECT_EQ(analyticsLabels(), (std::vector<std::string>{"发图文帖", "发书评贴", "发涂鸦帖"}));
 }
 
-TEST_F(V3PostTopicViewTest, ThePictureSheetsTitlesAreOrange) {
+TEST_F(V3PostTopicViewTest, ThePictureSheetsTitlesAreDrawnInOrange) {
     open("2", "57");
     tap(chooser()->diyButton);
     auto shown = sheet();
     ASSERT_TRUE(shown);
     std::vector<std::string> titles;
-    for (int i = 0; i < shown->numberOfButtons(); ++i) {
-        titles.push_back(shown->buttonTitleAtIndex(i));
-        EXPECT_EQ(shown->buttonTitleColorAtIndex(i), platform::Color::rgb(225, 121, 0)) << shown->buttonTitleAtIndex(i);
-    }
+    for (int i = 0; i < shown->numberOfButtons(); ++i) titles.push_back(shown->buttonTitleAtIndex(i));
     EXPECT_EQ(titles, (std::vector<std::string>{"相册", "拍照", "取消"}));
+
+    // Each row's title as the screen shows it: orange ink, none of the system's red or blue.
+    const platform::Image screen = ui::ViewRenderer::renderScreen(2);
+    const auto bounds = platform::Screen::bounds();
+    auto close = [](const platform::Color& a, const platform::Color& b) {
+        return std::abs(a.red - b.red) < 0.06 && std::abs(a.green - b.green) < 0.06 && std::abs(a.blue - b.blue) < 0.06;
+    };
+    const platform::Color orange = platform::Color::rgb(225, 121, 0), red = platform::Color::rgb(255, 59, 48),
+                          blue = platform::Color::rgb(0, 122, 255);
+    // The cancel row 8 points above the screen's edge; the group of the other two 8 points above it.
+    const double rowTops[] = {bounds.height - 8 - 57, bounds.height - 8 - 57 - 8 - 57, bounds.height - 8 - 57 - 8 - 2 * 57};
+    for (double top : rowTops) {
+        SCOPED_TRACE(top);
+        int inked = 0, system = 0;
+        for (int y = int((top + 15) * 2); y < int((top + 42) * 2); ++y)
+            for (int x = int((bounds.width / 2 - 40) * 2); x < int((bounds.width / 2 + 40) * 2); ++x) {
+                const platform::Color c = screen.colorAt(x, y);
+                inked += close(c, orange);
+                system += close(c, red) || close(c, blue);
+            }
+        EXPECT_GT(inked, 10);
+        EXPECT_EQ(system, 0);
+    }
 }
 
 TEST_F(V3PostTopicViewTest, OpeningTwiceLeavesOneChooser) {

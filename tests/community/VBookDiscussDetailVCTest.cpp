@@ -626,6 +626,38 @@ TEST_F(VBookDiscussDetailVCTest, AReplyPageIsAppliedOnlyToTheRequestItAnswers) {
     EXPECT_EQ(Value(receivedParams(kReplyList)).value("pageno", Value()), Value("2"));
 }
 
+// Opened by id (a link, a push): a pull-up before the topic has arrived asks for nothing; the
+// replies come after the topic, from page 1, and paging goes on from there.
+TEST_F(VBookDiscussDetailVCTest, ByIdAPullUpBeforeTheTopicArrivesLeavesThePagingWhole) {
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(state->addReply(kAuthor, topic->identifer, true, "楼" + std::to_string(i), 0));
+    const auto pageOne = state->replies(topic->identifer, 1, 20);
+    ASSERT_TRUE(pageOne && pageOne->size() == 20);
+
+    server.script().delayNext(kTopicInfo, 1.0);
+    auto page = std::make_shared<VBookDiscussDetailVC>();
+    page->adIdValue = std::to_string(topic->identifer);
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(runUntil([&] { return count(kTopicInfo) == 1; }, 10));
+    auto footer = page->myTableView()->loadMoreFooter();
+    footer->beginRefreshing();
+    EXPECT_FALSE(footer->isRefreshing());
+    EXPECT_EQ(page->pageNum(), 1);
+
+    ASSERT_TRUE(runUntil([&] { return page->communityInfoItem && count(kReplyList) == 1; }, 10));
+    ASSERT_TRUE(runUntil([&] { return page->dataInfoArray().size() + page->topArr().size() == 20; }, 10));
+    EXPECT_EQ(receivedParams(kReplyList).value("pageno", Value()), Value("1"));
+    EXPECT_EQ(page->pageNum(), 1);
+    EXPECT_NE(hud(*page), VBookDiscussDetailVC::kNetworkError);
+
+    footer->beginRefreshing();
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == 2 && !footer->isRefreshing(); }, 10));
+    EXPECT_EQ(receivedParams(kReplyList).value("pageno", Value()), Value("2"));
+    ASSERT_TRUE(runUntil([&] { return page->dataInfoArray().size() + page->topArr().size() > 20; }, 10));
+    EXPECT_EQ(page->pageNum(), 2);
+}
+
 TEST_F(VBookDiscussDetailVCTest, TheReplyInputRisesWithTheKeyboardAndTheCoverPutsItAway) {
     auto topic = topicWithReplies();
     ASSERT_TRUE(topic);

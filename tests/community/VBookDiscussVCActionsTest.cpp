@@ -9,7 +9,9 @@
 #include "community/circle/TopicReplyBar.h"
 #include "community/circle/VBookDiscussCell.h"
 #include "community/circle/VBookDiscussVC.h"
+#include "community/detail/DiscussDetailScreens.h"
 #include "community/detail/VBookDiscussDetailVC.h"
+#include "community/detail/VDiscussAdministrationV.h"
 #include "core/store/BigBook.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -221,6 +223,44 @@ TEST_F(VBookDiscussVCActionsTest, TheTopicPageShowsOnlyTheEmptyTextOnTheSecondWi
     ASSERT_TRUE(shows(*page->view(), TopicReplyBar::kReplied));
     EXPECT_EQ(hudIn(*second), "");
     second->setHidden(true);
+}
+
+// Marks made on a topic's page (pin, boutique) show on its row once the list shows again.
+TEST_F(VBookDiscussVCActionsTest, MarksMadeOnTheTopicPageShowOnItsRowAfterGoingBack) {
+    registerDiscussDetailScreens();
+    signIn(state->catalogue().chiefModeratorId(), "token-chief");
+    openSealedChannel();
+    auto list = openGeneralCircle();
+    const auto& topics = list->dataInfoArray();
+    std::size_t row = 0;
+    while (row < topics.size() && (topics[row]->toptype == 2 || topics[row]->isgood == 1)) ++row;
+    ASSERT_LT(row, 3u) << "an unmarked topic on the first screen";
+    auto table = list->myTableView();
+    auto rowCell = [&] { return std::dynamic_pointer_cast<VBookDiscussCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, int(row)))); };
+    ASSERT_TRUE(rowCell());
+    ASSERT_TRUE(rowCell()->titleAddTopImageView->isHidden());
+    ASSERT_TRUE(rowCell()->titleAddCreamImageView->isHidden());
+
+    list->tableViewDidSelectRowAtIndexPath(*table, ui::IndexPath::forRow(0, int(row)));
+    auto page = std::dynamic_pointer_cast<VBookDiscussDetailVC>(nav->topViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(runUntil([&] { return page->userAdminArray().size() == 3; }, 10));
+    auto panel = page->customAdminView();
+    for (auto entry : {panel->topBtn(), panel->addCcreamBtn()}) {
+        advance(2);
+        page->tapAdminBtn(*page->reportBtn());
+        ASSERT_FALSE(panel->isHidden());
+        panel->clickBtn(*entry);
+        ASSERT_TRUE(runUntil([&] { return entry->isSelected(); }, 10));
+    }
+    nav->popViewControllerAnimated(false);
+    advance(0.5);
+    window->layoutIfNeeded();
+    ASSERT_EQ(nav->topViewController(), list);
+    auto cell = rowCell();
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->titleAddTopImageView->isHidden()) << "the pin shows";
+    EXPECT_FALSE(cell->titleAddCreamImageView->isHidden()) << "the boutique mark shows";
 }
 
 TEST_F(VBookDiscussVCActionsTest, CollectingAReviewsComicFromTheList) {

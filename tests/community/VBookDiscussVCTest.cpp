@@ -251,13 +251,13 @@ TEST_F(VBookDiscussVCTest, AnAnswerIsAppliedOnlyToTheRequestItAnswers) {
     auto screen = open(1, 0);
     ASSERT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3}));
     const std::size_t pageOne = lists.size() - 1;
+    // The list holds no page of the server's yet: the pull-up asks page 1 as well.
     screen->pullUpRefreshDataInfo();
-    ASSERT_EQ(param("pageno"), "2");
-    const std::size_t pageTwo = lists.size() - 1;
-    // Page 2 comes first: the list ends at no page of the server's yet, so it is dropped.
-    answer(pageTwo, topics(21, 3));
+    ASSERT_EQ(param("pageno"), "1");
+    const std::size_t pulled = lists.size() - 1;
+    // Either page 1 replaces what the cache showed; the next pull-up asks page 2 and appends it.
+    answer(pulled, topics(1, 3));
     EXPECT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3}));
-    // Page 1 replaces what the cache showed; the next pull-up asks page 2 again and appends it.
     answer(pageOne, topics(1, 3));
     EXPECT_EQ(idsOf(screen->dataInfoArray()), (std::vector<long long>{1, 2, 3}));
     screen->pullUpRefreshDataInfo();
@@ -290,11 +290,47 @@ TEST_F(VBookDiscussVCTest, AFailedPageEndsTheFooterAndStepsThePageBack) {
     EXPECT_FALSE(footer->isRefreshing());
     EXPECT_EQ(screen->pageNum(), 1);
     EXPECT_EQ(screen->dataInfoArray().size(), 20u);
-    screen->pullUpRefreshDataInfo();
+    footer->beginRefreshing();
     EXPECT_EQ(param("pageno"), "2");
-    // A plain answer that is neither a list nor an error changes nothing.
+    // A plain answer that is neither a list nor an error changes nothing: the footer ends and the
+    // next pull-up asks the same page.
     answerLast(std::nullopt);
     EXPECT_EQ(screen->dataInfoArray().size(), 20u);
+    EXPECT_FALSE(footer->isRefreshing());
+    const std::size_t sent = lists.size();
+    footer->beginRefreshing();
+    ASSERT_EQ(lists.size(), sent + 1);
+    EXPECT_EQ(param("pageno"), "2");
+    answerLast(topics(21, 20));
+    EXPECT_EQ(screen->dataInfoArray().size(), 40u);
+}
+
+// A pull-up on one tab, then the other tab, restored without a request: its footer is not left
+// turning and its next pull-up asks its own next page.
+TEST_F(VBookDiscussVCTest, ATabRestoredDuringAPullUpPagesOn) {
+    auto screen = open(2, 2, "书评");
+    answerLast(topics(10, 20));
+    screen->tapBoutiqueAndDynamicBtn(*screen->dynamicBtn());
+    answerLast(topics(50, 20));
+    auto footer = screen->myTableView()->loadMoreFooter();
+    footer->beginRefreshing();
+    ASSERT_EQ(param("isgood"), "0");
+    const std::size_t latestPageTwo = lists.size() - 1;
+    screen->tapBoutiqueAndDynamicBtn(*screen->boutiqueBtn());
+    ASSERT_EQ(lists.size(), latestPageTwo + 1) << "restored without a request";
+    EXPECT_EQ(screen->dataInfoArray().size(), 20u);
+    EXPECT_FALSE(footer->isRefreshing());
+    answer(latestPageTwo, topics(70, 20));  // the other tab's late answer
+    EXPECT_EQ(idsOf(screen->dataInfoArray()).front(), 10);
+    EXPECT_EQ(screen->dataInfoArray().size(), 20u);
+
+    footer->beginRefreshing();
+    ASSERT_EQ(lists.size(), latestPageTwo + 2);
+    EXPECT_EQ(param("isgood"), "1");
+    EXPECT_EQ(param("pageno"), "2");
+    answerLast(topics(30, 20));
+    EXPECT_EQ(screen->dataInfoArray().size(), 40u);
+    EXPECT_FALSE(footer->isRefreshing());
 }
 
 TEST_F(VBookDiscussVCTest, AnAnswerForAnotherTabOrSortIsDropped) {

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewRenderer.h"
 #include "tests/diy/EditorScreenFixture.h"
 
 namespace {
@@ -154,6 +155,31 @@ TEST_F(AdjustImageRatioVCTest, ATurnedPictureUnderATallWindowGetsBlackStrips) {
         EXPECT_TRUE(near(cut.colorAt(x, 50), Color::black()));
         EXPECT_TRUE(near(cut.colorAt(x, 800), Color::black()));
         EXPECT_FALSE(near(cut.colorAt(x, 425), Color::black()));
+    }
+}
+
+// What the window shows after a quarter turn is what the cut will be, strips included.
+TEST_F(AdjustImageRatioVCTest, TheScreenShowsATurnedPictureAsItWillBeCut) {
+    for (std::size_t ratio : {std::size_t{1}, std::size_t{4}}) {  // 4:3 and 16:9, both the full height
+        for (long turn : {0L, 1L}) {
+            SCOPED_TRACE(std::string(AdjustImageRatioVC::kRatios[ratio].label) + " turn " + std::to_string(turn));
+            auto step = open(quadrants(100, 100));
+            press(step->ratioButton(ratio));
+            press(step->rotateButton(static_cast<std::size_t>(turn)));
+            const Image cut = step->cutImage();
+            const Image screen = ui::ViewRenderer::renderScreen(2);
+            const ui::Rect window = step->cutView()->convertRectToView(step->cutRect(), nullptr);
+            ASSERT_EQ(cut.pixelHeight(), 850);
+            // Away from the quadrants' edges, where the cut's whole pixels and the screen's differ.
+            for (double y : {10.0, 40.0, 130.0, 300.0, 390.0, 420.0})
+                for (double x : {0.15, 0.35, 0.65, 0.85}) {
+                    const double px = x * window.width(), py = y;
+                    const Color shown = screen.colorAt(static_cast<int>((window.x() + px) * 2), static_cast<int>((window.y() + py) * 2));
+                    const Color cutColour = cut.colorAt(static_cast<int>(px * 2), static_cast<int>(py * 2));
+                    EXPECT_TRUE(near(shown, cutColour)) << "at " << px << ", " << py;
+                }
+            nav->popToViewController(second.get(), false);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/device/PhotoAlbum.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -224,6 +225,42 @@ TEST_F(DiyActivityVCTest, PanelsStartFromTheCurrentPictureAndCancelChangesNothin
     const int x = int((centre.x - 25) * 2), y = int((centre.y + 5) * 2);
     EXPECT_FALSE(near(stamped.colorAt(x, y), painted.colorAt(x, y)));
     EXPECT_TRUE(near(stamped.colorAt(4, 4), painted.colorAt(4, 4)));
+}
+
+// A link opened while a panel shows pushes its screen over the editor: the screen shows whole, not
+// under the panel; back on the editor the panel shows again as it was; a link that takes the editor
+// off the stack takes the panel with it.
+TEST_F(DiyActivityVCTest, APanelGoesAndComesBackWithItsScreen) {
+    const Color linked = Color::rgb(40, 160, 220);
+    auto screenShowsLinkedPage = [&] {
+        const Image screen = ui::ViewRenderer::renderScreen(2);
+        return near(screen.colorAt(320, 568), linked) && near(screen.colorAt(40, 1000), linked);
+    };
+    auto editor = open(quadrants(100, 180));
+    press(editor->paintButton());
+    auto painting = panelOnTop<TarnPaintingView>();
+    ASSERT_TRUE(painting);
+    ASSERT_FALSE(screenShowsLinkedPage());
+
+    auto link = std::make_shared<ui::ViewController>();
+    link->view()->setBackgroundColor(linked);
+    nav->pushViewController(link, false);
+    EXPECT_TRUE(screenShowsLinkedPage());
+    // A tap where the panel's confirm button was reaches the linked page, not the panel.
+    window->tap({300, 22});
+    EXPECT_TRUE(painting->superview());
+
+    nav->popViewControllerAnimated(false);
+    EXPECT_TRUE(painting->superview());
+    EXPECT_FALSE(painting->isHidden());
+    EXPECT_FALSE(screenShowsLinkedPage());
+
+    auto other = std::make_shared<ui::ViewController>();
+    other->view()->setBackgroundColor(linked);
+    nav->popToRootViewControllerAnimated(false);
+    nav->pushViewController(other, false);
+    EXPECT_FALSE(painting->superview());
+    EXPECT_TRUE(screenShowsLinkedPage());
 }
 
 TEST_F(DiyActivityVCTest, TheShareEditorOpensTheEditorOverTheReader) {

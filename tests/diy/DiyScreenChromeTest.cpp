@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/ViewRenderer.h"
 #include "tests/diy/EditorScreenFixture.h"
 
@@ -78,6 +79,29 @@ TEST_F(DiyScreenChromeTest, TheEditorShowsTheTopOfATallPicture) {
     const int x = static_cast<int>((picture.minX() + picture.width() / 2) * kScale);
     EXPECT_TRUE(same(screen.colorAt(x, static_cast<int>(picture.minY() * kScale) + 1),
                      shown.colorAt(shown.pixelWidth() / 2, 1)));
+}
+
+TEST_F(DiyScreenChromeTest, ASwipeBackFromTheNextPageReachesTheEditorWhichThenKeepsSwipeBackOff) {
+    auto editor = std::make_shared<DiyActivityVC>();
+    editor->setItem({.image = rows(100, 100), .navIndex = 1, .postTopicRequest = std::make_shared<PostNewTopicRequest>()});
+    nav->pushViewController(editor, false);
+    auto swipe = nav->interactivePopGestureRecognizer();
+    EXPECT_FALSE(swipe->isEnabled());
+    // The page after the editor (the upload page) takes swipe-back again.
+    auto next = std::make_shared<ui::ViewController>();
+    nav->pushViewController(next, false);
+    ASSERT_TRUE(swipe->isEnabled());
+
+    // A swipe that rests halfway leaves the next page on top, swipe-back still on.
+    window->drag({5, 300}, {60, 300}, 0.3, 6, true);
+    EXPECT_EQ(nav->topViewController(), next);
+    EXPECT_TRUE(swipe->isEnabled());
+    // A whole swipe brings the editor back, which then has swipe-back off.
+    window->drag({5, 300}, {300, 300}, 0.3, 6);
+    EXPECT_EQ(nav->topViewController(), editor);
+    EXPECT_FALSE(swipe->isEnabled());
+    window->drag({5, 300}, {300, 300}, 0.3, 6);
+    EXPECT_EQ(nav->topViewController(), editor);
 }
 
 TEST_F(DiyScreenChromeTest, TheBarGoesBackBelowTheStatusBarWhenItShowsAgain) {

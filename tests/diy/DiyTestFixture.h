@@ -1,6 +1,7 @@
 #pragma once
 // A key window the size of a 375 × 667 point phone screen at scale 2, over a fresh application, for
 // the editor's panels; the screen and the device model are put back after each test.
+#include <cmath>
 #include <memory>
 
 #include "platform/device/Device.h"
@@ -35,6 +36,11 @@ protected:
         ctx.fillRect({0, 0, size.width / 2, size.height}, platform::Color::rgb(255, 0, 0));
         ctx.fillRect({size.width / 2, 0, size.width / 2, size.height}, platform::Color::rgb(0, 0, 255));
         return ctx.image();
+    }
+
+    // Whether two colours agree within a rounding of the drawing.
+    static bool closeTo(const platform::Color& a, const platform::Color& b) {
+        return std::abs(a.red - b.red) < 0.03 && std::abs(a.green - b.green) < 0.03 && std::abs(a.blue - b.blue) < 0.03;
     }
 
     std::shared_ptr<platform::ui::Window> window;

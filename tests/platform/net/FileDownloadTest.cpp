@@ -109,7 +109,9 @@ TEST_F(FileDownloadTest, AnInterruptedDownloadResumesWithARange) {
     ASSERT_GT(kept, 0u);
     ASSERT_LE(kept, 15000u);
 
+    // The rest of the same version, which its ETag proves.
     ServerReply rest = ServerReply::text(kBody.substr(kept), 206);
+    rest.headers.emplace_back("ETag", "\"v1\"");
     rest.headers.emplace_back("Content-Range",
                               "bytes " + std::to_string(kept) + "-" + std::to_string(kBody.size() - 1) + "/" +
                                   std::to_string(kBody.size()));
@@ -199,6 +201,8 @@ TEST_F(HostileRangeTest, WrongAnswersToAResumeKeepNoFile) {
         {"no content", Answer::NoContent, false},
         {"a part of a file of another length", Answer::WrongTotal, false},
         {"a part of the changed file, If-Range ignored", Answer::IgnoreIfRange, true},
+        {"a part of the changed file without a validator, If-Range ignored", Answer::IgnoreIfRangeBare, true},
+        {"a part without a validator, even of the same file", Answer::IgnoreIfRangeBare, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

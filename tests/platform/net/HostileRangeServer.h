@@ -25,6 +25,7 @@ public:
         NoContent,      // 204
         WrongTotal,     // a 206 from the asked offset of a file of another length
         IgnoreIfRange,  // a 206 of the current file whatever "If-Range" says
+        IgnoreIfRangeBare,  // the same, with neither ETag nor Last-Modified on the part
     };
     struct Seen {
         std::string range, ifRange;
@@ -87,7 +88,7 @@ private:
         seen_.push_back({range, ifRange});
         const long long asked = offsetOf(range);
         const std::size_t total = body_.size();
-        res.set_header("ETag", etag_);
+        if (answer_ != Answer::IgnoreIfRangeBare) res.set_header("ETag", etag_);
         const bool inside = asked >= 0 && static_cast<std::size_t>(asked) < total;
         const std::size_t from = inside ? static_cast<std::size_t>(asked) : 0;
         switch (answer_) {
@@ -118,6 +119,7 @@ private:
                 return part(res, from, longer.size() - 1, longer.size(), longer.substr(from));
             }
             case Answer::IgnoreIfRange:
+            case Answer::IgnoreIfRangeBare:
                 return part(res, from, total - 1, total, body_.substr(from));
         }
     }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ViewRenderer.h"
 #include "tests/platform/ui/UITestFixture.h"
 
 namespace ui = platform::ui;
@@ -210,5 +215,69 @@ TEST_F(TableViewTest, SectionsHeadersAndScrollingToARow) {
     table->scrollToRowAtIndexPath({1, 29}, ui::TableView::ScrollPosition::Top, false);
     EXPECT_EQ(table->contentOffset().y, table->maximumContentOffset().y) << "kept inside the content";
 }
+
+// Separator lines as the table draws them, read from the pixels of the table rendered at two pixels
+// per point: three rows of 50 points in a 320 × 200 table of row height 44.
+struct SeparatorCase {
+    std::string name;
+    ui::TableView::SeparatorStyle style;
+    std::optional<platform::Color> colour;      // the table's, else its default
+    std::optional<platform::EdgeInsets> inset;  // the table's, else its default
+    std::optional<platform::EdgeInsets> cellInset;
+    bool emptyFooter = false;
+    std::vector<int> linePixelRows;  // the pixel rows drawn in the separator colour at the right edge
+    int firstLinePixel = 0;          // the leftmost pixel of the lines
+};
+
+std::ostream& operator<<(std::ostream& out, const SeparatorCase& c) { return out << c.name; }
+
+bool sameColour(const platform::Color& a, const platform::Color& b) {
+    return std::abs(a.red - b.red) < 0.02 && std::abs(a.green - b.green) < 0.02 && std::abs(a.blue - b.blue) < 0.02;
+}
+
+class TableSeparatorTest : public TableViewTest, public ::testing::WithParamInterface<SeparatorCase> {};
+
+TEST_P(TableSeparatorTest, EachRowHasAOnePixelLineAlongItsBottomFromTheInsetInTheSeparatorColour) {
+    const SeparatorCase& c = GetParam();
+    rows->rows = {3};
+    table->setSeparatorStyle(c.style);
+    if (c.colour) table->setSeparatorColor(*c.colour);
+    if (c.inset) table->setSeparatorInset(*c.inset);
+    if (c.emptyFooter) table->setTableFooterView(ui::make<ui::View>(Rect{}));
+    table->reloadData();
+    table->layoutIfNeeded();
+    if (c.cellInset)
+        for (auto& cell : table->visibleCells()) cell->setSeparatorInset(*c.cellInset);
+    const platform::Color colour = c.colour.value_or(platform::Color::rgb(200, 199, 204));
+
+    const platform::Image shot = ui::ViewRenderer::render(*table, 2);
+    ASSERT_EQ(shot.pixelWidth(), 640);
+    std::vector<int> drawn;
+    for (int y = 0; y < shot.pixelHeight(); ++y)
+        if (sameColour(shot.colorAt(639, y), colour)) drawn.push_back(y);
+    EXPECT_EQ(drawn, c.linePixelRows);
+    for (int y : c.linePixelRows) {
+        EXPECT_TRUE(sameColour(shot.colorAt(c.firstLinePixel, y), colour)) << "pixel row " << y;
+        if (c.firstLinePixel > 0)
+            EXPECT_TRUE(sameColour(shot.colorAt(c.firstLinePixel - 1, y), platform::Color::white()))
+                << "pixel row " << y << " left of the inset";
+    }
+}
+
+const platform::Color kLineRed = platform::Color::rgb(235, 40, 40);
+const auto kSingle = ui::TableView::SeparatorStyle::SingleLine;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TableSeparatorTest,
+    ::testing::Values(
+        // With no footer view the lines go on under empty rows of the row height (150 + 44 = 194).
+        SeparatorCase{"default single lines, grey from 15 points, on under empty rows", kSingle, {}, {}, {}, false,
+                      {99, 199, 299, 387}, 30},
+        SeparatorCase{"a colour and zero inset, an empty footer ends the lines at the last row", kSingle, kLineRed,
+                      platform::EdgeInsets{0, 0, 0, 0}, {}, true, {99, 199, 299}, 0},
+        SeparatorCase{"a row's own inset before the table's", kSingle, kLineRed, platform::EdgeInsets{0, 0, 0, 0},
+                      platform::EdgeInsets{0, 60, 0, 0}, true, {99, 199, 299}, 120},
+        SeparatorCase{"style none draws no line", ui::TableView::SeparatorStyle::None, kLineRed, {}, {}, false, {}, 0}),
+    [](const ::testing::TestParamInfo<SeparatorCase>& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

@@ -1,0 +1,315 @@
+// The five paged lists after a failure at each step (the first page, a pull-down, a pull-up, the
+// refresh after a sent reply): the user pulls again and the list is the server's pages in order,
+// each row once, with no indicator left turning. The lists: a circle's topics, a comic's review
+// tab, a topic's replies, a user's topics on the personal page and a picture post's replies.
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "community/circle/CircleCommunityManager.h"
+#include "community/circle/ComicCircleView.h"
+#include "community/circle/TopicReplyBar.h"
+#include "community/circle/VBookDiscussCell.h"
+#include "community/circle/VBookDiscussVC.h"
+#include "community/circle/HotViewsFrame.h"
+#include "community/detail/VBookDiscussDetailVC.h"
+#include "community/person/PersonHomePageVC.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/RefreshHeader.h"
+#include "tests/diy/detail/DetailFixture.h"
+
+namespace detailtest {
+namespace {
+
+constexpr const char* kTopicList = "/comic/getdiscusslist_v2";
+constexpr long long kReviewSection = 9101;
+
+enum class Step { FirstPage, PullDown, PullUp, RefreshAfterReply };
+
+const char* nameOf(Step step) {
+    switch (step) {
+        case Step::FirstPage: return "first page";
+        case Step::PullDown: return "pull-down";
+        case Step::PullUp: return "pull-up";
+        case Step::RefreshAfterReply: return "refresh after a reply";
+    }
+    return "";
+}
+
+// One list as its user meets it.
+struct PagedList {
+    std::string name;
+    std::string path;  // the list's request
+    bool hasPullDown = true, hasReply = true;
+    std::function<void()> open;  // shows the list; its first page is asked
+    std::function<std::shared_ptr<ui::TableView>()> table;
+    std::function<std::vector<long long>()> ids;  // the rows as listed, in order
+    std::function<void()> reply;                  // sends an accepted reply, after which the list comes again
+    std::function<void()> close;
+};
+
+class PagedListRecoveryTest : public DetailFixture {
+protected:
+    void SetUp() override {
+        DetailFixture::SetUp();
+        CircleCommunityManager::sharedCircleCommunityManager().resetForTesting();
+        // Enough rows for three pages in every list.
+        for (int i = 0; i < 45; ++i) {
+            state->addTopic({{"userid", kAuthor}, {"screenname", "作者"}, {"title", "书评" + std::to_string(i)},
+                             {"content", "内容"}, {"discusstype", 1}, {"communityid", 2},
+                             {"communitysectionid", kReviewSection}, {"bigbookid", 0}});
+        }
+    }
+    void TearDown() override {
+        CircleCommunityManager::sharedCircleCommunityManager().resetForTesting();
+        DetailFixture::TearDown();
+    }
+
+    void addReplies(long long topicId, int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(state->addReply(kAuthor, topicId, true, "楼" + std::to_string(i), 0));
+    }
+    template <class Replies>
+    static std::vector<long long> replyIds(const Replies& hot, const Replies& ordinary) {
+        std::vector<long long> ids;
+        for (const auto& r : hot) ids.push_back(r->identifer);
+        for (const auto& r : ordinary) ids.push_back(r->identifer);
+        return ids;
+    }
+    template <class Topics>
+    static std::vector<long long> topicIds(const Topics& topics) {
+        std::vector<long long> ids;
+        for (const auto& t : topics) ids.push_back(t->identifer);
+        return ids;
+    }
+
+    PagedList circleList() {
+        auto screen = std::make_shared<std::shared_ptr<VBookDiscussVC>>();
+        PagedList list{.name = "circle topics", .path = kTopicList};
+        list.open = [this, screen] {
+            *screen = std::make_shared<VBookDiscussVC>();
+            (*screen)->circleItem.communityid = 1;
+            nav->pushViewController(*screen, false);
+        };
+        list.table = [screen] { return (*screen)->myTableView(); };
+        list.ids = [screen] { return topicIds((*screen)->dataInfoArray()); };
+        list.reply = [screen] {
+            auto cell = std::dynamic_pointer_cast<VBookDiscussCell>(
+                (*screen)->tableViewCellForRowAtIndexPath(*(*screen)->myTableView(), {0, 0}));
+            cell->postsIssueBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+            auto bar = (*screen)->replyBar();
+            bar->replyView()->textView()->setText("回复");
+            bar->replyView()->sendButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        };
+        list.close = [this, screen] {
+            nav->popToRootViewControllerAnimated(false);
+            screen->reset();
+        };
+        return list;
+    }
+
+    PagedList reviewTab() {
+        auto tab = std::make_shared<std::shared_ptr<ComicCircleView>>();
+        PagedList list{.name = "comic review tab", .path = kTopicList, .hasPullDown = false, .hasReply = false};
+        list.open = [this, tab] {
+            *tab = ComicCircleView::createWithXib();
+            (*tab)->setHomeVC(home);
+            (*tab)->setFrame({0, 64, 375, 603});
+            home->view()->addSubview(*tab);
+            RecommentCircleModel circle;
+            circle.communityid = 2;
+            circle.identifer = kReviewSection;
+            (*tab)->setCircleItem(circle);
+            (*tab)->refreshComicCircleView();
+        };
+        list.table = [tab] { return (*tab)->myTableView(); };
+        list.ids = [tab] { return topicIds((*tab)->dataInfoArray()); };
+        list.close = [tab] {
+            (*tab)->removeFromSuperview();
+            tab->reset();
+        };
+        return list;
+    }
+
+    PagedList topicReplies(const std::shared_ptr<CommunityItem>& topic) {
+        auto page = std::make_shared<std::shared_ptr<VBookDiscussDetailVC>>();
+        PagedList list{.name = "topic replies", .path = kReplyList};
+        list.open = [this, page, topic] {
+            *page = std::make_shared<VBookDiscussDetailVC>();
+            (*page)->communityInfoItem = topic;
+            nav->pushViewController(*page, false);
+        };
+        list.table = [page] { return (*page)->myTableView(); };
+        list.ids = [page] { return replyIds((*page)->topArr(), (*page)->dataInfoArray()); };
+        list.reply = [page] {
+            (*page)->tapReplyBtn();
+            send(**page, "回复");
+        };
+        list.close = [this, page] {
+            nav->popToRootViewControllerAnimated(false);
+            page->reset();
+        };
+        return list;
+    }
+
+    PagedList personTopics() {
+        auto page = std::make_shared<std::shared_ptr<PersonHomePageVC>>();
+        PagedList list{.name = "personal page topics", .path = kTopicList, .hasPullDown = false, .hasReply = false};
+        list.open = [this, page] {
+            *page = std::make_shared<PersonHomePageVC>();
+            auto author = std::make_shared<CommunityItem>();
+            author->userid = kAuthor;
+            author->screenname = "作者";
+            (*page)->item = author;
+            nav->pushViewController(*page, false);
+            settle(0.3);
+            (*page)->setupTopicView();
+        };
+        list.table = [page] { return (*page)->topicTableView; };
+        list.ids = [page] {
+            std::vector<long long> ids;
+            for (const auto& f : (*page)->hotspotsCellFrameItems) ids.push_back(f->communityItem()->identifer);
+            return ids;
+        };
+        list.close = [this, page] {
+            nav->popToRootViewControllerAnimated(false);
+            page->reset();
+        };
+        return list;
+    }
+
+    PagedList postReplies(const std::shared_ptr<CommunityItem>& post) {
+        auto page = std::make_shared<std::shared_ptr<WallPaperDIYDetailVC>>();
+        PagedList list{.name = "picture post replies", .path = kReplyList};
+        list.open = [this, page, post] {
+            *page = std::dynamic_pointer_cast<WallPaperDIYDetailVC>(PostPictureRouter::picturePostPage(post, true));
+            nav->pushViewController(*page, false);
+        };
+        list.table = [page] { return (*page)->tableView(); };
+        list.ids = [page] { return replyIds((*page)->topArr(), (*page)->replyInfoData()); };
+        list.reply = [page] {
+            (*page)->replyTapped();
+            send(**page, "回复");
+        };
+        list.close = [this, page] {
+            nav->popToRootViewControllerAnimated(false);
+            page->reset();
+        };
+        return list;
+    }
+
+    // Waits until the list has asked `requests` times in all, every answer has reached the screens
+    // and no indicator turns.
+    bool answered(const PagedList& list, int requests) {
+        return runUntil(
+            [&] {
+                auto table = list.table();
+                if (!table || count(list.path) < requests) return false;
+                if (platform::net::HttpClient::shared().requestsInFlight() > 0) return false;
+                const bool header = table->refreshHeader() && table->refreshHeader()->isRefreshing();
+                const bool footer = table->loadMoreFooter() && table->loadMoreFooter()->isRefreshing();
+                return !header && !footer;
+            },
+            10);
+    }
+    // A pull as the user makes it: up while the footer shows, else down.
+    void pull(const PagedList& list) {
+        auto table = list.table();
+        const int before = count(list.path);
+        auto footer = table->loadMoreFooter();
+        if (footer && !footer->isHidden()) footer->beginRefreshing();
+        else table->refreshHeader()->beginRefreshing();
+        ASSERT_TRUE(answered(list, before + 1));
+        settle(0.1);
+    }
+    void pullUp(const PagedList& list) {
+        const int before = count(list.path);
+        list.table()->loadMoreFooter()->beginRefreshing();
+        ASSERT_TRUE(answered(list, before + 1));
+        settle(0.1);
+    }
+    void failNext(const PagedList& list) {
+        server.script().enqueueReply(list.path, apiserver::ServerReply::json(kFailure));
+    }
+    // The first `n` rows of the list opened afresh, without failures.
+    std::vector<long long> reference(const PagedList& list, std::size_t n) {
+        list.open();
+        EXPECT_TRUE(runUntil([&] { return !list.ids().empty(); }, 10));
+        EXPECT_TRUE(answered(list, count(list.path)));
+        for (int pulls = 0; list.ids().size() < n && pulls < 4; ++pulls) pullUp(list);
+        auto ids = list.ids();
+        list.close();
+        if (ids.size() > n) ids.resize(n);
+        return ids;
+    }
+
+    void run(const PagedList& list, Step step) {
+        SCOPED_TRACE(list.name + ", a failed " + nameOf(step));
+        advance(5);
+        const int start = count(list.path);
+        if (step == Step::FirstPage) failNext(list);
+        list.open();
+        ASSERT_TRUE(answered(list, start + 1));
+        if (step != Step::FirstPage) ASSERT_TRUE(runUntil([&] { return list.ids().size() >= 20; }, 10));
+        settle(0.1);
+
+        const int before = count(list.path);
+        switch (step) {
+            case Step::FirstPage:
+                break;
+            case Step::PullDown:
+                failNext(list);
+                list.table()->refreshHeader()->beginRefreshing();
+                break;
+            case Step::PullUp:
+                failNext(list);
+                list.table()->loadMoreFooter()->beginRefreshing();
+                break;
+            case Step::RefreshAfterReply:
+                failNext(list);
+                list.reply();
+                break;
+        }
+        if (step != Step::FirstPage) ASSERT_TRUE(answered(list, before + 1));
+        advance(2);  // the failure's message goes
+
+        // The user pulls again, then once more for the next page.
+        pull(list);
+        auto table = list.table();
+        if (table->loadMoreFooter() && !table->loadMoreFooter()->isHidden()) pull(list);
+        const auto shown = list.ids();
+        EXPECT_GE(shown.size(), 40u);
+        EXPECT_EQ(std::set<long long>(shown.begin(), shown.end()).size(), shown.size()) << "a row twice";
+        EXPECT_FALSE(table->loadMoreFooter()->isRefreshing());
+        if (table->refreshHeader()) EXPECT_FALSE(table->refreshHeader()->isRefreshing());
+        list.close();
+        EXPECT_EQ(shown, reference(list, shown.size()));
+    }
+};
+
+TEST_F(PagedListRecoveryTest, AfterAFailureAtEveryStepTheNextPullsGiveTheRightList) {
+    std::shared_ptr<CommunityItem> topic;
+    NetworkService::getBookDiscussListWithPage(1, 1, 1, 0, 0, 2, [&](const auto& topics, const auto&) {
+        if (topics && !topics->empty()) topic = topics->front();
+    });
+    ASSERT_TRUE(runUntil([&] { return topic != nullptr; }, 10));
+    addReplies(topic->identifer, 45);
+    auto post = boardPost(0);
+    ASSERT_TRUE(post);
+    addReplies(post->identifer, 45);
+
+    const PagedList lists[] = {circleList(), reviewTab(), topicReplies(topic), personTopics(), postReplies(post)};
+    for (const PagedList& list : lists)
+        for (Step step : {Step::FirstPage, Step::PullDown, Step::PullUp, Step::RefreshAfterReply}) {
+            if (step == Step::PullDown && !list.hasPullDown) continue;
+            if (step == Step::RefreshAfterReply && !list.hasReply) continue;
+            run(list, step);
+        }
+}
+
+}  // namespace
+}  // namespace detailtest
