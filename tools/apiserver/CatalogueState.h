@@ -3,8 +3,14 @@
 // replies, praises and moderation, bullet comments of pages, the users' collections, advertisement
 // clicks and feedback. Starts from the catalogue's seeds. Safe from any thread (one lock).
 //
+// With a file, every change is kept there before it counts (a journal of changes, replayed over
+// the seeds at the next start), so that what the server answered for survives a restart or a
+// kill; the seeds themselves are never written. A change that can't be written throws
+// std::runtime_error and does not count.
+//
 // Dictionaries come out as the server sends them, with relative picture paths; actions make them
 // absolute for the client's host.
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,13 +21,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/apiserver/ChangeJournal.h"
 #include "tools/apiserver/SampleCatalogue.h"
 
 namespace apiserver {
 
 class CatalogueState {
 public:
-    explicit CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue);
+    static constexpr const char* kFileName = "changes.journal";
+    // A shelf keeps at most this many comics (only comics of the catalogue), and of each change
+    // only the fields the shelf lists, texts cut to kLongestShelfText bytes.
+    static constexpr std::size_t kMaxShelfComics = 2000;
+    static constexpr std::size_t kLongestShelfText = 256;
+    // Advertisement positions counted (ids up to kLongestPositionId bytes), and feedback entries
+    // kept (the oldest go first).
+    static constexpr std::size_t kMaxAdPositions = 1000;
+    static constexpr std::size_t kLongestPositionId = 64;
+    static constexpr std::size_t kMaxFeedback = 2000;
+
+    // `journalFile` empty: changes live in memory only.
+    explicit CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile = {});
 
     const SampleCatalogue& catalogue() const { return *catalogue_; }
 
@@ -88,7 +107,9 @@ public:
     // The user's collected comics: the last change reported for each, by comic id.
     nlohmann::json collectionOf(const std::string& userid) const;
 
-    void recordAdClick(const std::string& positionId);
+    // Counts a tap; false for a position id longer than kLongestPositionId or a new one past
+    // kMaxAdPositions.
+    bool recordAdClick(const std::string& positionId);
     int adClickCount(const std::string& positionId) const;
 
     // Keeps a feedback entry; its id.
@@ -103,6 +124,12 @@ private:
         std::vector<long long> praisers;
         bool deleted = false;
     };
+    // Keeps a change in the journal (throwing when it can't), then makes it; under the lock.
+    void commit(const nlohmann::json& change);
+    // Makes a kept change, at start (replaying the journal) or after it was kept.
+    void apply(const nlohmann::json& change);
+    void applyReply(const nlohmann::json& change);
+    void applyManage(const nlohmann::json& change);
     TopicEntry* findTopic(long long id);
     const TopicEntry* findTopic(long long id) const;
     nlohmann::json topicForViewer(const TopicEntry& entry, long long viewer) const;
@@ -112,6 +139,7 @@ private:
 
     std::shared_ptr<const SampleCatalogue> catalogue_;
     mutable std::mutex mutex_;
+    ChangeJournal journal_;
     std::vector<TopicEntry> topics_;
     std::map<long long, std::size_t> topicIndex_;
     std::map<long long, long long> replyTopic_;  // reply id → topic id
@@ -121,6 +149,7 @@ private:
     std::map<std::string, std::map<long long, nlohmann::json>> collections_;
     std::map<std::string, int> adClicks_;
     std::vector<nlohmann::json> feedback_;
+    long long nextFeedbackId_ = 1;
 };
 
 }  // namespace apiserver
