@@ -356,7 +356,7 @@ TEST_F(HostileRequestTest, EachActionTakesABodyOnlyUpToItsOwnLimit) {
         {"/comic/bigbookcollectadd", 1536 * 1024, true},
         {"/api/LogApi/Put", 300 * 1024, true},
         {"/comic_v2/addreply?token=tok-1", 100 * 1024, false},
-        {"/comic_v2/addreply?token=tok-1", 600 * 1024, true},
+        {"/comic_v2/addreply?token=tok-1", 4608 * 1024, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.bytes));
@@ -394,7 +394,8 @@ TEST_F(HostileRequestTest, AnErrorAnswerEndsTheConnection) {
     };
     const Case cases[] = {
         {"a request line that is not one", "NOT-A-REQUEST\r\n\r\n"},
-        {"an unknown action", "GET /comic/nosuchaction HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+        {"a body over the action's limit",
+         "POST /comic/getproad HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'b')},
         {"a head over its limit",
          "GET /comic/getpicpackagelist HTTP/1.1\r\nX-Long: " + std::string(apiserver::RequestStream::kMaxHeadBytes, 'h') + "\r\n\r\n"},
     };

@@ -160,7 +160,7 @@ TEST_F(SessionTakeoverTest, RepliesAndBulletCommentsOverTheirLengthAreRefusedAsT
         int code;
     };
     const Case cases[] = {
-        {"addreply", 2000, 200}, {"addreply", 2001, 413}, {"pagediscussadd", 200, 200}, {"pagediscussadd", 201, 413},
+        {"addreply", 20000, 200}, {"addreply", 20001, 413}, {"pagediscussadd", 200, 200}, {"pagediscussadd", 201, 413},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.units));

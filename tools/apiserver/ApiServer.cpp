@@ -92,9 +92,9 @@ public:
 
 private:
     // The library's connection loop, with the request deadline.
-    // A connection ends after a reply with an error status (among them the library's own answers to
-    // a request cut off at its time or its limits): what is left of such a request on the
-    // connection can't be told from a next one.
+    // A connection ends after an error answer to a request that was not read whole (the library's
+    // own answers to a request cut off at its time or its limits, a body refused as too large):
+    // what is left of such a request on the connection can't be told from a next one.
     bool process_and_close_socket(socket_t sock) override {
         RequestStream stream(sock, std::chrono::seconds(read_timeout_sec_), std::chrono::seconds(write_timeout_sec_));
         RequestStream::Serving serving(stream);
@@ -104,7 +104,8 @@ private:
             stream.setReadDeadline(RequestStream::Clock::now() + requestTime_);
             bool connectionClosed = false;
             served = process_request(stream, left == 1, connectionClosed, nullptr);
-            if (!served || connectionClosed || stream.readFailed() || stream.replyStatus() >= 400) break;
+            if (!served || connectionClosed || stream.readFailed() || (stream.replyStatus() >= 400 && !stream.handled()))
+                break;
             --left;
         }
         ::shutdown(sock, SHUT_RDWR);
@@ -138,6 +139,7 @@ struct ApiServer::Impl {
 
     void serve(const httplib::Request& req, std::string body, std::map<std::string, FormField> form,
                httplib::Response& res) {
+        if (auto* stream = RequestStream::current()) stream->noteHandled();
         ServerReply reply = dispatcher.answer(decodeRequest(req, std::move(body), std::move(form)));
         script.delay(reply.delaySeconds);
         writeReply(reply, res);

@@ -15,8 +15,9 @@ ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
 ApiReply notSignedIn() { return ApiReply::failure(401, "请先登录"); }
 ApiReply noTopic() { return ApiReply::failure(404, "帖子不存在"); }
 
-// A reply may hold this many UTF-16 units: a page of replies stays far below what a client reads.
-constexpr std::size_t kLongestReply = 2000;
+// A reply may hold as many UTF-16 units as a topic's text: a page of replies stays far below what
+// a client reads.
+constexpr std::size_t kLongestReply = 20000;
 
 void absolutize(json& dict, const char* key, const std::string& host) {
     auto it = dict.find(key);

@@ -10,8 +10,9 @@ namespace apiserver {
 struct RequestBodyLimits {
     // Actions that take no body or a few fields.
     static constexpr std::size_t kDefault = 64 * 1024;
-    // Sealed actions: a topic's text sealed and escaped.
-    static constexpr std::size_t kSealed = 512 * 1024;
+    // Sealed actions: a body is opened and parsed only for a device's session (a made-up token
+    // opens nothing), and the actions answer a text over its own cap with "内容过长".
+    static constexpr std::size_t kSealed = 4 * 1024 * 1024;
     // Plain actions that send a whole shelf.
     static constexpr std::size_t kShelf = 1024 * 1024;
     // One log record.

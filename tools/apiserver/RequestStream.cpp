@@ -57,6 +57,7 @@ void RequestStream::setReadDeadline(Clock::time_point deadline) {
     requestBytes_ = 0;
     requestBudget_ = kMaxHeadBytes;
     readFailed_ = false;
+    handled_ = false;
     replyStatus_ = 0;
 }
 

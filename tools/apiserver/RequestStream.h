@@ -36,6 +36,9 @@ public:
     // The status of the reply written to this request (0: none yet).
     void noteReplyStatus(int status) { replyStatus_ = status; }
     int replyStatus() const { return replyStatus_; }
+    // The request reached a handler whole (its body read to the end).
+    void noteHandled() { handled_ = true; }
+    bool handled() const { return handled_; }
     // The stream this thread is serving, or null.
     static RequestStream* current();
     // Makes `stream` the current one of this thread while it lives.
@@ -69,6 +72,7 @@ private:
     std::size_t requestBytes_ = 0;
     std::size_t requestBudget_ = kMaxHeadBytes;
     bool readFailed_ = false;
+    bool handled_ = false;
     int replyStatus_ = 0;
 };
 
