@@ -93,9 +93,9 @@ CaseOutcome runSessionlessCase(const LoadSettings& settings, const std::string& 
         return runCase(settings, name, [](int port, const std::filesystem::path&) {
             std::atomic<int> answered{0};
             runJobs(20000, 8, [&](int i) {
-                if (httpRequest(port, "GET", "/comic/" + randomLetters(8 * 1024, static_cast<unsigned>(i))).status != 0) ++answered;
+                if (httpRequest(port, "GET", "/comic/" + randomLetters(8000, static_cast<unsigned>(i))).status != 0) ++answered;
             });
-            return "20,000 requests of distinct 8 KB paths, 8 at a time; " + answeredCount(answered, 20000, "answered");
+            return "20,000 requests of distinct paths of 8,000 bytes, 8 at a time; " + answeredCount(answered, 20000, "answered");
         });
     }
     if (name == "shelf-changes") {
