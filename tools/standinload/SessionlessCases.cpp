@@ -148,11 +148,12 @@ CaseOutcome runSessionlessCase(const LoadSettings& settings, const std::string& 
             const StandInSession guest = signedInGuest(port, dataDir, userid);
             if (guest.token.empty() || userid == 0) return std::string("the guest could not sign in");
             const long long topic = apiserver::SampleCatalogue::kFirstTopicId;
+            std::string longText;
+            while (longText.size() < 2850 * 1024) longText += "长";
             int taken = 0;
             for (int i = 0; i < 3; ++i) {
                 const std::string body = Json{{"userid", std::to_string(userid)}, {"discussid", std::to_string(topic)},
-                                              {"content", randomLetters(2850 * 1024 / 3, static_cast<unsigned>(i))},
-                                              {"isdiscussreplay", "1"}}
+                                              {"content", longText + std::to_string(i)}, {"isdiscussreplay", "1"}}
                                              .dump();
                 if (Json::parse(sealedRequest(port, guest, "addreply", body).body, nullptr, false).value("code", 0) == 200) ++taken;
             }
