@@ -121,7 +121,7 @@ TEST_F(SessionTakeoverTest, PlainActionsRefuseUsersTheServerDoesNotKnow) {
                   .code,
               401);
     EXPECT_TRUE(state->collectionOf("987654").empty());
-    const Json joining{{"userid", "987654"}, {"communitysectionid", "777"}, {"type", "0"}};
+    const Json joining{{"userid", "987654"}, {"communitysectionid", std::to_string(apiserver::SampleCatalogue::kFirstSectionId)}, {"type", "0"}};
     EXPECT_EQ(plain("communitysectioncollect", joining).code, 401);
     // A user who signed in is known.
     state->registerLogin(987654, "login-token");

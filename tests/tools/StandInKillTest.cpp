@@ -1,8 +1,10 @@
 // Kill test of the stand-in: a child process serves on a data folder while this process posts
-// topics, replies and pictures to it over HTTP with one device's token, and is killed with SIGKILL
-// at a random moment, round after round with a printed seed. A server started again on the folder
-// holds every post answered 200 before the kill, once and whole, and the device goes on posting
-// with the same token and user, without a new exchange or sign-in.
+// topics, replies and pictures to it over HTTP with one device's token, and gives and takes back
+// praise without a session, and is killed with SIGKILL at a random moment, round after round with a
+// printed seed. The child rewrites its journal of changes often (a small compaction floor), so that
+// kills fall during rewrites too. A server started again on the folder holds every post answered
+// 200 before the kill, once and whole, and the device goes on posting with the same token and user,
+// without a new exchange or sign-in.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include "tools/apiserver/KeyExchangeService.h"
 #include "tools/apiserver/PagePainter.h"
 #include "tools/apiserver/PictureUploads.h"
+#include "tools/apiserver/SampleCatalogue.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +42,8 @@ using toolstest::Channel;
 
 constexpr int kKillReportFd = 103;
 constexpr int kKillRounds = 4;
+constexpr std::size_t kChildCompactionFloor = 4 * 1024;
+constexpr int kPraisesPerPost = 10;
 const std::string kKillDevice = "7D2E4F10-1A2B-4C3D-8E9F-A0B1C2D3E4F5";
 
 // The child: serves on the folder until it is killed; reports its port.
@@ -48,6 +53,7 @@ TEST(StandInKillChild, DISABLED_Serve) {
     apiserver::ApiServer::Options options;
     options.dataDir = data;
     options.keepAlive = true;
+    options.journalCompactionFloor = kChildCompactionFloor;
     apiserver::ApiServer server(options);
     auto keys = apiserver::KeyExchangeService::loadOrCreateKeyPair(data);
     ASSERT_TRUE(keys);
@@ -104,6 +110,7 @@ TEST_F(StandInKillTest, EveryPostAnsweredBeforeAKillIsThereAfterTheRestart) {
         user = signedIn.info.value("id", 0LL);
     }
     const std::string userText = std::to_string(user);
+    const std::string praiser = std::to_string(apiserver::SampleCatalogue().users().back().userid);
     const std::string jpeg = apiserver::encodeJpegRgb(40, 30, apiserver::PagePainter::paint(40, 30, 1), 80);
     std::vector<std::string> answeredTopics;    // contents
     std::vector<std::string> answeredPictures;  // addresses' paths
@@ -147,6 +154,15 @@ TEST_F(StandInKillTest, EveryPostAnsweredBeforeAKillIsThereAfterTheRestart) {
             answeredTopics.push_back(content);
             if (firstTopic == 0) firstTopic = topic.info.value("id", 0LL);
             ++posted;
+            // Changes that keep nothing new, so that the journal is rewritten again and again.
+            bool gone = false;
+            for (int p = 0; p < kPraisesPerPost && !gone; ++p) {
+                Answer praise = remote.plain("praiseadd", Json{{"discussid", std::to_string(firstTopic)},
+                                                               {"userid", praiser}, {"praisetype", p % 2 == 0 ? "0" : "1"}});
+                gone = praise.code == 0;
+                if (!gone) ASSERT_EQ(praise.code, 200) << praise.message;
+            }
+            if (gone) break;
             apiserver::ApiRequest upload;
             upload.method = "POST";
             upload.path = apiserver::PictureUploads::kUploadPath;
@@ -178,7 +194,10 @@ TEST_F(StandInKillTest, EveryPostAnsweredBeforeAKillIsThereAfterTheRestart) {
             Answer answer = toolstest::StandInChannel::answerOf(server->answer(request), nullptr);
             ASSERT_EQ(answer.code, 200);
             if (!answer.info.is_array() || answer.info.empty()) break;
-            for (const auto& topic : answer.info) ++listed[topic.value("content", "")];
+            for (const auto& topic : answer.info) {
+                ++listed[topic.value("content", "")];
+                if (topic.value("id", 0LL) == firstTopic) EXPECT_LE(topic.value("praisenum", 0LL), 1);
+            }
         }
         for (const auto& content : answeredTopics) EXPECT_EQ(listed[content], 1) << content;
         for (const auto& path : answeredPictures) {

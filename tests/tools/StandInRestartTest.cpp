@@ -1,10 +1,14 @@
 // A restart of the stand-in on the same data folder: what it answered 200 for (topics, replies,
-// pictures, shelf changes, bullet comments) is there again, exactly once, the sample catalogue is
-// not doubled, and a device goes on with its token and its user without signing in again.
+// pictures, shelf changes, bullet comments, circle memberships) is there again, exactly once, the
+// sample catalogue is not doubled, and a device goes on with its token and its user without signing
+// in again. Requests anyone may send without a session leave the folder bounded: the journal of
+// changes is rewritten from what is kept, and a restart on it finds the same.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +38,12 @@ protected:
     }
 
     // A new server on the data folder, as the program starts it (the earlier one gone first).
-    void start() {
+    void start(std::size_t journalCompactionFloor = apiserver::ChangeJournal::kCompactionFloor) {
         client.reset();
         server.reset();
         apiserver::ApiServer::Options options;
         options.dataDir = home() / "standin";
+        options.journalCompactionFloor = journalCompactionFloor;
         server = std::make_unique<apiserver::ApiServer>(options);
         server->installKeyExchange(toolstest::standInKeys(), toolstest::standInProofConstant());
         client = std::make_unique<toolstest::StandInChannel>(*server);
@@ -103,6 +108,12 @@ protected:
         return reply.status == 200 ? reply.body : std::string();
     }
 
+    Answer joinCircle(long long user, long long section, bool join) {
+        return client->plain("communitysectioncollect", Json{{"userid", std::to_string(user)},
+                                                             {"communitysectionid", std::to_string(section)},
+                                                             {"type", join ? "0" : "1"}});
+    }
+
     std::unique_ptr<apiserver::ApiServer> server;
     std::unique_ptr<toolstest::StandInChannel> client;
 };
@@ -137,6 +148,11 @@ TEST_F(StandInRestartTest, WhatWasAnsweredIsThereOnceAfterEachRestartAndTheDevic
                                                                                   {"partname", "第1话"}}})}})
                   .code,
               200);
+    const long long circle = comics.front().communitysectionid;
+    ASSERT_EQ(joinCircle(user, circle, true).code, 200);
+    ASSERT_EQ(joinCircle(user, comics.back().communitysectionid, true).code, 200);
+    ASSERT_EQ(joinCircle(user, comics.back().communitysectionid, false).code, 200);
+    EXPECT_EQ(joinCircle(user, 777, true).code, 400) << "only the catalogue's circles are kept";
 
     for (int restart = 1; restart <= 2; ++restart) {
         SCOPED_TRACE("restart " + std::to_string(restart));
@@ -160,12 +176,97 @@ TEST_F(StandInRestartTest, WhatWasAnsweredIsThereOnceAfterEachRestartAndTheDevic
         ASSERT_EQ(shelf.info.size(), 1u);
         EXPECT_EQ(shelf.info[0].value("bigbookid", 0LL), comics.front().bigbookid);
         EXPECT_EQ(bytesAt(picture.info.value("bigpicture", "")).size(), jpeg.size()) << "the uploaded picture is served";
+        EXPECT_EQ(server->catalogueState().circlesOf(std::to_string(user)), std::set<long long>{circle})
+            << "the circle joined and not the one left";
         for (const auto& listed : topics) {
             if (listed.value("content", "") != "重启之前的话题") continue;
             ASSERT_TRUE(listed["picurls"].is_array());
             EXPECT_EQ(listed["picurls"].size(), 1u);
         }
     }
+}
+
+// Praise taken back and given again, advertisement taps and feedback, sent without a session, each
+// add a change; what is kept of them stays small. The journal stays within twice the compaction
+// floor (and a change), and a restart on the rewritten journal finds everything as it was.
+TEST_F(StandInRestartTest, RequestsWithoutASessionLeaveTheJournalBoundedAndARestartKeepsTheSame) {
+    constexpr std::size_t kFloor = 32 * 1024;
+    start(kFloor);
+    const auto journal = home() / "standin" / apiserver::CatalogueState::kFileName;
+    Channel device = client->exchange(kRestartDevice);
+    const long long user = signIn(device);
+    ASSERT_NE(user, 0);
+    const std::string userText = std::to_string(user);
+    Answer topic = client->sealed(device, "adddiscuss_v2",
+                                  Json{{"userid", userText}, {"key", toolstest::requestProof(userText)},
+                                       {"communityid", "1"}, {"title", "留下的话题"}, {"content", "留下的话题"}});
+    ASSERT_EQ(topic.code, 200) << topic.message;
+    const std::string topicId = std::to_string(topic.info.value("id", 0LL));
+    ASSERT_EQ(client->sealed(device, "addreply", Json{{"userid", userText}, {"discussid", topicId},
+                                                      {"content", "留下的回复"}, {"isdiscussreplay", "1"}})
+                  .code,
+              200);
+    ASSERT_EQ(client->sealed(device, "pagediscussadd", Json{{"pageid", "9002"}, {"content", "留下的弹幕"}}).code, 200);
+    const auto comics = apiserver::SampleCatalogue().comics();
+    ASSERT_GE(comics.size(), 2u);
+    ASSERT_EQ(client->plain("bigbookcollectadd",
+                            Json{{"userid", userText},
+                                 {"syncinfos", Json::array({{{"bigbookid", std::to_string(comics[0].bigbookid)}, {"type", "0"}},
+                                                            {{"bigbookid", std::to_string(comics[1].bigbookid)}, {"type", "0"}}})}})
+                  .code,
+              200);
+    ASSERT_EQ(joinCircle(user, comics[0].communitysectionid, true).code, 200);
+    const Json seedTopics = allPages("getdiscusslist_v2", {{"isgood", "0"}});
+    const std::string seedTopic = std::to_string(seedTopics.back().value("id", 0LL));
+
+    // Without a session, many times over: praise of a known user given and taken back on the posted
+    // and a seeded topic, taps on one advertisement, feedback, and a shelf change undone.
+    const long long praiser = apiserver::SampleCatalogue().users().back().userid;
+    for (int i = 0; i < 400; ++i) {
+        for (const auto& target : {topicId, seedTopic}) {
+            for (const char* kind : {"0", "1"}) {
+                ASSERT_EQ(client->plain("praiseadd", Json{{"discussid", target}, {"userid", std::to_string(praiser)},
+                                                          {"praisetype", kind}})
+                              .code,
+                          200);
+            }
+        }
+        ASSERT_EQ(client->plain("adclick_log", Json{{"adpositionid", "52"}}).code, 200);
+        if (i % 8 == 0)
+            ASSERT_EQ(client->plain("addfeedback", Json{{"content", "反馈" + std::to_string(i)}, {"qq", "10001"}}).code, 200);
+        ASSERT_EQ(client->plain("bigbookcollectadd",
+                                Json{{"userid", userText},
+                                     {"syncinfos", Json::array({{{"bigbookid", std::to_string(comics[1].bigbookid)},
+                                                                 {"type", i % 2 == 0 ? "1" : "0"}}})}})
+                      .code,
+                  200);
+    }
+    // Praise that stays, after all the taking back.
+    ASSERT_EQ(client->plain("praiseadd", Json{{"discussid", seedTopic}, {"userid", std::to_string(praiser)}, {"praisetype", "0"}}).code,
+              200);
+    EXPECT_LT(std::filesystem::file_size(journal), 2 * kFloor + 4096) << "the journal is rewritten from what it keeps";
+
+    // Everything the server shows of what was kept, before the restart and after it.
+    auto kept = [&] {
+        auto& state = server->catalogueState();
+        return Json{{"topics", allPages("getdiscusslist_v2", {{"isgood", "0"}})},
+                    {"replies", allPages("getreplylist", {{"discussid", topicId}})},
+                    {"praisers", allPages("praiseinfolist", {{"discussid", seedTopic}})},
+                    {"bullets", allPages("pagediscusslist", {{"pageid", "9002"}})},
+                    {"shelf", plainGet("bigbookcollectlist", {{"userid", userText}}).info},
+                    {"circles", state.circlesOf(userText)},
+                    {"adclicks", state.adClickCount("52")},
+                    {"feedback", state.feedback()}};
+    };
+    const Json before = kept();
+    EXPECT_EQ(countWith(before["praisers"], "screenname", apiserver::SampleCatalogue().users().back().screenname), 1);
+    EXPECT_EQ(before["shelf"].size(), 2u);
+    EXPECT_EQ(before["adclicks"], 400);
+    EXPECT_EQ(before["feedback"].size(), 50u);
+    start(kFloor);
+    const Json after = kept();
+    for (const auto& [name, value] : before.items()) EXPECT_EQ(after[name], value) << name;
+    EXPECT_EQ(countWith(after["topics"], "content", "留下的话题"), 1);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ private:
 struct ApiServer::Impl {
     explicit Impl(Options opts)
         : options(std::move(opts)),
-          sessions(SessionStore::Limits{},
+          sessions(SessionStore::Limits{.compactionFloor = options.journalCompactionFloor},
                    options.dataDir.empty() ? std::filesystem::path() : options.dataDir / SessionStore::kFileName) {}
 
     Options options;
@@ -129,6 +129,7 @@ struct ApiServer::Impl {
     SessionStore sessions;
     ServerScript script;
     LogService logService;
+    std::shared_ptr<CatalogueState> catalogueState;
     std::unique_ptr<KeyExchangeService> keyExchange;
     std::vector<std::unique_ptr<KeyExchangeService>> retiredKeyExchanges;
     Dispatcher dispatcher{actions, sessions, script};
@@ -150,7 +151,8 @@ ApiServer::ApiServer() : ApiServer(Options{}) {}
 
 ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {
     impl_->logService.install(impl_->actions);
-    installLaunchActions(*this, installCatalogueActions(*this, impl_->options.shape));
+    impl_->catalogueState = installCatalogueActions(*this, impl_->options.shape);
+    installLaunchActions(*this, impl_->catalogueState);
 }
 
 ApiServer::~ApiServer() { stop(); }
@@ -262,8 +264,12 @@ bool ApiServer::isRunning() const { return impl_->server && impl_->server->is_ru
 int ApiServer::port() const { return impl_->port; }
 std::string ApiServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
 const std::filesystem::path& ApiServer::dataDir() const { return impl_->options.dataDir; }
+
+std::size_t ApiServer::journalCompactionFloor() const { return impl_->options.journalCompactionFloor; }
 ActionRegistry& ApiServer::actions() { return impl_->actions; }
 SessionStore& ApiServer::sessions() { return impl_->sessions; }
+
+CatalogueState& ApiServer::catalogueState() { return *impl_->catalogueState; }
 ServerScript& ApiServer::script() { return impl_->script; }
 LogService& ApiServer::logService() { return impl_->logService; }
 

@@ -59,8 +59,9 @@ json shortened(const json& value, std::size_t limit) {
 
 }  // namespace
 
-CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile)
-    : catalogue_(std::move(catalogue)), journal_(std::move(journalFile)) {
+CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile,
+                               std::size_t compactionFloor)
+    : catalogue_(std::move(catalogue)), journal_(std::move(journalFile), false, compactionFloor) {
     nextReplyId_ = SampleCatalogue::kFirstReplyId;
     for (auto& seed : catalogue_->seedTopics()) {
         TopicEntry entry;
@@ -89,13 +90,45 @@ CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue,
     collections_[std::to_string(PersonPageSeed::kShelfUserId)] = PersonPageSeed::shelf(*catalogue_);
     // The seeded author keeps the same shelf, so that the author's page shows both of its lists.
     collections_[std::to_string(PersonPageSeed::kAuthorId)] = PersonPageSeed::shelf(*catalogue_);
+    for (const auto& circle : catalogue_->circles()) circleSections_.insert(circle.sectionid);
     // What users changed since the catalogue was made, over the seeds.
+    std::lock_guard lock(mutex_);
     for (const auto& change : journal_.readAll()) apply(change);
+    journal_.compactIfGrown([this] { return keptNow(); });
 }
 
 void CatalogueState::commit(const json& change) {
     if (!journal_.append(change)) throw std::runtime_error("cannot keep the change");
     apply(change);
+    journal_.compactIfGrown([this] { return keptNow(); });
+}
+
+std::vector<json> CatalogueState::keptNow() const {
+    std::vector<json> kept;
+    for (const auto& entry : topics_) {
+        if (!entry.changed) continue;
+        kept.push_back(json{{"op", "topicState"},
+                            {"topic", entry.topic},
+                            {"replies", entry.replies},
+                            {"deletedReplies", entry.deletedReplies},
+                            {"praisers", entry.praisers},
+                            {"deleted", entry.deleted}});
+    }
+    for (const auto& [pageid, comments] : postedBullets_)
+        for (const auto& comment : comments) kept.push_back(json{{"op", "bullet"}, {"page", pageid}, {"comment", comment}});
+    for (const auto& user : changedShelves_) {
+        json infos = json::array();
+        if (auto shelf = collections_.find(user); shelf != collections_.end())
+            for (const auto& [id, info] : shelf->second) infos.push_back(info);
+        kept.push_back(json{{"op", "shelfState"}, {"user", user}, {"infos", std::move(infos)}});
+    }
+    for (const auto& [position, count] : adClicks_)
+        kept.push_back(json{{"op", "adcount"}, {"position", position}, {"count", count}});
+    for (const auto& entry : feedback_) kept.push_back(json{{"op", "feedback"}, {"entry", entry}});
+    for (const auto& [user, sections] : circles_)
+        for (long long section : sections)
+            kept.push_back(json{{"op", "circle"}, {"user", user}, {"section", section}, {"member", true}});
+    return kept;
 }
 
 void CatalogueState::apply(const json& change) {
@@ -103,12 +136,16 @@ void CatalogueState::apply(const json& change) {
     if (op == "topic") {
         TopicEntry entry;
         entry.topic = change.value("topic", json::object());
+        entry.changed = true;
         const long long id = numberOf(entry.topic, "id");
         topicIndex_[id] = topics_.size();
         topics_.push_back(std::move(entry));
+    } else if (op == "topicState") {
+        applyTopicState(change);
     } else if (op == "praise") {
         TopicEntry* entry = findTopic(numberOf(change, "topic"));
         if (!entry) return;
+        entry->changed = true;
         auto& praisers = entry->praisers;
         const long long userid = numberOf(change, "user");
         auto found = std::find(praisers.begin(), praisers.end(), userid);
@@ -117,8 +154,10 @@ void CatalogueState::apply(const json& change) {
         if (!add && found != praisers.end()) praisers.erase(found);
         entry->topic["praisenum"] = static_cast<long long>(praisers.size());
     } else if (op == "download") {
-        if (TopicEntry* entry = findTopic(numberOf(change, "topic")))
+        if (TopicEntry* entry = findTopic(numberOf(change, "topic"))) {
             entry->topic["downloadnum"] = numberOf(entry->topic, "downloadnum") + 1;
+            entry->changed = true;
+        }
     } else if (op == "reply" || op == "nested") {
         applyReply(change);
     } else if (op == "manage") {
@@ -128,14 +167,31 @@ void CatalogueState::apply(const json& change) {
         nextBulletId_ = std::max(nextBulletId_, numberOf(comment, "id") + 1);
         postedBullets_[change.value("page", "")].push_back(comment);
     } else if (op == "shelf") {
+        changedShelves_.insert(change.value("user", ""));
         auto& shelf = collections_[change.value("user", "")];
         for (const auto& info : change.value("infos", json::array())) {
             const long long bigbookid = numberOf(info, "bigbookid");
             if (numberOf(info, "type") == 1) shelf.erase(bigbookid);
             else shelf[bigbookid] = info;
         }
+    } else if (op == "shelfState") {
+        const std::string user = change.value("user", "");
+        changedShelves_.insert(user);
+        auto& shelf = collections_[user];
+        shelf.clear();
+        for (const auto& info : change.value("infos", json::array())) shelf[numberOf(info, "bigbookid")] = info;
     } else if (op == "adclick") {
         ++adClicks_[change.value("position", "")];
+    } else if (op == "adcount") {
+        adClicks_[change.value("position", "")] = static_cast<int>(numberOf(change, "count"));
+    } else if (op == "circle") {
+        const std::string user = change.value("user", "");
+        if (change.value("member", false)) {
+            circles_[user].insert(numberOf(change, "section"));
+        } else if (auto it = circles_.find(user); it != circles_.end()) {
+            it->second.erase(numberOf(change, "section"));
+            if (it->second.empty()) circles_.erase(it);
+        }
     } else if (op == "feedback") {
         json entry = change.value("entry", json::object());
         nextFeedbackId_ = std::max(nextFeedbackId_, numberOf(entry, "id") + 1);
@@ -151,6 +207,7 @@ void CatalogueState::applyReply(const json& change) {
         auto owner = replyTopic_.find(targetId);
         TopicEntry* entry = owner == replyTopic_.end() ? nullptr : findTopic(owner->second);
         if (!entry) return;
+        entry->changed = true;
         for (auto& kept : entry->replies) {
             if (numberOf(kept, "id") == targetId) kept["replyList"].push_back(reply);
         }
@@ -160,6 +217,7 @@ void CatalogueState::applyReply(const json& change) {
     TopicEntry* entry = findTopic(topicId);
     if (!entry) return;
     const long long id = numberOf(reply, "id");
+    entry->changed = true;
     entry->replies.push_back(reply);
     replyTopic_[id] = topicId;
     nextReplyId_ = std::max(nextReplyId_, id + 1);
@@ -173,6 +231,7 @@ void CatalogueState::applyManage(const json& change) {
     if (numberOf(change, "idtype") == 1) {
         TopicEntry* entry = findTopic(targetId);
         if (!entry) return;
+        entry->changed = true;
         if (operatetype == 1) entry->topic["isgood"] = value ? 1 : 0;
         if (operatetype == 2) {
             entry->topic["toptype"] = value ? 2 : 0;
@@ -184,6 +243,7 @@ void CatalogueState::applyManage(const json& change) {
     auto owner = replyTopic_.find(targetId);
     TopicEntry* entry = owner == replyTopic_.end() ? nullptr : findTopic(owner->second);
     if (!entry) return;
+    entry->changed = true;
     for (auto& reply : entry->replies) {
         if (numberOf(reply, "id") != targetId) continue;
         if (operatetype == 1 || operatetype == 2) reply["toptype"] = value ? 2 : 0;
@@ -192,6 +252,28 @@ void CatalogueState::applyManage(const json& change) {
             else entry->deletedReplies.erase(targetId);
         }
     }
+}
+
+void CatalogueState::applyTopicState(const json& change) {
+    TopicEntry entry;
+    entry.topic = change.value("topic", json::object());
+    entry.replies = change.value("replies", json::array()).get<std::vector<json>>();
+    entry.deletedReplies = change.value("deletedReplies", json::array()).get<std::set<long long>>();
+    entry.praisers = change.value("praisers", json::array()).get<std::vector<long long>>();
+    entry.deleted = change.value("deleted", false);
+    entry.changed = true;
+    const long long id = numberOf(entry.topic, "id");
+    for (const auto& reply : entry.replies) {
+        const long long replyId = numberOf(reply, "id");
+        replyTopic_[replyId] = id;
+        nextReplyId_ = std::max(nextReplyId_, replyId + 1);
+    }
+    if (TopicEntry* kept = findTopic(id)) {
+        *kept = std::move(entry);
+        return;
+    }
+    topicIndex_[id] = topics_.size();
+    topics_.push_back(std::move(entry));
 }
 
 CatalogueState::TopicEntry* CatalogueState::findTopic(long long id) {
@@ -482,6 +564,21 @@ int CatalogueState::adClickCount(const std::string& positionId) const {
     std::lock_guard lock(mutex_);
     auto it = adClicks_.find(positionId);
     return it == adClicks_.end() ? 0 : it->second;
+}
+
+bool CatalogueState::setCircleMembership(const std::string& userid, long long sectionid, bool member) {
+    if (!circleSections_.contains(sectionid)) return false;
+    std::lock_guard lock(mutex_);
+    auto it = circles_.find(userid);
+    const bool isMember = it != circles_.end() && it->second.contains(sectionid);
+    if (isMember != member) commit(json{{"op", "circle"}, {"user", userid}, {"section", sectionid}, {"member", member}});
+    return true;
+}
+
+std::set<long long> CatalogueState::circlesOf(const std::string& userid) const {
+    std::lock_guard lock(mutex_);
+    auto it = circles_.find(userid);
+    return it == circles_.end() ? std::set<long long>{} : it->second;
 }
 
 long long CatalogueState::addFeedback(json entry) {

@@ -1,12 +1,15 @@
 #pragma once
 // What users change on the stand-in server, over the sample catalogue: the community's topics,
-// replies, praises and moderation, bullet comments of pages, the users' collections, advertisement
-// clicks and feedback. Starts from the catalogue's seeds. Safe from any thread (one lock).
+// replies, praises and moderation, bullet comments of pages, the users' collections and circles,
+// advertisement clicks and feedback. Starts from the catalogue's seeds. Safe from any thread (one
+// lock).
 //
 // With a file, every change is kept there before it counts (a journal of changes, replayed over
 // the seeds at the next start), so that what the server answered for survives a restart or a
 // kill; the seeds themselves are never written. A change that can't be written throws
-// std::runtime_error and does not count.
+// std::runtime_error and does not count. As the journal grows past what is kept (changes undone,
+// counts, feedback dropped), it is rewritten from what is kept now: the topics changed since the
+// seeds whole, the changed shelves whole, the counts as counts.
 //
 // Dictionaries come out as the server sends them, with relative picture paths; actions make them
 // absolute for the client's host.
@@ -39,8 +42,9 @@ public:
     static constexpr std::size_t kLongestPositionId = 64;
     static constexpr std::size_t kMaxFeedback = 2000;
 
-    // `journalFile` empty: changes live in memory only.
-    explicit CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile = {});
+    // `journalFile` empty: changes live in memory only. `compactionFloor`: see ChangeJournal.
+    explicit CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile = {},
+                            std::size_t compactionFloor = ChangeJournal::kCompactionFloor);
 
     const SampleCatalogue& catalogue() const { return *catalogue_; }
 
@@ -112,6 +116,10 @@ public:
     bool recordAdClick(const std::string& positionId);
     int adClickCount(const std::string& positionId) const;
 
+    // Circle memberships by user id text; only the catalogue's circles are kept (false for another).
+    bool setCircleMembership(const std::string& userid, long long sectionid, bool member);
+    std::set<long long> circlesOf(const std::string& userid) const;
+
     // Keeps a feedback entry; its id.
     long long addFeedback(nlohmann::json entry);
     std::vector<nlohmann::json> feedback() const;
@@ -123,6 +131,7 @@ private:
         std::set<long long> deletedReplies;
         std::vector<long long> praisers;
         bool deleted = false;
+        bool changed = false;  // since the seeds
     };
     // Keeps a change in the journal (throwing when it can't), then makes it; under the lock.
     void commit(const nlohmann::json& change);
@@ -130,6 +139,9 @@ private:
     void apply(const nlohmann::json& change);
     void applyReply(const nlohmann::json& change);
     void applyManage(const nlohmann::json& change);
+    void applyTopicState(const nlohmann::json& change);
+    // The changes that make what is kept now, over the seeds; under the lock.
+    std::vector<nlohmann::json> keptNow() const;
     TopicEntry* findTopic(long long id);
     const TopicEntry* findTopic(long long id) const;
     nlohmann::json topicForViewer(const TopicEntry& entry, long long viewer) const;
@@ -147,6 +159,9 @@ private:
     std::map<std::string, std::vector<nlohmann::json>> postedBullets_;
     long long nextBulletId_ = 900000000001LL;
     std::map<std::string, std::map<long long, nlohmann::json>> collections_;
+    std::set<std::string> changedShelves_;
+    std::set<long long> circleSections_;  // the catalogue's
+    std::map<std::string, std::set<long long>> circles_;
     std::map<std::string, int> adClicks_;
     std::vector<nlohmann::json> feedback_;
     long long nextFeedbackId_ = 1;

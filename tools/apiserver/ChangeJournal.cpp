@@ -26,9 +26,18 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+bool syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 }  // namespace
 
-ChangeJournal::ChangeJournal(std::filesystem::path file, bool ownerOnly) : file_(std::move(file)), ownerOnly_(ownerOnly) {
+ChangeJournal::ChangeJournal(std::filesystem::path file, bool ownerOnly, std::size_t compactionFloor)
+    : file_(std::move(file)), ownerOnly_(ownerOnly), compactionFloor_(compactionFloor) {
     if (file_.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
@@ -67,7 +76,7 @@ std::vector<nlohmann::json> ChangeJournal::readAll() {
         if (fd_ < 0 || ::ftruncate(fd_, static_cast<off_t>(whole)) != 0 || ::fsync(fd_) != 0)
             std::cerr << "apiserver: cannot cut " << file_.string() << ": " << std::strerror(errno) << "\n";
     }
-    records_ = records.size();
+    bytes_ = whole;
     return records;
 }
 
@@ -84,7 +93,7 @@ bool ChangeJournal::append(const nlohmann::json& record) {
         }
         return false;
     }
-    ++records_;
+    bytes_ += line.size();
     return true;
 }
 
@@ -95,13 +104,24 @@ bool ChangeJournal::rewrite(const std::vector<nlohmann::json>& records) {
         bytes += record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::lock_guard lock(mutex_);
     if (!platform::writeFileAtomically(file_, bytes, ownerOnly_)) return false;
-    records_ = records.size();
-    return reopen();
+    bytes_ = bytesAfterRewrite_ = bytes.size();
+    // The changes appended from now on go to the new file, whose name must be on disk first.
+    const bool named = syncFolder(file_.parent_path());
+    return reopen() && named;
 }
 
-std::size_t ChangeJournal::recordCount() const {
+void ChangeJournal::compactIfGrown(const std::function<std::vector<nlohmann::json>()>& keptNow) {
+    {
+        std::lock_guard lock(mutex_);
+        if (file_.empty() || bytes_ <= compactionFloor_ || bytes_ <= 2 * bytesAfterRewrite_) return;
+    }
+    if (!rewrite(keptNow()))
+        std::cerr << "apiserver: cannot compact " << file_.string() << ": " << std::strerror(errno) << "\n";
+}
+
+std::size_t ChangeJournal::bytes() const {
     std::lock_guard lock(mutex_);
-    return records_;
+    return bytes_;
 }
 
 }  // namespace apiserver

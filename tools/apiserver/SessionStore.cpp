@@ -53,7 +53,7 @@ SessionStore::SessionStore() : SessionStore(Limits{}) {}
 
 SessionStore::SessionStore(Limits limits, std::filesystem::path file) : limits_(std::move(limits)) {
     limits_.maxSessions = std::max<std::size_t>(1, limits_.maxSessions);
-    journal_ = std::make_unique<ChangeJournal>(std::move(file), true);
+    journal_ = std::make_unique<ChangeJournal>(std::move(file), true, limits_.compactionFloor);
     const auto now = limits_.now();
     std::lock_guard lock(mutex_);
     for (const auto& record : journal_->readAll()) apply(record, now);
@@ -95,12 +95,12 @@ void SessionStore::apply(const json& record, Clock::time_point now) {
 }
 
 void SessionStore::compactIfLong() {
-    if (journal_->keepsNothing() || journal_->recordCount() <= 2 * sessions_.size() + 1024) return;
-    std::vector<json> snapshot;
-    snapshot.reserve(sessions_.size());
-    for (const auto& [id, entry] : sessions_) snapshot.push_back(json{{"op", "put"}, {"session", toJson(entry.session)}});
-    // A failed compaction leaves the longer journal, which still reads back the same sessions.
-    journal_->rewrite(snapshot);
+    journal_->compactIfGrown([this] {
+        std::vector<json> kept;
+        kept.reserve(sessions_.size());
+        for (const auto& [id, entry] : sessions_) kept.push_back(json{{"op", "put"}, {"session", toJson(entry.session)}});
+        return kept;
+    });
 }
 
 void SessionStore::put(DeviceSession session) {

@@ -35,6 +35,7 @@ public:
         std::size_t maxSessions = 10000;
         Clock::duration idleLimit = std::chrono::hours(24);
         std::function<Clock::time_point()> now = [] { return Clock::now(); };
+        std::size_t compactionFloor = ChangeJournal::kCompactionFloor;  // of the file: see ChangeJournal
     };
     // A sealed body opened by trial holds a few fields; a longer one is refused before any key is
     // tried on it.
