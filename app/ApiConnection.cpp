@@ -9,6 +9,7 @@
 #include "core/net/NetServiceHosts.h"
 #include "platform/crypto/RsaPublicKey.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DecimalText.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
@@ -19,6 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kServerFolder = "EmbeddedServer";
+// The embedded server's port, kept in its folder: the next launch on the same home takes it again
+// when it is free, so that addresses the application stored (sticker pack icons) still name it.
+constexpr const char* kPortFile = "port";
 // Where the server's page pictures are.
 constexpr const char* kPagePictures = "/images/page/";
 
@@ -135,7 +139,13 @@ bool ApiConnection::startEmbeddedServer() {
     options.keepAlive = true;
     auto server = std::make_unique<apiserver::ApiServer>(options);
     server->installKeyExchange(*keys, *proof);
-    if (!server->start(0)) return fail("cannot start the embedded API server on a loopback port");
+    const std::string keptPort = fileText(dataDir / kPortFile);
+    const auto port = platform::decimalValue(keptPort);
+    const bool onKeptPort = port && *port > 0 && *port <= 65535 && server->start(static_cast<int>(*port));
+    if (!onKeptPort && !server->start(0))
+        return fail("cannot start the embedded API server on a loopback port");
+    if (std::to_string(server->port()) != keptPort && !platform::writeFileAtomically(dataDir / kPortFile, std::to_string(server->port())))
+        return fail("cannot keep the embedded server's port in " + (dataDir / kPortFile).string());
     // The installation ships the server's public key among its resources.
     if (!platform::writeFileAtomically(installedKeyPath(), keys->publicPem(), false))
         return fail("cannot copy the server's public key into " + platform::HomeFolder::resourceOverlay().string());

@@ -1,5 +1,6 @@
 #include "account/user/UserLogin.h"
 
+#include "core/store/GlobalUserInfo.h"
 #include "core/util/SystemInfo.h"
 
 UserLogin::UserLogin()
@@ -12,6 +13,16 @@ UserLogin::UserLogin()
       in_lastlogindevicename(SystemInfo::sharedInstance().deviceName()),
       in_lastloginsystemversion(SystemInfo::sharedInstance().applicationVersion()),
       in_logininfo("") {}
+
+void UserLogin::copySignedInUser() {
+    const GlobalUserInfo& user = GlobalUserInfo::sharedInstance();
+    in_uid = user.netUid();
+    in_screen_name = user.name();
+    in_profile_image_url = user.avatar();
+    in_gender = user.gender();
+    setIn_access_token(user.accessToken());
+    in_platform = user.loginPlatform();
+}
 
 platform::Value UserLogin::params() const {
     platform::Value params = platform::Value::object();

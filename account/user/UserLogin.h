@@ -31,6 +31,10 @@ public:
     const std::string& in_access_token() const { return accessToken_; }
     void setIn_access_token(std::optional<std::string> token) { accessToken_ = token.value_or(""); }
 
+    // Takes the signed-in user's platform id, nickname, avatar, gender code, access token and
+    // platform code from GlobalUserInfo.
+    void copySignedInUser();
+
     // The request's parameters under their keys, in the order the server documents them.
     platform::Value params() const;
 

@@ -1,6 +1,7 @@
 #include "account/user/UserScreens.h"
 
 #include "account/user/V3LoginVC.h"
+#include "core/net/EncryptionManager.h"
 #include "frame/ScreenRegistry.h"
 #include "frame/StartupServices.h"
 
@@ -18,4 +19,5 @@ void registerUserScreens() {
         return std::make_shared<V3LoginVC>();
     });
     StartupServices::setGuestLogin(std::make_shared<GuestLogin>());
+    EncryptionManager::setTokenRenewedHandler(V3LoginVC::signInAgain);
 }

@@ -167,6 +167,26 @@ void V3LoginVC::failServerLogin() {
     ViewUtils::showToast(kLoginFailed);
 }
 
+void V3LoginVC::signInAgain(std::function<void()> done) {
+    if (!GlobalUserInfo::sharedInstance().isLogin()) {
+        done();
+        return;
+    }
+    auto login = UserLogin::netObj();
+    login->copySignedInUser();
+    sendLogin(*login, true, [login, done = std::move(done)](std::optional<LoginReply> reply) {
+        if (reply) {
+            reply->store(*login, false);
+        } else {
+            // The server no longer takes the sign-in: the user is shown signed out, and the next
+            // action that needs a user opens the login screen.
+            GlobalUserInfo::sharedInstance().logout();
+            ViewUtils::showToast(kLoginFailed);
+        }
+        done();
+    });
+}
+
 void V3LoginVC::autoLogin() {
     if (GlobalUserInfo::sharedInstance().isLogin() || !isReviewMode()) return;
     const std::string token = platform::crypto::randomHex(kGuestDigits);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The login screen "登录": a card with a button per platform (QQ when the QQ application is
 // installed, then Sina Weibo). A tap authorises the platform in the sign-in SDK, registers the
 // platform user with the server ("userlogin") and fills GlobalUserInfo; the screen then pops
@@ -26,6 +27,10 @@ public:
 
     // The guest sign-in of review mode (start-up): only while nobody is signed in.
     static void autoLogin();
+    // After the device got a new token (on which nobody is signed in): signs the signed-in user in
+    // again with what GlobalUserInfo holds, or, when the server refuses, signs the user out with
+    // the toast "登录失败，请重试"; then calls `done`. Nobody signed in: calls `done` at once.
+    static void signInAgain(std::function<void()> done);
 
     void selectBtnAction(platform::ui::Button& button);
     void doStartShareSDKAuth(int platformType);

@@ -1,5 +1,6 @@
 #include "core/net/EncryptionManager.h"
 
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -46,6 +47,7 @@ struct ExchangeState {
     bool tokenBusy = false;
     // Bumped by resetForTesting: outcomes of requests started before are ignored.
     unsigned generation = 0;
+    EncryptionManager::TokenRenewedHandler tokenRenewed;
 };
 
 ExchangeState& state() {
@@ -193,6 +195,29 @@ void renewKeyThenToken(int keyRenewals, unsigned generation, const std::function
 
 void startTokenQueueRequest() { runTokenRequest(0); }
 
+// Runs the handler of a new token, then `next`, once: when the handler is done or after the wait
+// (a handler whose own call waits for a token would otherwise hold the queue for ever).
+void afterNewToken(std::function<void()> next) {
+    EncryptionManager::TokenRenewedHandler handler;
+    {
+        std::lock_guard guard(state().lock);
+        handler = state().tokenRenewed;
+    }
+    if (!handler) {
+        next();
+        return;
+    }
+    auto once = std::make_shared<std::function<void()>>(std::move(next));
+    auto run = [once] {
+        if (!*once) return;
+        auto step = std::move(*once);
+        *once = nullptr;
+        step();
+    };
+    platform::MainLoop::instance().postAfter(EncryptionManager::kRenewalWait, run);
+    handler(run);
+}
+
 void runTokenRequest(int keyRenewals) {
     const unsigned generation = currentGeneration();
     std::function<void(bool)> drainWith = [generation](bool result) {
@@ -225,8 +250,12 @@ void runTokenRequest(int keyRenewals) {
                 if (const Value* info = valueAtPath(reply, "info"); info && info->is_string()) {
                     token = aesDecryptAESKey(info->get<std::string>(), key, iv);
                 }
-                if (token && !token->empty()) CacheManager::cacheObject(Value(*token), EncryptionManager::kTokenCacheKey);
-                drainWith(token && !token->empty());
+                if (!token || token->empty()) {
+                    drainWith(false);
+                    return;
+                }
+                CacheManager::cacheObject(Value(*token), EncryptionManager::kTokenCacheKey);
+                afterNewToken([drainWith] { drainWith(true); });
                 return;
             }
             if (code == kCodeKeyExpired) {
@@ -378,8 +407,14 @@ void EncryptionManager::prepareSealedChannel(NetCompleteBlock completeBlock) {
     }
 }
 
+void EncryptionManager::setTokenRenewedHandler(TokenRenewedHandler handler) {
+    std::lock_guard guard(state().lock);
+    state().tokenRenewed = std::move(handler);
+}
+
 void EncryptionManager::resetForTesting() {
     std::lock_guard guard(state().lock);
+    state().tokenRenewed = nullptr;
     state().keyQueue.clear();
     state().tokenQueue.clear();
     state().keyBusy = state().tokenBusy = false;

@@ -61,13 +61,20 @@ public:
     // The common query of the two requests (the five common parameters, escaped once; no token).
     static std::string getCommonParametersString();
 
+    // A new token acts for nobody on the server until the user signs in on it again. Once a new
+    // token is stored, and before the calls waiting for it are sent, `handler` runs and calls its
+    // argument when it is done (the calls wait at most kRenewalWait for it). Empty: none.
+    using TokenRenewedHandler = std::function<void(std::function<void()> done)>;
+    static void setTokenRenewedHandler(TokenRenewedHandler handler);
+    static constexpr double kRenewalWait = 2 * kExchangeTimeout;
+
     // Makes sure key, initialisation vector and token are there, running whatever requests are
     // missing through the queues; the callback gets (true, nothing) once all three are there, else
     // (null, the failure text). For the program entry's start-up check.
     static void prepareSealedChannel(NetCompleteBlock completeBlock);
 
-    // Tests: empties both queues without answering them and forgets running requests (their
-    // outcomes are then ignored).
+    // Tests: empties both queues without answering them, forgets running requests (their
+    // outcomes are then ignored) and the handler of new tokens.
     static void resetForTesting();
     // Number of calls waiting in each queue.
     static std::size_t keyQueueCount();

@@ -30,6 +30,16 @@ void tidyStampPacksAtStartUp() {
     for (const auto& entry : fs::directory_iterator(stampsRoot(), ec))
         if (!kept.count(entry.path())) unrecorded.push_back(entry.path());
     for (const auto& path : unrecorded) removeInsideStamps(path);
+    // A download of a recorded pack again, killed halfway, leaves the part files of its icon and
+    // archive in the pack's folder.
+    std::vector<fs::path> parts;
+    for (const auto& folder : kept) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".part") || name.ends_with(".part.info")) parts.push_back(entry.path());
+        }
+    }
+    for (const auto& path : parts) removeInsideStamps(path);
 }
 
 }  // namespace stamp

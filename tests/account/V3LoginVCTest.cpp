@@ -7,6 +7,8 @@
 #include "account/user/UserLogin.h"
 #include "account/user/UserScreens.h"
 #include "account/user/V3LoginVC.h"
+#include "core/net/NetworkService.h"
+#include "core/net/EncryptionManager.h"
 #include "frame/StartupServices.h"
 #include "core/log/Log.h"
 #include "core/log/LoggerManager.h"
@@ -130,6 +132,51 @@ TEST_F(V3LoginVCTest, WeiboSignInStoresTheServersUserAndTheTokenItAccepts) {
     for (const auto& e : platform::AnalyticsSDK::recordedEvents())
         counted |= e.eventId == "sina_login" && e.label == std::optional<std::string>("新浪登陆");
     EXPECT_TRUE(counted);
+}
+
+TEST_F(V3LoginVCTest, WhenTheServerNoLongerKnowsTheDeviceTheUserIsSignedInAgainOrShownSignedOut) {
+    struct Case {
+        const char* name;
+        bool serverTakesTheSignIn;
+    };
+    for (const Case c : {Case{"signed in again", true}, Case{"signed out", false}}) {
+        SCOPED_TRACE(c.name);
+        EncryptionManager::setTokenRenewedHandler(V3LoginVC::signInAgain);
+        signInWith(V3LoginVC::kTagSinaWeibo);
+        ASSERT_TRUE(popped()) << toast();
+        const long long chief = state->catalogue().chiefModeratorId();
+        // The server forgets the device's session (evicted, or a server that lost it): the next
+        // sealed call hears "token expired", and the device gets a new token acting for nobody.
+        server.sessions().clear();
+        if (!c.serverTakesTheSignIn) answerLoginWith(apiserver::ApiReply::failure(401, "登录已失效，请重新登录"));
+        const long long topic = state->topicList({.isgood = 0})[0]["id"].get<long long>();
+        const std::string content = std::string("再次登录之后 ") + c.name;
+        bool answered = false;
+        std::optional<std::string> error;
+        NetworkService::postReplyWithDiscussId(std::to_string(topic), content, "0", 1,
+                                               [&](const Value&, const std::optional<std::string>& e) {
+                                                   answered = true;
+                                                   error = e;
+                                               });
+        ASSERT_TRUE(runUntil([&] { return answered; }, 20));
+        if (c.serverTakesTheSignIn) {
+            EXPECT_FALSE(error) << *error;
+            EXPECT_TRUE(user().isLogin());
+            auto replies = state->replies(topic, 1, 20);
+            ASSERT_TRUE(replies);
+            ASSERT_FALSE(replies->empty());
+            EXPECT_EQ((*replies)[0]["content"], content);
+            EXPECT_EQ((*replies)[0]["userid"], chief);
+            EXPECT_TRUE(state->isLoginValid(chief, user().loginToken()));
+        } else {
+            EXPECT_TRUE(error);
+            expectSignedOut();
+            EXPECT_EQ(toast(), "登录失败，请重试");
+        }
+        advance(5);
+        nav->popToRootViewControllerAnimated(false);
+        user().logout();
+    }
 }
 
 TEST_F(V3LoginVCTest, QQSignInTakesTheLargerAvatarAndKeepsTheNicknameAsGiven) {

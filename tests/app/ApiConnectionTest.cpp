@@ -10,6 +10,10 @@
 #include "core/log/LoggerManager.h"
 #include "core/net/EncryptionManager.h"
 #include "core/net/NetServiceHosts.h"
+#include "diy/stamp/StampPackDownload.h"
+#include "diy/stamp/StampPackFolders.h"
+#include "diy/stamp/StampPackStartUp.h"
+#include "diy/stamp/TarnStampDownloadStatusTool.h"
 #include "platform/crypto/RsaKeyPair.h"
 #include "platform/device/NetworkLink.h"
 #include "platform/foundation/Bundle.h"
@@ -249,6 +253,56 @@ TEST_F(ApiConnectionTest, ADamagedKeyOfTheEmbeddedServerIsKeptAsideAndTheProgram
     EXPECT_TRUE(api.bringUpSealedChannel(10)) << api.error();
     EXPECT_TRUE(api.setPageDelay(0.5)) << api.error();
     EXPECT_TRUE(api.setPageDelay(0)) << api.error();
+}
+
+}  // namespace
+
+namespace {
+
+TarnStampDownloadItem firstPackAt(const std::string& base) {
+    TarnStampDownloadItem item;
+    item.icon = base + "images/stamps/pack1.png";
+    item.downloadUrl = base + "stamps/pack1_stickers.zip";
+    item.mainTitle = "贴纸1";
+    return item;
+}
+
+// The program started again on the same home: the embedded server is where it was (when nobody
+// else took its port meanwhile), so that a sticker pack recorded by its icon's address is still
+// recorded, and the pack list offers no second download of it.
+TEST_F(ApiConnectionTest, ARelaunchFindsTheEmbeddedServerWhereItWasAndTheRecordedPacksRecorded) {
+    std::string base;
+    {
+        ApiConnection api;
+        ASSERT_TRUE(api.open({})) << api.error();
+        base = api.baseUrl();
+        std::filesystem::create_directories(stamp::stampsRoot());
+        std::optional<std::string> error;
+        ASSERT_TRUE(stamp::StampPackDownload::start(firstPackAt(base), [&error](const std::string& e) { error = e; }));
+        ASSERT_TRUE(runUntil([&] { return error.has_value(); }, 30));
+        ASSERT_EQ(*error, "");
+    }
+    auto& records = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
+    const std::size_t recorded = records.downloadStatusItems().size();
+    ASSERT_EQ(recorded, 1u);
+    for (int launch = 2; launch <= 3; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        ApiConnection api;
+        ASSERT_TRUE(api.open({})) << api.error();
+        EXPECT_EQ(api.baseUrl(), base);
+        stamp::tidyStampPacksAtStartUp();
+        // The list's entry for the pack, as the server lists it now, is the recorded one.
+        EXPECT_TRUE(records.isDownloadedByIconUrl(firstPackAt(api.baseUrl()).icon));
+        EXPECT_EQ(records.downloadStatusItems().size(), recorded);
+    }
+    // With its port taken, the server starts on another one.
+    const int port = std::stoi(base.substr(std::string("http://127.0.0.1:").size()));
+    apiserver::ApiServer squatter;
+    ASSERT_TRUE(squatter.start(port));
+    ApiConnection api;
+    ASSERT_TRUE(api.open({})) << api.error();
+    EXPECT_NE(api.baseUrl(), base);
+    EXPECT_TRUE(api.bringUpSealedChannel(10)) << api.error();
 }
 
 }  // namespace

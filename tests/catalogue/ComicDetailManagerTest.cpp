@@ -70,7 +70,7 @@ TEST_F(ComicDetailManagerTest, CollectStoresFirstThenReportsJoinsTheCircleAndSub
                      {"type", "0"}}));
     // The stand-in logs a request before it answers it: its state follows a moment later.
     const std::string reader = std::to_string(kReader);
-    EXPECT_TRUE(runUntil([&] { return detail->circlesOf(reader) == std::set<long long>{comic.communitysectionid}; }, 10));
+    EXPECT_TRUE(runUntil([&] { return state->circlesOf(reader) == std::set<long long>{comic.communitysectionid}; }, 10));
     EXPECT_TRUE(runUntil([&] { return state->collectionOf(reader).size() == 1u; }, 10));
 }
 
@@ -83,7 +83,7 @@ TEST_F(ComicDetailManagerTest, UncollectClearsTheRowThenReportsLeavesAndUnsubscr
     ASSERT_TRUE(waitForRequests(kCirclePath, 1));
     // The join is logged before it is answered: it must have taken effect before the leave is sent,
     // or the two may be handled in the other order.
-    ASSERT_TRUE(runUntil([&] { return !detail->circlesOf(std::to_string(kReader)).empty(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return !state->circlesOf(std::to_string(kReader)).empty(); }, 10));
     const std::string firstStation = bookIdOfStation(kThreeStationComic, 0);
 
     ASSERT_TRUE(ComicDetailManager::cancelComicBookCollectionWithBigBookId(*book));
@@ -93,7 +93,7 @@ TEST_F(ComicDetailManagerTest, UncollectClearsTheRowThenReportsLeavesAndUnsubscr
     ASSERT_TRUE(waitForRequests(kCirclePath, 2));
     EXPECT_EQ(lastSyncRecord()["type"], "1");
     EXPECT_EQ(server.script().lastRequest(kCirclePath)->body["type"], "1");
-    EXPECT_TRUE(runUntil([&] { return detail->circlesOf(std::to_string(kReader)).empty(); }, 10));
+    EXPECT_TRUE(runUntil([&] { return state->circlesOf(std::to_string(kReader)).empty(); }, 10));
 }
 
 TEST_F(ComicDetailManagerTest, AComicThatCannotBeStoredIsNotCollectedAndNothingIsSent) {

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
 #include "tests/tools/ServerFixture.h"
+#include "tools/apiserver/RequestBodyLimits.h"
+#include "tools/apiserver/RequestStream.h"
 #include "tools/apiserver/SampleCatalogue.h"
 #include "tools/apiserver/SealedEnvelope.h"
 
@@ -62,6 +65,23 @@ public:
         pollfd entry{fd_, POLLIN, 0};
         return ::poll(&entry, 1, milliseconds) > 0;
     }
+    // Whether the server closed the connection within `milliseconds`, whatever it answered first.
+    bool closedWithin(int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, static_cast<int>(std::max<long long>(1, left.count()))) <= 0) return false;
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n == 0) return true;
+            if (n < 0) return errno == ECONNRESET;
+            received_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return false;
+    }
+    // What closedWithin read before the end.
+    const std::string& received() const { return received_; }
     // Ends what this side sends (the server reads the end of the stream).
     void closeSending() { ::shutdown(fd_, SHUT_WR); }
     // The first line of what the server answers, or empty when it closes or says nothing.
@@ -79,6 +99,7 @@ public:
 private:
     int fd_;
     bool connected_ = false;
+    std::string received_;
 };
 
 class HostileRequestTest : public ServerFixture {
@@ -181,8 +202,8 @@ TEST_F(HostileRequestTest, BodiesOverTheLimitAreRefusedAndSmallerOnesServed) {
         received = request.rawBody.size();
         return ApiReply::ok(static_cast<long long>(request.rawBody.size()));
     });
-    // Just under the limit: read and answered.
-    const std::string under(apiserver::ApiServer::kMaxBodyBytes - 1024, 'a');
+    // Just under the action's limit: read and answered.
+    const std::string under(apiserver::RequestBodyLimits::forPath("/comic/echolength") - 1024, 'a');
     platform::net::HttpRequest request(server.baseUrl() + "comic/echolength", "POST");
     request.setHeader("Content-Type", "application/octet-stream");
     request.body = under;
@@ -226,10 +247,10 @@ TEST_F(HostileRequestTest, BodiesWithoutAnAnnouncedLengthAreCutOffAtTheLimit) {
     };
     server.registerPlainAction("echolength", record);
     server.registerSealedAction("echolength", record);
-    // In chunks of 64 KB: 80 of them make 5 MB.
+    // In chunks of 16 KB: 320 of them make 5 MB.
     const auto chunked = [](int chunks) {
         std::string body;
-        for (int i = 0; i < chunks; ++i) body += "10000\r\n" + std::string(64 * 1024, 'c') + "\r\n";
+        for (int i = 0; i < chunks; ++i) body += "4000\r\n" + std::string(16 * 1024, 'c') + "\r\n";
         return body + "0\r\n\r\n";
     };
     const std::string inChunks = " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -242,12 +263,12 @@ TEST_F(HostileRequestTest, BodiesWithoutAnAnnouncedLengthAreCutOffAtTheLimit) {
         int calls;
     };
     const Case cases[] = {
-        {"5 MB in chunks", "POST /comic/echolength" + inChunks, chunked(80), false, "HTTP/1.1 413", 0},
-        {"5 MB in chunks to a sealed action", "POST /comic_v2/echolength?token=tok-1" + inChunks, chunked(80), false,
+        {"5 MB in chunks", "POST /comic/echolength" + inChunks, chunked(320), false, "HTTP/1.1 413", 0},
+        {"5 MB in chunks to a sealed action", "POST /comic_v2/echolength?token=tok-1" + inChunks, chunked(320), false,
          "HTTP/1.1 413", 0},
         {"5 MB until the connection closes", "POST /comic/echolength HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
          std::string(5 * 1024 * 1024, 'n'), true, "HTTP/1.1 413", 0},
-        {"128 KB in chunks is served", "POST /comic/echolength" + inChunks, chunked(2), false, "HTTP/1.1 200", 1},
+        {"32 KB in chunks is served", "POST /comic/echolength" + inChunks, chunked(2), false, "HTTP/1.1 200", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +281,7 @@ TEST_F(HostileRequestTest, BodiesWithoutAnAnnouncedLengthAreCutOffAtTheLimit) {
         EXPECT_EQ(connection.statusLine().substr(0, 12), c.status);
         EXPECT_EQ(calls, c.calls);
     }
-    EXPECT_EQ(largest, 128u * 1024u);
+    EXPECT_EQ(largest, 32u * 1024u);
     auto after = send("comic/echolength", "POST", "xyz");
     ASSERT_TRUE(after.succeeded());
     EXPECT_EQ(json(after)["info"], 3);
@@ -321,6 +342,105 @@ TEST(SlowRequestTest, ARequestStillArrivingAfterTheRequestTimeIsCutOff) {
     RawConnection connection(server.port());
     connection.send("GET /comic/getpicpackagelist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(connection.statusLine(), "HTTP/1.1 200 OK");
+}
+
+TEST_F(HostileRequestTest, EachActionTakesABodyOnlyUpToItsOwnLimit) {
+    struct Case {
+        const char* path;
+        std::size_t bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"/comic/getproad?adgroupid=1", 100 * 1024, true},
+        {"/comic/bigbookcollectadd", 100 * 1024, false},
+        {"/comic/bigbookcollectadd", 1536 * 1024, true},
+        {"/api/LogApi/Put", 300 * 1024, true},
+        {"/comic_v2/addreply?token=tok-1", 100 * 1024, false},
+        {"/comic_v2/addreply?token=tok-1", 4608 * 1024, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.bytes));
+        // A JSON array of empty objects: many times its bytes once parsed.
+        std::string body = "[";
+        while (body.size() + 4 < c.bytes) body += "{},";
+        body += "{}]";
+        for (bool announced : {true, false}) {
+            RawConnection connection(server.port());
+            ASSERT_TRUE(connection.connected());
+            const std::string head = std::string("POST ") + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+            if (announced) {
+                connection.send(head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+            } else {
+                connection.send(head + "Transfer-Encoding: chunked\r\n\r\n");
+                for (std::size_t at = 0; at < body.size(); at += 16 * 1024) {
+                    const std::string chunk = body.substr(at, 16 * 1024);
+                    char size[16];
+                    std::snprintf(size, sizeof size, "%zx", chunk.size());
+                    if (!connection.send(std::string(size) + "\r\n" + chunk + "\r\n")) break;
+                }
+                connection.send("0\r\n\r\n");
+            }
+            const std::string status = connection.statusLine();
+            EXPECT_EQ(status.substr(0, 12) == "HTTP/1.1 413", c.refused) << status << (announced ? " announced" : " in chunks");
+        }
+    }
+}
+
+TEST_F(HostileRequestTest, AnErrorAnswerEndsTheConnection) {
+    const std::string next = "GET /comic/getpicpackagelist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"a request line that is not one", "NOT-A-REQUEST\r\n\r\n"},
+        {"a body over the action's limit",
+         "POST /comic/getproad HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'b')},
+        {"a head over its limit",
+         "GET /comic/getpicpackagelist HTTP/1.1\r\nX-Long: " + std::string(apiserver::RequestStream::kMaxHeadBytes, 'h') + "\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.connected());
+        // A well-formed request right behind it is never taken for the rest of the first.
+        connection.send(c.request + next);
+        EXPECT_TRUE(connection.closedWithin(5000));
+        EXPECT_EQ(connection.received().find("HTTP/1.1 200"), std::string::npos) << connection.received();
+    }
+    auto after = send("comic/getpicpackagelist");
+    ASSERT_TRUE(after.succeeded());
+    EXPECT_EQ(json(after)["code"], 200);
+}
+
+TEST_F(HostileRequestTest, AnEndlessHeaderLineIsCutOffAtTheHeadLimit) {
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.connected());
+    connection.send("GET /comic/getpicpackagelist HTTP/1.1\r\nX-Endless: ");
+    // The server stops reading long before the request time, however fast the line comes.
+    const std::string piece(64 * 1024, 'e');
+    bool refused = false;
+    for (int i = 0; i < 64 && !refused; ++i) refused = !connection.send(piece);
+    EXPECT_TRUE(refused || connection.closedWithin(5000));
+}
+
+TEST(SlowRequestTest, AConnectionCutOffAtItsTimeIsClosed) {
+    apiserver::ApiServer::Options options;
+    options.requestTime = std::chrono::seconds(1);
+    options.keepAlive = true;
+    apiserver::ApiServer server(options);
+    ASSERT_TRUE(server.start(0));
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.connected());
+    connection.send("GET /comic/getpicpackagelist HTTP/1.1\r\nX-Slow: ");
+    // One byte every 200 ms, within the time between two bytes, until the server is heard.
+    bool heard = false;
+    for (int i = 0; i < 30 && !heard; ++i) {
+        heard = connection.heardWithin(200);
+        if (!heard) connection.send("s");
+    }
+    ASSERT_TRUE(heard);
+    EXPECT_TRUE(connection.closedWithin(3000)) << "the connection stays after its time-out: " << connection.received();
 }
 
 }  // namespace

@@ -26,9 +26,18 @@ TEST(PictureUploadsTest, WithAFolderPicturesAreKeptThereNotInMemory) {
         EXPECT_EQ(uploads.bytesOf(id + "_s.jpg"), std::optional<std::string>(bytes));
         EXPECT_FALSE(uploads.bytesOf("../" + id + "_b.jpg"));
     }
-    // A new start forgets the records, and with them the files.
+    // A new start keeps the records and the files.
     PictureUploads restarted(folder);
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(restarted.bytesInMemory(), 0u);
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == PictureUploads::kJournalName) continue;
+        const std::string id = name.substr(0, name.size() - 4);
+        EXPECT_EQ(restarted.bytesOf(id + "_b.jpg"), std::optional<std::string>(std::string(300 * 1024, 'p')));
+        EXPECT_TRUE(restarted.record(id, 7));
+        EXPECT_FALSE(restarted.record(id, 8));
+    }
     std::filesystem::remove_all(pattern);
 }
 

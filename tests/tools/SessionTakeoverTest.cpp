@@ -17,6 +17,7 @@
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueActions.h"
 #include "tools/apiserver/SealedEnvelope.h"
+#include "tests/tools/StandInChannel.h"
 
 namespace {
 
@@ -29,101 +30,31 @@ using platform::crypto::Base64;
 constexpr long long kVictim = SampleCatalogue::kFirstUserId + 7;
 const std::string kDevice = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
 
-const platform::crypto::RsaKeyPair& serverKeys() {
-    static const platform::crypto::RsaKeyPair keys = *platform::crypto::RsaKeyPair::generate(2048);
-    return keys;
-}
-
-// What one client holds after the exchange.
-struct Channel {
-    std::string key;
-    std::string iv;
-    std::string token;
-};
-
-struct Answer {
-    int code = 0;
-    std::string message;
-    Json info;
-};
+using toolstest::Answer;
+using toolstest::Channel;
 
 class SessionTakeoverTest : public testsupport::PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
         state = apiserver::installCatalogueActions(server);
-        auto proof = apiserver::KeyExchangeService::readProofConstant(platform::Bundle::resourcesDir() / "ServiceKeys.plist");
-        ASSERT_TRUE(proof);
-        proofConstant = *proof;
-        server.installKeyExchange(serverKeys(), proofConstant);
+        proofConstant = toolstest::standInProofConstant();
+        ASSERT_FALSE(proofConstant.empty());
+        server.installKeyExchange(toolstest::standInKeys(), proofConstant);
     }
 
     static Answer answerOf(const apiserver::ServerReply& reply, const Channel* sealedWith) {
-        Json envelope = Json::parse(reply.body, nullptr, false);
-        Answer out;
-        out.code = envelope.value("code", 0);
-        out.message = envelope.value("code_msg", "");
-        out.info = envelope.value("info", Json());
-        if (sealedWith && out.code == 200 && out.info.is_string() && !out.info.get<std::string>().empty()) {
-            out.info = Json::parse(SealedEnvelope::open(out.info.get<std::string>(), sealedWith->key, sealedWith->iv).value_or("null"));
-        }
-        return out;
+        return toolstest::StandInChannel::answerOf(reply, sealedWith);
     }
-
-    // A new key for the device, as any client that knows its id may ask (the token stays).
-    Channel renewKey(const std::string& device, Channel channel = {}) {
-        auto publicKey = platform::crypto::RsaPublicKey::fromPem(serverKeys().publicPem());
-        const std::string sealedId = Base64::encode(*publicKey->encrypt(device));
-        std::string proof = platform::crypto::md5Hex(proofConstant + sealedId);
-        std::transform(proof.begin(), proof.end(), proof.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        ApiRequest request;
-        request.method = "POST";
-        request.path = apiserver::KeyExchangeService::kKeyPath;
-        request.form["unicode"].content = sealedId;
-        request.form["key"].content = proof;
-        Answer answer = answerOf(server.answer(request), nullptr);
-        EXPECT_EQ(answer.code, 200);
-        const std::string joined = publicKey->recover(Base64::decode(answer.info.get<std::string>())).value_or("");
-        EXPECT_EQ(joined.size(), 32u);
-        channel.key = joined.substr(0, 16);
-        channel.iv = joined.substr(16);
-        return channel;
-    }
-
-    // A key and a new token for the device.
-    Channel exchange(const std::string& device) {
-        Channel channel = renewKey(device);
-        Answer answer = answerOf(server.answer(tokenRequest(channel, device)), nullptr);
-        EXPECT_EQ(answer.code, 200);
-        if (answer.info.is_string())
-            channel.token = SealedEnvelope::open(answer.info.get<std::string>(), channel.key, channel.iv).value_or("");
-        return channel;
-    }
-
+    Channel renewKey(const std::string& device, Channel channel = {}) { return client.renewKey(device, channel); }
+    Channel exchange(const std::string& device) { return client.exchange(device); }
     ApiRequest tokenRequest(const Channel& channel, const std::string& device) {
-        ApiRequest request;
-        request.method = "POST";
-        request.path = apiserver::KeyExchangeService::kTokenPath;
-        request.rawBody = SealedEnvelope::seal(Json{{"unicode", device}}.dump(4), channel.key, channel.iv);
-        return request;
+        return toolstest::StandInChannel::tokenRequest(channel, device);
     }
-
     Answer sealed(const Channel& channel, const std::string& action, const Json& body) {
-        ApiRequest request;
-        request.method = "POST";
-        request.path = "/comic_v2/" + action;
-        if (!channel.token.empty()) request.query["token"] = channel.token;
-        request.rawBody = SealedEnvelope::seal(body.dump(4), channel.key, channel.iv);
-        return answerOf(server.answer(request), &channel);
+        return client.sealed(channel, action, body);
     }
-
-    Answer plain(const std::string& action, const Json& body) {
-        ApiRequest request;
-        request.method = "POST";
-        request.path = "/comic/" + action;
-        request.rawBody = body.dump(4);
-        return answerOf(server.answer(request), nullptr);
-    }
+    Answer plain(const std::string& action, const Json& body) { return client.plain(action, body); }
 
     long long firstTopic() { return state->topicList({.isgood = 0})[0]["id"].get<long long>(); }
 
@@ -133,6 +64,7 @@ protected:
     }
 
     apiserver::ApiServer server;
+    toolstest::StandInChannel client{server};
     std::shared_ptr<apiserver::CatalogueState> state;
     std::string proofConstant;
 };
@@ -189,7 +121,7 @@ TEST_F(SessionTakeoverTest, PlainActionsRefuseUsersTheServerDoesNotKnow) {
                   .code,
               401);
     EXPECT_TRUE(state->collectionOf("987654").empty());
-    const Json joining{{"userid", "987654"}, {"communitysectionid", "777"}, {"type", "0"}};
+    const Json joining{{"userid", "987654"}, {"communitysectionid", std::to_string(apiserver::SampleCatalogue::kFirstSectionId)}, {"type", "0"}};
     EXPECT_EQ(plain("communitysectioncollect", joining).code, 401);
     // A user who signed in is known.
     state->registerLogin(987654, "login-token");
@@ -217,6 +149,28 @@ TEST_F(SessionTakeoverTest, ABulletCommentIsTheSignedInUsersWhateverIdTheBodyNam
         }
     }
     EXPECT_EQ(found, 2);
+}
+
+TEST_F(SessionTakeoverTest, RepliesAndBulletCommentsOverTheirLengthAreRefusedAsTooLong) {
+    Channel device = exchange(kDevice);
+    server.sessions().signIn(kDevice, kVictim);
+    struct Case {
+        const char* action;
+        std::size_t units;  // of a two-byte character, one UTF-16 unit each
+        int code;
+    };
+    const Case cases[] = {
+        {"addreply", 20000, 200}, {"addreply", 20001, 413}, {"pagediscussadd", 200, 200}, {"pagediscussadd", 201, 413},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.units));
+        std::string content;
+        for (std::size_t i = 0; i < c.units; ++i) content += "长";
+        Json body = std::string(c.action) == "addreply" ? reply(kVictim, content) : Json{{"pageid", "p-9"}, {"content", content}};
+        Answer answer = sealed(device, c.action, body);
+        EXPECT_EQ(answer.code, c.code) << answer.message;
+        if (c.code == 413) EXPECT_EQ(answer.message, "内容过长");
+    }
 }
 
 TEST_F(SessionTakeoverTest, ATokenRequestLongerThanItsFewFieldsIsRefusedUntried) {
@@ -247,6 +201,34 @@ TEST(SessionStoreTest, IdleSessionsAreForgottenAndTheirNumberIsCapped) {
     EXPECT_FALSE(store.findByDevice("device-2"));
     EXPECT_FALSE(store.findByOpening(SealedEnvelope::seal("{\"unicode\":\"device-2\"}", "K2", "I")));
     EXPECT_TRUE(store.findByOpening(SealedEnvelope::seal("{\"unicode\":\"device-3\"}", "K3", "I")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SessionStoreTest, AKeyIsTheSessionsOnlyWhenItOpensTheWholeTokenRequestOfItsDevice) {
+    apiserver::SessionStore store;
+    // Sorted first, so that its key is tried first.
+    store.put({"A-device", "AAAAAAAAAAAAAAAA", "IIIIIIIIIIIIIIII", "tok-a"});
+    store.put({"B-device", "BBBBBBBBBBBBBBBB", "JJJJJJJJJJJJJJJJ", "tok-b"});
+    struct Case {
+        const char* name;
+        std::string opened;  // what the body opens to with A's key
+    };
+    const Case cases[] = {
+        {"a number, then a NUL byte and anything", std::string("3\0{\"unicode\":\"A-device\"}", 25)},
+        {"another device's request", "{\"unicode\":\"B-device\"}"},
+        {"an object without the device", "{}"},
+        {"not an object", "[\"A-device\"]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(store.findByOpening(SealedEnvelope::seal(c.opened, "AAAAAAAAAAAAAAAA", "IIIIIIIIIIIIIIII")));
+    }
+    auto found = store.findByOpening(SealedEnvelope::seal("{\n    \"unicode\": \"B-device\"\n}", "BBBBBBBBBBBBBBBB", "JJJJJJJJJJJJJJJJ"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->first.deviceId, "B-device");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tools/apiserver/LaunchActions.h"
 #include "tools/apiserver/Dispatcher.h"
 #include "tools/apiserver/PercentCoding.h"
+#include "tools/apiserver/RequestBodyLimits.h"
 #include "tools/apiserver/RequestBodyReader.h"
 #include "tools/apiserver/RequestStream.h"
 
@@ -28,6 +29,8 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr std::size_t kChunkSize = 16 * 1024;
+// What a body in chunks or a multipart form adds to its content on the wire.
+constexpr std::size_t kBodyFramingBytes = 64 * 1024;
 
 std::string lowerCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -89,15 +92,20 @@ public:
 
 private:
     // The library's connection loop, with the request deadline.
+    // A connection ends after an error answer to a request that was not read whole (the library's
+    // own answers to a request cut off at its time or its limits, a body refused as too large):
+    // what is left of such a request on the connection can't be told from a next one.
     bool process_and_close_socket(socket_t sock) override {
         RequestStream stream(sock, std::chrono::seconds(read_timeout_sec_), std::chrono::seconds(write_timeout_sec_));
+        RequestStream::Serving serving(stream);
         bool served = false;
         std::size_t left = keep_alive_max_count_;
         while (svr_sock_ != INVALID_SOCKET && left > 0 && stream.awaitRequest(std::chrono::seconds(keep_alive_timeout_sec_))) {
             stream.setReadDeadline(RequestStream::Clock::now() + requestTime_);
             bool connectionClosed = false;
             served = process_request(stream, left == 1, connectionClosed, nullptr);
-            if (!served || connectionClosed) break;
+            if (!served || connectionClosed || stream.readFailed() || (stream.replyStatus() >= 400 && !stream.handled()))
+                break;
             --left;
         }
         ::shutdown(sock, SHUT_RDWR);
@@ -111,11 +119,17 @@ private:
 }  // namespace
 
 struct ApiServer::Impl {
+    explicit Impl(Options opts)
+        : options(std::move(opts)),
+          sessions(SessionStore::Limits{.compactionFloor = options.journalCompactionFloor},
+                   options.dataDir.empty() ? std::filesystem::path() : options.dataDir / SessionStore::kFileName) {}
+
     Options options;
     ActionRegistry actions;
     SessionStore sessions;
     ServerScript script;
     LogService logService;
+    std::shared_ptr<CatalogueState> catalogueState;
     std::unique_ptr<KeyExchangeService> keyExchange;
     std::vector<std::unique_ptr<KeyExchangeService>> retiredKeyExchanges;
     Dispatcher dispatcher{actions, sessions, script};
@@ -126,6 +140,7 @@ struct ApiServer::Impl {
 
     void serve(const httplib::Request& req, std::string body, std::map<std::string, FormField> form,
                httplib::Response& res) {
+        if (auto* stream = RequestStream::current()) stream->noteHandled();
         ServerReply reply = dispatcher.answer(decodeRequest(req, std::move(body), std::move(form)));
         script.delay(reply.delaySeconds);
         writeReply(reply, res);
@@ -134,10 +149,10 @@ struct ApiServer::Impl {
 
 ApiServer::ApiServer() : ApiServer(Options{}) {}
 
-ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>()) {
-    impl_->options = std::move(options);
+ApiServer::ApiServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {
     impl_->logService.install(impl_->actions);
-    installLaunchActions(*this, installCatalogueActions(*this, impl_->options.shape));
+    impl_->catalogueState = installCatalogueActions(*this, impl_->options.shape);
+    installLaunchActions(*this, impl_->catalogueState);
 }
 
 ApiServer::~ApiServer() { stop(); }
@@ -158,13 +173,17 @@ bool ApiServer::start(int port) {
     server->set_payload_max_length(kMaxBodyBytes);
     // A client that announces a larger body and waits for "100 Continue" hears 413 at once.
     server->set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (req.get_header_value<uint64_t>("Content-Length") <= kMaxBodyBytes) return 100;
+        if (req.get_header_value<uint64_t>("Content-Length") <= RequestBodyLimits::forPath(req.path)) return 100;
         res.status = 413;  // the library answers with the response's status
         return res.status;
     });
     // Replies are written as headers and body in two writes: without this the body waits for the
     // client's delayed acknowledgement of the headers (tens of milliseconds per request).
     server->set_tcp_nodelay(true);
+    // Every reply's status, the library's own error answers too, for the connection loop above.
+    server->set_logger([](const httplib::Request&, const httplib::Response& res) {
+        if (auto* stream = RequestStream::current()) stream->noteReplyStatus(res.status);
+    });
     // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
     // server bind the same port and share its connections.
     server->set_socket_options([](socket_t sock) {
@@ -185,7 +204,9 @@ bool ApiServer::start(int port) {
     // long chapter address makes the download engine's body that long).
     auto bodyHandler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res,
                                             const httplib::ContentReader& read) {
-        RequestBodyReader body(kMaxBodyBytes);
+        const std::size_t limit = RequestBodyLimits::forPath(req.path);
+        if (auto* stream = RequestStream::current()) stream->allowBody(2 * limit + kBodyFramingBytes);
+        RequestBodyReader body(limit);
         if (!body.read(req, read)) {
             // The library has set 400 for a read it saw fail, or 413 for an announced length.
             if (body.status() == 413 || res.status < 400) res.status = body.status();
@@ -243,8 +264,12 @@ bool ApiServer::isRunning() const { return impl_->server && impl_->server->is_ru
 int ApiServer::port() const { return impl_->port; }
 std::string ApiServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port) + "/"; }
 const std::filesystem::path& ApiServer::dataDir() const { return impl_->options.dataDir; }
+
+std::size_t ApiServer::journalCompactionFloor() const { return impl_->options.journalCompactionFloor; }
 ActionRegistry& ApiServer::actions() { return impl_->actions; }
 SessionStore& ApiServer::sessions() { return impl_->sessions; }
+
+CatalogueState& ApiServer::catalogueState() { return *impl_->catalogueState; }
 ServerScript& ApiServer::script() { return impl_->script; }
 LogService& ApiServer::logService() { return impl_->logService; }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/apiserver/ActionRegistry.h"
+#include "tools/apiserver/CatalogueState.h"
 #include "tools/apiserver/KeyExchangeService.h"
 #include "tools/apiserver/LogService.h"
 #include "tools/apiserver/SampleCatalogue.h"
@@ -30,6 +31,9 @@ public:
         std::chrono::milliseconds requestTime = std::chrono::seconds(10);
         bool keepAlive = false;         // keep connections open between requests
         CatalogueShape shape;           // the sample catalogue the actions serve
+        // The journals of the data folder are rewritten from what they keep once they are longer
+        // than this and twice as long as after their last rewrite.
+        std::size_t journalCompactionFloor = ChangeJournal::kCompactionFloor;
     };
 
     // A request body larger than this is refused with 413 before it is read.
@@ -55,6 +59,7 @@ public:
     // "http://127.0.0.1:PORT/"
     std::string baseUrl() const;
     const std::filesystem::path& dataDir() const;
+    std::size_t journalCompactionFloor() const;
 
     // Handlers of actions and routes.
     ActionRegistry& actions();
@@ -62,6 +67,8 @@ public:
     void registerSealedAction(const std::string& action, ActionHandler handler);
     // The devices' keys and tokens.
     SessionStore& sessions();
+    // What users changed over the sample catalogue, as the actions installed at construction keep it.
+    CatalogueState& catalogueState();
     // Scripted replies and the requests received.
     ServerScript& script();
     LogService& logService();

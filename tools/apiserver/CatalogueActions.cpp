@@ -18,10 +18,18 @@ using nlohmann::json;
 
 ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
 
+// A bullet comment may hold this many UTF-16 units (a page shows only short ones as they fly by);
+// its page id and its style fields are short texts.
+constexpr std::size_t kLongestBulletComment = 200;
+constexpr std::size_t kLongestBulletField = 64;
+
 }  // namespace
 
 std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, CatalogueShape shape) {
-    auto state = std::make_shared<CatalogueState>(std::make_shared<const SampleCatalogue>(shape));
+    auto state = std::make_shared<CatalogueState>(
+        std::make_shared<const SampleCatalogue>(shape),
+        server.dataDir().empty() ? std::filesystem::path() : server.dataDir() / CatalogueState::kFileName,
+        server.journalCompactionFloor());
     installAdvertisementActions(server, state);
     installShelfActions(server, state);
     installCommunityActions(server, state);
@@ -61,7 +69,7 @@ void installAdvertisementActions(ApiServer& server, const std::shared_ptr<Catalo
     server.registerPlainAction("adclick_log", [state](const ApiRequest& request) {
         auto position = args::text(request, "adpositionid");
         if (!position || position->empty()) return badRequest();
-        state->recordAdClick(*position);
+        if (!state->recordAdClick(*position)) return badRequest();
         return ApiReply::ok(json::object());
     });
 }
@@ -128,12 +136,15 @@ void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<Ca
     server.registerSealedAction("pagediscussadd", [state](const ApiRequest& request) {
         auto pageid = args::text(request, "pageid");
         auto content = args::text(request, "content");
-        if (!pageid || pageid->empty() || !content || content->empty()) return badRequest();
-        json comment{{"content", *content},
-                     {"color", args::text(request, "color").value_or("#FFFFFF")},
-                     {"pagetype", args::text(request, "pagetype").value_or("0")},
-                     {"fontsize", args::text(request, "fontsize").value_or("20")},
-                     {"showtype", args::text(request, "showtype").value_or("3")}};
+        if (!pageid || pageid->empty() || pageid->size() > kLongestBulletField || !content || content->empty())
+            return badRequest();
+        if (!args::withinUtf16Units(*content, kLongestBulletComment)) return ApiReply::failure(413, "内容过长");
+        json comment{{"content", *content}};
+        for (auto [key, fallback] : {std::pair{"color", "#FFFFFF"}, {"pagetype", "0"}, {"fontsize", "20"}, {"showtype", "3"}}) {
+            const std::string value = args::text(request, key).value_or(fallback);
+            if (value.size() > kLongestBulletField) return badRequest();
+            comment[key] = value;
+        }
         // The comment is the signed-in user's, whatever id the body names.
         if (request.session && request.session->userid != 0) comment["userid"] = request.session->userid;
         return ApiReply::ok(state->addBulletComment(*pageid, comment));

@@ -1,10 +1,19 @@
 #pragma once
 // What users change on the stand-in server, over the sample catalogue: the community's topics,
-// replies, praises and moderation, bullet comments of pages, the users' collections, advertisement
-// clicks and feedback. Starts from the catalogue's seeds. Safe from any thread (one lock).
+// replies, praises and moderation, bullet comments of pages, the users' collections and circles,
+// advertisement clicks and feedback. Starts from the catalogue's seeds. Safe from any thread (one
+// lock).
+//
+// With a file, every change is kept there before it counts (a journal of changes, replayed over
+// the seeds at the next start), so that what the server answered for survives a restart or a
+// kill; the seeds themselves are never written. A change that can't be written throws
+// std::runtime_error and does not count. As the journal grows past what is kept (changes undone,
+// counts, feedback dropped), it is rewritten from what is kept now: the topics changed since the
+// seeds whole, the changed shelves whole, the counts as counts.
 //
 // Dictionaries come out as the server sends them, with relative picture paths; actions make them
 // absolute for the client's host.
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,13 +24,27 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/apiserver/ChangeJournal.h"
 #include "tools/apiserver/SampleCatalogue.h"
 
 namespace apiserver {
 
 class CatalogueState {
 public:
-    explicit CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue);
+    static constexpr const char* kFileName = "changes.journal";
+    // A shelf keeps at most this many comics (only comics of the catalogue), and of each change
+    // only the fields the shelf lists, texts cut to kLongestShelfText bytes.
+    static constexpr std::size_t kMaxShelfComics = 2000;
+    static constexpr std::size_t kLongestShelfText = 256;
+    // Advertisement positions counted (ids up to kLongestPositionId bytes), and feedback entries
+    // kept (the oldest go first).
+    static constexpr std::size_t kMaxAdPositions = 1000;
+    static constexpr std::size_t kLongestPositionId = 64;
+    static constexpr std::size_t kMaxFeedback = 2000;
+
+    // `journalFile` empty: changes live in memory only. `compactionFloor`: see ChangeJournal.
+    explicit CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile = {},
+                            std::size_t compactionFloor = ChangeJournal::kCompactionFloor);
 
     const SampleCatalogue& catalogue() const { return *catalogue_; }
 
@@ -88,8 +111,14 @@ public:
     // The user's collected comics: the last change reported for each, by comic id.
     nlohmann::json collectionOf(const std::string& userid) const;
 
-    void recordAdClick(const std::string& positionId);
+    // Counts a tap; false for a position id longer than kLongestPositionId or a new one past
+    // kMaxAdPositions.
+    bool recordAdClick(const std::string& positionId);
     int adClickCount(const std::string& positionId) const;
+
+    // Circle memberships by user id text; only the catalogue's circles are kept (false for another).
+    bool setCircleMembership(const std::string& userid, long long sectionid, bool member);
+    std::set<long long> circlesOf(const std::string& userid) const;
 
     // Keeps a feedback entry; its id.
     long long addFeedback(nlohmann::json entry);
@@ -102,7 +131,17 @@ private:
         std::set<long long> deletedReplies;
         std::vector<long long> praisers;
         bool deleted = false;
+        bool changed = false;  // since the seeds
     };
+    // Keeps a change in the journal (throwing when it can't), then makes it; under the lock.
+    void commit(const nlohmann::json& change);
+    // Makes a kept change, at start (replaying the journal) or after it was kept.
+    void apply(const nlohmann::json& change);
+    void applyReply(const nlohmann::json& change);
+    void applyManage(const nlohmann::json& change);
+    void applyTopicState(const nlohmann::json& change);
+    // The changes that make what is kept now, over the seeds; under the lock.
+    std::vector<nlohmann::json> keptNow() const;
     TopicEntry* findTopic(long long id);
     const TopicEntry* findTopic(long long id) const;
     nlohmann::json topicForViewer(const TopicEntry& entry, long long viewer) const;
@@ -112,6 +151,7 @@ private:
 
     std::shared_ptr<const SampleCatalogue> catalogue_;
     mutable std::mutex mutex_;
+    ChangeJournal journal_;
     std::vector<TopicEntry> topics_;
     std::map<long long, std::size_t> topicIndex_;
     std::map<long long, long long> replyTopic_;  // reply id → topic id
@@ -119,8 +159,12 @@ private:
     std::map<std::string, std::vector<nlohmann::json>> postedBullets_;
     long long nextBulletId_ = 900000000001LL;
     std::map<std::string, std::map<long long, nlohmann::json>> collections_;
+    std::set<std::string> changedShelves_;
+    std::set<long long> circleSections_;  // the catalogue's
+    std::map<std::string, std::set<long long>> circles_;
     std::map<std::string, int> adClicks_;
     std::vector<nlohmann::json> feedback_;
+    long long nextFeedbackId_ = 1;
 };
 
 }  // namespace apiserver

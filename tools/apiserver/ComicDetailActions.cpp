@@ -138,7 +138,8 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
         return ApiReply::ok(std::move(list));
     });
 
-    // Joining or leaving a circle: a plain action, so only a user id the server knows is taken.
+    // Joining or leaving a circle of the catalogue: a plain action, so only a user id the server
+    // knows is taken.
     registerHeld(server, ActionKind::Plain, "communitysectioncollect", detail, [detail, state](const ApiRequest& request) {
         const std::string user = args::text(request, "userid").value_or("");
         auto userid = args::parseDecimal(user);
@@ -146,7 +147,7 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
         auto section = args::decimal(request, "communitysectionid");
         const std::string type = args::text(request, "type").value_or("");
         if (!section || (type != "0" && type != "1")) return badRequest();
-        detail->setCircleMembership(user, *section, type == "0");
+        if (!state->setCircleMembership(user, *section, type == "0")) return badRequest();
         return ApiReply::ok(json{{"communitysectionid", *section}, {"iscollected", type == "0" ? 1 : 0}});
     });
 

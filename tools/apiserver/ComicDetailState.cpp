@@ -129,18 +129,6 @@ json ComicDetailState::updatesSince(const json& entries) const {
     return books;
 }
 
-void ComicDetailState::setCircleMembership(const std::string& userid, long long sectionid, bool member) {
-    std::lock_guard lock(mutex_);
-    if (member) circles_[userid].insert(sectionid);
-    else circles_[userid].erase(sectionid);
-}
-
-std::set<long long> ComicDetailState::circlesOf(const std::string& userid) const {
-    std::lock_guard lock(mutex_);
-    auto it = circles_.find(userid);
-    return it == circles_.end() ? std::set<long long>{} : it->second;
-}
-
 void ComicDetailState::holdAction(const std::string& action) {
     std::lock_guard lock(mutex_);
     held_.insert(action);

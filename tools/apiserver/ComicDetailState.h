@@ -1,7 +1,7 @@
 #pragma once
 // What the comic-detail actions of the stand-in server serve and what tests change in them: each
 // station book's chapter count, update time and progress (new chapters are published when a test
-// asks), the users' circle memberships, and requests held in flight at a test's request.
+// asks), and requests held in flight at a test's request.
 //
 // Progress on the wire follows the application: 1 serialising, 0 finished (the sample catalogue's
 // own field counts the other way). Safe from any thread (one lock).
@@ -54,10 +54,6 @@ public:
     // or missing time counts as never), each once, as the update check's "books" elements.
     nlohmann::json updatesSince(const nlohmann::json& entries) const;
 
-    // Circle memberships by user id text.
-    void setCircleMembership(const std::string& userid, long long sectionid, bool member);
-    std::set<long long> circlesOf(const std::string& userid) const;
-
     // Tests: requests of the action wait at the server (after being recorded) until released, for
     // at most `kMaxHoldSeconds`. `releaseAll` lets every held request go.
     static constexpr double kMaxHoldSeconds = 15.0;
@@ -82,7 +78,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::map<long long, Change> changes_;
-    std::map<std::string, std::set<long long>> circles_;
     std::set<std::string> held_;
     std::map<std::string, int> waiting_;
 };

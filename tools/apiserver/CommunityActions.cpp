@@ -15,6 +15,10 @@ ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
 ApiReply notSignedIn() { return ApiReply::failure(401, "请先登录"); }
 ApiReply noTopic() { return ApiReply::failure(404, "帖子不存在"); }
 
+// A reply may hold as many UTF-16 units as a topic's text: a page of replies stays far below what
+// a client reads.
+constexpr std::size_t kLongestReply = 20000;
+
 void absolutize(json& dict, const char* key, const std::string& host) {
     auto it = dict.find(key);
     if (it != dict.end() && it->is_string() && !it->get<std::string>().empty())
@@ -122,6 +126,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
         auto target = args::decimal(request, "discussid");
         auto content = args::text(request, "content");
         if (!target || !content || content->empty()) return badRequest();
+        if (!args::withinUtf16Units(*content, kLongestReply)) return ApiReply::failure(413, "内容过长");
         const bool toTopic = args::text(request, "isdiscussreplay").value_or("1") != "0";
         auto reply = state->addReply(*user, *target, toTopic, *content, args::number(request, "replyuserid", 0));
         if (!reply) return noTopic();

@@ -77,7 +77,7 @@ void installCommunityPostActions(ApiServer& server, const std::shared_ptr<Catalo
     // One picture of a post, as a multipart form: the post's text fields (with "userid" and its
     // "key") and the JPEG as a file part "picfile<index>". The user must be one the server knows,
     // and the picture must decode whole within the size caps; it is kept as that user's.
-    server.actions().addRoute("POST", "/QVL.FileUpload/api/Uploadapi/AddPic", [&server, state, uploads](const ApiRequest& request) {
+    server.actions().addRoute("POST", PictureUploads::kUploadPath, [&server, state, uploads](const ApiRequest& request) {
         auto field = [&request](const std::string& name) {
             auto it = request.form.find(name);
             return it == request.form.end() ? std::string() : it->second.content;

@@ -36,7 +36,7 @@ void LogService::failUploads(std::optional<int> code, std::string codeMsg) {
 
 std::vector<LogUpload> LogService::uploads() const {
     std::lock_guard lock(mutex_);
-    return uploads_;
+    return {uploads_.begin(), uploads_.end()};
 }
 
 void LogService::clearUploads() {
@@ -62,6 +62,7 @@ ServerReply LogService::handleUpload(const ApiRequest& request) {
         if (upload.record.is_discarded()) upload.record = nullptr;
     }
     uploads_.push_back(std::move(upload));
+    if (uploads_.size() > kKeptUploads) uploads_.pop_front();
     return ServerReply::json(ApiReply::ok().envelope());
 }
 

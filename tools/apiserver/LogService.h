@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,7 +39,9 @@ public:
     // Answers uploads with this code and message (the record is not kept); `std::nullopt` restores.
     void failUploads(std::optional<int> code, std::string codeMsg = "服务器错误");
 
+    // The latest kKeptUploads uploads, oldest first.
     std::vector<LogUpload> uploads() const;
+    static constexpr std::size_t kKeptUploads = 200;
     void clearUploads();
 
     ServerReply handleConfig(const ApiRequest& request) const;
@@ -48,7 +52,7 @@ private:
     nlohmann::json config_;
     std::optional<ApiReply> configFailure_;
     std::optional<ApiReply> uploadFailure_;
-    std::vector<LogUpload> uploads_;
+    std::deque<LogUpload> uploads_;
 };
 
 }  // namespace apiserver

@@ -42,11 +42,39 @@ public:
 
 }  // namespace
 
-PictureUploads::PictureUploads(std::filesystem::path folder) : folder_(std::move(folder)) {
-    if (folder_.empty()) return;
+PictureUploads::PictureUploads(std::filesystem::path folder)
+    : folder_(std::move(folder)), journal_(folder_.empty() ? std::filesystem::path() : folder_ / kJournalName) {
+    if (!folder_.empty()) load();
+}
+
+void PictureUploads::load() {
+    std::lock_guard lock(mutex_);
+    for (const auto& kept : journal_.readAll()) {
+        const std::string id = kept.value("picid", "");
+        if (!isPictureId(id)) continue;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(fileOf(id), ec);
+        if (ec) continue;
+        if (!pictures_.contains(id)) folderBytes_ += size;
+        pictures_[id] = Picture{recordOf(id, kept.value("width", 0), kept.value("height", 0)), kept.value("uploader", 0LL), {}};
+    }
     std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    std::filesystem::create_directories(folder_, ec);
+    for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == kJournalName) continue;
+        const bool named = name.size() > 4 && name.ends_with(".jpg") && pictures_.contains(name.substr(0, name.size() - 4));
+        std::error_code removed;
+        if (!named) std::filesystem::remove(it->path(), removed);
+    }
+}
+
+nlohmann::json PictureUploads::recordOf(const std::string& id, int width, int height) {
+    const std::string stem = std::string(kPathPrefix).substr(1) + id;
+    return nlohmann::json{{"picid", id},
+                          {"width", width},
+                          {"height", height},
+                          {"smallpicture", stem + "_s.jpg"},
+                          {"bigpicture", stem + "_b.jpg"}};
 }
 
 std::optional<std::pair<int, int>> PictureUploads::jpegSize(const std::string& bytes) {
@@ -76,15 +104,22 @@ std::filesystem::path PictureUploads::fileOf(const std::string& picid) const { r
 
 std::optional<nlohmann::json> PictureUploads::add(long long uploader, const std::string& jpeg, int width, int height) {
     const std::string id = randomPictureId();
-    const std::string stem = std::string(kPathPrefix).substr(1) + id;
-    nlohmann::json record{{"picid", id},
-                          {"width", width},
-                          {"height", height},
-                          {"smallpicture", stem + "_s.jpg"},
-                          {"bigpicture", stem + "_b.jpg"}};
+    nlohmann::json record = recordOf(id, width, height);
     if (!folder_.empty()) {
-        if (!platform::writeFileAtomically(fileOf(id), jpeg, false)) return std::nullopt;
+        {
+            std::lock_guard lock(mutex_);
+            if (folderBytes_ + jpeg.size() > kMaxFolderBytes) return std::nullopt;
+            folderBytes_ += jpeg.size();  // held while the file is written
+        }
+        const bool kept = platform::writeFileAtomically(fileOf(id), jpeg, false) &&
+                          journal_.append({{"picid", id}, {"uploader", uploader}, {"width", width}, {"height", height}});
         std::lock_guard lock(mutex_);
+        if (!kept) {
+            folderBytes_ -= jpeg.size();
+            std::error_code ec;
+            std::filesystem::remove(fileOf(id), ec);
+            return std::nullopt;
+        }
         pictures_[id] = Picture{record, uploader, {}};
         return record;
     }

@@ -5,10 +5,13 @@
 // client can guess another's). Each picture remembers the user who uploaded it: a post may name
 // only its author's own pictures. Safe from any thread.
 //
-// With a folder, the bytes are kept there (one file per picture; the folder is emptied at start, as
-// the records are not kept across starts); without one, in memory up to kMaxMemoryBytes, past
-// which the oldest pictures are forgotten.
+// With a folder, the pictures are kept there across restarts: each picture's file is on disk before
+// its record goes into the folder's journal, and only then is the upload answered; at start the
+// records are read back, and files no record names (a kill between the two) are removed. The folder
+// holds at most kMaxFolderBytes of pictures; past that, uploads are refused. Without a folder, the
+// bytes are kept in memory up to kMaxMemoryBytes, past which the oldest pictures are forgotten.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -17,6 +20,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/apiserver/ChangeJournal.h"
 
 namespace apiserver {
 
@@ -31,7 +36,10 @@ public:
     // proportion to the picture's pixels).
     static constexpr std::ptrdiff_t kMaxConcurrentDecodes = 2;
     static constexpr std::size_t kMaxMemoryBytes = 64 * 1024 * 1024;
+    static constexpr std::uintmax_t kMaxFolderBytes = 1024ull * 1024 * 1024;
+    static constexpr const char* kJournalName = "pictures.journal";
     static constexpr const char* kPathPrefix = "/images/upload/";
+    static constexpr const char* kUploadPath = "/QVL.FileUpload/api/Uploadapi/AddPic";
 
     // `folder` empty: pictures are kept in memory.
     explicit PictureUploads(std::filesystem::path folder = {});
@@ -57,8 +65,13 @@ private:
         std::string bytes;  // in memory only
     };
     std::filesystem::path fileOf(const std::string& picid) const;
+    static nlohmann::json recordOf(const std::string& picid, int width, int height);
+    // Reads the kept records back and removes the files none names.
+    void load();
 
     const std::filesystem::path folder_;
+    ChangeJournal journal_;
+    std::uintmax_t folderBytes_ = 0;
     mutable std::mutex mutex_;
     std::map<std::string, Picture> pictures_;
     std::deque<std::string> memoryOrder_;  // ids of pictures in memory, oldest first

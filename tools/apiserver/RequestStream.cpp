@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::size_t kBufferSize = 16 * 1024;
 
+thread_local RequestStream* servingStream = nullptr;
+
 void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
     char text[INET6_ADDRSTRLEN] = {};
     if (address.ss_family == AF_INET) {
@@ -50,7 +52,22 @@ bool RequestStream::awaitRequest(std::chrono::milliseconds idle) {
     return poll(POLLIN, idle);
 }
 
-void RequestStream::setReadDeadline(Clock::time_point deadline) { deadline_ = deadline; }
+void RequestStream::setReadDeadline(Clock::time_point deadline) {
+    deadline_ = deadline;
+    requestBytes_ = 0;
+    requestBudget_ = kMaxHeadBytes;
+    readFailed_ = false;
+    handled_ = false;
+    replyStatus_ = 0;
+}
+
+void RequestStream::allowBody(std::size_t bytes) { requestBudget_ = requestBytes_ + bytes; }
+
+RequestStream* RequestStream::current() { return servingStream; }
+
+RequestStream::Serving::Serving(RequestStream& stream) { servingStream = &stream; }
+
+RequestStream::Serving::~Serving() { servingStream = nullptr; }
 
 bool RequestStream::is_readable() const {
     auto wait = readTimeout_;
@@ -65,17 +82,28 @@ bool RequestStream::is_readable() const {
 bool RequestStream::is_writable() const { return poll(POLLOUT, writeTimeout_); }
 
 ssize_t RequestStream::read(char* ptr, size_t size) {
+    if (requestBytes_ >= requestBudget_) {
+        readFailed_ = true;
+        return -1;
+    }
     if (bufferStart_ == bufferEnd_) {
-        if (!is_readable()) return -1;
+        if (!is_readable()) {
+            readFailed_ = true;
+            return -1;
+        }
         ssize_t received = 0;
         do {
             received = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
         } while (received < 0 && errno == EINTR);
-        if (received <= 0) return received;
+        if (received <= 0) {
+            readFailed_ = true;
+            return received;
+        }
         bufferStart_ = 0;
         bufferEnd_ = static_cast<std::size_t>(received);
     }
-    const std::size_t count = std::min(size, bufferEnd_ - bufferStart_);
+    const std::size_t count = std::min({size, bufferEnd_ - bufferStart_, requestBudget_ - requestBytes_});
+    requestBytes_ += count;
     std::memcpy(ptr, buffer_.data() + bufferStart_, count);
     bufferStart_ += count;
     return static_cast<ssize_t>(count);

@@ -2,7 +2,9 @@
 // One served connection as the HTTP library reads and writes it, with a deadline for each request:
 // from the moment a request starts to arrive, its head and body must arrive whole within the
 // server's time, however steadily the client trickles them. The library's own connection reading
-// only limits the silence between two bytes. Included only where the HTTP library is.
+// only limits the silence between two bytes. A request's head (its first line and headers) may
+// take at most kMaxHeadBytes, its body only what the handler allows: the library reads a line as
+// long as it runs. Included only where the HTTP library is.
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -22,8 +24,31 @@ public:
 
     // Waits up to `idle` for the next request to start; false when none does (or the client left).
     bool awaitRequest(std::chrono::milliseconds idle);
-    // From now on, reads fail once `deadline` has passed.
+    static constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+
+    // A new request starts: from now on, reads fail once `deadline` has passed, and past
+    // kMaxHeadBytes until the handler allows a body.
     void setReadDeadline(Clock::time_point deadline);
+    // The request's head has been read: `bytes` more may follow as its body.
+    void allowBody(std::size_t bytes);
+    // Whether a read of this request failed (time-out, limit, the client gone).
+    bool readFailed() const { return readFailed_; }
+    // The status of the reply written to this request (0: none yet).
+    void noteReplyStatus(int status) { replyStatus_ = status; }
+    int replyStatus() const { return replyStatus_; }
+    // The request reached a handler whole (its body read to the end).
+    void noteHandled() { handled_ = true; }
+    bool handled() const { return handled_; }
+    // The stream this thread is serving, or null.
+    static RequestStream* current();
+    // Makes `stream` the current one of this thread while it lives.
+    class Serving {
+    public:
+        explicit Serving(RequestStream& stream);
+        ~Serving();
+        Serving(const Serving&) = delete;
+        Serving& operator=(const Serving&) = delete;
+    };
 
     bool is_readable() const override;
     bool is_writable() const override;
@@ -44,6 +69,11 @@ private:
     std::vector<char> buffer_;
     std::size_t bufferStart_ = 0;
     std::size_t bufferEnd_ = 0;
+    std::size_t requestBytes_ = 0;
+    std::size_t requestBudget_ = kMaxHeadBytes;
+    bool readFailed_ = false;
+    bool handled_ = false;
+    int replyStatus_ = 0;
 };
 
 }  // namespace apiserver

@@ -45,8 +45,8 @@ void ServerScript::clear() {
     queued_.clear();
     faults_.clear();
     nextDelays_.clear();
-    counts_.clear();
-    received_.clear();
+    paths_.clear();
+    latestPaths_.clear();
     keptBytes_ = 0;
     total_ = 0;
 }
@@ -90,8 +90,8 @@ void ServerScript::applyFaults(const std::string& path, ServerReply& reply) {
 
 int ServerScript::requestCount(const std::string& path) const {
     std::lock_guard lock(mutex_);
-    auto it = counts_.find(normalised(path));
-    return it == counts_.end() ? 0 : it->second;
+    auto it = paths_.find(normalised(path));
+    return it == paths_.end() ? 0 : it->second.count;
 }
 
 int ServerScript::totalRequests() const {
@@ -101,26 +101,39 @@ int ServerScript::totalRequests() const {
 
 std::optional<ApiRequest> ServerScript::lastRequest(const std::string& path) const {
     std::lock_guard lock(mutex_);
-    auto it = received_.find(normalised(path));
-    if (it == received_.end() || it->second.empty()) return std::nullopt;
-    return it->second.back().request;
+    auto it = paths_.find(normalised(path));
+    if (it == paths_.end() || it->second.kept.empty()) return std::nullopt;
+    return it->second.kept.back().request;
 }
 
 std::vector<ApiRequest> ServerScript::requests(const std::string& path) const {
     std::lock_guard lock(mutex_);
-    auto it = received_.find(normalised(path));
-    if (it == received_.end()) return {};
+    auto it = paths_.find(normalised(path));
+    if (it == paths_.end()) return {};
     std::vector<ApiRequest> list;
-    list.reserve(it->second.size());
-    for (const auto& kept : it->second) list.push_back(kept.request);
+    list.reserve(it->second.kept.size());
+    for (const auto& kept : it->second.kept) list.push_back(kept.request);
     return list;
 }
 
 void ServerScript::record(const ApiRequest& request) {
     std::lock_guard lock(mutex_);
     ++total_;
-    ++counts_[request.path];
-    auto& kept = received_[request.path];
+    auto found = paths_.find(request.path);
+    if (found == paths_.end()) {
+        if (paths_.size() >= kKeptPaths) {
+            auto forgotten = paths_.find(latestPaths_.back());
+            for (const auto& old : forgotten->second.kept) keptBytes_ -= old.bytes;
+            paths_.erase(forgotten);
+            latestPaths_.pop_back();
+        }
+        latestPaths_.push_front(request.path);
+        found = paths_.emplace(request.path, PathRecord{0, {}, latestPaths_.begin()}).first;
+    } else {
+        latestPaths_.splice(latestPaths_.begin(), latestPaths_, found->second.latest);
+    }
+    ++found->second.count;
+    auto& kept = found->second.kept;
     kept.push_back(Kept{request, total_, bytesOf(request)});
     keptBytes_ += kept.back().bytes;
     if (kept.size() > kKeptPerPath) {
@@ -133,7 +146,8 @@ void ServerScript::record(const ApiRequest& request) {
 
 bool ServerScript::dropOldestKept(bool lastsToo) {
     std::deque<Kept>* oldest = nullptr;
-    for (auto& [path, kept] : received_) {
+    for (auto& [path, record] : paths_) {
+        auto& kept = record.kept;
         if (kept.size() > (lastsToo ? 0u : 1u) && (!oldest || kept.front().serial < oldest->front().serial)) {
             oldest = &kept;
         }

@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -42,8 +43,11 @@ public:
     // delays queued this way go to the path's next requests in order.
     void delayNext(const std::string& path, double seconds);
 
-    // Requests received on the path (scripted or not), since the start or the last clear.
+    // Requests received on the path (scripted or not), since the start or the last clear. Counts
+    // and requests are kept for the kKeptPaths paths requested latest: a path not requested while
+    // that many others were is forgotten.
     int requestCount(const std::string& path) const;
+    static constexpr std::size_t kKeptPaths = 1000;
     int totalRequests() const;
     std::optional<ApiRequest> lastRequest(const std::string& path) const;
     // The path's most recent requests in arrival order: the last kKeptPerPath, while all the
@@ -86,8 +90,13 @@ private:
     };
     std::map<std::string, FaultState> faults_;
     std::map<std::string, std::deque<double>> nextDelays_;
-    std::map<std::string, int> counts_;
-    std::map<std::string, std::deque<Kept>> received_;
+    struct PathRecord {
+        int count = 0;
+        std::deque<Kept> kept;
+        std::list<std::string>::iterator latest;  // its place in latestPaths_
+    };
+    std::map<std::string, PathRecord> paths_;
+    std::list<std::string> latestPaths_;  // requested latest first
     std::size_t keptBytes_ = 0;
     int total_ = 0;
 };

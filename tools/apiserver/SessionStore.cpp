@@ -1,41 +1,124 @@
 #include "tools/apiserver/SessionStore.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/Aes128Cbc.h"
 #include "platform/crypto/Base64.h"
+#include "platform/foundation/JsonParse.h"
 #include "tools/apiserver/PercentCoding.h"
 #include "tools/apiserver/SealedEnvelope.h"
 
 namespace apiserver {
 
-SessionStore::SessionStore() : SessionStore(Limits{}) {}
+namespace {
 
-SessionStore::SessionStore(Limits limits) : limits_(std::move(limits)) {
-    limits_.maxSessions = std::max<std::size_t>(1, limits_.maxSessions);
+using nlohmann::json;
+
+json toJson(const DeviceSession& s) {
+    return json{{"device", s.deviceId}, {"key", s.aesKey}, {"iv", s.aesIv}, {"token", s.token},
+                {"keyExpired", s.keyExpired}, {"tokenExpired", s.tokenExpired}, {"userid", s.userid}};
 }
 
+DeviceSession sessionOf(const json& j) {
+    DeviceSession s;
+    s.deviceId = j.value("device", "");
+    s.aesKey = j.value("key", "");
+    s.aesIv = j.value("iv", "");
+    s.token = j.value("token", "");
+    s.keyExpired = j.value("keyExpired", false);
+    s.tokenExpired = j.value("tokenExpired", false);
+    s.userid = j.value("userid", 0LL);
+    return s;
+}
+
+json change(const char* op, const std::string& deviceId) { return json{{"op", op}, {"device", deviceId}}; }
+
+// Whether `text` is, whole, the token request of the device: a JSON object whose "unicode" is its id.
+// (A parser may stop early, at a NUL byte for one: the text must hold none.)
+bool isTokenRequestOf(const std::string& text, const std::string& deviceId) {
+    if (text.find('\0') != std::string::npos) return false;
+    auto body = platform::parseJson(text);
+    if (!body.is_object()) return false;
+    auto unicode = body.find("unicode");
+    return unicode != body.end() && unicode->is_string() && unicode->get_ref<const std::string&>() == deviceId;
+}
+
+}  // namespace
+
+SessionStore::SessionStore() : SessionStore(Limits{}) {}
+
+SessionStore::SessionStore(Limits limits, std::filesystem::path file) : limits_(std::move(limits)) {
+    limits_.maxSessions = std::max<std::size_t>(1, limits_.maxSessions);
+    journal_ = std::make_unique<ChangeJournal>(std::move(file), true, limits_.compactionFloor);
+    const auto now = limits_.now();
+    std::lock_guard lock(mutex_);
+    for (const auto& record : journal_->readAll()) apply(record, now);
+    compactIfLong();
+}
+
+SessionStore::~SessionStore() = default;
+
 void SessionStore::dropIdle(Clock::time_point now) {
-    std::erase_if(sessions_, [&](const auto& item) { return now - item.second.lastUsed > limits_.idleLimit; });
+    std::vector<std::string> idle;
+    for (const auto& [id, entry] : sessions_)
+        if (now - entry.lastUsed > limits_.idleLimit) idle.push_back(id);
+    for (const auto& id : idle) commit(change("remove", id));
+}
+
+void SessionStore::commit(const json& record) {
+    if (!journal_->append(record)) throw std::runtime_error("cannot keep the session");
+    apply(record, limits_.now());
+}
+
+void SessionStore::apply(const json& record, Clock::time_point now) {
+    const std::string op = record.value("op", "");
+    if (op == "clear") {
+        sessions_.clear();
+        return;
+    }
+    if (op == "put") {
+        DeviceSession session = sessionOf(record.value("session", json::object()));
+        std::string id = session.deviceId;
+        sessions_[id] = Entry{std::move(session), now};
+        return;
+    }
+    auto it = sessions_.find(record.value("device", ""));
+    if (it == sessions_.end()) return;
+    if (op == "remove") sessions_.erase(it);
+    else if (op == "signIn") it->second.session.userid = record.value("userid", 0LL);
+    else if (op == "expireKey") it->second.session.keyExpired = true;
+    else if (op == "expireToken") it->second.session.tokenExpired = true;
+}
+
+void SessionStore::compactIfLong() {
+    journal_->compactIfGrown([this] {
+        std::vector<json> kept;
+        kept.reserve(sessions_.size());
+        for (const auto& [id, entry] : sessions_) kept.push_back(json{{"op", "put"}, {"session", toJson(entry.session)}});
+        return kept;
+    });
 }
 
 void SessionStore::put(DeviceSession session) {
     const auto now = limits_.now();
     std::lock_guard lock(mutex_);
     dropIdle(now);
-    std::string id = session.deviceId;
-    if (!sessions_.contains(id) && sessions_.size() >= limits_.maxSessions) {
-        auto oldest = std::min_element(sessions_.begin(), sessions_.end(), [](const auto& a, const auto& b) {
-            return a.second.lastUsed < b.second.lastUsed;
-        });
-        sessions_.erase(oldest);
+    if (!sessions_.contains(session.deviceId) && sessions_.size() >= limits_.maxSessions) {
+        auto older = [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; };
+        auto oldest = sessions_.end();
+        for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+            if (it->second.session.userid == 0 && (oldest == sessions_.end() || older(*it, *oldest))) oldest = it;
+        }
+        if (oldest == sessions_.end()) oldest = std::min_element(sessions_.begin(), sessions_.end(), older);
+        commit(change("remove", oldest->first));
     }
-    sessions_[id] = Entry{std::move(session), now};
+    commit(json{{"op", "put"}, {"session", toJson(session)}});
+    compactIfLong();
 }
-
 std::optional<DeviceSession> SessionStore::findByDevice(const std::string& deviceId) const {
     std::lock_guard lock(mutex_);
     auto it = sessions_.find(deviceId);
@@ -75,34 +158,37 @@ std::optional<std::pair<DeviceSession, std::string>> SessionStore::findByOpening
     for (auto& session : candidates) {
         auto plain = platform::crypto::Aes128Cbc::decrypt(cipher, SealedEnvelope::keyBytes(session.aesKey),
                                                           SealedEnvelope::keyBytes(session.aesIv));
-        if (plain && nlohmann::json::accept(*plain)) return std::make_pair(std::move(session), std::move(*plain));
+        if (plain && isTokenRequestOf(*plain, session.deviceId)) return std::make_pair(std::move(session), std::move(*plain));
     }
     return std::nullopt;
 }
 
 void SessionStore::signIn(const std::string& deviceId, long long userid) {
     std::lock_guard lock(mutex_);
-    if (auto it = sessions_.find(deviceId); it != sessions_.end()) it->second.session.userid = userid;
+    if (!sessions_.contains(deviceId)) return;
+    json record = change("signIn", deviceId);
+    record["userid"] = userid;
+    commit(record);
 }
 
 void SessionStore::expireKey(const std::string& deviceId) {
     std::lock_guard lock(mutex_);
-    if (auto it = sessions_.find(deviceId); it != sessions_.end()) it->second.session.keyExpired = true;
+    if (sessions_.contains(deviceId)) commit(change("expireKey", deviceId));
 }
 
 void SessionStore::expireToken(const std::string& deviceId) {
     std::lock_guard lock(mutex_);
-    if (auto it = sessions_.find(deviceId); it != sessions_.end()) it->second.session.tokenExpired = true;
+    if (sessions_.contains(deviceId)) commit(change("expireToken", deviceId));
 }
 
 void SessionStore::remove(const std::string& deviceId) {
     std::lock_guard lock(mutex_);
-    sessions_.erase(deviceId);
+    if (sessions_.contains(deviceId)) commit(change("remove", deviceId));
 }
 
 void SessionStore::clear() {
     std::lock_guard lock(mutex_);
-    sessions_.clear();
+    commit(json{{"op", "clear"}});
 }
 
 std::size_t SessionStore::size() const {

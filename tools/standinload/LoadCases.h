@@ -33,5 +33,9 @@ struct LoadSettings {
 CaseOutcome runSlowClients(const LoadSettings& settings);
 CaseOutcome runManyUploads(const LoadSettings& settings);
 CaseOutcome runManySessions(const LoadSettings& settings);
+// The cases of clients with no session or a made-up one, by name (SessionlessCases.cpp).
+inline constexpr const char* kSessionlessCases[] = {"log-uploads", "json-bodies", "request-log", "shelf-changes",
+                                                    "topic-lists", "long-replies", "endless-header"};
+CaseOutcome runSessionlessCase(const LoadSettings& settings, const std::string& name);
 
 }  // namespace standinload

@@ -1,9 +1,13 @@
 // Hostile load against the stand-in server program on loopback:
-//   standinload --server PATH [--case slow-clients|many-uploads|many-sessions|all] [--quick] [--uploads N]
+//   standinload --server PATH [--case NAME|all] [--quick] [--uploads N] [--slow-clients N]
+// NAME: slow-clients, many-uploads, many-sessions, or one of the cases of clients without a session
+// (log-uploads, json-bodies, request-log, shelf-changes, topic-lists, long-replies, endless-header).
 // Each case starts its own server (a temporary data folder), runs its load while an ordinary client
 // sends one ordinary request every 200 ms, and prints the ordinary requests answered, the slowest
 // of them, and the server's resident size before and after (and its peak).
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,8 +18,7 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: standinload --server PATH [--case slow-clients|many-uploads|many-sessions|all] [--quick]\n"
-                 "                   [--uploads N]\n";
+    std::cerr << "usage: standinload --server PATH [--case NAME|all] [--quick] [--uploads N] [--slow-clients N]\n";
     return 2;
 }
 
@@ -50,6 +53,9 @@ int main(int argc, char** argv) {
         } else if (i + 1 < argc && arg == "--uploads") {
             settings.uploads = std::atoi(argv[++i]);
             if (settings.uploads < 1 || settings.uploads > 100000) return usage();
+        } else if (i + 1 < argc && arg == "--slow-clients") {
+            settings.slowClients = std::atoi(argv[++i]);
+            if (settings.slowClients < 1 || settings.slowClients > 5000) return usage();
         } else if (i + 1 < argc && arg == "--case") {
             which = argv[++i];
         } else {
@@ -57,13 +63,18 @@ int main(int argc, char** argv) {
         }
     }
     if (settings.serverProgram.empty() || !std::filesystem::exists(settings.serverProgram)) return usage();
-    if (which != "all" && which != "slow-clients" && which != "many-uploads" && which != "many-sessions") return usage();
+    const bool sessionless = std::find(std::begin(standinload::kSessionlessCases), std::end(standinload::kSessionlessCases),
+                                       which) != std::end(standinload::kSessionlessCases);
+    if (which != "all" && which != "slow-clients" && which != "many-uploads" && which != "many-sessions" && !sessionless)
+        return usage();
     char pattern[] = "/tmp/standinload-XXXXXX";
     if (!::mkdtemp(pattern)) return 1;
     settings.workDir = pattern;
     if (which == "all" || which == "slow-clients") print(standinload::runSlowClients(settings));
     if (which == "all" || which == "many-uploads") print(standinload::runManyUploads(settings));
     if (which == "all" || which == "many-sessions") print(standinload::runManySessions(settings));
+    for (const char* name : standinload::kSessionlessCases)
+        if (which == "all" || which == name) print(standinload::runSessionlessCase(settings, name));
     std::filesystem::remove_all(settings.workDir);
     return 0;
 }

@@ -4,7 +4,11 @@
 // a printed seed. Start-up in the next process must leave no pack half listed: every folder left is
 // a recorded pack whose icon and stickers are there, the sticker strip lists exactly the recorded
 // packs, and the pack list offers "下载" exactly for the others, which then download again whole.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +18,9 @@
 #include <iostream>
 #include <random>
 #include <set>
+#include <stop_token>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,10 +41,10 @@ namespace {
 constexpr int kPacks = 3;
 constexpr int kReportFd = 102;
 
-TarnStampDownloadItem packItem(const std::string& base, int number) {
+TarnStampDownloadItem packItem(const std::string& base, int number, const std::string& archiveBase = {}) {
     TarnStampDownloadItem item;
     item.icon = base + "images/stamps/pack" + std::to_string(number) + ".png";
-    item.downloadUrl = base + "stamps/pack" + std::to_string(number) + "_stickers.zip";
+    item.downloadUrl = (archiveBase.empty() ? base : archiveBase) + "stamps/pack" + std::to_string(number) + "_stickers.zip";
     item.mainTitle = "贴纸" + std::to_string(number);
     return item;
 }
@@ -47,14 +53,15 @@ TarnStampDownloadItem packItem(const std::string& base, int number) {
 TEST(StampPackKillChild, DISABLED_Run) {
     const char* home = std::getenv("COMIC_STAMP_KILL_HOME");
     const char* base = std::getenv("COMIC_STAMP_KILL_BASE");
+    const char* archiveBase = std::getenv("COMIC_STAMP_KILL_ARCHIVE_BASE");  // where archives come from, when set
     if (!home || !base) GTEST_SKIP();
     platform::HomeFolder::setRoot(home);
     fs::create_directories(stamp::stampsRoot());
     platform::net::HttpClient client;
     for (int number = 1; number <= kPacks; ++number) {
         bool done = false;
-        auto download = stamp::StampPackDownload::start(packItem(base, number), [&done](const std::string&) { done = true; },
-                                                        &client);
+        auto download = stamp::StampPackDownload::start(packItem(base, number, archiveBase ? archiveBase : ""),
+                                                        [&done](const std::string&) { done = true; }, &client);
         ASSERT_TRUE(download);
         platform::MainLoop::instance().runUntil([&] { return done; }, 30);
     }
@@ -166,6 +173,96 @@ TEST_F(StampPackKillTest, AKillAtAnyStepLeavesNoPackHalfListed) {
         }
         EXPECT_EQ(stamp::downloadedStampPacks().size(), static_cast<std::size_t>(kPacks));
     }
+}
+
+// A server that answers one archive request with its headers and the first half of the body, then
+// sends nothing more until it is destroyed: a download of it stays under way with its part file.
+class StallingArchiveServer {
+public:
+    StallingArchiveServer() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::jthread([this](std::stop_token stop) {
+            std::vector<int> served;
+            while (!stop.stop_requested()) {
+                pollfd entry{fd_, POLLIN, 0};
+                if (::poll(&entry, 1, 50) <= 0) continue;
+                const int client = ::accept(fd_, nullptr, nullptr);
+                if (client < 0) continue;
+                char buffer[4096];
+                (void)::recv(client, buffer, sizeof buffer, 0);
+                const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nETag: \"stalled-1\"\r\n"
+                                         "Content-Length: 200000\r\n\r\n" + std::string(100000, 'z');
+                (void)::send(client, head.data(), head.size(), MSG_NOSIGNAL);
+                served.push_back(client);
+            }
+            for (int client : served) ::close(client);
+        });
+    }
+    ~StallingArchiveServer() {
+        thread_.request_stop();
+        thread_.join();
+        ::close(fd_);
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    int fd_;
+    int port_ = 0;
+    std::jthread thread_;
+};
+
+TEST_F(StampPackKillTest, AKilledDownloadOfARecordedPackLeavesNoPartFilesAfterStartUp) {
+    const std::string base = server.baseUrl();
+    const fs::path childHome = home() / "again";
+    fs::create_directories(childHome);
+    // Every pack downloaded and recorded by one run.
+    {
+        const auto spawned = testsupport::spawnTestChild("StampPackKillChild.DISABLED_Run",
+                                                         {"COMIC_STAMP_KILL_HOME=" + childHome.string(), "COMIC_STAMP_KILL_BASE=" + base},
+                                                         kReportFd);
+        ASSERT_GE(spawned.pid, 0);
+        char report[16] = {};
+        EXPECT_GT(::read(spawned.reports, report, sizeof report), 0) << "the first run did not finish";
+        ::kill(spawned.pid, SIGKILL);
+        ::waitpid(spawned.pid, nullptr, 0);
+        ::close(spawned.reports);
+    }
+    ASSERT_TRUE(reached(childHome, 1, Recorded));
+    // The next run downloads the first pack again and is killed while its archive arrives.
+    StallingArchiveServer stalling;
+    const auto spawned = testsupport::spawnTestChild(
+        "StampPackKillChild.DISABLED_Run",
+        {"COMIC_STAMP_KILL_HOME=" + childHome.string(), "COMIC_STAMP_KILL_BASE=" + base,
+         "COMIC_STAMP_KILL_ARCHIVE_BASE=" + stalling.base()},
+        kReportFd);
+    ASSERT_GE(spawned.pid, 0);
+    const fs::path part = packFolder(childHome, 1) / "pack1_stickers.zip.part";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code ec;
+    while (!(fs::exists(part, ec) && fs::exists(part.string() + ".info", ec)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(spawned.pid, SIGKILL);
+    ::waitpid(spawned.pid, nullptr, 0);
+    ::close(spawned.reports);
+    ASSERT_TRUE(fs::exists(part, ec)) << "the run never got to the archive";
+
+    // The next start.
+    platform::HomeFolder::setRoot(childHome);
+    stamp::tidyStampPacksAtStartUp();
+    for (const auto& file : fs::recursive_directory_iterator(stamp::stampsRoot())) {
+        const std::string name = file.path().filename().string();
+        EXPECT_FALSE(name.ends_with(".part") || name.ends_with(".part.info")) << "left after start-up: " << file.path();
+    }
+    // The pack is still downloaded, and listed once.
+    EXPECT_TRUE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().isDownloadedByIconUrl(packItem(base, 1).icon));
+    EXPECT_EQ(stamp::downloadedStampPacks().size(), static_cast<std::size_t>(kPacks));
 }
 
 }  // namespace

@@ -183,12 +183,13 @@ TEST_F(HttpClientLoopbackTest, RawBodiesArriveByteForByte) {
     // A small body, one past curl's "Expect: 100-continue" threshold, and binary bytes.
     for (std::string body : {std::string("{\n  \"bigbookid\" : 12\n}"), std::string(1025, 'q'), randomBytes(200000)}) {
         SCOPED_TRACE(body.size());
-        HttpRequest request(url("comic/upload"), "POST");
+        // The log upload service takes bodies of that size (the stand-in caps each path's body).
+        HttpRequest request(url("api/LogApi/Put"), "POST");
         request.body = body;
         request.setHeader("Content-Type", "application/octet-stream");
         Outcome outcome = run(request);
         ASSERT_TRUE(outcome.response.has_value());
-        auto seen = server.script().lastRequest("/comic/upload");
+        auto seen = server.script().lastRequest("/api/LogApi/Put");
         ASSERT_TRUE(seen.has_value());
         EXPECT_EQ(seen->method, "POST");
         EXPECT_EQ(seen->rawBody.size(), body.size());
