@@ -220,6 +220,11 @@ int Program::run(const ProgramOptions& options) {
         print("walk", "took " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s, " +
                           std::to_string(runner.screenshotsWritten()) + " screenshots written to " +
                           shots.string());
+    } else {
+        // The screenshot alone is of the launch once it has settled: the launch advertisement with
+        // its picture, rather than whatever was half drawn the moment the program started.
+        std::istringstream in("settle\n");
+        ok = runner.runScript(in, false);
     }
     if (const std::string failed = runner.failureReport(); !failed.empty()) {
         std::cout << failed;

@@ -89,7 +89,8 @@ const char* ProgramOptions::usage() {
   --script FILE       run a touch script instead of the default walk
   --console           read commands from standard input ("help" lists them)
   --screenshots DIR   where the walk writes its screenshots (default: HOME/screenshots)
-  --screenshot FILE   write the screen to a PNG at the end (alone: instead of the walk)
+  --screenshot FILE   write the screen to a PNG at the end; alone, instead of the walk: the
+                      launch advertisement, once the launch has settled
   --battery LEVEL     the battery's charge the device reports, 0 to 1 (default 1)
   --offline           start with the device's network off, without reaching the API server
                       (the "network" command turns it on)

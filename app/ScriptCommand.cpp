@@ -86,23 +86,42 @@ Entry plain(const char* name, const char* description, Kind kind) {
                  }};
 }
 
+// `#TAG` as a tag: false, with `error`, when what follows # is no whole number.
+bool readTag(const std::string& command, const std::string& rest, long& tag, std::string& error) {
+    const char* begin = rest.data() + 1;
+    const char* end = rest.data() + rest.size();
+    auto [ptr, ec] = std::from_chars(begin, end, tag);
+    if (begin == end || ec != std::errc() || ptr != end) {
+        error = command + " #TAG needs a whole number after #: " + rest;
+        return false;
+    }
+    return true;
+}
+
+// `@NAME` as a class or picture name: one word after @.
+bool readName(const std::string& command, const std::string& rest, std::string& name, std::string& error) {
+    name = rest.substr(1);
+    if (words(name).size() != 1 || name != trim(name)) {
+        error = command + " @NAME needs one class or picture name after @: " + rest;
+        return false;
+    }
+    return true;
+}
+
 bool readTap(const std::string& rest, ScriptCommand& c, std::string& error) {
-    const char* usage = "tap TEXT, tap #TAG or tap X Y";
+    const char* usage = "tap TEXT, tap #TAG, tap @NAME or tap X Y";
     if (rest.empty()) {
         error = std::string("tap needs what to tap: ") + usage;
         return false;
     }
     if (rest[0] == '#') {
-        long tag = 0;
-        const char* begin = rest.data() + 1;
-        const char* end = rest.data() + rest.size();
-        auto [ptr, ec] = std::from_chars(begin, end, tag);
-        if (begin == end || ec != std::errc() || ptr != end) {
-            error = "tap #TAG needs a whole number after #: " + rest;
-            return false;
-        }
+        if (!readTag("tap", rest, c.tag, error)) return false;
         c.kind = Kind::TapTag;
-        c.tag = tag;
+        return true;
+    }
+    if (rest[0] == '@') {
+        if (!readName("tap", rest, c.text, error)) return false;
+        c.kind = Kind::TapNamed;
         return true;
     }
     const auto ws = words(rest);
@@ -262,14 +281,23 @@ bool readTree(const std::string& rest, ScriptCommand& c, std::string& error) {
     return true;
 }
 
-// `await TEXT` and `await-gone TEXT`.
+// `await TEXT` and `await-gone TEXT`, or a #TAG or @NAME instead of the text.
 Reader readAwait(const char* name, Kind kind) {
     return [name, kind](const std::string& rest, ScriptCommand& c, std::string& error) {
         if (rest.empty()) {
-            error = std::string(name) + " needs the text to wait for: " + name + " TEXT";
+            error = std::string(name) + " needs the text to wait for: " + name + " TEXT, " + name + " #TAG or " +
+                    name + " @NAME";
             return false;
         }
         c.kind = kind;
+        if (rest[0] == '#') {
+            c.target = ScriptCommand::Target::Tag;
+            return readTag(name, rest, c.tag, error);
+        }
+        if (rest[0] == '@') {
+            c.target = ScriptCommand::Target::Name;
+            return readName(name, rest, c.text, error);
+        }
         c.text = rest;
         return true;
     };
@@ -279,6 +307,7 @@ const std::vector<Entry>& entries() {
     static const std::vector<Entry> table = {
         {"tap", "tap TEXT", "tap the front-most visible view showing TEXT (a button's title, a label), or the front alert's or action sheet's button of that title", readTap},
         {"tap", "tap #TAG", "tap the front-most visible view with the tag", readTap},
+        {"tap", "tap @NAME", "tap the front-most visible view of the class NAME or showing the picture NAME", readTap},
         {"tap", "tap X Y", "tap the point", readTap},
         {"item", "item left|right", "tap the top screen's left or right navigation-bar item", readItem},
         {"swipe", "swipe X1 Y1 X2 Y2", "drag a finger from one point to the other", readSwipe},
@@ -287,9 +316,11 @@ const std::vector<Entry>& entries() {
         {"wait", "wait SECONDS", "run the application for that long (0 to 3600)",
          readSeconds(Kind::Wait, "wait needs one number of seconds from 0 to 3600", true)},
         {"await", "await TEXT",
-         "run the application until a visible view shows TEXT (as tap TEXT finds it); fails after the time-out",
+         "run the application until a visible view shows TEXT (as tap TEXT finds it; also await #TAG, await "
+         "@NAME); fails after the time-out",
          readAwait("await", Kind::Await)},
-        {"await-gone", "await-gone TEXT", "run the application until no visible view shows TEXT; fails after the time-out",
+        {"await-gone", "await-gone TEXT",
+         "run the application until no visible view shows TEXT (or #TAG, @NAME); fails after the time-out",
          readAwait("await-gone", Kind::AwaitGone)},
         plain("settle",
               "run the application until it is quiet: no API call or picture load waiting for its answer, no "

@@ -5,6 +5,7 @@
 //   tap TEXT            tap the front-most visible view showing TEXT (a button's title, a label),
 //                       or the front alert's or action sheet's button of that title
 //   tap #TAG            tap the front-most visible view with the tag
+//   tap @NAME           tap the front-most visible view of the class NAME or showing the picture NAME
 //   tap X Y             tap the point
 //   item left|right     tap the top screen's left or right navigation-bar item
 //   swipe X1 Y1 X2 Y2   drag a finger from one point to the other
@@ -12,8 +13,10 @@
 //   key return          press the keyboard's return key
 //   wait SECONDS        run the application for that long (0 to 3600)
 //   await TEXT          run the application until a visible view shows TEXT (matched as tap TEXT
-//                       matches); fails after the time-out
-//   await-gone TEXT     run it until no visible view shows TEXT; fails after the time-out
+//                       matches); fails after the time-out. `await #TAG` and `await @NAME` wait
+//                       for a visible view found as `tap #TAG` and `tap @NAME` find it
+//   await-gone TEXT     run it until no visible view shows TEXT (or #TAG, @NAME); fails after the
+//                       time-out
 //   settle              run it until it is quiet (no API call or picture load waiting for its
 //                       answer, no animation, scrolling, tap gesture waiting for a further tap
 //                       or screen coming or going, no message shown for a while); fails after
@@ -45,6 +48,7 @@ struct ScriptCommand {
         None,  // a blank line or a comment
         TapText,
         TapTag,
+        TapNamed,
         TapPoint,
         Item,
         Swipe,
@@ -69,10 +73,15 @@ struct ScriptCommand {
         Quit,
     };
 
+    // What `await` and `await-gone` look for: a text, a tag or a class or picture name.
+    enum class Target { Text, Tag, Name };
+
     Kind kind = Kind::None;
-    std::string text;             // TapText's and Await's text, Item's side, Link's address, Shot's and
-                                  // Tree's name, Type's text, Key's key, Network's name
-    long tag = 0;                 // TapTag
+    std::string text;             // TapText's and Await's text, TapNamed's and Await's name, Item's
+                                  // side, Link's address, Shot's and Tree's name, Type's text, Key's
+                                  // key, Network's name
+    long tag = 0;                 // TapTag's and Await's tag
+    Target target = Target::Text;  // Await's and AwaitGone's
     std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait and Timeout (seconds),
                                   // Orientation (the device's orientation value),
                                   // ServerPageDelay (seconds)

@@ -34,6 +34,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
+#include "reader/views/DirureLoadingView.h"
 
 namespace ui = platform::ui;
 using Kind = ScriptCommand::Kind;
@@ -129,12 +130,14 @@ struct ViewActivity {
     std::size_t scrolling = 0;  // scroll views moving by themselves
     std::size_t gestures = 0;   // gestures waiting for a further tap before they decide
     std::size_t messages = 0;   // head-up displays and toasts shown for a while
+    std::size_t loading = 0;    // the reader's loading overlays, up until a while after the pages came
 
     void add(const ui::View& view) {
         if (auto scroll = dynamic_cast<const ui::ScrollView*>(&view); scroll && scroll->isScrollingByItself()) ++scrolling;
         for (const auto& gesture : view.gestureRecognizers()) gestures += gesture->awaitsMoreTouches() ? 1 : 0;
         const bool shown = !view.isHidden() && view.alpha() > 0;
         if (shown && (dynamic_cast<const ProgressHUD*>(&view) || dynamic_cast<const Toast*>(&view))) ++messages;
+        if (shown && dynamic_cast<const DirureLoadingView*>(&view)) ++loading;
         for (const auto& child : view.subviews()) add(*child);
     }
 };
@@ -174,6 +177,7 @@ std::string busyWith() {
         std::count_if(controllers.begin(), controllers.end(), [](const auto& c) { return inTransition(*c); }));
     if (transitions > 0) parts.push_back(counted(transitions, "screen") + " coming or going");
     if (activity.messages > 0) parts.push_back(counted(activity.messages, "message") + " shown for a while");
+    if (activity.loading > 0) parts.push_back(counted(activity.loading, "loading overlay"));
     std::string out;
     for (const auto& part : parts) out += (out.empty() ? "" : ", ") + part;
     return out;
@@ -200,6 +204,28 @@ bool showsText(const std::string& text) {
     return false;
 }
 
+// Whether what an `await` looks for shows: its text, or a visible view with its tag or name.
+bool shows(const ScriptCommand& c) {
+    if (c.target == ScriptCommand::Target::Text) return showsText(c.text);
+    for (const auto& window : ui::Application::shared().windows()) {
+        if (window->isHidden()) continue;
+        const auto found = c.target == ScriptCommand::Target::Tag ? findViewsByTag(*window, c.tag, true)
+                                                                   : findViewsByName(*window, c.text, true);
+        if (!found.empty()) return true;
+    }
+    return false;
+}
+
+// How a message names what an `await` looks for.
+std::string awaitedText(const ScriptCommand& c) {
+    switch (c.target) {
+    case ScriptCommand::Target::Tag: return "the tag " + std::to_string(c.tag);
+    case ScriptCommand::Target::Name: return "@" + c.text;
+    case ScriptCommand::Target::Text: break;
+    }
+    return "\"" + c.text + "\"";
+}
+
 std::string pointText(double x, double y) {
     std::ostringstream text;
     text << x << " " << y;
@@ -223,11 +249,11 @@ std::string ScriptRunner::failureReport() const {
     return out;
 }
 
-void ScriptRunner::awaitText(const std::string& text, bool gone) {
-    const bool came = platform::MainLoop::instance().runUntil([&] { return showsText(text) != gone; }, timeout_);
+void ScriptRunner::await(const ScriptCommand& c, bool gone) {
+    const bool came = platform::MainLoop::instance().runUntil([&] { return shows(c) != gone; }, timeout_);
     if (came) return;
-    fail((gone ? "\"" + text + "\" still showed after " : "nothing showed \"" + text + "\" within ") +
-         secondsText(timeout_));
+    const std::string what = awaitedText(c);
+    fail((gone ? what + " still showed after " : "nothing showed " + what + " within ") + secondsText(timeout_));
 }
 
 void ScriptRunner::settle() {
@@ -297,10 +323,12 @@ bool ScriptRunner::tapView(const std::shared_ptr<ui::View>& view) {
 
 void ScriptRunner::tapFound(const ScriptCommand& c) {
     const bool byTag = c.kind == Kind::TapTag;
-    const std::string what = byTag ? "the tag " + std::to_string(c.tag) : "\"" + c.text + "\"";
+    const bool byName = c.kind == Kind::TapNamed;
+    const bool byText = !byTag && !byName;
+    const std::string what = byTag ? "the tag " + std::to_string(c.tag) : byName ? "@" + c.text : "\"" + c.text + "\"";
     // An alert in front takes the tap on its button of that title, and every other tap.
     if (auto alert = ui::AlertView::topAlert()) {
-        for (int i = 0; !byTag && i < alert->numberOfButtons(); ++i) {
+        for (int i = 0; byText && i < alert->numberOfButtons(); ++i) {
             if (!textMatches(alert->buttonTitleAtIndex(i), c.text)) continue;
             alert->tapButtonAtIndex(i);
             runFor(kAfterTouch);
@@ -311,7 +339,7 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
     // So does an action sheet.
     if (const auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
         const auto& sheet = sheets.back();
-        for (int i = 0; !byTag && i < sheet->numberOfButtons(); ++i) {
+        for (int i = 0; byText && i < sheet->numberOfButtons(); ++i) {
             if (!textMatches(sheet->buttonTitleAtIndex(i), c.text)) continue;
             sheet->tapButtonAtIndex(i);
             runFor(kAfterTouch);
@@ -326,8 +354,10 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
     for (bool onlyVisible : {true, false}) {
         std::optional<TouchAim> first;
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-            for (const auto& target : byTag ? findViewsByTag(**it, c.tag, onlyVisible)
-                                            : findViewsByText(**it, c.text, onlyVisible)) {
+            const auto found = byTag    ? findViewsByTag(**it, c.tag, onlyVisible)
+                               : byName ? findViewsByName(**it, c.text, onlyVisible)
+                                        : findViewsByText(**it, c.text, onlyVisible);
+            for (const auto& target : found) {
                 TouchAim aim = aimAt(target);
                 if (aim.problem.empty()) {
                     tapAt(aim.point.x, aim.point.y);
@@ -338,7 +368,9 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
         }
         if (first) return fail(first->problem + "; not tapped");
     }
-    fail(byTag ? "no view has the tag " + std::to_string(c.tag) : "nothing on the screen shows " + what);
+    fail(byTag    ? "no view has the tag " + std::to_string(c.tag)
+         : byName ? "no view is of the class or shows the picture " + c.text
+                  : "nothing on the screen shows " + what);
 }
 
 void ScriptRunner::tapItem(const std::string& side) {
@@ -405,15 +437,16 @@ void ScriptRunner::run(const ScriptCommand& c) {
     case Kind::Quit: return;
     case Kind::Help: out_ << ScriptCommand::helpText(); return;
     case Kind::Wait: runFor(c.numbers[0]); return;
-    case Kind::Await: awaitText(c.text, false); return;
-    case Kind::AwaitGone: awaitText(c.text, true); return;
+    case Kind::Await: await(c, false); return;
+    case Kind::AwaitGone: await(c, true); return;
     case Kind::Settle: settle(); return;
     case Kind::Timeout: timeout_ = c.numbers[0]; return;
     case Kind::TapPoint:
         if (onScreen(c.numbers[0], c.numbers[1])) tapAt(c.numbers[0], c.numbers[1]);
         return;
     case Kind::TapText:
-    case Kind::TapTag: tapFound(c); return;
+    case Kind::TapTag:
+    case Kind::TapNamed: tapFound(c); return;
     case Kind::Item: tapItem(c.text); return;
     case Kind::Type: typeText(c.text); return;
     case Kind::Key: pressReturn(); return;

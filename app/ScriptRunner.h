@@ -59,7 +59,7 @@ private:
     void tapAt(double x, double y);
     // Taps the view where a finger would; false (reported) when it can't be touched.
     bool tapView(const std::shared_ptr<platform::ui::View>& view);
-    // `tap TEXT` and `tap #TAG`.
+    // `tap TEXT`, `tap #TAG` and `tap @NAME`.
     void tapFound(const ScriptCommand& command);
     void tapItem(const std::string& side);
     // The text input of the key window that has the keyboard, or none (reported).
@@ -67,8 +67,8 @@ private:
     void typeText(const std::string& text);
     void pressReturn();
     bool onScreen(double x, double y);
-    // `await TEXT` (`gone` false) and `await-gone TEXT`.
-    void awaitText(const std::string& text, bool gone);
+    // `await` (`gone` false) and `await-gone`, for a text, a tag or a name.
+    void await(const ScriptCommand& command, bool gone);
     void settle();
     void writeTree(const std::string& name);
     std::filesystem::path screenshots_;

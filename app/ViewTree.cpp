@@ -95,9 +95,20 @@ bool textMatches(const std::string& shown, const std::string& wanted) {
 std::string describeView(const ui::View& view) {
     std::string out = view.className() + " (" + rectText(view.frame()) + ")";
     if (view.tag() != 0) out += " tag=" + std::to_string(view.tag());
+    if (const std::string picture = pictureNameOf(view); !picture.empty()) out += " picture=" + picture;
     const std::string text = visibleTextOf(view);
     if (!text.empty()) out += " \"" + text + "\"";
     return out;
+}
+
+std::string pictureNameOf(const ui::View& view) {
+    if (auto image = dynamic_cast<const ui::ImageView*>(&view); image && !image->image().name().empty())
+        return image->image().name();
+    if (auto button = dynamic_cast<const ui::Button*>(&view)) {
+        if (const auto picture = button->currentImage(); !picture.name().empty()) return picture.name();
+        if (const auto picture = button->currentBackgroundImage(); !picture.name().empty()) return picture.name();
+    }
+    return view.layer().contents().name();
 }
 
 std::string describeFront() {
@@ -161,6 +172,13 @@ std::vector<std::shared_ptr<ui::View>> findViewsByText(const ui::View& root, con
 std::vector<std::shared_ptr<ui::View>> findViewsByTag(const ui::View& root, long tag, bool onlyVisible) {
     std::vector<std::shared_ptr<ui::View>> out;
     findAll(root, [&](const ui::View& v) { return v.tag() == tag; }, onlyVisible, out);
+    return out;
+}
+
+std::vector<std::shared_ptr<ui::View>> findViewsByName(const ui::View& root, const std::string& name, bool onlyVisible) {
+    std::vector<std::shared_ptr<ui::View>> out;
+    if (name.empty()) return out;
+    findAll(root, [&](const ui::View& v) { return v.className() == name || pictureNameOf(v) == name; }, onlyVisible, out);
     return out;
 }
 

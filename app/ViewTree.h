@@ -15,12 +15,15 @@ class Window;
 
 // The tree below `root`, one view a line, indented by depth; hidden views are marked.
 std::string describeViewTree(const platform::ui::View& root);
-// One line of a view: class, frame, tag, text.
+// One line of a view: class, frame, tag, the name of the picture it shows, text.
 std::string describeView(const platform::ui::View& view);
 // What lies in front of the key window's screens, front-most first, one a line: the alerts and
 // action sheets, other visible windows, and the key window's overlays (its subviews above the root
 // screen's view: the guide, toasts, progress displays). Empty when nothing does.
 std::string describeFront();
+// The resource name of the picture a view shows (an image view's picture, a button's picture or
+// background picture, its layer's contents); empty when it shows none or one without a name.
+std::string pictureNameOf(const platform::ui::View& view);
 // The text a view shows: a label's or text field's text, a button's current title.
 std::string visibleTextOf(const platform::ui::View& view);
 // Whether a view, alert or sheet showing `shown` shows `wanted`: the same text once the spaces
@@ -33,6 +36,9 @@ std::vector<std::shared_ptr<platform::ui::View>> findViewsByText(const platform:
                                                                  bool onlyVisible = true);
 std::vector<std::shared_ptr<platform::ui::View>> findViewsByTag(const platform::ui::View& root, long tag,
                                                                 bool onlyVisible = true);
+// The views of the class `name` or showing the picture of that resource name, front-most first.
+std::vector<std::shared_ptr<platform::ui::View>> findViewsByName(const platform::ui::View& root, const std::string& name,
+                                                                 bool onlyVisible = true);
 
 // Where a finger touches a view: the centre of the part of it that shows (inside every ancestor that
 // clips, and the window), on the screen, and the view the application's hit test gives there.

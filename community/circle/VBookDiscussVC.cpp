@@ -39,6 +39,8 @@ using platform::Value;
 namespace {
 
 const platform::Color kTabChosenTitle = platform::Color::rgb(231, 55, 12);
+// How thick the sort menu's lower edge is, in points.
+constexpr double kSortMenuEdge = 1;
 
 platform::Image tinted(const std::string& picture) {
     return platform::Image::named(picture).withRenderingMode(platform::Image::RenderingMode::AlwaysTemplate);
@@ -230,6 +232,10 @@ void VBookDiscussVC::setupSortMenuView() {
         *slot = button;
         y += 33;
     }
+    // The menu's lower edge: a grey line that sets it off the list it lies over.
+    auto edge = ui::make<ui::View>(ui::Rect{0, y - kSortMenuEdge, screen.width, kSortMenuEdge});
+    edge->setBackgroundColor(platform::Color::rgb(214, 214, 214));
+    customCoverView_->addSubview(edge);
     sortBtn_->setSelected(true);
     selectStateLabel_->setText(sortBtn_->titleForState(ui::ControlStates::Normal).value_or(""));
     coverView_->addSubview(customCoverView_);

@@ -1,5 +1,7 @@
 #include "reader/danmaku/DanMaKuHelper.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/util/UIColorHex.h"
@@ -31,7 +33,9 @@ std::shared_ptr<DanMaKuHelper> DanMaKuHelper::initWithDanMaKuSuperView(const std
     helper->renderer_ = ui::BulletCommentRenderer::create();
     const auto& view = helper->renderer_->view();
     if (superView) {
-        view->setFrame(superView->bounds());
+        const auto bounds = superView->bounds();
+        view->setFrame({bounds.origin.x, bounds.origin.y + kTopBarHeight, bounds.size.width,
+                        std::max(0.0, bounds.size.height - kTopBarHeight)});
         superView->insertSubview(view, 0);
     }
     view->setHidden(true);

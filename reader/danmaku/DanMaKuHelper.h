@@ -20,8 +20,12 @@ public:
     // Longer comments of a list are skipped (UTF-16 units).
     static constexpr std::size_t kMaxListedLength = 30;
 
-    // Creates the renderer, puts its view behind every other subview of `superView` (filling it),
-    // hidden, and starts the renderer.
+    // Comments walk below this much of the top of the screen: the reading panel's top bar (the
+    // status bar and the navigation bar with the chapter's name), which lies over them when shown.
+    static constexpr double kTopBarHeight = 64;
+
+    // Creates the renderer, puts its view behind every other subview of `superView` (filling it
+    // below the top bar), hidden, and starts the renderer.
     static std::shared_ptr<DanMaKuHelper> initWithDanMaKuSuperView(const std::shared_ptr<platform::ui::View>& superView);
     ~DanMaKuHelper();
     DanMaKuHelper(const DanMaKuHelper&) = delete;

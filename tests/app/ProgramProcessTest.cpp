@@ -1,13 +1,19 @@
 // The program itself, run as a separate process on a temporary home folder: the lock of the home
-// folder and the start without a network.
+// folder, the start without a network, and the README's examples run as they are written there.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -32,7 +38,15 @@ protected:
         int output = -1;  // its standard output and error
     };
 
+    // The program on the test's home folder, with further arguments.
     Child start(const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {COMIC_READER_PROGRAM, "--home", home.path().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return startProgram(args);
+    }
+
+    // A program and its arguments, its standard input and output piped to the test.
+    static Child startProgram(std::vector<std::string> args) {
         int in[2];
         int out[2];
         EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
@@ -42,8 +56,6 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-        std::vector<std::string> args = {COMIC_READER_PROGRAM, "--home", home.path().string()};
-        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -85,6 +97,55 @@ protected:
 
     testsupport::TempDir home;
 };
+
+// The README's text.
+std::string readme() {
+    std::ifstream in(COMIC_README);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The words of a command line, split at spaces.
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// The indented lines of the README's code block that follows `after`, without their indent.
+std::vector<std::string> blockAfter(const std::string& text, const std::string& after) {
+    std::vector<std::string> lines;
+    const auto at = text.find(after);
+    if (at == std::string::npos) return lines;
+    std::istringstream in(text.substr(at));
+    std::string line;
+    std::getline(in, line);
+    bool inBlock = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("    ", 0) == 0) {
+            inBlock = true;
+            lines.push_back(line.substr(4));
+        } else if (inBlock) {
+            break;
+        }
+    }
+    return lines;
+}
+
+// A loopback port where nothing listens at the moment.
+int freePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+bool exitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 TEST_F(ProgramOnAHome, ASecondProgramStopsAtOnceAndAKilledOnesLockIsTakenOver) {
     Child first = start({"--console"});
@@ -162,6 +223,83 @@ TEST_F(ProgramOnAHome, AFailedCommandIsListedAtTheEndAndTheStatusIsOne) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("online api host"), std::string::npos) << out;
+}
+
+// The console example of the README, piped into the program as written there (the home folder
+// given, as --fresh empties it): the guide swiped through, the shelf tapped, its screenshot written.
+TEST_F(ProgramOnAHome, TheReadmesConsoleExampleRunsAsWritten) {
+    const std::string text = readme();
+    const std::regex example(R"(\n    printf '([^']*)' \\\n        \| \./scripts/run\.sh ([^\n]*)\n)");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(text, found, example)) << "no console example in " << COMIC_README;
+    const std::string script = std::regex_replace(found[1].str(), std::regex(R"(\\n)"), "\n");
+    Child program = start(wordsOf(found[2].str()));
+    std::string out;
+    EXPECT_EQ(::write(program.input, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    readUntil(program, "\x01never", out);
+    EXPECT_TRUE(exitedWith(finish(program), 0)) << script << out;
+    EXPECT_TRUE(fs::exists(home.path() / "screenshots" / "shelf.png")) << out;
+}
+
+// The README's offline example: the network cut and the program launched again, in the console.
+TEST_F(ProgramOnAHome, TheReadmesOfflineExampleRunsAsWritten) {
+    const auto lines = blockAfter(readme(), "To read offline what was downloaded");
+    ASSERT_FALSE(lines.empty());
+    std::string script;
+    for (const auto& line : lines) script += line + "\n";
+    Child program = start({"--console", "--fresh"});
+    std::string out;
+    const std::string input = script + "quit\n";
+    EXPECT_EQ(::write(program.input, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    readUntil(program, "\x01never", out);
+    EXPECT_TRUE(exitedWith(finish(program), 0)) << script << out;
+    EXPECT_NE(out.find("  network none"), std::string::npos) << out;
+}
+
+// The README's other API server: the stand-in started on its own as written there (its port and
+// data folder those of this test), then the program given its address and key as written there.
+TEST_F(ProgramOnAHome, TheReadmesOtherServerExampleRunsAsWritten) {
+    const auto lines = blockAfter(readme(), "The stand-in server also runs on its own:");
+    ASSERT_EQ(lines.size(), 1u);
+    const auto keyLines = blockAfter(readme(), "Give that key to the application once with the address:");
+    ASSERT_EQ(keyLines.size(), 1u);
+    const std::string port = std::to_string(freePort());
+    testsupport::TempDir data;
+    fs::create_directories(home.path() / "Resources");
+    auto ours = [&](const std::string& line) {
+        std::string out = std::regex_replace(line, std::regex("8080"), port);
+        return std::regex_replace(out, std::regex("/tmp/apiserver"), data.path().string());
+    };
+    auto serverArgs = wordsOf(ours(lines[0]));
+    ASSERT_EQ(serverArgs.front(), "build/run/tools/apiserver/apiserver");
+    serverArgs.front() = COMIC_APISERVER_PROGRAM;
+    auto server = startProgram(serverArgs);
+    std::string serverOut;
+    readUntil(server, "listening on", serverOut);
+    ASSERT_NE(serverOut.find("listening on"), std::string::npos) << serverOut;
+
+    auto programArgs = wordsOf(ours(keyLines[0]));
+    ASSERT_EQ(programArgs.front(), "./scripts/run.sh");
+    programArgs.erase(programArgs.begin());
+    programArgs.push_back("--console");
+    Child program = start(programArgs);
+    std::string out;
+    EXPECT_EQ(::write(program.input, "settle\nquit\n", 12), 12);
+    readUntil(program, "\x01never", out);
+    EXPECT_TRUE(exitedWith(finish(program), 0)) << out;
+    EXPECT_NE(out.find("127.0.0.1:" + port), std::string::npos) << out;
+    ::kill(server.pid, SIGTERM);
+    finish(server);
+}
+
+// `--screenshot FILE` alone shoots the launch once it has settled: the launch advertisement.
+TEST_F(ProgramOnAHome, AScreenshotAloneShowsTheSettledLaunch) {
+    const fs::path shot = home.path() / "launch.png";
+    Child program = start({"--screenshot", shot.string()});
+    std::string out;
+    readUntil(program, "\x01never", out);
+    EXPECT_TRUE(exitedWith(finish(program), 0)) << out;
+    EXPECT_TRUE(fs::exists(shot)) << out;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ struct GoodLine {
     std::string text;
     std::vector<double> numbers;
     long tag = 0;
+    ScriptCommand::Target target = ScriptCommand::Target::Text;
 };
 
 class ScriptCommandGood : public ::testing::TestWithParam<GoodLine> {};
@@ -27,6 +28,7 @@ TEST_P(ScriptCommandGood, ReadsTheCommandAndItsArguments) {
     EXPECT_EQ(command->text, c.text) << c.line;
     EXPECT_EQ(command->numbers, c.numbers) << c.line;
     EXPECT_EQ(command->tag, c.tag) << c.line;
+    EXPECT_EQ(command->target, c.target) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,6 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"await  漫画名 | 作者 ^_^ ", Kind::Await, "漫画名 | 作者 ^_^", {}},
                       GoodLine{"await 1", Kind::Await, "1", {}},
                       GoodLine{"await-gone 收藏成功", Kind::AwaitGone, "收藏成功", {}},
+                      // A view found by its class or the picture it shows, and by its tag.
+                      GoodLine{"tap @TarnStampSubCollectionViewCell", Kind::TapNamed, "TarnStampSubCollectionViewCell", {}},
+                      GoodLine{"await @StickerView", Kind::Await, "StickerView", {}, 0, ScriptCommand::Target::Name},
+                      GoodLine{"await-gone  @M2HelpView ", Kind::AwaitGone, "M2HelpView", {}, 0, ScriptCommand::Target::Name},
+                      GoodLine{"await #3101", Kind::Await, "", {}, 3101, ScriptCommand::Target::Tag},
                       GoodLine{"settle", Kind::Settle, "", {}}, GoodLine{"timeout 30", Kind::Timeout, "", {30}},
                       GoodLine{"timeout 0.5", Kind::Timeout, "", {0.5}},
                       GoodLine{"help", Kind::Help, "", {}}, GoodLine{"quit", Kind::Quit, "", {}},
@@ -115,6 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"orientation 3.5", "from 1 to 6"}, BadLine{"orientation 3 4", "from 1 to 6"},
                       BadLine{"orientation left", "from 1 to 6"},
                       BadLine{"await", "await needs the text to wait for"},
+                      BadLine{"tap @", "tap @NAME needs one class or picture name after @"},
+                      BadLine{"tap @Two Words", "tap @NAME needs one class or picture name after @"},
+                      BadLine{"await @", "await @NAME needs one class or picture name"},
+                      BadLine{"await #x", "await #TAG needs a whole number after #"},
+                      BadLine{"await-gone #", "await-gone #TAG needs a whole number after #"},
                       BadLine{"await-gone  ", "await-gone needs the text to wait for"},
                       BadLine{"settle 5", "settle takes no arguments"},
                       BadLine{"timeout", "timeout needs one number of seconds above 0"},
@@ -139,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScriptCommandHelp, ListsEveryCommandWithItsArguments) {
     const std::string help = ScriptCommand::helpText();
-    for (const char* syntax : {"tap TEXT", "tap #TAG", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
+    for (const char* syntax : {"tap TEXT", "tap #TAG", "tap @NAME", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
                                "back", "background", "foreground", "link URL", "orientation N", "network none|wifi|mobile", "server page-delay SECONDS", "shot NAME", "tree [NAME]", "relaunch", "help",
                                "quit", "exit", "await TEXT", "await-gone TEXT", "settle", "timeout SECONDS"}) {
         const bool listed = help.find("  " + std::string(syntax) + " ") != std::string::npos ||

@@ -34,6 +34,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "reader/views/DirureLoadingView.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -150,6 +151,42 @@ TEST_F(ScriptRunnerTest, TapsFindViewsByTextAndTag) {
     EXPECT_NE(out.str().find("nothing on the screen shows \"继续阅读\""), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("no view has the tag 8"), std::string::npos) << out.str();
     EXPECT_EQ(taps, 3);
+}
+
+// `tap @NAME` and `await @NAME` find a view by its class or by the picture it shows: a cell of
+// pictures has no text or tag to find it by, and a view that comes later is awaited by its kind.
+TEST_F(ScriptRunnerTest, TapsAndAwaitsFindViewsByClassOrPicture) {
+    int taps = 0;
+    auto sticker = ui::make<ui::Button>(ui::Rect{10, 300, 60, 60});
+    sticker->setImage(platform::Image::filled(platform::Color::white(), {60, 60}).withName("stamp_01"),
+                      ui::ControlStates::Normal);
+    sticker->addAction([&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+    window->addSubview(sticker);
+    EXPECT_TRUE(run("tap @stamp_01\ntap @Button\nawait @stamp_01\n")) << out.str();
+    EXPECT_EQ(taps, 2);
+
+    // A view that comes later is awaited by its class.
+    auto label = ui::make<ui::Label>(ui::Rect{20, 100, 200, 30});
+    label->setText("已放置");
+    std::thread later([this, label] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        platform::MainLoop::instance().post([this, label] { window->addSubview(label); });
+    });
+    EXPECT_TRUE(run("await @Label\n")) << out.str();
+    later.join();
+    EXPECT_FALSE(run("timeout 0.2\nawait @StickerView\nawait-gone @Label\ntap @stamp_02\n"));
+    EXPECT_NE(out.str().find("nothing showed @StickerView within 0.2 s"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("@Label still showed after 0.2 s"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("no view is of the class or shows the picture stamp_02"), std::string::npos) << out.str();
+    // A hidden view is not found.
+    sticker->setHidden(true);
+    EXPECT_FALSE(run("tap @stamp_01\n"));
+    EXPECT_EQ(taps, 2);
+    // The tree names the picture a view shows.
+    sticker->setHidden(false);
+    out.str("");
+    runner.runCommand("tree");
+    EXPECT_NE(out.str().find("Button (10,300 60x60) picture=stamp_01"), std::string::npos) << out.str();
 }
 
 // A view over the target takes the touch, as it would a finger's: the command names it, does not
@@ -496,6 +533,29 @@ TEST_F(ScriptRunnerTest, SettleWaitsUntilQuietAndNamesWhatStillRuns) {
     ui::ViewAnimation::cancelAll();
 }
 
+// The reader's loading overlay stays up a while after the pages came: settle waits until it has
+// gone, so that a screenshot after it shows the pages.
+TEST_F(ScriptRunnerTest, SettleWaitsForTheReadersLoadingOverlay) {
+    auto overlay = DirureLoadingView::createWithXib();
+    ASSERT_TRUE(overlay);
+    window->addSubview(overlay);
+    EXPECT_FALSE(run("timeout 0.2\nsettle\n"));
+    EXPECT_NE(out.str().find("  ! still busy after 0.2 s: 1 loading overlay\n"), std::string::npos) << out.str();
+    std::thread later([overlay] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        platform::MainLoop::instance().post([overlay] {
+            overlay->invalidateTimer();
+            overlay->removeFromSuperview();
+        });
+    });
+    // It failed once: the run stays failed, but this settle adds no failure.
+    const auto failed = runner.failures().size();
+    run("timeout 10\nsettle\n");
+    EXPECT_EQ(runner.failures().size(), failed) << out.str();
+    later.join();
+    EXPECT_FALSE(overlay->superview());
+}
+
 // A server that takes the connection and never answers: settle fails after its time-out naming the
 // API call that waits, and the run goes on.
 TEST_F(ScriptRunnerTest, SettleNamesTheApiCallAServerNeverAnswers) {
@@ -561,6 +621,21 @@ TEST(DefaultWalk, ScreenshotsAreNumberedInOrderAndTreesFollowTheirShots) {
         }
     }
     EXPECT_GT(expected, 100);
+}
+
+// Each screenshot of the default walk comes right after an await of what it is named for, so that
+// a screen showing something else fails the walk there rather than giving a wrong picture.
+TEST(DefaultWalk, EveryScreenshotFollowsAnAwait) {
+    std::istringstream walk(ScriptRunner::defaultScript());
+    std::string last;
+    for (std::string line; std::getline(walk, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("shot ", 0) == 0) {
+            EXPECT_TRUE(last.rfind("await ", 0) == 0 || last.rfind("await-gone ", 0) == 0)
+                << line << " follows " << last;
+        }
+        last = line;
+    }
 }
 
 }  // namespace

@@ -265,9 +265,11 @@ TEST_F(V3PostTopicViewTest, APickedPictureGoesToTheUploadPageForWallpapersElseTo
         EXPECT_EQ(request->discusstype, "2");
         EXPECT_FALSE(second->presentedViewController());
         if (c.slot == "crop") EXPECT_EQ(routed.front().navIndex, 1);
-        // The camera's picture is kept in the album.
-        settle(0.2);
-        EXPECT_EQ(platform::PhotoAlbum::savedPictures().size(), albumBefore + (c.camera ? 1 : 0));
+        // The camera's picture is kept in the album (saved on a background queue); an album's pick
+        // adds nothing.
+        const auto albumAfter = albumBefore + (c.camera ? 1 : 0);
+        EXPECT_TRUE(runUntil([&] { return platform::PhotoAlbum::savedPictures().size() >= albumAfter; }, 60));
+        EXPECT_EQ(platform::PhotoAlbum::savedPictures().size(), albumAfter);
         if (c.slot == "upload") {
             ASSERT_TRUE(chooser());
             routed.front().finishedUpload();

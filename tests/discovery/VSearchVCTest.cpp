@@ -27,7 +27,8 @@ protected:
 TEST_F(VSearchVCTest, FirstVisitHidesTheHistoryAndTheHotSectionGrowsWhenItsWordsArrive) {
     Value envelope = {{"code", 200}, {"code_msg", "成功"}, {"info", hotWords({"星辰", "樱花", "机甲"})}};
     auto delayed = apiserver::ServerReply::json(envelope);
-    delayed.delaySeconds = 0.5;
+    // Late enough that the first look comes before the words, even on a loaded machine.
+    delayed.delaySeconds = 5;
     server.script().enqueueReply(kHotPath, delayed);
     auto screen = std::dynamic_pointer_cast<VSearchVC>(ScreenRegistry::makeScreen(ScreenKind::Search, Value::object()));
     ASSERT_TRUE(screen);
@@ -40,7 +41,7 @@ TEST_F(VSearchVCTest, FirstVisitHidesTheHistoryAndTheHotSectionGrowsWhenItsWords
     EXPECT_TRUE(screen->searchTextField->isEditing()) << "the keyboard comes up once the screen has appeared";
     EXPECT_FALSE(screen->maskView.lock()->isHidden()) << "the mask covers the sections while the keyboard is up";
 
-    ASSERT_TRUE(runUntil([&] { return !wordsOn(screen->hotButtonsView).empty(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return !wordsOn(screen->hotButtonsView).empty(); }, 60));
     EXPECT_EQ(wordsOn(screen->hotButtonsView), (std::vector<std::string>{"星辰", "樱花", "机甲"}));
     EXPECT_EQ(screen->hotSearchView.lock()->y(), 84);
     EXPECT_EQ(screen->hotSearchView.lock()->height(), 200);

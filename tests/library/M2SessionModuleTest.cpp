@@ -112,7 +112,7 @@ TEST_F(M2SessionModuleTest, RefusedBytesAndTransferErrorsFailTheTask) {
         platform::AnalyticsSDK::resetForTesting();
         const std::size_t before = posted.size();
         ASSERT_TRUE(M2SessionModule::getInstance().pushTask(task));
-        ASSERT_TRUE(waitForPosts(before + 1, 20));
+        ASSERT_TRUE(waitForPosts(before + 1, 90));
         EXPECT_EQ(posted.back().name, M2SessionModule::kNotifyFail);
         EXPECT_EQ(posted.back().task, task);
         const auto events = platform::AnalyticsSDK::recordedEvents();

@@ -52,7 +52,22 @@ TEST_F(DanMaKuHelperTest, TheRendererLiesBehindThePageHiddenAndRunning) {
     ASSERT_EQ(page->subviews().front(), view);
     EXPECT_TRUE(view->isHidden());
     EXPECT_TRUE(helper->renderer()->isRunning());
-    EXPECT_EQ(view->frame(), page->bounds());
+    EXPECT_EQ(view->frame(), (ui::Rect{0, DanMaKuHelper::kTopBarHeight, 320, 568 - DanMaKuHelper::kTopBarHeight}));
+}
+
+// The reading panel's top bar lies over the comments when it shows: no comment walks under it, or
+// over the chapter's name on it, however many lanes a page's comments take.
+TEST_F(DanMaKuHelperTest, CommentsWalkBelowTheReadingPanelsTopBar) {
+    Json list = Json::array();
+    for (int i = 0; i < 12; ++i) list.push_back(comment("弹幕" + std::to_string(i)));
+    helper->showDanMaKuWithInfoArry(list);
+    advance(12 * DanMaKuHelper::kFeedInterval);
+    const auto& items = helper->renderer()->items();
+    ASSERT_EQ(items.size(), 12u);
+    for (const auto& label : items) {
+        const ui::Rect onScreen = label->convertRectToView(label->bounds(), nullptr);
+        EXPECT_GE(onScreen.origin.y, DanMaKuHelper::kTopBarHeight) << label->text();
+    }
 }
 
 TEST_F(DanMaKuHelperTest, ALongCommentIsSkippedAndTheTimerStopsOnTheTickAfterTheLast) {

@@ -71,17 +71,16 @@ TEST_F(ShelfAdsTest, TheShelfGroupShowsItsLiveEntriesAboveTheComicsButNeverExpir
     ASSERT_TRUE(request);
     EXPECT_EQ(request->query.at("adgroupid"), "52");
     EXPECT_EQ(request->query.at("maxtargetmethod"), "99");
-    // The stand-in's group: nine own entries, a native slot, a second-network slot, an expired one.
+    // The stand-in's group: two own entries, a native slot, a second-network slot, an expired one.
     const auto ids = shownAdIds();
-    EXPECT_EQ(ids.size(), 9u);
-    for (long long id : ids) EXPECT_LE(id, 5209);
+    EXPECT_EQ(ids, (std::vector<long long>{5201, 5202}));
     EXPECT_EQ(shownIds().back(), kComicA);
     EXPECT_EQ(lists()->dataInfoArray.front()->ADItem->identifer, "5201");
     tapSegment(shelf->histroyBtn);
     EXPECT_TRUE(shownAdIds().empty());
     // Back on the collection the held list is merged again, without asking the server.
     tapSegment(shelf->collectBtn);
-    EXPECT_EQ(shownAdIds().size(), 9u);
+    EXPECT_EQ(shownAdIds().size(), 2u);
     EXPECT_EQ(requests("/comic/getproad"), 1);
 }
 

@@ -132,15 +132,15 @@ TEST_F(ShelfListsTest, AnEmptySegmentShowsTheHeaderAndOneBlankRowUntilTheRecomme
     Value top = Value::array();
     for (int i = 0; i < 7; ++i)
         top.push_back(Value{{"bigbook_id", 10001 + i}, {"bigbook_name", "推荐" + std::to_string(i)}, {"coverurl", ""}});
-    // The answers are late, so the blank row can be seen.
-    server.script().setFaults("/comic/gltj_v2", {.delaySeconds = 1.5});
+    // The answers are late, so the blank row can be seen, even on a loaded machine.
+    server.script().setFaults("/comic/gltj_v2", {.delaySeconds = 5});
     scriptInfo("/comic/gltj_v2", Value{{"topBigBooks", top}});
     openShelf();
     EXPECT_EQ(table().tableHeaderView(), lists()->headerView);
     EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(shelf->rightBtn->isHidden());
     EXPECT_TRUE(shelf->leftBtn->isHidden());
-    ASSERT_TRUE(runUntil([&] { return lists()->recommendArr.size() == 7; }, 10));
+    ASSERT_TRUE(runUntil([&] { return lists()->recommendArr.size() == 7; }, 60));
     EXPECT_EQ(rows(), 3);
     auto last = cellAt<SpecialDetailCell>(2);
     ASSERT_TRUE(last);

@@ -97,6 +97,25 @@ TEST_F(ClassifyActionsTest, FiltersNarrowTheCatalogueByPosition) {
     }
 }
 
+// A comic opened from a subject's results names that subject: the rows a subject filter gives carry
+// the subject's own name, as the comic's detail does.
+TEST_F(ClassifyActionsTest, TheComicsOfASubjectNameThatSubject) {
+    auto result = send("comic/sorttypelist?channelid=store");
+    ASSERT_TRUE(result.succeeded());
+    const Json subjects = json(result)["info"]["subjectList"];
+    for (const auto& subject : subjects) {
+        const std::string name = subject["subject_name"].get<std::string>();
+        SCOPED_TRACE(name);
+        auto [code, message, info] = query({{"subject", std::to_string(subject["subject_id"].get<long long>())}});
+        ASSERT_EQ(code, 200) << message;
+        ASSERT_FALSE(info["comicsList"].empty());
+        for (const auto& row : info["comicsList"]) {
+            EXPECT_EQ(row["subject_name"], name) << row["bigbook_id"];
+            EXPECT_EQ(row["key_name"], name) << row["bigbook_id"];
+        }
+    }
+}
+
 TEST_F(ClassifyActionsTest, OneSubjectFillsThreePagesAndShareFiltersNarrow) {
     EXPECT_GE(allIds({{"subject", "1"}}).size(), 45u);
     const std::size_t all = SampleCatalogue().comics().size();

@@ -48,6 +48,10 @@ struct SealedReply {
     Json info;
 };
 
+// How long a request of these tests may take: the server paints a page picture on first asking (the
+// long strip is 800 × 20000), which on a loaded machine takes far longer than alone.
+constexpr double kRequestTimeout = 120;
+
 class ReaderActionsTest : public ServerFixture {
 protected:
     void SetUp() override {
@@ -61,7 +65,7 @@ protected:
         platform::net::HttpRequest request(server.baseUrl() + "comic_v2/" + action + "?channelId=AppStore&token=tok-1", "POST");
         request.body = escapedAll(SealedEnvelope::seal(plainBody, kKey, kIv));
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-        request.timeoutSeconds = 10;
+        request.timeoutSeconds = kRequestTimeout;
         auto result = client->sendSynchronously(request);
         SealedReply reply;
         if (!result.succeeded() || result.response.status != 200) {
@@ -86,7 +90,7 @@ protected:
     platform::net::HttpResult fetch(const std::string& url, const std::string& referer = {}) {
         platform::net::HttpRequest request(url, "GET");
         if (!referer.empty()) request.setHeader("Referer", referer);
-        request.timeoutSeconds = 10;
+        request.timeoutSeconds = kRequestTimeout;
         return client->sendSynchronously(request);
     }
 

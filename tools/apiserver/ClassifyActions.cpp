@@ -34,6 +34,11 @@ json sampleSubjectList() {
     return list;
 }
 
+std::string subjectName(long long subjectId) {
+    if (subjectId < 1 || subjectId > static_cast<long long>(kSubjectNames.size())) return {};
+    return kSubjectNames[static_cast<std::size_t>(subjectId - 1)];
+}
+
 long long subjectOfComic(std::size_t index) {
     return index % 3 == 0 ? 1 : 2 + static_cast<long long>(index % 7);
 }

@@ -11,6 +11,7 @@
 // A filter that is present but is no decimal number answers 400 "参数错误".
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,8 @@ struct SampleComic;
 
 // The subjects' ids and names, in list order.
 nlohmann::json sampleSubjectList();
+// The name of the subject of an id from 1 to 8; empty for any other id.
+std::string subjectName(long long subjectId);
 
 // A comic's subject (1 for every third comic, so that subject 1 holds over 45 of 160 comics; 2 to 8
 // for the others) and area (0 to 4), by its position in the catalogue.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "tools/apiserver/ClassifyActions.h"
+
 namespace apiserver {
 namespace {
 
@@ -61,7 +63,8 @@ SampleCatalogue::SampleCatalogue(CatalogueShape shape) : shape_(shape) {
         c.author = std::string(kFamilyNames[i % kFamilyNames.size()]) + kGivenNames[(i / 3) % kGivenNames.size()];
         if (c.bigbookid >= kFirstAtAtAuthorComicId && c.bigbookid < kFirstAtAtAuthorComicId + kAtAtAuthorComicCount)
             c.author = kAtAtAuthor;
-        c.keyword = kKeywords[(i * 3) % kKeywords.size()];
+        // A comic's subject is the one the classification filters it by, wherever it shows.
+        c.keyword = subjectName(subjectOfComic(static_cast<std::size_t>(i)));
         c.description = "《" + c.name + "》是一部" + c.keyword + "漫画，讲述了一段不可思议的旅程。";
         c.coverPath = "images/cover/" + std::to_string(c.bigbookid) + ".png";
         c.communitysectionid = kFirstSectionId + i;
@@ -350,6 +353,16 @@ json SampleCatalogue::advertisementGroup(const std::string& groupId, const std::
     const long long topic = kFirstTopicId + group % 7;
     add(4, std::to_string(c0.bigbookid), c0.name, "comic", 750, 300, false);
     add(4, std::to_string(c1.bigbookid), c1.name, "comic", 750, 300, true);  // code sent as text
+    if (groupId == "52") {
+        // The shelf's group holds what a shelf shows among its comics, two recommended comics and a
+        // native-ad slot, and also a slot of the second ad network, which the shelf skips, and an
+        // advertisement whose time is over.
+        add(4, "gdt|001", "广告", "gdt", 750, 300, false);
+        add(4, "bd|001", "广告", "bd", 750, 300, false);
+        add(4, std::to_string(c0.bigbookid), "已结束的推荐", "comic", 750, 300, false);
+        entries.back()["endtime"] = "2026-01-01 12:00:00";
+        return entries;
+    }
     add(9, std::to_string(group % 5 + 1) + "|2", "专题推荐", "special", 750, 300, false);
     add(9, "|3", "书单", "booklists", 750, 300, true);
     add(12, std::to_string(topic) + "|1|0", "热门话题", "topic", 750, 300, false);
@@ -366,15 +379,8 @@ json SampleCatalogue::advertisementGroup(const std::string& groupId, const std::
         add(12, "|2|" + std::to_string(c0.communitysectionid), c0.name, "circle", 750, 300, false);
     }
     // Native-ad placeholders in the groups whose slots show native ads.
-    if (groupId == "80" || groupId == "81" || groupId == "53" || groupId == "52")
+    if (groupId == "80" || groupId == "81" || groupId == "53")
         add(4, "gdt|001", "广告", "gdt", 750, 300, false);
-    if (groupId == "52") {
-        // The shelf's group also has a slot of the second ad network, which the shelf skips, and an
-        // advertisement whose time is over.
-        add(4, "bd|001", "广告", "bd", 750, 300, false);
-        add(4, std::to_string(c0.bigbookid), "已结束的推荐", "comic", 750, 300, false);
-        entries.back()["endtime"] = "2026-01-01 12:00:00";
-    }
     if (groupId == "81") {
         // The recommendation cards: pictures of varied shapes, and one entry without a size.
         const int sizes[][2] = {{300, 400}, {300, 200}, {0, 0}, {300, 300}, {300, 450}, {400, 300}, {300, 380}, {320, 240}};

@@ -185,8 +185,8 @@ public:
     // "id", "cornermark", "targetargument", "targetmethod" (some as text, as the server has always
     // sent some), "imageurl", "starttime", "endtime", "title", "name", "width", "height",
     // "lastpartname". Addresses are relative paths. An unknown group has no entries. The shelf's
-    // group "52" ends with a slot of the second ad network ("bd|001") and an entry whose
-    // "endtime" is past.
+    // group "52" has two comics and a native-ad slot, then a slot of the second ad network
+    // ("bd|001") and an entry whose "endtime" is past.
     nlohmann::json advertisementGroup(const std::string& groupId, const std::string& platformType) const;
     static std::vector<std::string> advertisementGroupIds();
 

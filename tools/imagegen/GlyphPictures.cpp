@@ -1,3 +1,6 @@
+#include <string>
+#include <utility>
+
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PangoText.h"
 #include "tools/imagegen/Drawing.h"
@@ -88,6 +91,13 @@ std::vector<Picture> glyphPictures() {
     addTab(out, 2, icon::kGrid);
     addTab(out, 3, icon::kSearch);
     addTab(out, 5, icon::kUser);
+    // The tab strip of a user's home page: a small icon over each title, grey, or red over the
+    // chosen tab (the collected comics' hot ones, the topics of the circles).
+    for (const auto& [stem, glyph] : {std::pair{"v3_hotspot", icon::kFire}, std::pair{"v3_circle", icon::kComments}}) {
+        const Rect box{0, 0.5, 30, 9};
+        out.push_back(IconGlyph::picture(std::string(stem) + "_nor", {30, 10}, glyph, box, palette::iconGrey()));
+        out.push_back(IconGlyph::picture(std::string(stem) + "_sel", {30, 10}, glyph, box, Color::rgb(236, 72, 60)));
+    }
     out.push_back(IconGlyph::picture("launch_skip_bt", {12, 12}, icon::kStepForward, {1, 1, 10, 10}, Color::white()));
     out.push_back(IconGlyph::picture("vdetail_brief_down", {11, 8}, icon::kAngleDown, {0.5, 0.5, 10, 7}, palette::grey()));
     out.push_back(IconGlyph::picture("vdetail_brief_up", {11, 8}, icon::kAngleUp, {0.5, 0.5, 10, 7}, palette::grey()));

@@ -58,5 +58,7 @@ constexpr char32_t kGlobe = 0xf0ac;
 constexpr char32_t kMicrophone = 0xf130;
 constexpr char32_t kCamera = 0xf030;
 constexpr char32_t kPlusCircle = 0xf055;
+constexpr char32_t kFire = 0xf06d;
+constexpr char32_t kComments = 0xf086;
 
 }  // namespace imagegen::icon

@@ -130,14 +130,10 @@ std::vector<Picture> shapePictures() {
     out.push_back(letterTag("vcircle_title _add_cream", {45, 22}, palette::orange(), "精"));
     out.push_back(letterTag("vcircle_title _add_top", {45, 22}, palette::tint(), "顶"));
     out.push_back(letterTag("vcircle_title _add_top_right", {45, 22}, palette::tintDark(), "顶"));
-    // A user's home page: the empty lists, the tab strip's icons and marker, the collect button.
+    // A user's home page: the empty lists, the tab strip's marker, the collect button.
     out.push_back(placeholder("person_no_collect_comic", {300, 100}, icon::kBook, {125, 25, 50, 50}));
     out.push_back(placeholder("person_no_topic", {300, 100}, icon::kCommentOutline, {125, 25, 50, 50}));
     out.push_back(letterTag("v3_circle_neko", {40, 8}, palette::tint(), ""));
-    out.push_back(letterTag("v3_hotspot_nor", {30, 10}, Color::rgb(200, 200, 200), ""));
-    out.push_back(letterTag("v3_hotspot_sel", {30, 10}, Color::rgb(236, 72, 60), ""));
-    out.push_back(letterTag("v3_circle_nor", {30, 10}, Color::rgb(200, 200, 200), ""));
-    out.push_back(letterTag("v3_circle_sel", {30, 10}, Color::rgb(236, 72, 60), ""));
     out.push_back(letterTag("person_collect_comic", {60, 30}, palette::tint(), "+收藏"));
     out.push_back(letterTag("person_yet_collect_book", {60, 30}, Color::rgb(180, 180, 180), "已收藏"));
     return out;

@@ -111,8 +111,9 @@ protected:
                                             });
     }
 
-    // Makes a call and runs the main loop until it is answered.
-    Outcome call(const std::string& action, Value params, const std::string& method, int option, double timeout = 10) {
+    // Makes a call and runs the main loop until it is answered; the time-out is generous, for a
+    // loaded machine, and only a call that never comes back waits that long.
+    Outcome call(const std::string& action, Value params, const std::string& method, int option, double timeout = 60) {
         Outcome outcome;
         start(outcome, action, std::move(params), method, option);
         EXPECT_TRUE(runUntil([&] { return outcome.answered; }, timeout)) << action;

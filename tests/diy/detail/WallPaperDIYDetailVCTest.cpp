@@ -34,6 +34,9 @@ TEST_F(WallPaperDIYDetailVCTest, TheRouterHandsOverThePostAndTheRegistryOpensByI
     EXPECT_EQ(byId->item()->identifer, post->identifer);
     EXPECT_NE(byId->item(), post);
     EXPECT_TRUE(byId->saveButton()->isHidden());
+    // Once its post came, the page asks for its likers: that request is counted before the next
+    // page's, however late it comes on a loaded machine.
+    ASSERT_TRUE(runUntil([&] { return count(kPraiseList) >= 2; }, 60));
     nav->popViewControllerAnimated(false);
 
     // A failed post request: the message, and no likers or replies asked for.

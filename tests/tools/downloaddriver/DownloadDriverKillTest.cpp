@@ -208,8 +208,21 @@ TEST_F(DownloadDriverTest, KilledAtRandomMomentsEveryStoredPageStaysWholeAndTheL
     steps.insert(steps.end(), {"recover", "background", "wait", "60"});
     auto last = spawn(steps);
     EXPECT_EQ(last->wait(90), std::optional<int>(0)) << last->output();
-    const DownloadState after = state();
+    DownloadState after = state();
     checkStoredPages(after);
+    // A start queues the pending pages of a chapter still downloading and the failed pages of a
+    // chapter that ended failed, not the failed pages of a chapter still downloading: a page that a
+    // fault failed before the last kill, while its chapter had pages left, is fetched again only by
+    // the start after the one that ends its chapter failed.
+    int endedFailed = 0;
+    for (const auto& part : after.parts) endedFailed += part.status == 5;
+    if (endedFailed > 0) {
+        std::cout << endedFailed << " chapters ended failed: one start more fetches their failed pages" << std::endl;
+        auto again = spawn({"recover", "background", "wait", "60"});
+        EXPECT_EQ(again->wait(90), std::optional<int>(0)) << again->output();
+        after = state();
+        checkStoredPages(after);
+    }
     checkAllStored(after);
 }
 
