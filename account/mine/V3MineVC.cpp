@@ -58,6 +58,8 @@ void V3MineVC::createUI() {
     view()->setBackgroundColor(Color::rgb(248, 248, 248));
     tableView = ui::make<ui::TableView>(ui::Rect{0, 64, W, H - 64 - 49});
     tableView->setBackgroundColor(Color::clear());
+    // An empty footer: the rows end the list, with no separator lines over the grey below them.
+    tableView->setTableFooterView(ui::make<ui::View>(ui::Rect{0, 0, 0, 0}));
     view()->addSubview(tableView);
 
     headerView = ui::make<ui::View>(ui::Rect{0, 0, W, 160});

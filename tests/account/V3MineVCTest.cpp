@@ -22,6 +22,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ViewRenderer.h"
 #include "tests/account/LoginFixture.h"
 #include "tools/apiserver/SampleCatalogue.h"
 
@@ -180,6 +181,22 @@ TEST_F(V3MineVCTest, RowsAreTwoSectionsAndEachRowOpensItsScreen) {
     mine->tableViewDidSelectRowAtIndexPath(table, ui::IndexPath::forRow(0, 1));
     advance(1);
     EXPECT_TRUE(std::dynamic_pointer_cast<V3AboutCommicVC>(nav->topViewController()));
+}
+
+// The rows end the list: under the last one the screen's grey shows, with no separator lines
+// drawn across it for rows that are not there.
+TEST_F(V3MineVCTest, NoLinesAreDrawnUnderTheLastRow) {
+    openMine();
+    auto& table = *mine->tableView;
+    table.layoutIfNeeded();
+    const platform::Image shot = ui::ViewRenderer::render(*mine->view(), 1);
+    const double lastRowBottom = table.frame().y() + mine->headerView->frame().height() + 3 * 44 + 10;
+    const int right = shot.pixelWidth() - 2;
+    const platform::Color grey = platform::Color::rgb(248, 248, 248);
+    int drawn = 0;
+    for (int y = static_cast<int>(lastRowBottom) + 2; y < static_cast<int>(table.frame().maxY()); ++y)
+        if (shot.colorAt(right, y) != grey) ++drawn;
+    EXPECT_EQ(drawn, 0) << "pixel rows under the last row that are not the screen's grey";
 }
 
 TEST_F(V3MineVCTest, TheShareRowSharesTheTextWithTheOnlineLinkOrTheDefault) {
