@@ -7,6 +7,7 @@
 #include "community/post/PostPictureRouter.h"
 #include "core/net/CommunityNotifications.h"
 #include "frame/PlaceholderScreen.h"
+#include "platform/net/HttpClient.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -73,15 +74,20 @@ TEST_F(PersonTopicsTest, APageIsAppliedOnlyRightAfterThePageTheListEndsAt) {
     ASSERT_EQ(page->hotspotsCellFrameItems.size(), 20u);
     std::vector<long long> firstPage;
     for (const auto& f : page->hotspotsCellFrameItems) firstPage.push_back(f->communityItem()->identifer);
-    // Two pull-ups: page 2 is slow, page 3 comes first.
+    // Two pull-ups: page 2 is held at the server until page 3's answer has reached the screen.
     const int before = requests(kTopicsPath);
-    server.script().delayNext(kTopicsPath, 1.0);
+    server.script().delayNext(kTopicsPath, 600);
     page->hotViewServiceWithType(2);
     ASSERT_TRUE(waitForRequests(kTopicsPath, before + 1));
     page->hotViewServiceWithType(2);
     ASSERT_TRUE(waitForRequests(kTopicsPath, before + 2));
-    ASSERT_TRUE(runUntil([&] { return page->hotspotsCellFrameItems.size() > 20; }, 10));
-    settle(1.5);
+    auto& http = platform::net::HttpClient::shared();
+    // Only the held page is left on its way: page 3's answer has been handed to the screen.
+    ASSERT_TRUE(runUntil([&] { return http.requestsInFlight() == 1; }, 60));
+    EXPECT_EQ(page->hotspotsCellFrameItems.size(), 20u) << "page 3 applied before page 2";
+    server.script().interruptDelays();
+    ASSERT_TRUE(runUntil([&] { return http.requestsInFlight() == 0; }, 60));
+    server.script().allowDelays();
     // Pages 1 and 2 in order, each topic once; page 3, which came before page 2, was dropped.
     std::vector<long long> shown;
     for (const auto& f : page->hotspotsCellFrameItems) shown.push_back(f->communityItem()->identifer);
