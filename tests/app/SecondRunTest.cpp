@@ -1,7 +1,8 @@
 // The program run twice on one home folder, as two processes with the embedded server: the first
-// signs in and replies to a topic; the second, on what the first left (the server's sessions and
-// accounts, the client's key, token and signed-in user), replies too and shows the first one's
-// reply. And a second run whose kept port another program holds: the server moves, and the sticker
+// signs in and replies to a topic (its sixth floor); the second, on what the first left (the
+// server's sessions and accounts, the client's key, token and signed-in user), replies too and shows
+// both floors; a third, on the server's journal damaged by hand, says what it skipped and shows them
+// again. And a second run whose kept port another program holds: the server moves, and the sticker
 // pack the first run downloaded from it is still the downloaded one.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -96,8 +97,8 @@ await 读者001
 settle
 swipe 187 600 187 100
 settle
-await 头一回的回复
-await 第二回的回复
+await 6楼
+await 7楼
 )");
     EXPECT_TRUE(second.exitedWith(0)) << second.seen;
     EXPECT_EQ(second.seen.find("回复失败"), std::string::npos) << second.seen;
@@ -122,8 +123,8 @@ await 第二回的回复
 settle
 swipe 187 600 187 100
 settle
-await 头一回的回复
-await 第二回的回复
+await 6楼
+await 7楼
 )");
     EXPECT_TRUE(third.exitedWith(0)) << third.seen;
     EXPECT_NE(third.seen.find(journal.string() + " line 1: skipped a record that can't be applied"), std::string::npos)
@@ -216,7 +217,8 @@ TEST_F(SecondRun, WhenAnotherProgramHoldsTheKeptPortTheServerMovesAndTheDownload
     const auto records = stickerRecords(home.path());
     ASSERT_TRUE(records.is_array()) << records;
     ASSERT_EQ(records.size(), 1u) << records;
-    EXPECT_EQ(records[0].value("iconUrl", "").rfind("http://127.0.0.1:" + moved + "/", 0), 0u) << records;
+    const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
+    EXPECT_EQ(iconUrl.rfind("http://127.0.0.1:" + moved + "/", 0), 0u) << records;
 }
 
 }  // namespace
