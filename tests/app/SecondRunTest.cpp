@@ -73,12 +73,8 @@ settle
 await 回复
 )";
 
-std::string replyWith(const std::string& text) {
-    return "tap 回复\nsettle\ntype " + text + "\nawait " + text + "\ntap 发送\nawait 回复成功\nsettle\n";
-}
-
-TEST_F(SecondRun, TheSecondRunOfTheProgramRepliesAndShowsTheFirstRunsReply) {
-    const ProgramRun first = runScript("first", kFirstLaunch + R"(tap 我的
+// The sample Weibo account signed in from the mine tab.
+const std::string kSignIn = R"(tap 我的
 settle
 await 点击登录
 tap 点击登录
@@ -87,7 +83,14 @@ await 可以用以下方式登录
 tap #1003
 settle
 await 读者001
-)" + kOpenTopic + replyWith("头一回的回复"));
+)";
+
+std::string replyWith(const std::string& text) {
+    return "tap 回复\nsettle\ntype " + text + "\nawait " + text + "\ntap 发送\nawait 回复成功\nsettle\n";
+}
+
+TEST_F(SecondRun, TheSecondRunOfTheProgramRepliesAndShowsTheFirstRunsReply) {
+    const ProgramRun first = runScript("first", kFirstLaunch + kSignIn + kOpenTopic + replyWith("头一回的回复"));
     ASSERT_TRUE(first.exitedWith(0)) << first.seen;
 
     const ProgramRun second = runScript("second", kLaterLaunch + R"(tap 我的
@@ -161,17 +164,6 @@ await 表情
 tap 350 595
 settle
 await 治愈贴纸8
-)";
-
-const std::string kSignIn = R"(tap 我的
-settle
-await 点击登录
-tap 点击登录
-settle
-await 可以用以下方式登录
-tap #1003
-settle
-await 读者001
 )";
 
 // A socket listening on the loopback port, held until it is closed.
