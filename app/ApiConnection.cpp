@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/ServerProbe.h"
+#include "app/StoredAddresses.h"
 #include "core/log/LogServiceHosts.h"
 #include "core/net/EncryptionManager.h"
 #include "core/net/NetServiceHosts.h"
@@ -86,11 +87,15 @@ bool ApiConnection::open(const Settings& settings) {
     // The server the client used last: a key and token it stored belong to that server.
     const std::string previous = NetServiceHosts::setting(NetServiceHosts::kKeyServiceBase);
     if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) return false;
-    // A new embedded server knows no device yet, and another server never knew this one.
-    if (isEmbedded() || previous != base_) {
+    // The embedded server keeps its devices' keys and tokens in its folder, whichever port it runs
+    // on; another server never knew this device's.
+    const bool sameServer = previous == base_ || (isEmbedded() && !movedFrom_.empty() && previous == movedFrom_);
+    if (!sameServer) {
         EncryptionManager::clearCachedAesInfo();
         EncryptionManager::clearCachedToken();
     }
+    // What the application stored under the embedded server's earlier address names it again.
+    if (isEmbedded() && !movedFrom_.empty()) StoredAddresses::move(movedFrom_, base_);
     if (!pointServicesAt(base_))
         return fail("cannot write the service addresses into " + platform::HomeFolder::resourceOverlay().string());
     printLine("api server", base_ + (isEmbedded() ? " (embedded)" : "") + (settings.offline ? " (not reached: offline)" : ""));
@@ -141,9 +146,15 @@ bool ApiConnection::startEmbeddedServer() {
     server->installKeyExchange(*keys, *proof);
     const std::string keptPort = fileText(dataDir / kPortFile);
     const auto port = platform::decimalValue(keptPort);
-    const bool onKeptPort = port && *port > 0 && *port <= 65535 && server->start(static_cast<int>(*port));
+    const bool hadPort = port && *port > 0 && *port <= 65535;
+    const bool onKeptPort = hadPort && server->start(static_cast<int>(*port));
     if (!onKeptPort && !server->start(0))
         return fail("cannot start the embedded API server on a loopback port");
+    // Another program holds the kept port: the server moves, and says so.
+    if (hadPort && !onKeptPort) {
+        movedFrom_ = "http://127.0.0.1:" + std::to_string(*port) + "/";
+        printLine("api server moved", "port " + std::to_string(*port) + " is taken; now on " + std::to_string(server->port()));
+    }
     if (std::to_string(server->port()) != keptPort && !platform::writeFileAtomically(dataDir / kPortFile, std::to_string(server->port())))
         return fail("cannot keep the embedded server's port in " + (dataDir / kPortFile).string());
     // The installation ships the server's public key among its resources.

@@ -53,5 +53,6 @@ private:
     bool installKeyFile(const std::string& file);
     std::unique_ptr<apiserver::ApiServer> server_;
     std::string base_;
+    std::string movedFrom_;  // the embedded server's earlier address, when it had to leave its port
     std::string error_;
 };

@@ -147,7 +147,7 @@ int Program::run(const ProgramOptions& options) {
     ApiConnection api;
     ApiConnection::Settings settings{options.apiBase, options.apiKey};
     settings.offline = options.offline;
-    if (!api.open(settings) || (!options.offline && !api.bringUpSealedChannel())) {
+    if (!api.open(settings)) {
         printError(api.error());
         return 1;
     }
@@ -178,6 +178,12 @@ int Program::run(const ProgramOptions& options) {
     registerPersonScreens();
     registerDiscussDetailScreens();
     registerDiyPostScreens();
+    // Once the screens are registered: a token the exchange makes acts for nobody until the
+    // signed-in user signs in on it again, which the user screens' handler of new tokens does.
+    if (!options.offline && !api.bringUpSealedChannel()) {
+        printError(api.error());
+        return 1;
+    }
     auto delegate = launchApplication();
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.

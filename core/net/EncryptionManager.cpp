@@ -48,6 +48,8 @@ struct ExchangeState {
     // Bumped by resetForTesting: outcomes of requests started before are ignored.
     unsigned generation = 0;
     EncryptionManager::TokenRenewedHandler tokenRenewed;
+    // A new token came while no handler was installed.
+    bool renewalUnhandled = false;
 };
 
 ExchangeState& state() {
@@ -202,6 +204,7 @@ void afterNewToken(std::function<void()> next) {
     {
         std::lock_guard guard(state().lock);
         handler = state().tokenRenewed;
+        if (!handler) state().renewalUnhandled = true;
     }
     if (!handler) {
         next();
@@ -408,13 +411,19 @@ void EncryptionManager::prepareSealedChannel(NetCompleteBlock completeBlock) {
 }
 
 void EncryptionManager::setTokenRenewedHandler(TokenRenewedHandler handler) {
-    std::lock_guard guard(state().lock);
-    state().tokenRenewed = std::move(handler);
+    bool unhandled = false;
+    {
+        std::lock_guard guard(state().lock);
+        state().tokenRenewed = handler;
+        unhandled = handler && std::exchange(state().renewalUnhandled, false);
+    }
+    if (unhandled) platform::MainLoop::instance().post([handler = std::move(handler)] { handler([] {}); });
 }
 
 void EncryptionManager::resetForTesting() {
     std::lock_guard guard(state().lock);
     state().tokenRenewed = nullptr;
+    state().renewalUnhandled = false;
     state().keyQueue.clear();
     state().tokenQueue.clear();
     state().keyBusy = state().tokenBusy = false;

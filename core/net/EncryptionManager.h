@@ -63,7 +63,9 @@ public:
 
     // A new token acts for nobody on the server until the user signs in on it again. Once a new
     // token is stored, and before the calls waiting for it are sent, `handler` runs and calls its
-    // argument when it is done (the calls wait at most kRenewalWait for it). Empty: none.
+    // argument when it is done (the calls wait at most kRenewalWait for it). Empty: none. A token
+    // that came while no handler was installed (early in start-up) is not forgotten: the handler
+    // installed next runs for it at once, on the main loop.
     using TokenRenewedHandler = std::function<void(std::function<void()> done)>;
     static void setTokenRenewedHandler(TokenRenewedHandler handler);
     static constexpr double kRenewalWait = 2 * kExchangeTimeout;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Log.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UnfinishedWrite.h"
 #include "tools/apiserver/AccountStore.h"
@@ -79,7 +80,7 @@ TEST_F(AccountStoreTest, TheFileIsOwnerOnlyAndARestartKeepsWhoIsSignedIn) {
         uid = granted->account.netUid;
         loginToken = store.login(uid, "1", token, "x")->loginToken;
     }
-    const auto perms = fs::status(file()).permissions();
+    const auto perms = fs::status(dir.path() / AccountStore::kJournalName).permissions();
     EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 
     AccountStore restarted = makeStore();
@@ -89,26 +90,48 @@ TEST_F(AccountStoreTest, TheFileIsOwnerOnlyAndARestartKeepsWhoIsSignedIn) {
     EXPECT_TRUE(again.loginTokens().empty());  // the sign-out outlived the restart too
 }
 
-TEST_F(AccountStoreTest, ADamagedFileStartsEmptyAndSaysSoOnce) {
+TEST_F(AccountStoreTest, ADamagedFileIsSetAsideOnceWithWhatReadsKept) {
     const std::vector<std::string> damaged = {"{not json", "[]", R"({"tokens": {"1:x": {"access": 5, "login": ""}}, "guests": {}})",
                                               R"({"tokens": {}, "guests": {"u": "x"}})"};
     for (const auto& bytes : damaged) {
         SCOPED_TRACE(bytes);
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
         std::ofstream(file(), std::ios::trunc) << bytes;
-        std::ostringstream captured;
-        auto* old = std::cerr.rdbuf(captured.rdbuf());
+        platform::Log::clearCaptured();
         AccountStore store = makeStore();
-        std::cerr.rdbuf(old);
         EXPECT_TRUE(store.loginTokens().empty());
-        const std::string out = captured.str();
-        EXPECT_NE(out.find("damaged"), std::string::npos);
-        EXPECT_EQ(out.find('\n'), out.size() - 1);  // one line
-        // It still works, and its next write replaces the damaged file.
+        const auto said = platform::Log::captured();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("accounts.json is damaged"), std::string::npos) << said[0];
+        EXPECT_FALSE(fs::exists(file())) << "set aside";
+        // It still works, and a restart keeps what it did, without a word about the old file.
         auto granted = store.authorize(AccountStore::kTypeSinaWeibo, AccountStore::kSampleWeiboAccount);
         ASSERT_TRUE(granted);
         EXPECT_TRUE(store.login(granted->account.netUid, "2", granted->accessToken, "x"));
+        platform::Log::clearCaptured();
         EXPECT_EQ(makeStore().loginTokens().size(), 1u);
+        EXPECT_TRUE(platform::Log::captured().empty());
     }
+}
+
+// Sign-ins are lines added to a journal, not the whole file written again: a thousand guests cost
+// a line each, and the file as earlier versions wrote it is still read.
+TEST_F(AccountStoreTest, SignInsAreJournalLinesOverTheEarlierWholeFile) {
+    std::ofstream(file()) << R"({"tokens": {"guest:old": {"access": "t", "login": "old-login"}}, "guests": {"old": 900000}})";
+    {
+        AccountStore store = makeStore();
+        EXPECT_EQ(store.loginTokens().at(900000), "old-login");
+        for (int n = 0; n < 1000; ++n) {
+            const std::string token = "t" + std::to_string(n);
+            ASSERT_TRUE(store.login("guest-" + std::to_string(n), "1", token, "qvl" + token));
+        }
+    }
+    const auto journal = dir.path() / AccountStore::kJournalName;
+    EXPECT_LT(fs::file_size(journal), 1000u * 200u) << "about a line per sign-in";
+    AccountStore restarted = makeStore();
+    EXPECT_EQ(restarted.loginTokens().size(), 1001u);
+    EXPECT_EQ(restarted.loginTokens().at(900000), "old-login");
 }
 
 TEST_F(AccountStoreTest, OpeningRemovesWhatInterruptedWritesOfTheFileLeft) {

@@ -136,6 +136,20 @@ TEST_F(SealedActionTest, TokenAndKeyProblemsAnswer901And902WithoutCallingTheHand
     EXPECT_EQ(calls, 0);
 }
 
+// A body the session's key opens but that is no JSON (a lone surrogate escape) is a bad request,
+// not an expired key: a new key would not mend it.
+TEST_F(SealedActionTest, ABodyThatOpensButIsNoJsonIsABadRequestNotAnExpiredKey) {
+    server.sessions().put(DeviceSession{"6F9619FF-8B86-D011-B42D-00C04FC964FF", kKey, kIv, "tok-1"});
+    for (const std::string opened : {std::string(R"({"content":"\ud800"})"), std::string("{\"content\":\"cut")}) {
+        SCOPED_TRACE(opened);
+        auto result = send("comic_v2/comicsread_v3?token=tok-1", "POST", escapedBody(SealedEnvelope::seal(opened, kKey, kIv)));
+        ASSERT_TRUE(result.succeeded());
+        EXPECT_EQ(json(result)["code"], 400);
+        EXPECT_EQ(json(result)["code_msg"], "参数错误");
+    }
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(SealedActionTest, EmptyInfoTravelsAsAnEmptyText) {
     server.registerSealedAction("collect", [](const ApiRequest&) { return ApiReply::ok(); });
     auto reply = json(send("comic_v2/collect?token=tok-1", "POST", escapedBody(kSealedA)));

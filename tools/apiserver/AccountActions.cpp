@@ -15,7 +15,7 @@ void installAccountActions(ApiServer& server, const std::shared_ptr<CatalogueSta
     const auto& users = state->catalogue().users();
     const std::filesystem::path file =
         server.dataDir().empty() ? std::filesystem::path() : server.dataDir() / AccountStore::kFileName;
-    auto store = std::make_shared<AccountStore>(file, users.at(0).userid, users.at(1).userid);
+    auto store = std::make_shared<AccountStore>(file, users.at(0).userid, users.at(1).userid, server.journalCompactionFloor());
     // Sign-ins that outlived a restart are still valid.
     for (const auto& [userid, token] : store->loginTokens()) state->registerLogin(userid, token);
 

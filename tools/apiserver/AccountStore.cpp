@@ -1,8 +1,10 @@
 #include "tools/apiserver/AccountStore.h"
 
 #include <iostream>
+#include <stdexcept>
 
 #include "platform/crypto/RandomText.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/JsonParse.h"
 
@@ -22,8 +24,11 @@ int typeOfPlatform(const std::string& platform) {
 
 }  // namespace
 
-AccountStore::AccountStore(std::filesystem::path file, long long weiboUserId, long long qqUserId)
-    : file_(std::move(file)) {
+AccountStore::AccountStore(std::filesystem::path file, long long weiboUserId, long long qqUserId,
+                           std::size_t compactionFloor)
+    : file_(std::move(file)),
+      journal_(std::make_unique<ChangeJournal>(file_.empty() ? file_ : file_.parent_path() / kJournalName, true,
+                                               compactionFloor)) {
     accounts_[kSampleWeiboAccount] = {kTypeSinaWeibo, "5837201946", "读者001", 0,
                                       "images/avatar/" + std::to_string(weiboUserId) + ".png", weiboUserId};
     accounts_[kSampleQQAccount] = {kTypeQQ, "8F3A0C6B2D1E4F5A9B7C0D1E2F3A4B5C",
@@ -46,9 +51,10 @@ std::optional<AccountStore::Authorization> AccountStore::authorize(int platformT
     auto it = accounts_.find(name);
     if (it == accounts_.end() || it->second.platformType != platformType) return std::nullopt;
     std::lock_guard lock(mutex_);
-    Tokens& tokens = tokens_[keyOf(platformType, it->second.netUid)];
+    const std::string key = keyOf(platformType, it->second.netUid);
+    Tokens tokens = tokens_[key];
     tokens.accessToken = platform::crypto::randomHex(kTokenDigits);
-    save();
+    commit(key, tokens);
     return Authorization{it->second, tokens.accessToken};
 }
 
@@ -57,20 +63,19 @@ std::optional<AccountStore::Login> AccountStore::login(const std::string& netUid
     std::lock_guard lock(mutex_);
     const bool guest = platform == "1" && !accessToken.empty() && !netUid.empty() && screenName == "qvl" + accessToken;
     if (guest) {
-        auto [it, added] = guests_.emplace(netUid, kFirstGuestId + static_cast<long long>(guests_.size()));
-        Tokens& tokens = tokens_["guest:" + netUid];
-        tokens.accessToken = accessToken;
-        tokens.loginToken = platform::crypto::randomHex(kTokenDigits);
-        save();
-        return Login{it->second, tokens.loginToken};
+        auto known = guests_.find(netUid);
+        const long long id = known != guests_.end() ? known->second : kFirstGuestId + static_cast<long long>(guests_.size());
+        const Tokens tokens{accessToken, platform::crypto::randomHex(kTokenDigits)};
+        commit("guest:" + netUid, tokens, id);
+        return Login{id, tokens.loginToken};
     }
     const PlatformAccount* account = findByUid(typeOfPlatform(platform), netUid);
     if (!account || accessToken.empty()) return std::nullopt;
     auto t = tokens_.find(keyOf(account->platformType, netUid));
     if (t == tokens_.end() || t->second.accessToken != accessToken) return std::nullopt;
-    t->second.loginToken = platform::crypto::randomHex(kTokenDigits);
-    save();
-    return Login{account->userid, t->second.loginToken};
+    const Tokens tokens{accessToken, platform::crypto::randomHex(kTokenDigits)};
+    commit(t->first, tokens);
+    return Login{account->userid, tokens.loginToken};
 }
 
 std::optional<long long> AccountStore::logout(const std::string& netUid, const std::string& platform,
@@ -80,8 +85,7 @@ std::optional<long long> AccountStore::logout(const std::string& netUid, const s
     if (!account || accessToken.empty()) return std::nullopt;
     auto t = tokens_.find(keyOf(account->platformType, netUid));
     if (t == tokens_.end() || t->second.accessToken != accessToken) return std::nullopt;
-    t->second.loginToken.clear();
-    save();
+    commit(t->first, Tokens{accessToken, ""});
     return account->userid;
 }
 
@@ -102,47 +106,75 @@ std::map<long long, std::string> AccountStore::loginTokens() const {
     return out;
 }
 
-// {"tokens": {key: {"access", "login"}}, "guests": {uid: id}}
+// "accounts.json": {"tokens": {key: {"access", "login"}}, "guests": {uid: id}}. An entry that does
+// not read is left out; a file with any such entry is set aside once what it holds is in the journal.
 void AccountStore::load() {
     if (file_.empty()) return;
     platform::removeStaleWriteTemporaries(file_);
     std::string bytes;
-    if (!platform::readFile(file_, bytes)) return;  // none yet
-    const json doc = platform::parseJson(bytes);
-    auto fail = [this] {
-        tokens_.clear();
-        guests_.clear();
-        std::cerr << "apiserver: the accounts file " << file_.string() << " is damaged; starting without accounts"
-                  << std::endl;
-    };
-    if (doc.is_discarded() || !doc.is_object() || !doc.value("tokens", json()).is_object() ||
-        !doc.value("guests", json()).is_object()) {
-        fail();
+    bool damaged = false;
+    if (platform::readFile(file_, bytes)) {
+        const json doc = platform::parseJson(bytes);
+        const json none = json::object();
+        const bool whole = !doc.is_discarded() && doc.is_object();
+        const json& tokens = whole && doc.value("tokens", json()).is_object() ? doc["tokens"] : none;
+        const json& guests = whole && doc.value("guests", json()).is_object() ? doc["guests"] : none;
+        damaged = &tokens == &none || &guests == &none;
+        for (const auto& [key, entry] : tokens.items()) {
+            if (!entry.is_object() || !entry.value("access", json()).is_string() || !entry.value("login", json()).is_string()) {
+                damaged = true;
+                continue;
+            }
+            tokens_[key] = {entry["access"].get<std::string>(), entry["login"].get<std::string>()};
+        }
+        for (const auto& [uid, id] : guests.items()) {
+            if (!id.is_number_integer()) {
+                damaged = true;
+                continue;
+            }
+            guests_[uid] = id.get<long long>();
+        }
+    }
+    journal_->replay([this](const json& record) { apply(record); });
+    if (!damaged) return;
+    // What could be read goes into the journal before the damaged file leaves.
+    if (!journal_->rewrite(keptNow())) {
+        std::cerr << "apiserver: the accounts file " << file_.string()
+                  << " is damaged and what it holds can't be kept elsewhere: left in place" << std::endl;
         return;
     }
-    for (const auto& [key, entry] : doc["tokens"].items()) {
-        if (!entry.is_object() || !entry.value("access", json()).is_string() || !entry.value("login", json()).is_string()) {
-            fail();
-            return;
-        }
-        tokens_[key] = {entry["access"].get<std::string>(), entry["login"].get<std::string>()};
-    }
-    for (const auto& [uid, id] : doc["guests"].items()) {
-        if (!id.is_number_integer()) {
-            fail();
-            return;
-        }
-        guests_[uid] = id.get<long long>();
-    }
+    platform::DamagedFile::keepAside(file_, "parts of it don't read; the " + std::to_string(tokens_.size()) +
+                                                " sign-ins that do are kept");
 }
 
-void AccountStore::save() const {
-    if (file_.empty()) return;
-    json doc{{"tokens", json::object()}, {"guests", json::object()}};
-    for (const auto& [key, tokens] : tokens_) doc["tokens"][key] = {{"access", tokens.accessToken}, {"login", tokens.loginToken}};
-    for (const auto& [uid, id] : guests_) doc["guests"][uid] = id;
-    if (!platform::writeFileAtomically(file_, doc.dump(), true))
-        std::cerr << "apiserver: cannot write the accounts file " << file_.string() << std::endl;
+// {"key", "access", "login"}, and a guest's server id as "guest".
+void AccountStore::apply(const json& record) {
+    Tokens tokens{record.at("access").get<std::string>(), record.at("login").get<std::string>()};
+    const std::string key = record.at("key").get<std::string>();
+    if (auto guest = record.find("guest"); guest != record.end()) {
+        if (key.rfind("guest:", 0) != 0) throw std::invalid_argument("a guest's id on another account");
+        guests_[key.substr(6)] = guest->get<long long>();
+    }
+    tokens_[key] = std::move(tokens);
+}
+
+std::vector<json> AccountStore::keptNow() const {
+    std::vector<json> kept;
+    for (const auto& [key, tokens] : tokens_) {
+        json record{{"key", key}, {"access", tokens.accessToken}, {"login", tokens.loginToken}};
+        if (key.rfind("guest:", 0) == 0)
+            if (auto g = guests_.find(key.substr(6)); g != guests_.end()) record["guest"] = g->second;
+        kept.push_back(std::move(record));
+    }
+    return kept;
+}
+
+void AccountStore::commit(const std::string& key, const Tokens& tokens, std::optional<long long> guestId) {
+    json record{{"key", key}, {"access", tokens.accessToken}, {"login", tokens.loginToken}};
+    if (guestId) record["guest"] = *guestId;
+    if (!journal_->append(record)) throw std::runtime_error("cannot keep the sign-in");
+    apply(record);
+    journal_->compactIfGrown([this] { return keptNow(); });
 }
 
 }  // namespace apiserver

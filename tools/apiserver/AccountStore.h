@@ -1,21 +1,29 @@
 #pragma once
 // The stand-in's accounts: the social platforms' sample accounts with the token of their latest
 // authorisation, and the server's own users with the login token of their latest sign-in. Kept in
-// an owner-only file of the data folder (none: in memory only), so that a restart keeps who is
-// signed in. A damaged file is set aside: the store starts empty and says so once.
+// the data folder (none: in memory only), so that a restart keeps who is signed in: each
+// authorisation, sign-in and sign-out is a line of an owner-only journal (ChangeJournal), on disk
+// before it counts, read back over "accounts.json", the whole-file form of earlier versions. A
+// change that can't be written throws std::runtime_error and does not count. A damaged
+// "accounts.json" is set aside (renamed, with a message): the store starts with what could be read.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/apiserver/ChangeJournal.h"
 
 namespace apiserver {
 
 class AccountStore {
 public:
     static constexpr const char* kFileName = "accounts.json";
+    static constexpr const char* kJournalName = "accounts.journal";
     // The sample accounts: Weibo signs in as the first sample user, QQ as the second.
     static constexpr const char* kSampleWeiboAccount = "weibo_reader";
     static constexpr const char* kSampleQQAccount = "qq_reader";
@@ -34,8 +42,10 @@ public:
         long long userid = 0;    // the server user it signs in as
     };
 
-    // `file` empty: nothing is written. The two sample users' ids name the accounts' users.
-    AccountStore(std::filesystem::path file, long long weiboUserId, long long qqUserId);
+    // `file` ("accounts.json" of the data folder; the journal goes beside it) empty: nothing is
+    // written. The two sample users' ids name the accounts' users.
+    AccountStore(std::filesystem::path file, long long weiboUserId, long long qqUserId,
+                 std::size_t compactionFloor = ChangeJournal::kCompactionFloor);
 
     // Authorises the account on the platform: a new random access token replaces the account's
     // earlier one. Nothing when the platform has no such account.
@@ -69,10 +79,16 @@ private:
     };
     static std::string keyOf(int platformType, const std::string& netUid);
     const PlatformAccount* findByUid(int platformType, const std::string& netUid) const;
+    // Reads "accounts.json" (setting a damaged one aside) and the journal over it.
     void load();
-    void save() const;  // under the lock
+    // Keeps the tokens of `key` (with a guest's server id) in the journal, then in memory; throws
+    // when they can't be kept. Under the lock.
+    void commit(const std::string& key, const Tokens& tokens, std::optional<long long> guestId = std::nullopt);
+    void apply(const nlohmann::json& record);
+    std::vector<nlohmann::json> keptNow() const;
 
     std::filesystem::path file_;
+    std::unique_ptr<ChangeJournal> journal_;
     std::map<std::string, PlatformAccount> accounts_;  // by account name
     mutable std::mutex mutex_;
     std::map<std::string, Tokens> tokens_;             // by "<type>:<netUid>" (guests "guest:<uid>")

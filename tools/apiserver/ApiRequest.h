@@ -28,6 +28,7 @@ struct ApiRequest {
     nlohmann::json body;                        // the JSON body (opened when sealed); null when none or not JSON
     std::map<std::string, FormField> form;      // multipart fields by name
     std::optional<DeviceSession> session;       // the caller's session for a sealed action
+    bool unreadableBody = false;                // sealed: it opened with the session's key, but is not JSON
 
     // A query parameter, or empty.
     std::string param(const std::string& name) const;

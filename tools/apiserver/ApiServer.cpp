@@ -7,6 +7,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <thread>
@@ -116,15 +118,28 @@ private:
     const std::chrono::milliseconds requestTime_;
 };
 
+// The data folder, made when missing, is the owner's alone: it holds sign-ins, sessions and the
+// feedback's contact details.
+bool makeOwnerOnlyFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+    if (ec) std::cerr << "apiserver: cannot make " << folder.string() << " the owner's alone: " << ec.message() << "\n";
+    return !ec;
+}
+
 }  // namespace
 
 struct ApiServer::Impl {
     explicit Impl(Options opts)
         : options(std::move(opts)),
-          sessions(SessionStore::Limits{.compactionFloor = options.journalCompactionFloor},
+          ownerOnlyFolder(makeOwnerOnlyFolder(options.dataDir)),
+          sessions(SessionStore::Limits{.maxSessions = options.maxSessions, .compactionFloor = options.journalCompactionFloor},
                    options.dataDir.empty() ? std::filesystem::path() : options.dataDir / SessionStore::kFileName) {}
 
     Options options;
+    bool ownerOnlyFolder;
     ActionRegistry actions;
     SessionStore sessions;
     ServerScript script;

@@ -34,6 +34,8 @@ public:
         // The journals of the data folder are rewritten from what they keep once they are longer
         // than this and twice as long as after their last rewrite.
         std::size_t journalCompactionFloor = ChangeJournal::kCompactionFloor;
+        // Devices' sessions kept at most (see SessionStore).
+        std::size_t maxSessions = SessionStore::Limits{}.maxSessions;
     };
 
     // A request body larger than this is refused with 413 before it is read.

@@ -61,7 +61,7 @@ json shortened(const json& value, std::size_t limit) {
 
 CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile,
                                std::size_t compactionFloor)
-    : catalogue_(std::move(catalogue)), journal_(std::move(journalFile), false, compactionFloor) {
+    : catalogue_(std::move(catalogue)), journal_(std::move(journalFile), true, compactionFloor) {
     nextReplyId_ = SampleCatalogue::kFirstReplyId;
     for (auto& seed : catalogue_->seedTopics()) {
         TopicEntry entry;
@@ -93,7 +93,7 @@ CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue,
     for (const auto& circle : catalogue_->circles()) circleSections_.insert(circle.sectionid);
     // What users changed since the catalogue was made, over the seeds.
     std::lock_guard lock(mutex_);
-    for (const auto& change : journal_.readAll()) apply(change);
+    journal_.replay([this](const json& change) { apply(change); });
     journal_.compactIfGrown([this] { return keptNow(); });
 }
 

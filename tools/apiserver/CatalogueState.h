@@ -4,8 +4,8 @@
 // advertisement clicks and feedback. Starts from the catalogue's seeds. Safe from any thread (one
 // lock).
 //
-// With a file, every change is kept there before it counts (a journal of changes, replayed over
-// the seeds at the next start), so that what the server answered for survives a restart or a
+// With a file, every change is kept there before it counts (an owner-only journal of changes: the
+// feedback in it carries contact details; replayed over the seeds at the next start), so that what the server answered for survives a restart or a
 // kill; the seeds themselves are never written. A change that can't be written throws
 // std::runtime_error and does not count. As the journal grows past what is kept (changes undone,
 // counts, feedback dropped), it is rewritten from what is kept now: the topics changed since the

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <iostream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/foundation/HomeFolder.h"
@@ -52,23 +54,37 @@ ChangeJournal::~ChangeJournal() {
 bool ChangeJournal::reopen() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, ownerOnly_ ? 0600 : 0644);
+    if (fd_ >= 0 && ownerOnly_) ::fchmod(fd_, 0600);
     return fd_ >= 0;
 }
 
-std::vector<nlohmann::json> ChangeJournal::readAll() {
-    std::vector<nlohmann::json> records;
-    if (file_.empty()) return records;
+std::size_t ChangeJournal::replay(const std::function<void(const nlohmann::json&)>& apply) {
+    if (file_.empty()) return 0;
     std::lock_guard lock(mutex_);
     std::string bytes;
-    if (!platform::readFile(file_, bytes)) return records;
+    if (!platform::readFile(file_, bytes)) return 0;
     std::size_t whole = 0;
+    std::size_t line = 0;
+    std::size_t skipped = 0;
+    auto skip = [&](const std::string& why) {
+        ++skipped;
+        std::cerr << "apiserver: " << file_.string() << " line " << line << ": skipped a record that " << why << "\n";
+    };
     while (whole < bytes.size()) {
         const auto end = bytes.find('\n', whole);
-        if (end == std::string::npos) break;
+        if (end == std::string::npos) break;  // the unfinished last line
+        ++line;
         auto record = platform::parseJson(std::string_view(bytes).substr(whole, end - whole));
-        if (record.is_discarded() || !record.is_object()) break;
-        records.push_back(std::move(record));
         whole = end + 1;
+        if (record.is_discarded() || !record.is_object()) {
+            skip("does not read");
+            continue;
+        }
+        try {
+            apply(record);
+        } catch (const std::exception& error) {
+            skip(std::string("can't be applied (") + error.what() + ")");
+        }
     }
     if (whole < bytes.size()) {
         std::cerr << "apiserver: " << file_.filename().string() << ": dropped " << bytes.size() - whole
@@ -77,7 +93,7 @@ std::vector<nlohmann::json> ChangeJournal::readAll() {
             std::cerr << "apiserver: cannot cut " << file_.string() << ": " << std::strerror(errno) << "\n";
     }
     bytes_ = whole;
-    return records;
+    return skipped;
 }
 
 bool ChangeJournal::append(const nlohmann::json& record) {

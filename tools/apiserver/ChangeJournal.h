@@ -1,8 +1,10 @@
 #pragma once
 // A file of changes, one JSON record a line, appended and flushed to disk before the change counts:
 // what the server has answered for is on disk, and a restart replays it. A kill can leave only the
-// last line unfinished; reading the file drops that line (and anything after a line that does not
-// read) and cuts the file back to what was whole. Safe from any thread.
+// last line unfinished (it has no line end); reading the file drops that line and cuts the file back
+// to what was whole. A damaged line anywhere else (not JSON, or a record its owner can't apply) is
+// skipped with a message naming the file and the line: the records after it still count, and
+// start-up goes on. Safe from any thread.
 //
 // Its owner keeps it short: once the file is over `compactionFloor` bytes and more than twice as
 // long as after its last rewrite, compactIfGrown replaces it by the records of what is kept now
@@ -22,8 +24,9 @@ class ChangeJournal {
 public:
     static constexpr std::size_t kCompactionFloor = 4 * 1024 * 1024;
 
-    // Opens (creating) the file; `ownerOnly` makes it readable by the owner alone. A journal with
-    // no path keeps nothing and every append succeeds.
+    // Opens (creating) the file; `ownerOnly` makes it readable by the owner alone (a file made
+    // earlier with wider rights is narrowed). A journal with no path keeps nothing and every append
+    // succeeds.
     explicit ChangeJournal(std::filesystem::path file = {}, bool ownerOnly = false,
                            std::size_t compactionFloor = kCompactionFloor);
     ~ChangeJournal();
@@ -32,8 +35,10 @@ public:
 
     bool keepsNothing() const { return file_.empty(); }
 
-    // The whole records, in order; cuts off what follows the last whole one.
-    std::vector<nlohmann::json> readAll();
+    // Hands `apply` every whole record, in order, and cuts off an unfinished last line. A line that
+    // is not a JSON object, or whose record `apply` throws on, is skipped with a message naming the
+    // file and the line (what `apply` changed before it threw stays). The number of lines skipped.
+    std::size_t replay(const std::function<void(const nlohmann::json&)>& apply);
     // Appends a record and flushes it to disk; false (and the record not kept) when it can't.
     bool append(const nlohmann::json& record);
     // Replaces the whole file by these records, atomically.

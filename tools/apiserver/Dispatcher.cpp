@@ -14,6 +14,17 @@ nlohmann::json parsedOrNull(const std::string& text) {
     return value.is_discarded() ? nlohmann::json() : value;
 }
 
+// Whether opened bytes are a text meant as JSON that does not parse, rather than what a wrong key
+// makes of a body (whose padding may check out by chance): it starts with "{" or "[" and holds no
+// control byte but white space.
+bool isBrokenJsonText(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || (text[first] != '{' && text[first] != '[')) return false;
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return false;
+    return true;
+}
+
 ServerReply envelopeReply(const ApiReply& reply, int status = 200) { return ServerReply::json(reply.envelope(), status); }
 
 }  // namespace
@@ -37,7 +48,10 @@ void Dispatcher::decode(ApiRequest& request) const {
     request.session = sessions_.findByToken(request.param("token"));
     if (request.session && !request.rawBody.empty()) {
         auto opened = SealedEnvelope::openRequestBody(request.rawBody, request.session->aesKey, request.session->aesIv);
-        if (opened) request.body = parsedOrNull(*opened);
+        if (opened) {
+            request.body = parsedOrNull(*opened);
+            request.unreadableBody = request.body.is_null() && isBrokenJsonText(*opened);
+        }
     }
 }
 
@@ -69,6 +83,9 @@ ServerReply Dispatcher::answerAction(const ApiRequest& request) const {
     const auto& session = request.session;
     if (!session || session->tokenExpired) return envelopeReply(ApiReply::failure(kCodeTokenExpired, "Token已过期"));
     if (session->keyExpired) return envelopeReply(ApiReply::failure(kCodeKeyExpired, "AESKey已过期"));
+    // A body the key opened but that is no JSON (a lone surrogate escape, say) is a bad request:
+    // a new key would not make it readable.
+    if (request.unreadableBody) return envelopeReply(ApiReply::failure(400, "参数错误"));
     if (!request.rawBody.empty() && request.body.is_null()) {
         // The body did not open with the session's key: the device must fetch a new key.
         return envelopeReply(ApiReply::failure(kCodeKeyExpired, "AESKey已过期"));

@@ -49,22 +49,27 @@ PictureUploads::PictureUploads(std::filesystem::path folder)
 
 void PictureUploads::load() {
     std::lock_guard lock(mutex_);
-    for (const auto& kept : journal_.readAll()) {
+    const std::size_t skipped = journal_.replay([this](const nlohmann::json& kept) {
         const std::string id = kept.value("picid", "");
-        if (!isPictureId(id)) continue;
+        if (!isPictureId(id)) return;
         std::error_code ec;
         const auto size = std::filesystem::file_size(fileOf(id), ec);
-        if (ec) continue;
+        if (ec) return;
+        Picture picture{recordOf(id, kept.value("width", 0), kept.value("height", 0)), kept.value("uploader", 0LL), {}};
         if (!pictures_.contains(id)) folderBytes_ += size;
-        pictures_[id] = Picture{recordOf(id, kept.value("width", 0), kept.value("height", 0)), kept.value("uploader", 0LL), {}};
-    }
+        pictures_[id] = std::move(picture);
+    });
+    // A file no record names is what a kill between the file and its record left. When a record
+    // could not be read, its picture can't be told from such a file: every file stays then.
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name == kJournalName) continue;
         const bool named = name.size() > 4 && name.ends_with(".jpg") && pictures_.contains(name.substr(0, name.size() - 4));
+        if (named) continue;
         std::error_code removed;
-        if (!named) std::filesystem::remove(it->path(), removed);
+        if (skipped == 0) std::filesystem::remove(it->path(), removed);
+        else if (name.ends_with(".jpg") && std::filesystem::is_regular_file(it->path(), removed)) folderBytes_ += it->file_size(removed);
     }
 }
 

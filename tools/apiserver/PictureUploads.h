@@ -7,7 +7,8 @@
 //
 // With a folder, the pictures are kept there across restarts: each picture's file is on disk before
 // its record goes into the folder's journal, and only then is the upload answered; at start the
-// records are read back, and files no record names (a kill between the two) are removed. The folder
+// records are read back, and files no record names (a kill between the two) are removed, unless a
+// damaged record was skipped (its picture can't be told from such a file: every file stays). The folder
 // holds at most kMaxFolderBytes of pictures; past that, uploads are refused. Without a folder, the
 // bytes are kept in memory up to kMaxMemoryBytes, past which the oldest pictures are forgotten.
 #include <cstddef>

@@ -56,7 +56,7 @@ SessionStore::SessionStore(Limits limits, std::filesystem::path file) : limits_(
     journal_ = std::make_unique<ChangeJournal>(std::move(file), true, limits_.compactionFloor);
     const auto now = limits_.now();
     std::lock_guard lock(mutex_);
-    for (const auto& record : journal_->readAll()) apply(record, now);
+    journal_->replay([this, now](const json& record) { apply(record, now); });
     compactIfLong();
 }
 
@@ -67,6 +67,20 @@ void SessionStore::dropIdle(Clock::time_point now) {
     for (const auto& [id, entry] : sessions_)
         if (now - entry.lastUsed > limits_.idleLimit) idle.push_back(id);
     for (const auto& id : idle) commit(change("remove", id));
+}
+
+std::map<std::string, SessionStore::Entry>::iterator SessionStore::evictionCandidate(Clock::time_point now) {
+    // 0: nobody signed in and idle past the grace; 1: signed in; 2: still in its exchange.
+    auto rank = [&](const Entry& entry) {
+        if (entry.session.userid != 0) return 1;
+        return now - entry.lastUsed > limits_.exchangeGrace ? 0 : 2;
+    };
+    auto best = sessions_.begin();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        const int r = rank(it->second), b = rank(best->second);
+        if (r < b || (r == b && it->second.lastUsed < best->second.lastUsed)) best = it;
+    }
+    return best;
 }
 
 void SessionStore::commit(const json& record) {
@@ -107,15 +121,8 @@ void SessionStore::put(DeviceSession session) {
     const auto now = limits_.now();
     std::lock_guard lock(mutex_);
     dropIdle(now);
-    if (!sessions_.contains(session.deviceId) && sessions_.size() >= limits_.maxSessions) {
-        auto older = [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; };
-        auto oldest = sessions_.end();
-        for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
-            if (it->second.session.userid == 0 && (oldest == sessions_.end() || older(*it, *oldest))) oldest = it;
-        }
-        if (oldest == sessions_.end()) oldest = std::min_element(sessions_.begin(), sessions_.end(), older);
-        commit(change("remove", oldest->first));
-    }
+    if (!sessions_.contains(session.deviceId) && sessions_.size() >= limits_.maxSessions)
+        commit(change("remove", evictionCandidate(now)->first));
     commit(json{{"op", "put"}, {"session", toJson(session)}});
     compactIfLong();
 }

@@ -18,11 +18,12 @@ namespace apiserver {
 // The devices' sessions, one per device id. Safe from any thread.
 //
 // A session that nobody used for `idleLimit` is forgotten (the device's next sealed call gets 901
-// or 902 and it runs the exchange again), and there are at most `maxSessions`: a new device past
-// that replaces the one unused the longest among those nobody is signed in on (only when every
-// session has a user, the one unused the longest of all), so that devices that only fetch keys
-// do not push signed-in users out. Both keep the token request's trial opening (every session's
-// key tried on its body) short.
+// or 902 and it runs the exchange again), and there are at most `maxSessions`. A new device always
+// gets a session: past the cap the one unused the longest goes, first among those nobody is signed
+// in on, then among the signed-in ones (that user signs in again on a new token), and last among
+// devices still in their exchange (nobody signed in, used within `exchangeGrace`), so that one
+// newcomer does not push out another before it could take its token. Both keep the token request's
+// trial opening (every session's key tried on its body) short.
 //
 // With a file, every change is kept there before it counts (an owner-only journal of changes,
 // compacted as it grows), so that a restart keeps every device's key, token and user; the sessions
@@ -34,6 +35,7 @@ public:
     struct Limits {
         std::size_t maxSessions = 10000;
         Clock::duration idleLimit = std::chrono::hours(24);
+        Clock::duration exchangeGrace = std::chrono::minutes(10);
         std::function<Clock::time_point()> now = [] { return Clock::now(); };
         std::size_t compactionFloor = ChangeJournal::kCompactionFloor;  // of the file: see ChangeJournal
     };
@@ -74,6 +76,8 @@ private:
     };
     // Forgets the sessions idle past the limit; under the lock.
     void dropIdle(Clock::time_point now);
+    // The session that goes to make room for a new device; under the lock.
+    std::map<std::string, Entry>::iterator evictionCandidate(Clock::time_point now);
     // Keeps a change in the journal (throwing when it can't), then makes it; under the lock.
     void commit(const nlohmann::json& change);
     void apply(const nlohmann::json& change, Clock::time_point now);

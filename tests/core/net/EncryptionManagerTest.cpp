@@ -85,6 +85,30 @@ TEST_F(EncryptionManagerTest, ExpiredTokenIsRenewedAndTheCallSentAgain) {
     EXPECT_EQ(requests(kKeyPath), 1);
 }
 
+// A token made before the handler of new tokens is installed (the channel brought up early in
+// start-up) is not forgotten: the handler installed later runs for it once.
+TEST_F(EncryptionManagerTest, ATokenMadeBeforeTheHandlerIsInstalledRunsTheHandlerOnceInstalled) {
+    prepareChannel();
+    server.sessions().expireToken(deviceId());
+    ASSERT_FALSE(sealedCalls(1)[0].error);
+    ASSERT_EQ(requests(kTokenPath), 2);
+    int ran = 0;
+    EncryptionManager::setTokenRenewedHandler([&ran](std::function<void()> done) {
+        ++ran;
+        done();
+    });
+    ASSERT_TRUE(runUntil([&] { return ran > 0; }, 5));
+    // Once: a second handler installed later has nothing left to run for.
+    int again = 0;
+    EncryptionManager::setTokenRenewedHandler([&again](std::function<void()> done) {
+        ++again;
+        done();
+    });
+    platform::MainLoop::instance().runPending();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(again, 0);
+}
+
 TEST_F(EncryptionManagerTest, ExpiredKeyIsRenewedAndTheCallSentAgainWithTheNewKey) {
     prepareChannel();
     const std::string oldKey = *EncryptionManager::aesKey();

@@ -1,0 +1,90 @@
+#pragma once
+// A program run as a separate process, its standard output and error read together: the comic
+// reader or the stand-in server on a folder a test prepared, and a server with a cap on the size of
+// the files it writes (as a full disk refuses writes).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/ChildEnvironment.h"
+
+namespace testsupport {
+
+struct ProgramRun {
+    pid_t pid = -1;
+    int output = -1;   // its standard output and error
+    std::string seen;  // what was read of them so far
+    int status = -1;   // once it ended
+
+    // Starts `args` (the program first) with the test program's environment; with `fileSizeLimit`,
+    // every file it writes stops at that many bytes (a write past it fails as on a full disk).
+    static ProgramRun start(std::vector<std::string> args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+        ProgramRun run;
+        int out[2];
+        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        auto environment = childEnvironment();
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        // Only calls safe between fork and exec in the child.
+        run.pid = ::fork();
+        if (run.pid == 0) {
+            const int devnull = ::open("/dev/null", O_RDONLY);
+            ::dup2(devnull, 0);
+            ::dup2(out[1], 1);
+            ::dup2(out[1], 2);
+            if (fileSizeLimit != RLIM_INFINITY) {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            }
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        EXPECT_GT(run.pid, 0);
+        ::close(out[1]);
+        run.output = out[0];
+        return run;
+    }
+
+    // Reads until the output holds `text` (true) or ends (false).
+    bool readUntil(const std::string& text) {
+        char buffer[4096];
+        while (seen.find(text) == std::string::npos) {
+            const ssize_t n = ::read(output, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    // Sends `signal` (none: 0) and reads to the end; the exit status.
+    int finish(int signal = 0) {
+        if (signal != 0) ::kill(pid, signal);
+        readUntil("\x01never");
+        ::close(output);
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+
+    // The program run to its end.
+    static ProgramRun complete(std::vector<std::string> args) {
+        ProgramRun run = start(std::move(args));
+        run.finish();
+        return run;
+    }
+
+    bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+};
+
+}  // namespace testsupport
