@@ -122,12 +122,18 @@ void WallPaperDIYDetailVC::loadMoreData() {
                 s->showMessage(kLoadFailed);
                 return;
             }
+            // An answer that is neither a list nor an error adds nothing, and the next pull-up asks
+            // the same page; an empty list is the end of the replies.
+            if (!list.is_array()) {
+                if (latest) s->currentPage_ = pages.settledPage();
+                return;
+            }
             const auto use = pages.take(ticket);
             if (use == PagedAnswers::Use::Drop) {
                 if (latest) s->currentPage_ = pages.settledPage();
                 return;
             }
-            if (!list.is_array() || list.empty()) {
+            if (list.empty()) {
                 s->showMessage(kNoMore);
                 return;
             }
