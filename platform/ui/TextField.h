@@ -76,8 +76,12 @@ public:
     // --- typing, as the keyboard does it ---
     void insertText(const std::string& text);
     void deleteBackward();
-    // The clear button.
+    // The clear button: it shows at the right end by its mode while there is text, and a tap on it
+    // clears the text.
     void clear();
+    bool showsClearButton() const;
+    Rect clearButtonRect() const;
+    static constexpr double kClearButtonSize = 19, kClearButtonMargin = 6, kCaretWidth = 2;
     // The return key.
     void pressReturn();
 
