@@ -320,9 +320,6 @@ void VBookDiscussDetailVC::getDetailListDataInfo() {
         if (error) {
             s->showMessage(kNetworkError);
             if (latest) s->pageNum_ = pages.settledPage();
-        } else if (!list.is_array()) {
-            // Neither a list nor an error: the list adds nothing and the next pull asks the same page.
-            if (latest) s->pageNum_ = pages.settledPage();
         } else if (const auto use = pages.take(ticket); use == PagedAnswers::Use::Drop) {
             // An answer of an earlier load, or a later page asked before the list's page 1 came:
             // the pull-down's own answer ends the header's refreshing.
@@ -331,7 +328,7 @@ void VBookDiscussDetailVC::getDetailListDataInfo() {
             return;
         } else {
             s->pageNum_ = PagedAnswers::counterAfter(use, s->pageNum_, ticket.page);
-            s->refreshDataInfoWithArray(list, use == PagedAnswers::Use::Replace);
+            s->refreshDataInfoWithArray(list.is_array() ? list : Value::array(), use == PagedAnswers::Use::Replace);
         }
         // A later page answered while a pull-down waits for page 1 leaves the header turning.
         if (ticket.page == 1) s->endRefreshing();

@@ -111,6 +111,13 @@ void TextField::pressReturn() {
     if (listened) resignFirstResponder();
 }
 
+std::string TextField::keyboardPictureName(KeyboardType type, double screenWidth) {
+    const char* kind = type == KeyboardType::NumberPad  ? "keyboard_numberpad_"
+                       : type == KeyboardType::PhonePad ? "keyboard_phonepad_"
+                                                        : "keyboard_pinyin_";
+    return std::string(kind) + (screenWidth < 347 ? "320" : screenWidth < 394 ? "375" : "414");
+}
+
 bool TextField::showsClearButton() const {
     if (text_.empty()) return false;
     switch (clearMode_) {

@@ -206,14 +206,6 @@ const char* returnKeyLabel(TextField::ReturnKey key) {
     return "换行";
 }
 
-// The keyboard picture for the input and the screen's width (the nearest of the drawn widths).
-std::string keyboardPicture(TextField::KeyboardType type, double width) {
-    const char* kind = type == TextField::KeyboardType::NumberPad  ? "keyboard_numberpad_"
-                       : type == TextField::KeyboardType::PhonePad ? "keyboard_phonepad_"
-                                                                   : "keyboard_pinyin_";
-    return std::string(kind) + (width < 347 ? "320" : width < 394 ? "375" : "414");
-}
-
 // The return key of the edited input over the letter keyboard's own, in the picture's place for it
 // stretched to the keyboard's area: grey with black ink for a new line and "next", blue with white
 // ink for an action.
@@ -244,7 +236,7 @@ void drawKeyboard(GraphicsContext& ctx, Size screen) {
     const Rect area{0, screen.height - keyboard.height(), screen.width, keyboard.height()};
     const auto* field = dynamic_cast<const TextField*>(keyboard.activeInput());
     const auto type = field ? field->keyboardType() : TextField::KeyboardType::Default;
-    const Image picture = platform::Image::named(keyboardPicture(type, screen.width));
+    const Image picture = platform::Image::named(TextField::keyboardPictureName(type, screen.width));
     if (picture.isNull()) {
         ctx.fillRect(area, keyboardlayout::backdrop());
         return;

@@ -293,10 +293,12 @@ protected:
         const std::string badPage = lastPageAsked(list);
         advance(2);  // the failure's message goes
 
-        // The user pulls again, then once more for the next page. A first page or a pull-up that
-        // brought nothing is asked again.
+        // The user pulls again, then once more for the next page. A first page, or a pull-up that
+        // brought nothing and left the footer to pull up again, is asked again.
+        auto footer = list.table()->loadMoreFooter();
+        const bool upAgain = footer && !footer->isHidden();
         pull(list);
-        if (step == Step::PullUp || step == Step::FirstPage)
+        if (step == Step::FirstPage || (step == Step::PullUp && upAgain))
             EXPECT_EQ(lastPageAsked(list), badPage) << "the next pull asks the same page";
         auto table = list.table();
         if (table->loadMoreFooter() && !table->loadMoreFooter()->isHidden()) pull(list);
