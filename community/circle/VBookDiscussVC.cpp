@@ -372,9 +372,12 @@ void VBookDiscussVC::endRefreshing() {
     if (auto footer = myTableView_->loadMoreFooter()) footer->endRefreshing();
 }
 
+// Saves the tab's list for a later return: the rows and the last page they hold, never a page still
+// on its way (a drag that starts a pull-up saves before its answer comes, and that answer may fail
+// or be dropped by a tab switch).
 void VBookDiscussVC::updateDataWithNewResult() {
     CircleCommunityDataItem item;
-    item.currentPage = static_cast<unsigned long long>(pageNum_);
+    item.currentPage = static_cast<unsigned long long>(pages_.endPage());
     item.contentOffset = myTableView_ ? myTableView_->contentOffset() : platform::Point{};
     item.dataList = dataInfoArray_;
     CircleCommunityManager::sharedCircleCommunityManager().updateItemWithNewItem(item, circleNameType_);
@@ -423,6 +426,7 @@ void VBookDiscussVC::getBoutiqueDataInfoWithBtn(ui::Button& button, bool restore
     const bool latest = &button == dynamicBtn_.get();
     auto& manager = CircleCommunityManager::sharedCircleCommunityManager();
     if (restore && manager.needReloadDataForCategory(circleNameType_)) {
+        // The tab holds its pages up to the saved one; a pull-up asks the page after it.
         auto saved = manager.itemWithCategory(circleNameType_);
         pageNum_ = static_cast<long long>(saved->currentPage);
         pages_.setEndPage(pageNum_);

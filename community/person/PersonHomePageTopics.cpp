@@ -90,6 +90,13 @@ void PersonHomePageVC::hotViewServiceWithType(int type) {
                 if (latest) page->currentPage = page->topicPages_.settledPage();
                 return;
             }
+            // An answer that is neither a list nor an error adds nothing: the list stays as it is, the
+            // footer stays to pull again, and the next pull asks the same page.
+            if (!result) {
+                if (footer) footer->endRefreshing();
+                if (latest) page->currentPage = page->topicPages_.settledPage();
+                return;
+            }
             // A page reaches the list only right after the page the list ends at; page 1 replaces it.
             const auto use = page->topicPages_.take(ticket);
             if (use == PagedAnswers::Use::Drop) {
@@ -99,8 +106,7 @@ void PersonHomePageVC::hotViewServiceWithType(int type) {
             }
             page->currentPage = PagedAnswers::counterAfter(use, page->currentPage, ticket.page);
             if (footer) footer->endRefreshing();  // a pull-up that brought page 1 ends here too
-            page->dealWithData(result ? *result : NetworkService::ModelList<CommunityItem>{},
-                               use == PagedAnswers::Use::Replace ? kFirstPage : kNextPage);
+            page->dealWithData(*result, use == PagedAnswers::Use::Replace ? kFirstPage : kNextPage);
         });
 }
 

@@ -122,13 +122,16 @@ void WallPaperDIYDetailVC::loadMoreData() {
                 s->showMessage(kLoadFailed);
                 return;
             }
+            // Nothing (an empty page and an answer that is no list arrive alike): no more replies for
+            // now; the list adds nothing and the next pull-up asks the same page.
+            if (!list.is_array() || list.empty()) {
+                if (latest) s->currentPage_ = pages.settledPage();
+                s->showMessage(kNoMore);
+                return;
+            }
             const auto use = pages.take(ticket);
             if (use == PagedAnswers::Use::Drop) {
                 if (latest) s->currentPage_ = pages.settledPage();
-                return;
-            }
-            if (!list.is_array() || list.empty()) {
-                s->showMessage(kNoMore);
                 return;
             }
             // A list emptied by a reply whose refresh failed starts again from page 1.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/foundation/HomeFolder.h"
 
@@ -50,21 +51,38 @@ std::int64_t contentLength(const HttpResponse& head) {
     return ec == std::errc() && end == value.data() + value.size() && length >= 0 ? length : -1;
 }
 
-// What tells one version of the file from another: a strong ETag, else the Last-Modified date;
-// empty when the answer gives neither (its bytes can't be resumed safely).
-std::string validatorOf(const HttpResponse& head) {
-    const std::string etag = head.header("ETag");
-    if (!etag.empty() && !etag.starts_with("W/")) return etag;
-    return head.header("Last-Modified");
-}
+// What an answer says of the version it carries: its ETag (weak or strong, as sent) and its
+// Last-Modified date, each empty when absent.
+struct Validators {
+    std::string etag, lastModified;
+
+    static Validators of(const HttpResponse& head) { return {head.header("ETag"), head.header("Last-Modified")}; }
+    bool empty() const { return etag.empty() && lastModified.empty(); }
+    // What "If-Range" can name: a strong ETag, else the date; empty when there is neither (a weak
+    // ETag alone can't ask for the rest of the same bytes).
+    std::string ifRange() const {
+        if (!etag.empty() && !etag.starts_with("W/")) return etag;
+        return lastModified;
+    }
+    // Whether an answer carrying `other` is of this version: it carries at least one validator and
+    // every one it carries equals the one recorded here (an ETag compared as recorded, weak or
+    // strong, so two versions never pass for one on a shared date).
+    bool provenBy(const Validators& other) const {
+        if (other.empty()) return false;
+        if (!other.etag.empty() && other.etag != etag) return false;
+        if (!other.lastModified.empty() && other.lastModified != lastModified) return false;
+        return true;
+    }
+};
 
 bool isSuccess(long status) { return status >= 200 && status < 300; }
 
 // What the first answer said of the file whose bytes the part file holds, kept beside it
-// ("<part>.info": the validator, then the whole length or -1): a resume asks for the rest of that
-// version only.
+// ("<part>.info": the ETag, the Last-Modified date, then the whole length or -1, one a line; a
+// record of two lines, the one validator then the length, is read too): a resume asks for the rest
+// of that version only.
 struct PartRecord {
-    std::string validator;
+    Validators validators;
     std::int64_t total = -1;
 
     static fs::path pathFor(const fs::path& part) {
@@ -75,17 +93,32 @@ struct PartRecord {
     static std::optional<PartRecord> read(const fs::path& part) {
         std::string bytes;
         if (!readFile(pathFor(part), bytes)) return std::nullopt;
-        const auto newline = bytes.find('\n');
-        if (newline == std::string::npos || newline == 0) return std::nullopt;
+        std::vector<std::string_view> lines;
+        std::string_view rest = bytes;
+        for (auto newline = rest.find('\n'); newline != std::string_view::npos; newline = rest.find('\n')) {
+            lines.push_back(rest.substr(0, newline));
+            rest.remove_prefix(newline + 1);
+        }
+        lines.push_back(rest);
         PartRecord record;
-        record.validator = bytes.substr(0, newline);
-        const std::string_view total = std::string_view(bytes).substr(newline + 1);
+        if (lines.size() == 2) {
+            const std::string validator(lines[0]);
+            if (validator.starts_with("\"") || validator.starts_with("W/")) record.validators.etag = validator;
+            else record.validators.lastModified = validator;
+        } else if (lines.size() == 3) {
+            record.validators = {std::string(lines[0]), std::string(lines[1])};
+        } else {
+            return std::nullopt;
+        }
+        if (record.validators.ifRange().empty()) return std::nullopt;
+        const std::string_view total = lines.back();
         auto [end, ec] = std::from_chars(total.data(), total.data() + total.size(), record.total);
         if (ec != std::errc() || end != total.data() + total.size()) return std::nullopt;
         return record;
     }
     bool write(const fs::path& part) const {
-        return writeFileAtomically(pathFor(part), validator + "\n" + std::to_string(total));
+        return writeFileAtomically(pathFor(part),
+                                   validators.etag + "\n" + validators.lastModified + "\n" + std::to_string(total));
     }
 };
 
@@ -130,8 +163,9 @@ struct PartFile {
                 return false;
             }
             // A part is kept only when it proves it is of the version the part file holds: one
-            // without a validator may be of another version whose length happens to match.
-            if (resumed && validatorOf(head) != resumed->validator) {
+            // without a validator may be of another version whose length happens to match, and one
+            // whose ETag or date differs from the recorded one is another version.
+            if (resumed && !resumed->validators.provenBy(Validators::of(head))) {
                 error = "the file changed on the server";
                 return false;
             }
@@ -158,8 +192,10 @@ struct PartFile {
         if (offset == 0) {
             // A new start: what a later resume needs of this answer is kept before its bytes.
             fs::remove(PartRecord::pathFor(path), ec);
-            const std::string validator = validatorOf(head);
-            if (!validator.empty() && validator.find('\n') == std::string::npos) PartRecord{validator, total}.write(path);
+            const Validators validators = Validators::of(head);
+            const bool oneLineEach = validators.etag.find('\n') == std::string::npos &&
+                                     validators.lastModified.find('\n') == std::string::npos;
+            if (!validators.ifRange().empty() && oneLineEach) PartRecord{validators, total}.write(path);
         }
         file.reset(std::fopen(path.c_str(), offset > 0 ? "ab" : "wb"));
         if (!file) {
@@ -211,7 +247,7 @@ std::shared_ptr<HttpTask> FileDownload::start(HttpClient& client, FileDownloadRe
     if (part->requestedOffset > 0) {
         http.setHeader("Range", "bytes=" + std::to_string(part->requestedOffset) + "-");
         // The rest of the same version, or else the whole current file.
-        http.setHeader("If-Range", part->resumed->validator);
+        http.setHeader("If-Range", part->resumed->validators.ifRange());
     }
     http.onBody = [part](const HttpResponse& head, std::string_view data) { return part->write(head, data); };
     if (request.onProgress) {

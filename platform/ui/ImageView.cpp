@@ -1,8 +1,10 @@
 #include "platform/ui/ImageView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/runtime/Clock.h"
 
 namespace platform::ui {
 
@@ -23,9 +25,10 @@ const Image& ImageView::displayedImage() const {
     return highlighted_ && !highlightedImage_.isNull() ? highlightedImage_ : image_;
 }
 
-Rect ImageView::imageRect() const {
+Rect ImageView::imageRect() const { return rectFor(displayedImage().size()); }
+
+Rect ImageView::rectFor(Size s) const {
     Rect b = bounds();
-    Size s = displayedImage().size();
     if (s.isEmpty()) return b;
     switch (contentMode()) {
         case ContentMode::ScaleToFill:
@@ -62,8 +65,32 @@ Size ImageView::intrinsicContentSize() const {
     return image_.isNull() ? Size{-1, -1} : image_.size();
 }
 
-// The picture by the content mode; a template picture in the view's tint colour.
+void ImageView::startAnimating() {
+    if (animationImages_.empty()) return;
+    if (!animating_) animationStart_ = platform::Clock::monotonic();
+    animating_ = true;
+}
+
+const Image* ImageView::animationFrameNow() const {
+    if (!animating_ || animationImages_.empty()) return nullptr;
+    const auto n = animationImages_.size();
+    // The frames share the duration equally; without one, 30 frames a second.
+    const double cycle = animationDuration_ > 0 ? animationDuration_ : static_cast<double>(n) / 30;
+    const double elapsed = std::max(0.0, platform::Clock::monotonic() - animationStart_);
+    // After its repeats the animation is over and the picture shows again.
+    if (repeatCount_ > 0 && elapsed >= cycle * repeatCount_) return nullptr;
+    const double inCycle = std::fmod(elapsed, cycle);
+    const auto index = std::min(n - 1, static_cast<std::size_t>(inCycle / cycle * static_cast<double>(n)));
+    return &animationImages_[index];
+}
+
+// While animating, the frame of the current time; else the picture. Placed by the content mode; a
+// template picture in the view's tint colour.
 void ImageView::drawRect(platform::GraphicsContext& ctx, const Rect&) {
+    if (const Image* frame = animationFrameNow()) {
+        ctx.drawImage(*frame, rectFor(frame->size()), tintColor());
+        return;
+    }
     ctx.drawImage(displayedImage(), imageRect(), tintColor());
 }
 

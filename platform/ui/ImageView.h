@@ -29,9 +29,14 @@ public:
     void setAnimationDuration(double d) { animationDuration_ = d; }
     int animationRepeatCount() const { return repeatCount_; }
     void setAnimationRepeatCount(int n) { repeatCount_ = n; }
-    void startAnimating() { animating_ = !animationImages_.empty(); }
+    // While animating, the view draws the frames in turn, each for an equal share of the duration
+    // (a thirtieth of a second without one), from the moment it started; after `repeatCount` cycles
+    // (0: without end) it draws the picture again.
+    void startAnimating();
     void stopAnimating() { animating_ = false; }
     bool isAnimating() const { return animating_; }
+    // The frame on show now, or nothing while no animation runs.
+    const Image* animationFrameNow() const;
 
     // Where the picture is drawn inside the bounds, by the content mode.
     Rect imageRect() const;
@@ -41,12 +46,14 @@ public:
     std::string className() const override { return "ImageView"; }
 
 private:
+    Rect rectFor(Size size) const;
     Image image_, highlightedImage_;
     bool highlighted_ = false;
     std::vector<Image> animationImages_;
     double animationDuration_ = 0;
     int repeatCount_ = 0;
     bool animating_ = false;
+    double animationStart_ = 0;
 };
 
 }  // namespace platform::ui

@@ -28,6 +28,9 @@ public:
     // Text inputs report here.
     void inputBecameActive(View* input);
     void inputResigned(View* input);
+    // The input being edited while the keyboard is up (its keyboard type and return key are drawn),
+    // or nothing.
+    View* activeInput() const { return visible_ ? active_ : nullptr; }
     // While set, a resigning input does not lower the keyboard (focus moving to another input).
     void setSwitchingInput(bool s) { switching_ = s; }
 

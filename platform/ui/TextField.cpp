@@ -1,6 +1,9 @@
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
+
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/PangoText.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
@@ -58,7 +61,14 @@ bool TextField::resignFirstResponder() {
 }
 
 void TextField::endTracking(const Touch& touch) {
-    if (isInsideTrackingArea(touch.locationInView(this))) becomeFirstResponder();
+    const Point p = touch.locationInView(this);
+    if (!isInsideTrackingArea(p)) return;
+    // A tap on the clear button while it shows clears the text.
+    if (editing_ && showsClearButton() && clearButtonRect().insetBy(-6, -6).contains(p)) {
+        clear();
+        return;
+    }
+    becomeFirstResponder();
 }
 
 bool TextField::replace(std::size_t location, std::size_t length, const std::string& replacement) {
@@ -101,7 +111,33 @@ void TextField::pressReturn() {
     if (listened) resignFirstResponder();
 }
 
-// The border of its style, then the text or the placeholder centred vertically.
+std::string TextField::keyboardPictureName(KeyboardType type, double screenWidth) {
+    const char* kind = type == KeyboardType::NumberPad  ? "keyboard_numberpad_"
+                       : type == KeyboardType::PhonePad ? "keyboard_phonepad_"
+                                                        : "keyboard_pinyin_";
+    return std::string(kind) + (screenWidth < 347 ? "320" : screenWidth < 394 ? "375" : "414");
+}
+
+bool TextField::showsClearButton() const {
+    if (text_.empty()) return false;
+    switch (clearMode_) {
+        case ViewMode::Always: return true;
+        case ViewMode::WhileEditing: return editing_;
+        case ViewMode::UnlessEditing: return !editing_;
+        case ViewMode::Never: return false;
+    }
+    return false;
+}
+
+Rect TextField::clearButtonRect() const {
+    const Rect b = bounds();
+    return {b.maxX() - kClearButtonMargin - kClearButtonSize, b.midY() - kClearButtonSize / 2, kClearButtonSize,
+            kClearButtonSize};
+}
+
+// The border of its style, then the text or the placeholder centred vertically; while editing, the
+// caret after the text in the tint colour and, when its mode shows it, the clear button (a grey disc
+// with a white cross) at the right end.
 void TextField::drawRect(platform::GraphicsContext& ctx, const Rect& rect) {
     if (borderStyle() == BorderStyle::RoundedRect) {
         ctx.fillPath(platform::BezierPath::roundedRect(rect, 5), Color::white());
@@ -114,10 +150,35 @@ void TextField::drawRect(platform::GraphicsContext& ctx, const Rect& rect) {
     style.numberOfLines = 1;
     style.truncation = platform::TextStyle::Truncation::Tail;
     Rect inner = borderStyle() == BorderStyle::None ? rect : rect.insetBy(7, 0);
+    const bool clearButton = showsClearButton();
+    if (clearButton) inner.size.width = std::max(0.0, clearButtonRect().minX() - kClearButtonMargin - inner.minX());
     if (showsPlaceholder())
         TextDrawing::drawCentred(ctx, placeholder(), font(), placeholderColor(), inner, style);
     else
         TextDrawing::drawCentred(ctx, text(), font(), textColor(), inner, style);
+
+    if (editing_) {
+        // The caret stands after the text (at the text's start while the placeholder shows).
+        const double textWidth =
+            text_.empty() ? 0 : std::min(inner.width(), platform::PangoText::measure(text_, font(), {0, 0}, style).width);
+        double x = inner.minX() + textWidth;
+        if (style.alignment == platform::TextStyle::Alignment::Center) x = inner.midX() + textWidth / 2;
+        else if (style.alignment == platform::TextStyle::Alignment::Right) x = inner.maxX();
+        const double height = std::min(inner.height(), font().size * 1.2);
+        ctx.fillRect({std::min(x, inner.maxX() - kCaretWidth), inner.midY() - height / 2, kCaretWidth, height}, tintColor());
+    }
+    if (clearButton) {
+        const Rect disc = clearButtonRect();
+        ctx.fillPath(platform::BezierPath::oval(disc), Color::rgb(180, 180, 186));
+        const double arm = kClearButtonSize * 0.18;
+        const platform::Point c = disc.center();
+        platform::BezierPath cross;
+        cross.moveTo({c.x - arm, c.y - arm});
+        cross.lineTo({c.x + arm, c.y + arm});
+        cross.moveTo({c.x + arm, c.y - arm});
+        cross.lineTo({c.x - arm, c.y + arm});
+        ctx.strokePath(cross, Color::white(), 1.5);
+    }
 }
 
 }  // namespace platform::ui

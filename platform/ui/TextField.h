@@ -56,6 +56,9 @@ public:
     void setReturnKeyType(ReturnKey r) { returnKey_ = r; }
     KeyboardType keyboardType() const { return keyboardType_; }
     void setKeyboardType(KeyboardType k) { keyboardType_ = k; }
+    // The keyboard picture a field of the type shows on a screen that wide: the letters, the number
+    // pad or the phone pad, drawn for the nearest of the widths 320, 375 and 414.
+    static std::string keyboardPictureName(KeyboardType type, double screenWidth);
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool s) { secure_ = s; }
     std::shared_ptr<View> leftView() const { return leftView_; }
@@ -76,8 +79,12 @@ public:
     // --- typing, as the keyboard does it ---
     void insertText(const std::string& text);
     void deleteBackward();
-    // The clear button.
+    // The clear button: it shows at the right end by its mode while there is text, and a tap on it
+    // clears the text.
     void clear();
+    bool showsClearButton() const;
+    Rect clearButtonRect() const;
+    static constexpr double kClearButtonSize = 19, kClearButtonMargin = 6, kCaretWidth = 2;
     // The return key.
     void pressReturn();
 

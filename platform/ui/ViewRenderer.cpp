@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "platform/device/Screen.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -16,8 +17,10 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardLayout.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/TextDrawing.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 
@@ -190,17 +193,57 @@ void drawStatusBar(GraphicsContext& ctx, double width) {
     ctx.fillRect({width - 8.5, 8.5, 1.5, 4}, ink);
 }
 
-// The keyboard while it is up, over the bottom of the screen, in the picture of the screen's width
-// (the nearest one, stretched, on another width); a plain key-grey area if the picture is missing.
+// The label of the return key on the phone's Chinese keyboard.
+const char* returnKeyLabel(TextField::ReturnKey key) {
+    switch (key) {
+        case TextField::ReturnKey::Default: return "换行";
+        case TextField::ReturnKey::Go: return "前往";
+        case TextField::ReturnKey::Search: return "搜索";
+        case TextField::ReturnKey::Send: return "发送";
+        case TextField::ReturnKey::Done: return "完成";
+        case TextField::ReturnKey::Next: return "下一项";
+    }
+    return "换行";
+}
+
+// The return key of the edited input over the letter keyboard's own, in the picture's place for it
+// stretched to the keyboard's area: grey with black ink for a new line and "next", blue with white
+// ink for an action.
+void drawReturnKey(GraphicsContext& ctx, TextField::ReturnKey type, double pictureWidth, const Rect& area) {
+    namespace layout = keyboardlayout;
+    const double kx = area.width() / pictureWidth, ky = area.height() / layout::kHeight;
+    const Rect r0 = layout::returnKey(pictureWidth);
+    const Rect r{area.x() + r0.x() * kx, area.y() + r0.y() * ky, r0.width() * kx, r0.height() * ky};
+    const bool action = type != TextField::ReturnKey::Default && type != TextField::ReturnKey::Next;
+    ctx.fillPath(platform::BezierPath::roundedRect({r.x(), r.y() + ky, r.width(), r.height()}, layout::kKeyRadius),
+                 layout::keyShadow());
+    ctx.fillPath(platform::BezierPath::roundedRect(r, layout::kKeyRadius), action ? layout::actionKey() : layout::functionKey());
+    TextStyle centred;
+    centred.alignment = TextStyle::Alignment::Center;
+    centred.numberOfLines = 1;
+    centred.truncation = TextStyle::Truncation::Tail;
+    TextDrawing::drawCentred(ctx, returnKeyLabel(type), Font::systemFontOfSize(16),
+                             action ? Color::white() : layout::keyInk(), r, centred);
+}
+
+// The keyboard while it is up, over the bottom of the screen: the picture of the edited input's
+// keyboard type (letters, the number pad or the phone pad) for the screen's width (stretched on
+// another width), with the input's return key on the letter keyboard; a plain key-grey area if the
+// picture is missing.
 void drawKeyboard(GraphicsContext& ctx, Size screen) {
     const Keyboard& keyboard = Keyboard::shared();
     if (!keyboard.isVisible() || keyboard.height() <= 0) return;
     const Rect area{0, screen.height - keyboard.height(), screen.width, keyboard.height()};
-    const Image picture = platform::Image::named(screen.width < 347   ? "keyboard_pinyin_320"
-                                                 : screen.width < 394 ? "keyboard_pinyin_375"
-                                                                      : "keyboard_pinyin_414");
-    if (picture.isNull()) ctx.fillRect(area, Color::rgb(210, 213, 219));
-    else ctx.drawImage(picture, area);
+    const auto* field = dynamic_cast<const TextField*>(keyboard.activeInput());
+    const auto type = field ? field->keyboardType() : TextField::KeyboardType::Default;
+    const Image picture = platform::Image::named(TextField::keyboardPictureName(type, screen.width));
+    if (picture.isNull()) {
+        ctx.fillRect(area, keyboardlayout::backdrop());
+        return;
+    }
+    ctx.drawImage(picture, area);
+    const bool pad = type == TextField::KeyboardType::NumberPad || type == TextField::KeyboardType::PhonePad;
+    if (!pad) drawReturnKey(ctx, field ? field->returnKeyType() : TextField::ReturnKey::Default, picture.size().width, area);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // timer, tip, animated picture, back button, placement), read from the reading state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,8 @@
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/views/BookReaderInfoView.h"
 #include "reader/views/DirureLoadingView.h"
+#include "platform/ui/ViewRenderer.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "tests/platform/ui/UITestFixture.h"
 
 namespace ui = platform::ui;
@@ -273,6 +277,65 @@ TEST_F(LoadingOverlayTest, ThePictureShowsTheFramesOfTheAnimatedResource) {
     EXPECT_EQ(picture->image().pixelWidth(), resource.animation.firstFrame().pixelWidth());
     EXPECT_EQ(view->backButton()->imageForState(ui::ControlStates::Normal).name(), "nav_back");
     EXPECT_EQ(view->setupInfo(), &CurrentBookReadManager::shareCurrentBookReadManager().readerSetup());
+}
+
+// The overlay's picture on the rendered pixels: the frame of the current time, in turn, one for
+// each equal share of the animation's duration, and again from the first after the last.
+TEST_F(LoadingOverlayTest, TheRenderedPictureCyclesThroughItsFrames) {
+    auto view = overlay();
+    view->showDirureLoadingView();
+    auto picture = view->comicImageView();
+    const auto& frames = picture->animationImages();
+    ASSERT_GT(frames.size(), 1u);
+    const double share = picture->animationDuration() / static_cast<double>(frames.size());
+    ASSERT_GT(share, 0);
+    // The picture's area of the screen.
+    const ui::Rect area = picture->convertRectToView(picture->bounds(), window.get());
+    auto crop = [&](const platform::Image& screen) {
+        platform::GraphicsContext ctx(area.size, false, 2);
+        ctx.drawImage(screen, {-area.x(), -area.y(), screen.size().width, screen.size().height});
+        return ctx.image();
+    };
+    auto differing = [](const platform::Image& a, const platform::Image& b) {
+        int n = 0;
+        for (int y = 0; y < std::min(a.pixelHeight(), b.pixelHeight()); ++y)
+            for (int x = 0; x < std::min(a.pixelWidth(), b.pixelWidth()); ++x) {
+                const auto p = a.colorAt(x, y), q = b.colorAt(x, y);
+                n += std::abs(p.red - q.red) + std::abs(p.green - q.green) + std::abs(p.blue - q.blue) > 0.02;
+            }
+        return n;
+    };
+    // Each frame as the screen shows it when the view holds it as its still picture.
+    const platform::Image still = picture->image();
+    picture->stopAnimating();
+    std::vector<platform::Image> shots;
+    for (const auto& frame : frames) {
+        picture->setImage(frame);
+        shots.push_back(crop(ui::ViewRenderer::renderScreen(2)));
+    }
+    picture->setImage(still);
+    ASSERT_GT(differing(shots[0], shots[1]), 0) << "the first two frames differ";
+    // Which frame the screen shows now: the one it matches best.
+    auto shown = [&] {
+        const auto now = crop(ui::ViewRenderer::renderScreen(2));
+        std::size_t best = 0;
+        int fewest = 1 << 30;
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            const int d = differing(now, shots[i]);
+            if (d < fewest) fewest = d, best = i;
+        }
+        EXPECT_EQ(fewest, 0) << "the screen shows frame " << best << " exactly";
+        return best;
+    };
+    picture->stopAnimating();
+    picture->startAnimating();
+    advance(share / 2);
+    EXPECT_EQ(shown(), 0u);
+    advance(share);
+    EXPECT_EQ(shown(), 1u);
+    advance(share * static_cast<double>(frames.size() - 1));
+    EXPECT_EQ(shown(), 0u) << "after the last frame the first comes again";
+    view->invalidateTimer();
 }
 
 TEST_F(LoadingOverlayTest, ADamagedOrOversizedPictureLeavesThePictureEmptyAndTheRestWorking) {

@@ -1,6 +1,6 @@
 // The picture names the screens compute: the tabs, the launch screen's strip and built-in picture,
 // the placeholder behind the guide and the guide's pages on every screen family, the grade stars,
-// the banner placeholder, the mine tab's row icons, the reader's tips, the filter strip's thumbnails and the sticker packs' icons. Each has a picture that fits the place it is
+// the banner placeholder, the mine tab's row icons, the reader's tips, the filter strip's thumbnails, the sticker packs' icons and the keyboards. Each has a picture that fits the place it is
 // drawn into.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "frame/TarnAdvertiseCell.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/ui/TextField.h"
 #include "reader/screen/DevavevReaderVC.h"
 #include "tests/resources/PictureTestFixture.h"
 
@@ -180,6 +181,20 @@ TEST_F(ComputedPictureNamesTest, EveryBuiltInStickerPackHasItsIcon) {
     const auto packs = stamp::builtInStampPacks();
     ASSERT_FALSE(packs.empty());
     for (const auto& pack : packs) EXPECT_FALSE(stamp::iconOfPack(*pack).isNull()) << "\"" << pack->iconPath << "\" has no picture";
+}
+
+// Every keyboard type has its picture on every screen, as wide as the screen it is drawn for and
+// 216 points high.
+TEST_F(ComputedPictureNamesTest, EveryKeyboardHasItsPictureOnEveryScreen) {
+    using Type = platform::ui::TextField::KeyboardType;
+    for (const ScreenCase& screen : kScreens)
+        for (Type type : {Type::Default, Type::NumberPad, Type::EmailAddress, Type::URL, Type::PhonePad}) {
+            const std::string name = platform::ui::TextField::keyboardPictureName(type, screen.width);
+            const Image picture = Image::named(name);
+            ASSERT_FALSE(picture.isNull()) << name;
+            EXPECT_EQ(picture.size().height, 216) << name;
+            EXPECT_EQ(std::to_string(static_cast<int>(picture.size().width)), name.substr(name.rfind('_') + 1)) << name;
+        }
 }
 
 TEST_F(ComputedPictureNamesTest, TheBannerPlaceholderExists) {

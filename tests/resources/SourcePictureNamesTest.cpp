@@ -39,6 +39,7 @@ const std::set<std::pair<std::string, std::string>> kComputedCalls = {
     {"community/circle/VCommunityBookCoverView.cpp", "starImageName(score, i)"},
     {"diy/editor/TarnFilterViewCell.cpp", "item.filterIcon"},
     {"diy/stamp/StampPackCatalog.cpp", "pack.iconPath"},
+    {"platform/ui/ViewRenderer.cpp", "TextField::keyboardPictureName(type, screen.width)"},
 };
 
 std::filesystem::path sourceRoot() {

@@ -3,6 +3,7 @@
 
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/KeyboardLayout.h"
 #include "tools/imagegen/Drawing.h"
 #include "tools/imagegen/IconGlyph.h"
 #include "tools/imagegen/Icons.h"
@@ -18,19 +19,12 @@ using platform::GraphicsContext;
 using platform::Point;
 using platform::Rect;
 
-constexpr double kHeight = 216;
-constexpr double kKeyHeight = 42, kRowGap = 12, kTop = 10, kKeyGap = 6, kSide = 3;
-
-Color backdrop() { return Color::rgb(210, 213, 219); }
-Color letterKey() { return Color::white(); }
-Color functionKey() { return Color::rgb(171, 178, 189); }
-Color keyShadow() { return Color::rgb(137, 140, 145); }
-Color keyInk() { return Color::black(); }
+using namespace platform::ui::keyboardlayout;
 
 // A key: a rounded rectangle with a darker edge one point below it, as the phone draws keys.
 void key(GraphicsContext& ctx, const Rect& r, const Color& fill) {
-    ctx.fillPath(BezierPath::roundedRect({r.x(), r.y() + 1, r.width(), r.height()}, 5), keyShadow());
-    ctx.fillPath(BezierPath::roundedRect(r, 5), fill);
+    ctx.fillPath(BezierPath::roundedRect({r.x(), r.y() + 1, r.width(), r.height()}, kKeyRadius), keyShadow());
+    ctx.fillPath(BezierPath::roundedRect(r, kKeyRadius), fill);
 }
 
 void labelledKey(GraphicsContext& ctx, const Rect& r, const Color& fill, const std::string& label, double size) {
@@ -92,8 +86,7 @@ void letterRow(GraphicsContext& ctx, const std::string& letters, double x, doubl
 void paintKeyboard(GraphicsContext& ctx, double width) {
     ctx.fillRect({0, 0, width, kHeight}, backdrop());
     const double letter = (width - 2 * kSide - 9 * kKeyGap) / 10;
-    const double row[4] = {kTop, kTop + kKeyHeight + kRowGap, kTop + 2 * (kKeyHeight + kRowGap),
-                           kTop + 3 * (kKeyHeight + kRowGap)};
+    const double row[4] = {rowY(0), rowY(1), rowY(2), rowY(3)};
     letterRow(ctx, "qwertyuiop", kSide, row[0], letter);
     letterRow(ctx, "asdfghjkl", kSide + (letter + kKeyGap) / 2, row[1], letter);
     const double side = letter * 1.3;
@@ -102,7 +95,7 @@ void paintKeyboard(GraphicsContext& ctx, double width) {
     letterRow(ctx, "zxcvbnm", (width - lettersWidth) / 2, row[2], letter);
     deleteKey(ctx, {width - kSide - side, row[2], side, kKeyHeight});
 
-    const double small = (width - 2 * kSide - 4 * kKeyGap) * 0.11, wide = (width - 2 * kSide - 4 * kKeyGap) * 0.22;
+    const double small = (width - 2 * kSide - 4 * kKeyGap) * 0.11, wide = wideKeyWidth(width);
     double x = kSide;
     labelledKey(ctx, {x, row[3], small, kKeyHeight}, functionKey(), "123", 16);
     x += small + kKeyGap;
@@ -112,7 +105,38 @@ void paintKeyboard(GraphicsContext& ctx, double width) {
     x += small + kKeyGap;
     const double space = width - kSide - wide - kKeyGap - x;
     labelledKey(ctx, {x, row[3], space, kKeyHeight}, letterKey(), "空格", 16);
-    labelledKey(ctx, {width - kSide - wide, row[3], wide, kKeyHeight}, functionKey(), "换行", 16);
+    labelledKey(ctx, returnKey(width), functionKey(), "换行", 16);
+}
+
+// The number pad (and the phone pad, whose digits carry their letters and whose lower left key
+// holds "+*#") for a screen `width` points wide and 216 high: four rows of three keys, the last
+// row's middle key 0 and its right one delete.
+void paintPad(GraphicsContext& ctx, double width, bool phone) {
+    ctx.fillRect({0, 0, width, kHeight}, backdrop());
+    static const char* const letters[] = {"", "ABC", "DEF", "GHI", "JKL", "MNO", "PQRS", "TUV", "WXYZ"};
+    for (int digit = 1; digit <= 9; ++digit) {
+        const Rect r = padKey(width, (digit - 1) / 3, (digit - 1) % 3);
+        key(ctx, r, letterKey());
+        if (!phone || digit == 1) {
+            drawing::centredText(ctx, std::to_string(digit), Font::systemFontOfSize(26), keyInk(), r);
+            continue;
+        }
+        drawing::centredText(ctx, std::to_string(digit), Font::systemFontOfSize(26), keyInk(),
+                             {r.x(), r.y() + 2, r.width(), r.height() * 0.62});
+        drawing::centredText(ctx, letters[digit - 1], Font::boldSystemFontOfSize(10), keyInk(),
+                             {r.x(), r.y() + r.height() * 0.58, r.width(), r.height() * 0.34});
+    }
+    if (phone) labelledKey(ctx, padKey(width, 3, 0), functionKey(), "+*#", 20);
+    labelledKey(ctx, padKey(width, 3, 1), letterKey(), "0", 26);
+    deleteKey(ctx, padKey(width, 3, 2));
+}
+
+Picture pad(int width, bool phone) {
+    const double w = width;
+    return {.name = std::string(phone ? "keyboard_phonepad_" : "keyboard_numberpad_") + std::to_string(width),
+            .size = {w, kHeight},
+            .opaque = true,
+            .paint = [w, phone](GraphicsContext& ctx) { paintPad(ctx, w, phone); }};
 }
 
 Picture keyboard(int width) {
@@ -125,6 +149,14 @@ Picture keyboard(int width) {
 
 }  // namespace
 
-std::vector<Picture> keyboardPictures() { return {keyboard(320), keyboard(375), keyboard(414)}; }
+std::vector<Picture> keyboardPictures() {
+    std::vector<Picture> pictures;
+    for (int width : {320, 375, 414}) {
+        pictures.push_back(keyboard(width));
+        pictures.push_back(pad(width, false));
+        pictures.push_back(pad(width, true));
+    }
+    return pictures;
+}
 
 }  // namespace imagegen

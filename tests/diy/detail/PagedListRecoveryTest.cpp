@@ -1,7 +1,9 @@
-// The five paged lists after a failure at each step (the first page, a pull-down, a pull-up, the
-// refresh after a sent reply): the user pulls again and the list is the server's pages in order,
-// each row once, with no indicator left turning. The lists: a circle's topics, a comic's review
-// tab, a topic's replies, a user's topics on the personal page and a picture post's replies.
+// The five paged lists after a bad answer at each step (the first page, a pull-down, a pull-up, the
+// refresh after a sent reply), a failure or an answer that is neither a list nor an error: the user
+// can pull again, a pull that repeats a failed first page or pull-up asks the same page, and the
+// list is the server's pages in order, each row once, with no indicator left turning. The lists: a
+// circle's topics, a comic's review tab, a topic's replies, a user's topics on the personal page and
+// a picture post's replies.
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -22,6 +24,7 @@
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshHeader.h"
 #include "tests/diy/detail/DetailFixture.h"
+#include "tools/apiserver/ActionArgs.h"
 
 namespace detailtest {
 namespace {
@@ -30,6 +33,8 @@ constexpr const char* kTopicList = "/comic/getdiscusslist_v2";
 constexpr long long kReviewSection = 9101;
 
 enum class Step { FirstPage, PullDown, PullUp, RefreshAfterReply };
+// What the bad answer is.
+enum class Bad { Failure, NotAList };
 
 const char* nameOf(Step step) {
     switch (step) {
@@ -40,6 +45,9 @@ const char* nameOf(Step step) {
     }
     return "";
 }
+const char* nameOf(Bad bad) { return bad == Bad::Failure ? "failure" : "answer that is no list"; }
+// Code 200 whose result is an object: neither a list nor an error.
+const Value kNotAList = Value{{"code", 200}, {"info", Value{{"list", "none"}}}};
 
 // One list as its user meets it.
 struct PagedList {
@@ -221,7 +229,9 @@ protected:
         auto table = list.table();
         const int before = count(list.path);
         auto footer = table->loadMoreFooter();
-        if (footer && !footer->isHidden()) footer->beginRefreshing();
+        const bool up = footer && !footer->isHidden();
+        ASSERT_TRUE(up || table->refreshHeader()) << "nothing left to pull";
+        if (up) footer->beginRefreshing();
         else table->refreshHeader()->beginRefreshing();
         ASSERT_TRUE(answered(list, before + 1));
         settle(0.1);
@@ -232,8 +242,13 @@ protected:
         ASSERT_TRUE(answered(list, before + 1));
         settle(0.1);
     }
-    void failNext(const PagedList& list) {
-        server.script().enqueueReply(list.path, apiserver::ServerReply::json(kFailure));
+    void failNext(const PagedList& list, Bad bad) {
+        server.script().enqueueReply(list.path, apiserver::ServerReply::json(bad == Bad::Failure ? kFailure : kNotAList));
+    }
+    // The page the list's last request asked.
+    std::string lastPageAsked(const PagedList& list) {
+        auto request = server.script().lastRequest(list.path);
+        return request ? apiserver::args::text(*request, "pageno").value_or("") : "";
     }
     // The first `n` rows of the list opened afresh, without failures.
     std::vector<long long> reference(const PagedList& list, std::size_t n) {
@@ -247,11 +262,11 @@ protected:
         return ids;
     }
 
-    void run(const PagedList& list, Step step) {
-        SCOPED_TRACE(list.name + ", a failed " + nameOf(step));
+    void run(const PagedList& list, Step step, Bad bad) {
+        SCOPED_TRACE(list.name + ", " + nameOf(step) + ", " + nameOf(bad));
         advance(5);
         const int start = count(list.path);
-        if (step == Step::FirstPage) failNext(list);
+        if (step == Step::FirstPage) failNext(list, bad);
         list.open();
         ASSERT_TRUE(answered(list, start + 1));
         if (step != Step::FirstPage) ASSERT_TRUE(runUntil([&] { return list.ids().size() >= 20; }, 10));
@@ -262,23 +277,29 @@ protected:
             case Step::FirstPage:
                 break;
             case Step::PullDown:
-                failNext(list);
+                failNext(list, bad);
                 list.table()->refreshHeader()->beginRefreshing();
                 break;
             case Step::PullUp:
-                failNext(list);
+                failNext(list, bad);
                 list.table()->loadMoreFooter()->beginRefreshing();
                 break;
             case Step::RefreshAfterReply:
-                failNext(list);
+                failNext(list, bad);
                 list.reply();
                 break;
         }
         if (step != Step::FirstPage) ASSERT_TRUE(answered(list, before + 1));
+        const std::string badPage = lastPageAsked(list);
         advance(2);  // the failure's message goes
 
-        // The user pulls again, then once more for the next page.
+        // The user pulls again, then once more for the next page. A first page, or a pull-up that
+        // brought nothing and left the footer to pull up again, is asked again.
+        auto footer = list.table()->loadMoreFooter();
+        const bool upAgain = footer && !footer->isHidden();
         pull(list);
+        if (step == Step::FirstPage || (step == Step::PullUp && upAgain))
+            EXPECT_EQ(lastPageAsked(list), badPage) << "the next pull asks the same page";
         auto table = list.table();
         if (table->loadMoreFooter() && !table->loadMoreFooter()->isHidden()) pull(list);
         const auto shown = list.ids();
@@ -307,7 +328,7 @@ TEST_F(PagedListRecoveryTest, AfterAFailureAtEveryStepTheNextPullsGiveTheRightLi
         for (Step step : {Step::FirstPage, Step::PullDown, Step::PullUp, Step::RefreshAfterReply}) {
             if (step == Step::PullDown && !list.hasPullDown) continue;
             if (step == Step::RefreshAfterReply && !list.hasReply) continue;
-            run(list, step);
+            for (Bad bad : {Bad::Failure, Bad::NotAList}) run(list, step, bad);
         }
 }
 

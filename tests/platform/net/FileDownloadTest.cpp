@@ -1,6 +1,7 @@
 // Downloads into files against the stand-in server: part files, resumes with ranges, restarts.
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -175,9 +176,13 @@ protected:
         request.destination = destination();
         return download(request);
     }
+    // The validators an answer carries (empty: not sent).
+    struct Validators {
+        std::string etag, lastModified;
+    };
     // The first download, cut short: a part file with the first bytes and the record of version 1.
-    std::uint64_t cutFirstDownload() {
-        hostile.serve(kFirst, "\"v1\"");
+    std::uint64_t cutFirstDownload(const Validators& first = {"\"v1\"", ""}) {
+        hostile.serve(kFirst, first.etag, first.lastModified);
         hostile.answerWith(nettest::HostileRangeServer::Answer::CutShort, 11020);
         EXPECT_NE(fetch().error, "");
         EXPECT_FALSE(fs::exists(destination()));
@@ -188,42 +193,87 @@ protected:
     nettest::HostileRangeServer hostile;
 };
 
+// Each row: the validators of the first answer, the answer to the resume and the validators it
+// carries, and whether the file changed on the server in between. None may be kept: the download
+// fails, leaves no part file, and the next try brings the current file whole.
 TEST_F(HostileRangeTest, WrongAnswersToAResumeKeepNoFile) {
     using Answer = nettest::HostileRangeServer::Answer;
+    const std::string date = "Tue, 15 Dec 2026 09:00:00 GMT", later = "Tue, 15 Dec 2026 09:00:01 GMT";
+    const Validators v1{"\"v1\"", ""}, v2{"\"v2\"", ""};
+    const Validators weak1{"W/\"v1\"", date}, weak2{"W/\"v2\"", date};
     struct Case {
         const char* name;
+        Validators first;
         Answer answer;
         bool fileChanged;
+        Validators resumed;  // what the server sends with the resume's answer
     };
     const Case cases[] = {
-        {"a part that ends halfway", Answer::ShortRange, false},
-        {"an empty part", Answer::EmptyPart, false},
-        {"no content", Answer::NoContent, false},
-        {"a part of a file of another length", Answer::WrongTotal, false},
-        {"a part of the changed file, If-Range ignored", Answer::IgnoreIfRange, true},
-        {"a part of the changed file without a validator, If-Range ignored", Answer::IgnoreIfRangeBare, true},
-        {"a part without a validator, even of the same file", Answer::IgnoreIfRangeBare, false},
+        {"a part that ends halfway", v1, Answer::ShortRange, false, v1},
+        {"an empty part", v1, Answer::EmptyPart, false, v1},
+        {"no content", v1, Answer::NoContent, false, v1},
+        {"a part of a file of another length", v1, Answer::WrongTotal, false, v1},
+        {"a part of the changed file, If-Range ignored", v1, Answer::IgnoreIfRange, true, v2},
+        {"a part of the changed file without a validator, If-Range ignored", v1, Answer::IgnoreIfRangeBare, true, v2},
+        {"a part without a validator, even of the same file", v1, Answer::IgnoreIfRangeBare, false, v1},
+        {"weak W/\"v1\" then a part with W/\"v2\" and the same date", weak1, Answer::IgnoreIfRange, true, weak2},
+        {"a change within the same second: an honest server answers the date's If-Range with W/\"v2\"", weak1,
+         Answer::Honest, true, weak2},
+        {"the same strong ETag with another date", {"\"v1\"", date}, Answer::IgnoreIfRange, false, {"\"v1\"", later}},
+        {"a part with an ETag where the first answer had only a date", {"", date}, Answer::IgnoreIfRange, true,
+         {"\"v2\"", date}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto kept = cutFirstDownload();
+        const auto kept = cutFirstDownload(c.first);
         ASSERT_GT(kept, 0u);
         ASSERT_LE(kept, 11020u);
-        if (c.fileChanged) hostile.serve(kSecond, "\"v2\"");
+        hostile.serve(c.fileChanged ? kSecond : kFirst, c.resumed.etag, c.resumed.lastModified);
         hostile.answerWith(c.answer);
         const Outcome outcome = fetch();
         EXPECT_NE(outcome.error, "");
-        EXPECT_FALSE(fs::exists(destination()));
+        EXPECT_FALSE(fs::exists(destination())) << (fs::exists(destination()) ? differenceFrom(destination(), kFirst) : "");
         EXPECT_FALSE(fs::exists(part())) << "the next try starts over";
         const auto seen = hostile.seen();
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back().range, "bytes=" + std::to_string(kept) + "-");
-        EXPECT_EQ(seen.back().ifRange, "\"v1\"");
+        // "If-Range" names the strong ETag, else the date.
+        EXPECT_EQ(seen.back().ifRange, c.first.etag.starts_with("\"") ? c.first.etag : c.first.lastModified);
+        std::cout << "[ resume ] " << c.name << ": " << (outcome.error.empty() ? "kept" : "refused (" + outcome.error + ")")
+                  << "\n";
         // The next try of an honest server brings the current file whole.
         hostile.answerWith(Answer::Honest);
         EXPECT_EQ(fetch().error, "");
         EXPECT_EQ(differenceFrom(destination(), c.fileChanged ? kSecond : kFirst), "same");
         EXPECT_EQ(hostile.seen().back().range, "");
+        fs::remove(destination());
+    }
+}
+
+// A resume of the same version completes the file, whatever validators the version has; a weak
+// ETag alone can't name the version in "If-Range", so that download starts over.
+TEST_F(HostileRangeTest, AResumeOfTheSameVersionCompletesTheFile) {
+    const std::string date = "Tue, 15 Dec 2026 09:00:00 GMT";
+    struct Case {
+        const char* name;
+        Validators version;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {"a strong ETag", {"\"v1\"", ""}, true},
+        {"a strong ETag and a date", {"\"v1\"", date}, true},
+        {"a weak ETag and a date", {"W/\"v1\"", date}, true},
+        {"a date alone", {"", date}, true},
+        {"a weak ETag alone", {"W/\"v1\"", ""}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto kept = cutFirstDownload(c.version);
+        hostile.answerWith(nettest::HostileRangeServer::Answer::Honest);
+        EXPECT_EQ(fetch().error, "");
+        EXPECT_EQ(differenceFrom(destination(), kFirst), "same");
+        EXPECT_EQ(hostile.seen().back().range, c.resumes ? "bytes=" + std::to_string(kept) + "-" : "");
+        EXPECT_FALSE(fs::exists(part()));
         fs::remove(destination());
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A file server on a loopback port that answers byte ranges as told: honestly (a "Range" is served
-// as a 206 while its "If-Range" matches the file's ETag, the whole file as a 200 otherwise), or with
-// one of the wrong answers a download must not keep. It serves one file, which a test may replace
-// (a new version with a new ETag), and records the range headers of every request.
+// as a 206 while its "If-Range" matches the file's strong ETag or its Last-Modified date, the whole
+// file as a 200 otherwise), or with one of the wrong answers a download must not keep. It serves one
+// file, which a test may replace (a new version with new validators, or a date that stays the same
+// within one second), and records the range headers of every request.
 #include <httplib.h>
 
 #include <atomic>
@@ -47,10 +48,12 @@ public:
     std::string url(const std::string& path = "file.zip") const {
         return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
     }
-    void serve(std::string body, std::string etag) {
+    // The file and its validators (an empty one is not sent; an ETag may be weak, "W/...").
+    void serve(std::string body, std::string etag, std::string lastModified = {}) {
         std::lock_guard lock(mutex_);
         body_ = std::move(body);
         etag_ = std::move(etag);
+        lastModified_ = std::move(lastModified);
     }
     // How the next requests are answered.
     void answerWith(Answer answer, std::size_t cutAt = 0) {
@@ -88,12 +91,19 @@ private:
         seen_.push_back({range, ifRange});
         const long long asked = offsetOf(range);
         const std::size_t total = body_.size();
-        if (answer_ != Answer::IgnoreIfRangeBare) res.set_header("ETag", etag_);
+        if (answer_ != Answer::IgnoreIfRangeBare) {
+            if (!etag_.empty()) res.set_header("ETag", etag_);
+            if (!lastModified_.empty()) res.set_header("Last-Modified", lastModified_);
+        }
+        // A weak ETag never matches "If-Range"; a date does while it is the file's.
+        const bool strong = !etag_.empty() && !etag_.starts_with("W/");
+        const bool sameVersion = ifRange.empty() || (strong && ifRange == etag_) ||
+                                 (!lastModified_.empty() && ifRange == lastModified_);
         const bool inside = asked >= 0 && static_cast<std::size_t>(asked) < total;
         const std::size_t from = inside ? static_cast<std::size_t>(asked) : 0;
         switch (answer_) {
             case Answer::Honest:
-                if (inside && (ifRange.empty() || ifRange == etag_)) return part(res, from, total - 1, total, body_.substr(from));
+                if (inside && sameVersion) return part(res, from, total - 1, total, body_.substr(from));
                 res.status = 200;
                 return res.set_content(body_, "application/zip");
             case Answer::CutShort: {
@@ -128,7 +138,7 @@ private:
     int port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
-    std::string body_, etag_;
+    std::string body_, etag_, lastModified_;
     Answer answer_ = Answer::Honest;
     std::size_t cutAt_ = 0;
     std::vector<Seen> seen_;
