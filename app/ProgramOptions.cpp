@@ -82,7 +82,8 @@ std::optional<ProgramOptions> ProgramOptions::parse(int argc, char** argv, std::
 
 const char* ProgramOptions::usage() {
     return R"(usage: comicreader [options]
-  --home DIR          the home folder (default: build/home in the source tree, kept between runs)
+  --home DIR          the home folder (default: build/home in the source tree); the default walk
+                      empties it first, a script or the console keeps what earlier runs left
   --fresh             empty the home folder first
   --api-base URL      use this API server instead of the embedded one
   --api-key FILE      that server's public key (PEM), installed into the home folder

@@ -271,6 +271,16 @@ bool readShot(const std::string& rest, ScriptCommand& c, std::string& error) {
     return true;
 }
 
+bool readShotChecks(const std::string& rest, ScriptCommand& c, std::string& error) {
+    if (rest != "on" && rest != "off") {
+        error = "shot-checks needs on or off" + (rest.empty() ? std::string() : ", not \"" + rest + "\"");
+        return false;
+    }
+    c.kind = Kind::ShotChecks;
+    c.text = rest;
+    return true;
+}
+
 bool readTree(const std::string& rest, ScriptCommand& c, std::string& error) {
     if (!rest.empty() && !isPlainName(rest)) {
         error = "tree takes nothing or one plain name (no spaces, no /, not starting with .)";
@@ -298,6 +308,12 @@ Reader readAwait(const char* name, Kind kind) {
             c.target = ScriptCommand::Target::Name;
             return readName(name, rest, c.text, error);
         }
+        if (rest[0] == '~') {
+            c.target = ScriptCommand::Target::PartOfText;
+            c.text = trim(rest.substr(1));
+            if (c.text.empty()) error = std::string(name) + " ~ needs the part of the text to wait for";
+            return !c.text.empty();
+        }
         c.text = rest;
         return true;
     };
@@ -316,8 +332,8 @@ const std::vector<Entry>& entries() {
         {"wait", "wait SECONDS", "run the application for that long (0 to 3600)",
          readSeconds(Kind::Wait, "wait needs one number of seconds from 0 to 3600", true)},
         {"await", "await TEXT",
-         "run the application until a visible view shows TEXT (as tap TEXT finds it; also await #TAG, await "
-         "@NAME); fails after the time-out",
+         "run the application until a view showing TEXT is seen (as tap TEXT finds it; also await #TAG, await "
+         "@NAME, and await ~TEXT for a text that holds TEXT); fails after the time-out",
          readAwait("await", Kind::Await)},
         {"await-gone", "await-gone TEXT",
          "run the application until no visible view shows TEXT (or #TAG, @NAME); fails after the time-out",
@@ -342,6 +358,10 @@ const std::vector<Entry>& entries() {
          "every page picture the embedded API server sends comes that much later (0 to 60; 0 for at once)",
          readServer},
         {"shot", "shot NAME", "write the screen to NAME.png in the screenshot folder", readShot},
+        {"shot-checks", "shot-checks on|off",
+         "from now on, check each shot against what comes before it: it comes right after an await, and one of "
+         "the awaits since the last touch names what did not show yet right after the shot before",
+         readShotChecks},
         {"tree", "tree [NAME]",
          "print the key window's view tree and what is in front of its screens, or write them to NAME.txt in the "
          "screenshot folder",

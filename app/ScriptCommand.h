@@ -14,7 +14,8 @@
 //   wait SECONDS        run the application for that long (0 to 3600)
 //   await TEXT          run the application until a visible view shows TEXT (matched as tap TEXT
 //                       matches); fails after the time-out. `await #TAG` and `await @NAME` wait
-//                       for a visible view found as `tap #TAG` and `tap @NAME` find it
+//                       for a visible view found as `tap #TAG` and `tap @NAME` find it, and
+//                       `await ~TEXT` for a view whose text holds TEXT
 //   await-gone TEXT     run it until no visible view shows TEXT (or #TAG, @NAME); fails after the
 //                       time-out
 //   settle              run it until it is quiet (no API call or picture load waiting for its
@@ -33,6 +34,9 @@
 //   orientation N       turn the device: 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up,
 //                       6 face down
 //   shot NAME           write the screen to NAME.png in the screenshot folder
+//   shot-checks on|off  from now on, check each shot against what comes before it: it comes right
+//                       after an await, and one of the awaits since the last touch names what did
+//                       not show yet right after the shot before
 //   tree [NAME]         print the key window's view tree, or write it to NAME.txt beside the
 //                       screenshots
 //   relaunch            start the application again in this process (a second launch)
@@ -67,19 +71,21 @@ struct ScriptCommand {
         Network,
         ServerPageDelay,
         Shot,
+        ShotChecks,
         Tree,
         Relaunch,
         Help,
         Quit,
     };
 
-    // What `await` and `await-gone` look for: a text, a tag or a class or picture name.
-    enum class Target { Text, Tag, Name };
+    // What `await` and `await-gone` look for: a text, a part of a text (`~TEXT`: a clock or a count
+    // beside it), a tag or a class or picture name.
+    enum class Target { Text, PartOfText, Tag, Name };
 
     Kind kind = Kind::None;
     std::string text;             // TapText's and Await's text, TapNamed's and Await's name, Item's
                                   // side, Link's address, Shot's and Tree's name, Type's text, Key's
-                                  // key, Network's name
+                                  // key, Network's name, ShotChecks' on or off
     long tag = 0;                 // TapTag's and Await's tag
     Target target = Target::Text;  // Await's and AwaitGone's
     std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait and Timeout (seconds),

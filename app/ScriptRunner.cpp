@@ -204,16 +204,57 @@ bool showsText(const std::string& text) {
     return false;
 }
 
-// Whether what an `await` looks for shows: its text, or a visible view with its tag or name.
-bool shows(const ScriptCommand& c) {
-    if (c.target == ScriptCommand::Target::Text) return showsText(c.text);
-    for (const auto& window : ui::Application::shared().windows()) {
-        if (window->isHidden()) continue;
-        const auto found = c.target == ScriptCommand::Target::Tag ? findViewsByTag(*window, c.tag, true)
-                                                                   : findViewsByName(*window, c.text, true);
-        if (!found.empty()) return true;
+// The views of the windows that show what an `await` looks for (a text, a tag or a name), seen or
+// not, front-most first.
+std::vector<std::shared_ptr<ui::View>> candidates(const ScriptCommand& c) {
+    std::vector<std::shared_ptr<ui::View>> out;
+    const auto windows = ui::Application::shared().windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        using T = ScriptCommand::Target;
+        const auto found = c.target == T::Tag          ? findViewsByTag(**it, c.tag, false)
+                           : c.target == T::Name       ? findViewsByName(**it, c.text, false)
+                           : c.target == T::PartOfText ? findViewsHoldingText(**it, c.text, false)
+                                                       : findViewsByText(**it, c.text, false);
+        out.insert(out.end(), found.begin(), found.end());
+    }
+    return out;
+}
+
+// Whether TEXT shows on the alert or action sheet in front: its title, message or a button.
+bool frontShowsText(const std::string& text) {
+    if (auto alert = ui::AlertView::topAlert()) {
+        if (textMatches(alert->title(), text) || textMatches(alert->message(), text)) return true;
+        for (int i = 0; i < alert->numberOfButtons(); ++i) {
+            if (textMatches(alert->buttonTitleAtIndex(i), text)) return true;
+        }
+    }
+    for (const auto& sheet : ui::ActionSheet::visibleSheets()) {
+        if (textMatches(sheet->title(), text)) return true;
+        for (int i = 0; i < sheet->numberOfButtons(); ++i) {
+            if (textMatches(sheet->buttonTitleAtIndex(i), text)) return true;
+        }
     }
     return false;
+}
+
+// Whether what an `await` looks for shows where a person sees it (as `tap` finds what it taps): a
+// text on the alert or action sheet in front, or a view with the text, tag or name that is seen
+// (sightOf: on the screen, inside what clips it, covered by nothing opaque).
+bool shows(const ScriptCommand& c) {
+    if (c.target == ScriptCommand::Target::Text && frontShowsText(c.text)) return true;
+    for (const auto& view : candidates(c)) {
+        if (sightOf(*view).problem.empty()) return true;
+    }
+    return false;
+}
+
+// Why what an `await` looks for is not seen: the front-most view that has it and why no one sees
+// it; empty when no view has it.
+std::string whyUnseen(const ScriptCommand& c) {
+    const auto found = candidates(c);
+    if (found.empty()) return {};
+    return describeView(*found.front()) + " has it, but " + sightOf(*found.front()).problem;
 }
 
 // How a message names what an `await` looks for.
@@ -221,6 +262,7 @@ std::string awaitedText(const ScriptCommand& c) {
     switch (c.target) {
     case ScriptCommand::Target::Tag: return "the tag " + std::to_string(c.tag);
     case ScriptCommand::Target::Name: return "@" + c.text;
+    case ScriptCommand::Target::PartOfText: return "a text holding \"" + c.text + "\"";
     case ScriptCommand::Target::Text: break;
     }
     return "\"" + c.text + "\"";
@@ -253,7 +295,78 @@ void ScriptRunner::await(const ScriptCommand& c, bool gone) {
     const bool came = platform::MainLoop::instance().runUntil([&] { return shows(c) != gone; }, timeout_);
     if (came) return;
     const std::string what = awaitedText(c);
-    fail((gone ? what + " still showed after " : "nothing showed " + what + " within ") + secondsText(timeout_));
+    std::string text = (gone ? what + " still showed after " : "nothing showed " + what + " within ") + secondsText(timeout_);
+    if (!gone) {
+        if (const std::string why = whyUnseen(c); !why.empty()) text += " where it is seen (" + why + ")";
+    }
+    fail(text);
+}
+
+void ScriptRunner::checkShotFollowsAwait(const ScriptCommand& shot) {
+    const auto last = static_cast<Kind>(lastKind_);
+    if (last == Kind::Await || last == Kind::AwaitGone) return;
+    fail("shot " + shot.text + " does not come right after an await: nothing may change the screen between them");
+}
+
+void ScriptRunner::checkNextShotsAwaits(const ScriptCommand& shot) {
+    if (!in_) return;
+    // The lines up to the next shot.
+    std::size_t next = 0;
+    std::optional<ScriptCommand> nextShot;
+    for (;; ++next) {
+        if (next == ahead_.size()) {
+            std::string line;
+            if (!std::getline(*in_, line)) return;
+            ahead_.push_back(line);
+        }
+        std::string error;
+        auto c = ScriptCommand::parse(ahead_[next], error);
+        if (c && c->kind == Kind::Shot) {
+            nextShot = std::move(c);
+            break;
+        }
+        if (c && c->kind == Kind::Quit) return;
+    }
+    // The awaits since the last command that acts on the application; waits, settles, time-outs and
+    // trees act on nothing.
+    std::vector<std::pair<std::size_t, ScriptCommand>> awaits;
+    for (std::size_t i = 0; i < next; ++i) {
+        std::string error;
+        auto c = ScriptCommand::parse(ahead_[i], error);
+        if (!c) continue;
+        switch (c->kind) {
+        case Kind::Await:
+        case Kind::AwaitGone: awaits.emplace_back(i, *c); break;
+        case Kind::None:
+        case Kind::Wait:
+        case Kind::Settle:
+        case Kind::Timeout:
+        case Kind::Tree: break;
+        default: awaits.clear(); break;
+        }
+    }
+    if (awaits.empty()) return;
+    for (const auto& [i, c] : awaits) {
+        if (shows(c) == (c.kind == Kind::AwaitGone)) return;  // this one does not pass yet
+    }
+    const auto& [i, c] = awaits.back();
+    const std::string& line = ahead_[i];
+    const auto first = line.find_first_not_of(" \t\r\n");
+    const std::string written = line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
+    const std::string text = written + " already passes right after shot " + shot.text +
+                             ", before the steps that lead to shot " + nextShot->text +
+                             ": await what only the new screen shows";
+    failures_.push_back({line_ + static_cast<int>(i) + 1, written, text});
+    out_ << "  ! line " << line_ + static_cast<int>(i) + 1 << ": " << text << "\n";
+}
+
+bool ScriptRunner::nextLine(std::string& line) {
+    if (!ahead_.empty()) {
+        line = std::move(ahead_.front());
+        ahead_.pop_front();
+        return true;
+    }
+    return in_ && static_cast<bool>(std::getline(*in_, line));
 }
 
 void ScriptRunner::settle() {
@@ -501,13 +614,16 @@ void ScriptRunner::run(const ScriptCommand& c) {
         out_ << "  server page-delay " << c.numbers[0] << " s\n";
         return;
     }
+    case Kind::ShotChecks: shotChecks_ = c.text == "on"; return;
     case Kind::Shot: {
+        if (shotChecks_) checkShotFollowsAwait(c);
         std::error_code ec;
         std::filesystem::create_directories(screenshots_, ec);
         const auto path = screenshots_ / (c.text + ".png");
         if (!ui::ViewRenderer::writeScreenPNG(path)) return fail("could not write " + path.string());
         ++screenshotsWritten_;
         out_ << "  screenshot " << path.string() << "\n";
+        if (shotChecks_) checkNextShotsAwaits(c);
         return;
     }
     case Kind::Tree: writeTree(c.text); return;
@@ -527,14 +643,17 @@ bool ScriptRunner::runCommand(const std::string& line) {
         fail(error);
     } else {
         run(*command);
+        if (command->kind != Kind::None && command->kind != Kind::Tree) lastKind_ = static_cast<int>(command->kind);
     }
     out_.flush();
     return !command || command->kind != Kind::Quit;
 }
 
 bool ScriptRunner::runScript(std::istream& in, bool echo) {
+    in_ = &in;
+    ahead_.clear();
     std::string line;
-    while (std::getline(in, line)) {
+    while (nextLine(line)) {
         const auto first = line.find_first_not_of(" \t\r\n");
         if (echo && first != std::string::npos && line[first] != '#') {
             const auto last = line.find_last_not_of(" \t\r\n");
@@ -543,6 +662,8 @@ bool ScriptRunner::runScript(std::istream& in, bool echo) {
         out_.flush();
         if (!runCommand(line)) break;
     }
+    in_ = nullptr;
+    ahead_.clear();
     out_.flush();
     return failures_.empty();
 }

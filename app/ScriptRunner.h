@@ -2,6 +2,7 @@
 // The entry's command interpreter: touch input and inspection of the running application, one
 // command a line (see ScriptCommand for the commands), from a script file, embedded text or the
 // console.
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -70,6 +71,13 @@ private:
     // `await` (`gone` false) and `await-gone`, for a text, a tag or a name.
     void await(const ScriptCommand& command, bool gone);
     void settle();
+    // With shot checks on: the shot comes right after an await.
+    void checkShotFollowsAwait(const ScriptCommand& shot);
+    // With shot checks on, right after a shot: reads ahead to the next shot, and fails when every
+    // await since the last touch before it already passes now.
+    void checkNextShotsAwaits(const ScriptCommand& shot);
+    // The next line of the script being run (one read ahead first); false at its end.
+    bool nextLine(std::string& line);
     void writeTree(const std::string& name);
     std::filesystem::path screenshots_;
     std::function<void()> relaunch_;
@@ -80,4 +88,8 @@ private:
     std::string command_;
     double timeout_ = kDefaultTimeout;
     int screenshotsWritten_ = 0;
+    bool shotChecks_ = false;
+    int lastKind_ = 0;  // the kind of the last command run that is not a blank line, comment or tree
+    std::istream* in_ = nullptr;      // the script being run
+    std::deque<std::string> ahead_;  // its lines read ahead
 };

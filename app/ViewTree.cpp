@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "community/circle/TarnLinkedLabel.h"
 #include "core/util/NSStringAdditions.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -36,6 +37,9 @@ void describe(const ui::View& view, int depth, std::string& out) {
     if (view.isHidden()) out += " hidden";
     if (view.alpha() <= 0) out += " transparent";
     if (auto button = dynamic_cast<const ui::Button*>(&view); button && button->isSelected()) out += " selected";
+    // What an await finds a view by (its text, picture or tag) is marked where no one sees it.
+    const bool findable = !visibleTextOf(view).empty() || !pictureNameOf(view).empty() || view.tag() != 0;
+    if (findable && !view.isHidden() && view.alpha() > 0 && !sightOf(view).problem.empty()) out += " unseen";
     out += "\n";
     if (view.isHidden()) return;
     for (const auto& child : view.subviews()) describe(*child, depth + 1, out);
@@ -147,7 +151,11 @@ std::string describeFront() {
 }
 
 std::string visibleTextOf(const ui::View& view) {
-    if (auto label = dynamic_cast<const ui::Label*>(&view)) return label->text();
+    // A topic's text in a list draws its item's content itself.
+    if (auto linked = dynamic_cast<const TarnLinkedLabel*>(&view)) return linked->item() ? linked->item()->content : "";
+    // A label drawing an attributed text shows that text.
+    if (auto label = dynamic_cast<const ui::Label*>(&view))
+        return label->hasAttributedText() ? label->attributedText().string() : label->text();
     if (auto field = dynamic_cast<const ui::TextField*>(&view)) return field->text();
     if (auto text = dynamic_cast<const ui::TextView*>(&view)) return text->text();
     if (auto button = dynamic_cast<const ui::Button*>(&view)) return button->currentTitle();
@@ -169,6 +177,13 @@ std::vector<std::shared_ptr<ui::View>> findViewsByText(const ui::View& root, con
     return out;
 }
 
+std::vector<std::shared_ptr<ui::View>> findViewsHoldingText(const ui::View& root, const std::string& part, bool onlyVisible) {
+    std::vector<std::shared_ptr<ui::View>> out;
+    if (part.empty()) return out;
+    findAll(root, [&](const ui::View& v) { return visibleTextOf(v).find(part) != std::string::npos; }, onlyVisible, out);
+    return out;
+}
+
 std::vector<std::shared_ptr<ui::View>> findViewsByTag(const ui::View& root, long tag, bool onlyVisible) {
     std::vector<std::shared_ptr<ui::View>> out;
     findAll(root, [&](const ui::View& v) { return v.tag() == tag; }, onlyVisible, out);
@@ -182,41 +197,129 @@ std::vector<std::shared_ptr<ui::View>> findViewsByName(const ui::View& root, con
     return out;
 }
 
-TouchAim aimAt(const std::shared_ptr<ui::View>& view) {
-    TouchAim aim;
-    const std::string name = describeView(*view);
-    if (auto why = whyUnseen(*view); !why.empty()) {
-        aim.problem = name + " can't be tapped: " + why;
-        return aim;
+namespace {
+// The product of a view's transparency and its ancestors'.
+double alphaOnScreen(const ui::View& view) {
+    double alpha = 1;
+    for (const ui::View* v = &view; v; v = v->superview().get()) alpha *= v->alpha();
+    return alpha;
+}
+
+// Whether a view fills all of its bounds with an opaque colour (on the screen: its ancestors'
+// transparency counted by `alpha`).
+bool fillsOpaquely(const ui::View& view, double alpha) {
+    return alpha >= 0.999 && view.backgroundColor().alpha >= 0.999;
+}
+
+// The first view of the tree below `view` (itself included), in drawing order, that fills the
+// window point `at` with an opaque colour; `alpha` is the transparency of its ancestors.
+const ui::View* opaqueAt(const ui::View& view, const ui::Window& window, ui::Point at, double alpha) {
+    if (view.isHidden() || view.alpha() <= 0) return nullptr;
+    alpha *= view.alpha();
+    const bool inside = view.convertRectToView(view.bounds(), &window).contains(at);
+    if (!inside && view.clipsToBounds()) return nullptr;
+    if (inside && fillsOpaquely(view, alpha)) return &view;
+    const ui::View* found = nullptr;
+    for (const auto& child : view.subviews()) {
+        if (const auto* over = opaqueAt(*child, window, at, alpha)) found = over;
     }
-    ui::Window* window = view->window();
+    return found;
+}
+
+// The view drawn after `view` that covers the window point `at` with an opaque colour: in its
+// window, the later siblings of it and of each ancestor (with what they hold), then the windows in
+// front; none when nothing does. The view's own subviews show it, they don't cover it.
+const ui::View* coverAt(const ui::View& view, ui::Window& window, ui::Point at) {
+    const ui::View* cover = nullptr;
+    const ui::View* child = &view;
+    for (auto parent = view.superview(); parent; child = parent.get(), parent = parent->superview()) {
+        const double alpha = alphaOnScreen(*parent);
+        bool after = false;
+        for (const auto& sibling : parent->subviews()) {
+            if (sibling.get() == child) {
+                after = true;
+                continue;
+            }
+            if (!after) continue;
+            if (const auto* over = opaqueAt(*sibling, window, at, alpha)) cover = over;
+        }
+        if (cover) return cover;
+    }
+    const ui::Point onScreen = window.convertPointToView(at, nullptr);
+    bool front = false;
+    for (const auto& other : ui::Application::shared().windows()) {
+        if (other.get() == &window) {
+            front = true;
+            continue;
+        }
+        if (!front || other->isHidden()) continue;
+        if (const auto* over = opaqueAt(*other, *other, other->convertPointFromView(onScreen, nullptr), 1)) cover = over;
+    }
+    return cover;
+}
+}  // namespace
+
+// The outermost view around `inFront` that is not the window and holds no part of `view` (the guide
+// rather than one of its pages); none when `inFront` is that view itself.
+const ui::View* outermost(const ui::View& inFront, const ui::View& view, const ui::Window* window) {
+    for (auto v = inFront.superview(); v && v.get() != window && !view.isDescendantOfView(v.get()); v = v->superview()) {
+        if (v->superview().get() == window) return v.get();
+    }
+    return nullptr;
+}
+
+std::string inFrontText(const ui::View& inFront, const ui::View& view, const ui::Window* window, ui::Point at) {
+    std::string text = describeView(inFront) + " is in front of it at " + number(at.x) + " " + number(at.y);
+    if (const auto* outer = outermost(inFront, view, window)) text += ", in " + describeView(*outer);
+    return text;
+}
+
+Sight sightOf(const ui::View& view) {
+    Sight sight;
+    if (auto why = whyUnseen(view); !why.empty()) {
+        sight.problem = why;
+        return sight;
+    }
+    ui::Window* window = view.window();
     if (!window) {
-        aim.problem = name + " can't be tapped: it is in no window";
-        return aim;
+        sight.problem = "it is in no window";
+        return sight;
     }
-    if (view->bounds().isEmpty()) {
-        aim.problem = name + " can't be tapped: it has no size";
-        return aim;
+    if (view.bounds().isEmpty()) {
+        sight.problem = "it has no size";
+        return sight;
     }
     // The view's part that shows: inside each ancestor that clips (a list, a page) and the window,
     // in the window's coordinates.
-    ui::Rect part = view->convertRectToView(view->bounds(), window);
-    for (auto v = view->superview(); v; v = v->superview()) {
+    ui::Rect part = view.convertRectToView(view.bounds(), window);
+    for (auto v = view.superview(); v; v = v->superview()) {
         if (!v->clipsToBounds() && v.get() != window) continue;
         part = part.intersection(v->convertRectToView(v->bounds(), window));
         if (part.isEmpty()) {
-            aim.problem = name + " can't be tapped: nothing of it shows inside " + describeView(*v);
-            return aim;
+            sight.problem = "nothing of it shows inside " + describeView(*v);
+            return sight;
         }
     }
     const ui::Point inWindow = part.center();
-    aim.point = window->convertPointToView(inWindow, nullptr);
+    sight.point = window->convertPointToView(inWindow, nullptr);
+    if (const auto* cover = coverAt(view, *window, inWindow)) sight.problem = inFrontText(*cover, view, window, sight.point);
+    return sight;
+}
+
+TouchAim aimAt(const std::shared_ptr<ui::View>& view) {
+    TouchAim aim;
+    const std::string name = describeView(*view) + " can't be tapped: ";
+    const Sight sight = sightOf(*view);
+    aim.point = sight.point;
+    if (!sight.problem.empty()) {
+        aim.problem = name + sight.problem;
+        return aim;
+    }
     auto& application = ui::Application::shared();
     auto front = application.windowAt(aim.point);
     aim.hit = front ? front->hitTest(front->convertPointFromView(aim.point, nullptr), nullptr) : nullptr;
-    const std::string where = " at " + number(aim.point.x) + " " + number(aim.point.y);
     if (!aim.hit) {
-        aim.problem = name + " can't be tapped: nothing takes a touch" + where;
+        aim.problem = name + "nothing takes a touch at " + number(aim.point.x) + " " + number(aim.point.y);
         return aim;
     }
     // The view itself, a view inside it, or an ancestor that takes the touch for it (a label in a
@@ -224,13 +327,6 @@ TouchAim aimAt(const std::shared_ptr<ui::View>& view) {
     if (aim.hit == view || aim.hit->isDescendantOfView(view.get()) || view->isDescendantOfView(aim.hit.get()) ||
         showsNothing(*aim.hit))
         return aim;
-    aim.problem = name + " can't be tapped: " + describeView(*aim.hit) + " is in front of it" + where;
-    // The outermost view in front (the guide rather than one of its pages), unless it is a screen.
-    for (auto v = aim.hit->superview(); v && v.get() != window && !view->isDescendantOfView(v.get()); v = v->superview()) {
-        if (v->superview().get() == window) {
-            aim.problem += ", in " + describeView(*v);
-            break;
-        }
-    }
+    aim.problem = name + inFrontText(*aim.hit, *view, view->window(), aim.point);
     return aim;
 }

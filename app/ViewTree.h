@@ -13,7 +13,8 @@ class View;
 class Window;
 }
 
-// The tree below `root`, one view a line, indented by depth; hidden views are marked.
+// The tree below `root`, one view a line, indented by depth; hidden and transparent views are
+// marked, and so are views with a text, picture or tag that no one sees (see sightOf) as "unseen".
 std::string describeViewTree(const platform::ui::View& root);
 // One line of a view: class, frame, tag, the name of the picture it shows, text.
 std::string describeView(const platform::ui::View& view);
@@ -34,18 +35,32 @@ bool textMatches(const std::string& shown, const std::string& wanted);
 // such an ancestor.
 std::vector<std::shared_ptr<platform::ui::View>> findViewsByText(const platform::ui::View& root, const std::string& text,
                                                                  bool onlyVisible = true);
+// The views whose text holds `part`, front-most first.
+std::vector<std::shared_ptr<platform::ui::View>> findViewsHoldingText(const platform::ui::View& root,
+                                                                      const std::string& part, bool onlyVisible = true);
 std::vector<std::shared_ptr<platform::ui::View>> findViewsByTag(const platform::ui::View& root, long tag,
                                                                 bool onlyVisible = true);
 // The views of the class `name` or showing the picture of that resource name, front-most first.
 std::vector<std::shared_ptr<platform::ui::View>> findViewsByName(const platform::ui::View& root, const std::string& name,
                                                                  bool onlyVisible = true);
 
-// Where a finger touches a view: the centre of the part of it that shows (inside every ancestor that
-// clips, and the window), on the screen, and the view the application's hit test gives there.
-// `problem` says why the view can't be touched (hidden, transparent, zero size, clipped away, or
-// another view in front); empty when the tap reaches the view, a view inside it, an ancestor that
-// takes touches for it, or a view that shows nothing of its own over it (a cell's content view,
-// a header's tap area).
+// Whether and where a person sees a view: the centre of the part of it that shows (inside every
+// ancestor that clips, and the window), on the screen. `problem` says why it is not seen (the
+// reason, without the view's name): hidden or transparent (itself or an ancestor), in no window, of
+// no size, clipped away, or covered at that point by a view drawn after it that fills the point
+// with an opaque colour (in its window or in a window in front); empty when it is seen. `await`
+// and `tap` both go by it.
+struct Sight {
+    platform::Point point;  // on the screen
+    std::string problem;
+};
+Sight sightOf(const platform::ui::View& view);
+
+// Where a finger touches a view: where it is seen (sightOf), and the view the application's hit test
+// gives there. `problem` says why the view can't be touched (it is not seen, or another view takes
+// the touch there); empty when the tap reaches the view, a view inside it, an ancestor that takes
+// touches for it, or a view that shows nothing of its own over it (a cell's content view, a header's
+// tap area).
 struct TouchAim {
     platform::Point point;  // on the screen
     std::shared_ptr<platform::ui::View> hit;

@@ -68,14 +68,16 @@ void BookShelfStyleCell::setCell(long firstIndex, const Items& data, int) {
         view->coverImage->setContentMode(ui::ContentMode::ScaleToFill);
         switch (item->itemType) {
         case BookShelfBookItem::kTypeOwnAd:
-            view->adLable->setHidden(false);
+            // The corner label shows the advertisement's corner mark; without one it would be an
+            // empty orange box, so it stays hidden, as on the list's rows.
+            view->adLable->setHidden(item->cornerMark.empty());
             view->adLable->setText(item->cornerMark);
             platform::net::setImageWithURL(view->coverImage, item->coverUrl, view->coverPHImage);
             view->titleLabel->setText(item->bigbookName);
             break;
         case BookShelfBookItem::kTypeNativeAd:
             view->coverImage->setContentMode(ui::ContentMode::ScaleAspectFill);
-            view->adLable->setHidden(false);
+            view->adLable->setHidden(item->cornerMark.empty());
             view->coverImage->setHidden(false);
             view->titleLabel->setHidden(false);
             view->adLable->setText(item->cornerMark);

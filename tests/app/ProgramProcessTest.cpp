@@ -10,7 +10,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -225,19 +227,50 @@ TEST_F(ProgramOnAHome, AFailedCommandIsListedAtTheEndAndTheStatusIsOne) {
     EXPECT_EQ(out.find("online api host"), std::string::npos) << out;
 }
 
+// A README example that pipes a script into the program: the script, with its \n made line ends,
+// and the words after `./scripts/run.sh`.
+struct PipedExample {
+    std::string script;
+    std::vector<std::string> args;
+};
+
+// Every such example of the README, in its order, on one line or continued on the next.
+std::vector<PipedExample> pipedExamples(const std::string& text) {
+    const std::regex example(R"(\n    printf '([^']*)' (?:\\\n +)?\| \./scripts/run\.sh ([^\n]*)\n)");
+    std::vector<PipedExample> out;
+    for (std::sregex_iterator it(text.begin(), text.end(), example), end; it != end; ++it) {
+        out.push_back({std::regex_replace((*it)[1].str(), std::regex(R"(\\n)"), "\n"), wordsOf((*it)[2].str())});
+    }
+    return out;
+}
+
+bool names(const std::vector<std::string>& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The README's examples run below as they are printed there; only the program (`./scripts/run.sh`
+// builds and runs it with the home folder build/home) is the test build's, on the test's home folder,
+// and the other server's port and folders are the test's own, so that tests running at once don't meet.
+std::string ours(std::string line, int port, const fs::path& data, const fs::path& dl) {
+    line = std::regex_replace(line, std::regex("8080"), std::to_string(port));
+    line = std::regex_replace(line, std::regex("/tmp/apiserver"), data.string());
+    return std::regex_replace(line, std::regex("/tmp/dl"), dl.string());
+}
+
 // The console example of the README, piped into the program as written there (the home folder
 // given, as --fresh empties it): the guide swiped through, the shelf tapped, its screenshot written.
 TEST_F(ProgramOnAHome, TheReadmesConsoleExampleRunsAsWritten) {
-    const std::string text = readme();
-    const std::regex example(R"(\n    printf '([^']*)' \\\n        \| \./scripts/run\.sh ([^\n]*)\n)");
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(text, found, example)) << "no console example in " << COMIC_README;
-    const std::string script = std::regex_replace(found[1].str(), std::regex(R"(\\n)"), "\n");
-    Child program = start(wordsOf(found[2].str()));
+    std::optional<PipedExample> console;
+    for (auto& example : pipedExamples(readme())) {
+        if (names(example.args, "--fresh")) console = example;
+    }
+    ASSERT_TRUE(console) << "no console example in " << COMIC_README;
+    Child program = start(console->args);
     std::string out;
-    EXPECT_EQ(::write(program.input, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    EXPECT_EQ(::write(program.input, console->script.data(), console->script.size()),
+              static_cast<ssize_t>(console->script.size()));
     readUntil(program, "\x01never", out);
-    EXPECT_TRUE(exitedWith(finish(program), 0)) << script << out;
+    EXPECT_TRUE(exitedWith(finish(program), 0)) << console->script << out;
     EXPECT_TRUE(fs::exists(home.path() / "screenshots" / "shelf.png")) << out;
 }
 
@@ -256,21 +289,17 @@ TEST_F(ProgramOnAHome, TheReadmesOfflineExampleRunsAsWritten) {
     EXPECT_NE(out.find("  network none"), std::string::npos) << out;
 }
 
-// The README's other API server: the stand-in started on its own as written there (its port and
-// data folder those of this test), then the program given its address and key as written there.
-TEST_F(ProgramOnAHome, TheReadmesOtherServerExampleRunsAsWritten) {
-    const auto lines = blockAfter(readme(), "The stand-in server also runs on its own:");
+// The README's other API server: the stand-in started on its own as written there, then each of the
+// README's runs against it in its order on one home folder, as written there: the first installs the
+// key, the next finds it without --api-key. Then the download driver against the same server.
+TEST_F(ProgramOnAHome, TheReadmesOtherServerExamplesRunAsWritten) {
+    const std::string text = readme();
+    const auto lines = blockAfter(text, "The stand-in server also runs on its own:");
     ASSERT_EQ(lines.size(), 1u);
-    const auto keyLines = blockAfter(readme(), "Give that key to the application once with the address:");
-    ASSERT_EQ(keyLines.size(), 1u);
-    const std::string port = std::to_string(freePort());
+    const int port = freePort();
     testsupport::TempDir data;
-    fs::create_directories(home.path() / "Resources");
-    auto ours = [&](const std::string& line) {
-        std::string out = std::regex_replace(line, std::regex("8080"), port);
-        return std::regex_replace(out, std::regex("/tmp/apiserver"), data.path().string());
-    };
-    auto serverArgs = wordsOf(ours(lines[0]));
+    testsupport::TempDir dl;
+    auto serverArgs = wordsOf(ours(lines[0], port, data.path(), dl.path()));
     ASSERT_EQ(serverArgs.front(), "build/run/tools/apiserver/apiserver");
     serverArgs.front() = COMIC_APISERVER_PROGRAM;
     auto server = startProgram(serverArgs);
@@ -278,16 +307,42 @@ TEST_F(ProgramOnAHome, TheReadmesOtherServerExampleRunsAsWritten) {
     readUntil(server, "listening on", serverOut);
     ASSERT_NE(serverOut.find("listening on"), std::string::npos) << serverOut;
 
-    auto programArgs = wordsOf(ours(keyLines[0]));
-    ASSERT_EQ(programArgs.front(), "./scripts/run.sh");
-    programArgs.erase(programArgs.begin());
-    programArgs.push_back("--console");
-    Child program = start(programArgs);
-    std::string out;
-    EXPECT_EQ(::write(program.input, "settle\nquit\n", 12), 12);
-    readUntil(program, "\x01never", out);
-    EXPECT_TRUE(exitedWith(finish(program), 0)) << out;
-    EXPECT_NE(out.find("127.0.0.1:" + port), std::string::npos) << out;
+    std::vector<PipedExample> runs;
+    for (auto& example : pipedExamples(text)) {
+        if (names(example.args, "--api-base")) runs.push_back(example);
+    }
+    ASSERT_EQ(runs.size(), 2u) << "the README gives the key once, then runs without it";
+    EXPECT_TRUE(names(runs[0].args, "--api-key"));
+    EXPECT_FALSE(names(runs[1].args, "--api-key"));
+    for (auto& run : runs) {
+        std::string line;
+        for (const auto& word : run.args) line += word + " ";
+        Child program = start(wordsOf(ours(line, port, data.path(), dl.path())));
+        std::string out;
+        EXPECT_EQ(::write(program.input, run.script.data(), run.script.size()), static_cast<ssize_t>(run.script.size()));
+        readUntil(program, "\x01never", out);
+        EXPECT_TRUE(exitedWith(finish(program), 0)) << line << "\n" << out;
+        EXPECT_NE(out.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << out;
+    }
+    EXPECT_TRUE(fs::exists(home.path() / "screenshots" / "other-server.png"));
+
+    // The download driver: built first by the line before it, then run as written.
+    auto driverLines = blockAfter(text, "The download driver runs the engine against any API server");
+    ASSERT_GE(driverLines.size(), 3u);
+    EXPECT_EQ(driverLines[0], "./scripts/bench-build.sh downloaddriver");
+    std::string driverLine;
+    for (std::size_t i = 1; i < driverLines.size(); ++i) {
+        std::string part = driverLines[i];
+        if (!part.empty() && part.back() == '\\') part.pop_back();
+        driverLine += part + " ";
+    }
+    auto driverArgs = wordsOf(ours(driverLine, port, data.path(), dl.path()));
+    ASSERT_EQ(driverArgs.front(), "build/bench/tools/downloaddriver/downloaddriver");
+    driverArgs.front() = COMIC_DOWNLOADDRIVER_PROGRAM;
+    auto driver = startProgram(driverArgs);
+    std::string driverOut;
+    readUntil(driver, "\x01never", driverOut);
+    EXPECT_TRUE(exitedWith(finish(driver), 0)) << driverLine << "\n" << driverOut;
     ::kill(server.pid, SIGTERM);
     finish(server);
 }

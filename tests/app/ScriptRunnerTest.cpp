@@ -639,3 +639,99 @@ TEST(DefaultWalk, EveryScreenshotFollowsAnAwait) {
 }
 
 }  // namespace
+
+namespace {
+
+// `await` sees what a person would see, by the rule `tap` goes by: a label off the screen, under a
+// view drawn after it with an opaque colour, or scrolled out of the list that clips it is not seen
+// (and not tapped, for the same reason); one under a see-through view is.
+TEST_F(ScriptRunnerTest, AwaitSeesOnlyWhatAPersonSees) {
+    const platform::Color kSeeThrough = platform::Color::rgb(255, 255, 255, 0.5);
+    struct Case {
+        const char* name;
+        ui::Rect list;   // the list's frame, in the window; it clips
+        ui::Rect frame;  // the label's, in the list
+        bool cover;      // a view over the whole window, drawn after the list
+        platform::Color coverColour;
+        const char* says;  // empty when seen
+    };
+    const std::vector<Case> cases = {
+        {"in the list", {0, 0, 320, 200}, {20, 50, 200, 30}, false, {}, ""},
+        {"scrolled out of the list", {0, 0, 320, 200}, {20, 250, 200, 30}, false, {}, "nothing of it shows inside ScrollView"},
+        {"below the screen", {0, 600, 320, 200}, {20, 50, 200, 30}, false, {}, "nothing of it shows inside Window"},
+        {"under an opaque view", {0, 0, 320, 200}, {20, 50, 200, 30}, true, platform::Color::white(),
+         "View (0,0 320x568) is in front of it"},
+        {"under a see-through view", {0, 0, 320, 200}, {20, 50, 200, 30}, true, kSeeThrough, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.str("");
+        auto list = ui::make<ui::ScrollView>(c.list);
+        list->setClipsToBounds(true);
+        auto label = ui::make<ui::Label>(c.frame);
+        label->setText("第6楼");
+        list->addSubview(label);
+        window->addSubview(list);
+        std::shared_ptr<ui::View> cover;
+        if (c.cover) {
+            // It takes no touches: a finger reaches what lies under it, so only what is seen decides.
+            cover = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
+            cover->setBackgroundColor(c.coverColour);
+            cover->setUserInteractionEnabled(false);
+            window->addSubview(cover);
+        }
+        const bool seen = std::string(c.says).empty();
+        ScriptRunner one{shots.path(), nullptr, out};
+        std::istringstream in("timeout 0.2\nawait 第6楼\ntap 第6楼\n");
+        EXPECT_EQ(one.runScript(in, false), seen) << out.str();
+        if (!seen) {
+            EXPECT_NE(out.str().find("nothing showed \"第6楼\" within 0.2 s where it is seen (Label"), std::string::npos)
+                << out.str();
+            // The await and the tap give the same reason.
+            const auto first = out.str().find(c.says);
+            ASSERT_NE(first, std::string::npos) << out.str();
+            EXPECT_NE(out.str().find(c.says, first + 1), std::string::npos) << out.str();
+        }
+        list->removeFromSuperview();
+        if (cover) cover->removeFromSuperview();
+    }
+}
+
+// With shot checks on, a shot must come right after an await, and one of the awaits since the last
+// touch must name what did not show yet right after the shot before: an await that already passed
+// there fails at its line, and so does a shot that follows a touch.
+TEST_F(ScriptRunnerTest, ShotChecksFailAnAwaitThatPassedBeforeTheStepsOfItsShot) {
+    auto title = ui::make<ui::Label>(ui::Rect{20, 20, 200, 30});
+    title->setText("标题");
+    window->addSubview(title);
+    auto count = ui::make<ui::Label>(ui::Rect{20, 60, 200, 30});
+    count->setText("第0次");
+    window->addSubview(count);
+    int taps = 0;
+    auto button = countedButton({20, 300, 100, 40}, "加", taps);
+    button->addAction([&](ui::Control&) { count->setText("第" + std::to_string(taps) + "次"); },
+                      ui::ControlEvent::TouchUpInside);
+    const std::string script =
+        "await 第0次\nshot a\n"
+        "tap 加\nawait 第1次\nshot b\n"          // names what is new: passes
+        "tap 加\nwait 0\nawait 标题\nshot c\n"   // line 9: passed already after shot b
+        "tap 加\nshot d\n";                      // line 12: no await before it
+    EXPECT_TRUE(run(script)) << out.str();
+    EXPECT_EQ(taps, 3);
+
+    title->setText("标题");
+    count->setText("第0次");
+    taps = 0;
+    ScriptRunner checked{shots.path(), nullptr, out};
+    std::istringstream in("shot-checks on\n" + script);
+    EXPECT_FALSE(checked.runScript(in, false));
+    EXPECT_EQ(taps, 3);
+    EXPECT_EQ(checked.failureReport(),
+              "2 commands failed:\n"
+              "  line 9: await 标题: await 标题 already passes right after shot b, before the steps that lead to shot c: "
+              "await what only the new screen shows\n"
+              "  line 12: shot d: shot d does not come right after an await: nothing may change the screen between "
+              "them\n");
+}
+
+}  // namespace

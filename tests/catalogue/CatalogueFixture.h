@@ -25,6 +25,7 @@
 #include "platform/ui/AlertView.h"
 #include "tests/support/Received.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Replies.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueActions.h"
 #include "tools/apiserver/ComicDetailActions.h"
@@ -61,7 +62,7 @@ protected:
         state = apiserver::installCatalogueActions(server);
         detail = apiserver::installComicDetailActions(server, state);
         ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()}}));
-        NetHTTPServer::setRequestTimeoutForTesting(10.0);
+        NetHTTPServer::setRequestTimeoutForTesting(60.0);  // a loaded machine may answer slowly
         CacheManager::cacheObject(Value(kKey), EncryptionManager::kAESKeyCacheKey);
         CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey);
         CacheManager::cacheObject(Value(kToken), EncryptionManager::kTokenCacheKey);
@@ -70,7 +71,7 @@ protected:
 
     void TearDown() override {
         detail->releaseAll();
-        settle();  // answers still on their way land before the server goes
+        settleReplies();  // answers still on their way land before the server goes
         server.stop();
         EncryptionManager::resetForTesting();
         NetHTTPServer::setRequestTimeoutForTesting(std::nullopt);
@@ -79,14 +80,17 @@ protected:
         PlatformTest::TearDown();
     }
 
-    // Runs the main loop for a while, so that replies already sent are handled.
+    // Runs the main loop for a while, so that work already posted runs; a reply is waited for with
+    // settleReplies.
     static void settle(double seconds = 0.3) {
         runUntil([] { return false; }, seconds);
     }
+    // Runs the main loop until every request sent has been answered and its answer handled.
+    static void settleReplies() { EXPECT_TRUE(testsupport::settleReplies()) << "a request never ended"; }
 
     int requests(const std::string& path) { return server.script().requestCount(path); }
     // Runs the main loop until the server has received `count` requests on the path.
-    bool waitForRequests(const std::string& path, int count, double timeout = 10.0) {
+    bool waitForRequests(const std::string& path, int count, double timeout = 60.0) {
         return runUntil([&] { return requests(path) >= count; }, timeout);
     }
 

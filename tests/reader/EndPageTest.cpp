@@ -84,7 +84,7 @@ protected:
         nav->pushViewController(screen, false);
         EXPECT_TRUE(waitForRequests(kRecommendPath, recommendations + 1));
         EXPECT_TRUE(waitForRequests(kAdPath, ads + 1));
-        settle();
+        settleReplies();
         window->layoutIfNeeded();
         page = std::dynamic_pointer_cast<DevaveVoMorePartVC>(screen);
         return page;

@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -124,6 +125,25 @@ TEST_F(ShelfCellsTest, GridCoversShowTheirKindBadgeAndFillMode) {
             report.view.lock() == cell->itemView(2))
             attached = true;
     EXPECT_TRUE(attached);
+}
+
+// An advertisement's cover shows its corner mark in the orange corner label; one without a corner
+// mark shows no label at all, not an empty orange box (drawn: the corner's pixels).
+TEST_F(ShelfCellsTest, AnAdvertisementsCornerShowsItsMarkOrNothing) {
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "marked" : "no mark");
+        auto ad = ownAd(7);
+        if (!marked) ad->cornerMark.clear();
+        auto cell = gridRow({ad}, false);
+        auto view = cell->itemView(0);
+        const auto picture = ui::ViewRenderer::render(*view, 2);
+        // The corner label's middle, in the cover's top right corner, away from its text.
+        const auto corner = view->adLable->convertRectToView(view->adLable->bounds(), view.get());
+        const auto colour = picture.colorAt(static_cast<int>((corner.x() + 3) * 2), static_cast<int>((corner.y() + 10) * 2));
+        const bool orange = colour.red > 0.9 && colour.green > 0.2 && colour.green < 0.45 && colour.blue < 0.2;
+        EXPECT_EQ(orange, marked) << colour.red << " " << colour.green << " " << colour.blue;
+        EXPECT_EQ(view->adLable->text(), marked ? "热门" : "");
+    }
 }
 
 TEST_F(ShelfCellsTest, TapsReportTheComicTheAdvertisementOrTheEditModeMark) {

@@ -44,6 +44,8 @@ constexpr int kKillReportFd = 103;
 constexpr int kKillRounds = 4;
 constexpr std::size_t kChildCompactionFloor = 4 * 1024;
 constexpr int kPraisesPerPost = 10;
+// The answers of one post's cycle: the topic, its praises and the picture.
+constexpr int kAnswersPerPost = kPraisesPerPost + 2;
 const std::string kKillDevice = "7D2E4F10-1A2B-4C3D-8E9F-A0B1C2D3E4F5";
 
 // The child: serves on the folder until it is killed; reports its port.
@@ -128,15 +130,25 @@ TEST_F(StandInKillTest, EveryPostAnsweredBeforeAKillIsThereAfterTheRestart) {
 
         std::atomic<bool> killed{false};
         std::atomic<int> posted{0};
-        const int killAfterMs = std::uniform_int_distribution<int>(0, 400)(random);
+        std::atomic<int> answers{0};  // requests answered this round: topics, praises and pictures
+        // The kill comes after a random number of answers, however slowly the machine answers: at
+        // least the first post's cycle and the second topic, so that each round adds two topics.
+        const int killAt = std::uniform_int_distribution<int>(kAnswersPerPost + 1, 4 * kAnswersPerPost)(random);
+        std::cout << "round " << round << ": kill after answer " << killAt << std::endl;
         std::thread killer([&] {
-            // Once the first post is answered, at a random moment of the ones after it.
-            while (posted == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+            while (answers < killAt && !killed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ::kill(child.pid, SIGKILL);
             killed = true;
         });
+        // A failed assertion below leaves the round: the child is killed and the killer joined.
+        struct JoinKiller {
+            std::thread& killer;
+            std::atomic<bool>& killed;
+            ~JoinKiller() {
+                killed = true;
+                if (killer.joinable()) killer.join();
+            }
+        } joinKiller{killer, killed};
         // Posts until the server is gone: a topic, a picture, a reply, over and over.
         for (int i = 0; !killed; ++i) {
             const std::string content = "话题 " + std::to_string(round) + "-" + std::to_string(i);
@@ -145,7 +157,7 @@ TEST_F(StandInKillTest, EveryPostAnsweredBeforeAKillIsThereAfterTheRestart) {
                                               {"communityid", "1"}, {"title", content}, {"content", content}});
             if (topic.code == 0 && posted > 0) break;  // the server is gone
             if (topic.code == 0) {
-                ::kill(child.pid, SIGKILL);  // it never answered: stop the round's killer waiting
+                killed = true;  // it never answered: stop the round's killer waiting
                 ADD_FAILURE() << "the child answered no post";
                 posted = 1;
                 break;
@@ -154,6 +166,7 @@ TEST_F(StandInKillTest, EveryPostAnsweredBeforeAKillIsThereAfterTheRestart) {
             answeredTopics.push_back(content);
             if (firstTopic == 0) firstTopic = topic.info.value("id", 0LL);
             ++posted;
+            ++answers;
             // Changes that keep nothing new, so that the journal is rewritten again and again.
             bool gone = false;
             for (int p = 0; p < kPraisesPerPost && !gone; ++p) {
@@ -161,6 +174,7 @@ TEST_F(StandInKillTest, EveryPostAnsweredBeforeAKillIsThereAfterTheRestart) {
                                                                {"userid", praiser}, {"praisetype", p % 2 == 0 ? "0" : "1"}});
                 gone = praise.code == 0;
                 if (!gone) ASSERT_EQ(praise.code, 200) << praise.message;
+                if (!gone) ++answers;
             }
             if (gone) break;
             apiserver::ApiRequest upload;
@@ -175,6 +189,7 @@ TEST_F(StandInKillTest, EveryPostAnsweredBeforeAKillIsThereAfterTheRestart) {
             ASSERT_EQ(picture.code, 200) << picture.message;
             const std::string address = picture.info.value("bigpicture", "");
             answeredPictures.push_back(address.substr(address.find("images/")));
+            ++answers;
         }
         killer.join();
         int status = 0;

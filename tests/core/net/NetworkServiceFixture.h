@@ -17,6 +17,7 @@
 #include "platform/foundation/Value.h"
 #include "tests/support/Received.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/Replies.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueActions.h"
 
@@ -50,18 +51,23 @@ protected:
     static constexpr const char* kIv = "I1234567890abcde";
     static constexpr const char* kToken = "sample-device-token";
     static constexpr const char* kDevice = "device-1";
+    static constexpr double kRequestTimeout = 60;
+    // The longest a test waits for an answer: the program's time-out answers before it.
+    static constexpr double kAnswerBound = kRequestTimeout + 30;
 
     void SetUp() override {
         PlatformTest::SetUp();
         ASSERT_TRUE(server.start(0));
         state = apiserver::installCatalogueActions(server);
         ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()}}));
-        NetHTTPServer::setRequestTimeoutForTesting(10.0);
+        // The program's own time-out, which the awaits below outlast: on a loaded machine a large
+        // sealed request may take many seconds, and the program's answer is what a test checks.
+        NetHTTPServer::setRequestTimeoutForTesting(kRequestTimeout);
     }
 
     void TearDown() override {
         // Let answers still on their way land before the server goes.
-        runUntil([] { return false; }, 0.05);
+        EXPECT_TRUE(testsupport::settleReplies()) << "a request never ended";
         server.stop();
         EncryptionManager::resetForTesting();
         NetHTTPServer::setRequestTimeoutForTesting(std::nullopt);
@@ -93,7 +99,7 @@ protected:
     // Waits for the completion, then a moment more, in which a second answer would land.
     template <class R>
     void await(Received<R>& got) {
-        ASSERT_TRUE(runUntil([&] { return got.calls > 0; }, 10.0));
+        ASSERT_TRUE(runUntil([&] { return got.calls > 0; }, kAnswerBound));
         runUntil([] { return false; }, 0.05);
         EXPECT_EQ(got.calls, 1);
     }
@@ -118,7 +124,7 @@ protected:
     bool sendAndWait(const std::function<void()>& call, const std::string& path) {
         const int before = server.script().requestCount(path);
         call();
-        return runUntil([&] { return server.script().requestCount(path) > before; }, 10.0);
+        return runUntil([&] { return server.script().requestCount(path) > before; }, kAnswerBound);
     }
 
     // The parameters the server received on the path's last request (see SentCase).

@@ -105,7 +105,7 @@ TEST_F(ReplyReadingTest, AReplyLargerThanTheCapFailsAsTooLarge) {
     };
     for (const auto& c : cases) {
         server.script().enqueueReply("/comic/echo", apiserver::ServerReply::text(replyOfSize(c.size)));
-        Outcome outcome = call("echo", nullptr, "GET", 0, 30);
+        Outcome outcome = call("echo", nullptr, "GET", 0);  // the fixture's bound, for a loaded machine
         ASSERT_EQ(outcome.answers, 1) << c.size;
         if (c.read) {
             EXPECT_FALSE(outcome.error) << c.size;

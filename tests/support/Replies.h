@@ -1,0 +1,27 @@
+#pragma once
+// Waiting for the server's answers by what has happened, not by the clock: a loaded machine may take
+// any time to answer, so a test waits until every request sent has been answered and its answer
+// handled on the main loop (bounded, so that a request that never ends fails the test instead of
+// hanging it).
+#include <chrono>
+
+#include "platform/net/HttpClient.h"
+#include "platform/runtime/MainLoop.h"
+
+namespace testsupport {
+
+// Runs the main loop until no HTTP request is in flight (every completion has run) and at least
+// `atLeast` seconds have passed, in which work that the answers posted runs too; false when a
+// request is still in flight after `bound` seconds.
+inline bool settleReplies(double atLeast = 0, double bound = 60) {
+    const auto began = std::chrono::steady_clock::now();
+    const auto least = std::chrono::duration<double>(atLeast);
+    return platform::MainLoop::instance().runUntil(
+        [&] {
+            return platform::net::HttpClient::shared().requestsInFlight() == 0 &&
+                   std::chrono::steady_clock::now() - began >= least;
+        },
+        bound);
+}
+
+}  // namespace testsupport
