@@ -1,15 +1,19 @@
 #include "app/ViewTree.h"
 
+#include <cairo.h>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
 #include "community/circle/TarnLinkedLabel.h"
 #include "core/util/NSStringAdditions.h"
+#include "platform/device/Screen.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -205,10 +209,34 @@ double alphaOnScreen(const ui::View& view) {
     return alpha;
 }
 
-// Whether a view fills all of its bounds with an opaque colour (on the screen: its ancestors'
-// transparency counted by `alpha`).
+// Whether no pixel of a picture lets what is behind it show (a PNG with an alpha channel may still
+// have none that does, as a bar's background picture has).
+bool whollyOpaque(const platform::Image& image) {
+    if (image.isNull()) return false;
+    if (image.isOpaque()) return true;
+    cairo_surface_t* surface = image.cairoSurface();
+    if (!surface || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return false;
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+// Whether a view fills all of its bounds with an opaque colour or an opaque picture stretched over
+// them (on the screen: its ancestors' transparency counted by `alpha`).
 bool fillsOpaquely(const ui::View& view, double alpha) {
-    return alpha >= 0.999 && view.backgroundColor().alpha >= 0.999;
+    if (alpha < 0.999) return false;
+    if (view.backgroundColor().alpha >= 0.999) return true;
+    const auto* picture = dynamic_cast<const ui::ImageView*>(&view);
+    return picture &&
+           (view.contentMode() == ui::ContentMode::ScaleToFill || view.contentMode() == ui::ContentMode::ScaleAspectFill) &&
+           whollyOpaque(picture->displayedImage());
 }
 
 // The first view of the tree below `view` (itself included), in drawing order, that fills the
@@ -303,6 +331,10 @@ Sight sightOf(const ui::View& view) {
     const ui::Point inWindow = part.center();
     sight.point = window->convertPointToView(inWindow, nullptr);
     if (const auto* cover = coverAt(view, *window, inWindow)) sight.problem = inFrontText(*cover, view, window, sight.point);
+    // The keyboard, while it is up, is drawn over every window at the bottom of the screen.
+    else if (const auto& keyboard = ui::Keyboard::shared();
+             keyboard.isVisible() && sight.point.y >= platform::Screen::bounds().height - keyboard.height())
+        sight.problem = "the keyboard is in front of it at " + number(sight.point.x) + " " + number(sight.point.y);
     return sight;
 }
 

@@ -27,6 +27,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/NavigationController.h"
@@ -647,21 +649,30 @@ namespace {
 // (and not tapped, for the same reason); one under a see-through view is.
 TEST_F(ScriptRunnerTest, AwaitSeesOnlyWhatAPersonSees) {
     const platform::Color kSeeThrough = platform::Color::rgb(255, 255, 255, 0.5);
+    // What lies over the whole window, drawn after the list: nothing, a view of a colour, a view
+    // showing a picture (a bar's background: a picture with an alpha channel, every pixel opaque or
+    // not), or the keyboard.
+    enum class Over { Nothing, Colour, Picture, Keyboard };
     struct Case {
         const char* name;
         ui::Rect list;   // the list's frame, in the window; it clips
         ui::Rect frame;  // the label's, in the list
-        bool cover;      // a view over the whole window, drawn after the list
-        platform::Color coverColour;
-        const char* says;  // empty when seen
+        Over over;
+        platform::Color colour;  // of the view or of the picture's pixels
+        const char* says;        // empty when seen
     };
     const std::vector<Case> cases = {
-        {"in the list", {0, 0, 320, 200}, {20, 50, 200, 30}, false, {}, ""},
-        {"scrolled out of the list", {0, 0, 320, 200}, {20, 250, 200, 30}, false, {}, "nothing of it shows inside ScrollView"},
-        {"below the screen", {0, 600, 320, 200}, {20, 50, 200, 30}, false, {}, "nothing of it shows inside Window"},
-        {"under an opaque view", {0, 0, 320, 200}, {20, 50, 200, 30}, true, platform::Color::white(),
+        {"in the list", {0, 0, 320, 200}, {20, 50, 200, 30}, Over::Nothing, {}, ""},
+        {"scrolled out of the list", {0, 0, 320, 200}, {20, 250, 200, 30}, Over::Nothing, {}, "nothing of it shows inside ScrollView"},
+        {"below the screen", {0, 600, 320, 200}, {20, 50, 200, 30}, Over::Nothing, {}, "nothing of it shows inside Window"},
+        {"under an opaque view", {0, 0, 320, 200}, {20, 50, 200, 30}, Over::Colour, platform::Color::white(),
          "View (0,0 320x568) is in front of it"},
-        {"under a see-through view", {0, 0, 320, 200}, {20, 50, 200, 30}, true, kSeeThrough, ""},
+        {"under a see-through view", {0, 0, 320, 200}, {20, 50, 200, 30}, Over::Colour, kSeeThrough, ""},
+        {"under an opaque picture", {0, 0, 320, 200}, {20, 50, 200, 30}, Over::Picture, platform::Color::white(),
+         "ImageView (0,0 320x568) is in front of it"},
+        {"under a see-through picture", {0, 0, 320, 200}, {20, 50, 200, 30}, Over::Picture, kSeeThrough, ""},
+        {"under the keyboard", {0, 0, 320, 568}, {20, 500, 200, 30}, Over::Keyboard, {}, "the keyboard is in front of it"},
+        {"above the keyboard", {0, 0, 320, 568}, {20, 300, 200, 30}, Over::Keyboard, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -673,13 +684,20 @@ TEST_F(ScriptRunnerTest, AwaitSeesOnlyWhatAPersonSees) {
         list->addSubview(label);
         window->addSubview(list);
         std::shared_ptr<ui::View> cover;
-        if (c.cover) {
-            // It takes no touches: a finger reaches what lies under it, so only what is seen decides.
+        if (c.over == Over::Colour) {
             cover = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
-            cover->setBackgroundColor(c.coverColour);
+            cover->setBackgroundColor(c.colour);
+        } else if (c.over == Over::Picture) {
+            auto picture = ui::make<ui::ImageView>(ui::Rect{0, 0, 320, 568});
+            picture->setImage(platform::Image::filled(c.colour, {8, 8}));
+            cover = picture;
+        }
+        if (cover) {
+            // It takes no touches: a finger reaches what lies under it, so only what is seen decides.
             cover->setUserInteractionEnabled(false);
             window->addSubview(cover);
         }
+        if (c.over == Over::Keyboard) ui::Keyboard::shared().show(216);
         const bool seen = std::string(c.says).empty();
         ScriptRunner one{shots.path(), nullptr, out};
         std::istringstream in("timeout 0.2\nawait 第6楼\ntap 第6楼\n");
@@ -692,6 +710,7 @@ TEST_F(ScriptRunnerTest, AwaitSeesOnlyWhatAPersonSees) {
             ASSERT_NE(first, std::string::npos) << out.str();
             EXPECT_NE(out.str().find(c.says, first + 1), std::string::npos) << out.str();
         }
+        if (c.over == Over::Keyboard) ui::Keyboard::shared().hide();
         list->removeFromSuperview();
         if (cover) cover->removeFromSuperview();
     }
