@@ -127,9 +127,11 @@ public:
         if (fd_ < 0) return;
         const auto until = std::chrono::steady_clock::now() + wait;
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
-                state_ = errno == EWOULDBLOCK ? State::Busy : State::Failed;
+            const int error = errno;
+            if (error == EINTR) continue;
+            if (error != EWOULDBLOCK) return;
+            if (std::chrono::steady_clock::now() >= until) {
+                state_ = State::Busy;
                 return;
             }
             std::this_thread::sleep_for(kLockRetry);

@@ -30,20 +30,16 @@ std::size_t endOfEntropyCodedData(std::string_view bytes, std::size_t at) {
     return bytes.size();
 }
 
-std::size_t nextJpegMarker(std::string_view bytes, std::size_t at, bool* extraneous) {
-    if (extraneous) *extraneous = false;
+std::size_t nextJpegMarker(std::string_view bytes, std::size_t at) {
     while (at < bytes.size()) {
         const void* mark = std::memchr(bytes.data() + at, 0xFF, bytes.size() - at);
-        const std::size_t found = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - bytes.data()) : bytes.size();
-        if (found != at && extraneous) *extraneous = true;
-        at = found;
-        if (at >= bytes.size()) break;
+        if (!mark) return bytes.size();
+        at = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes.data());
         std::size_t code = at + 1;
         while (code < bytes.size() && scanByte(bytes, code) == 0xFF) ++code;  // fill bytes
         if (code >= bytes.size()) return bytes.size();
         if (scanByte(bytes, code) != 0x00) return code - 1;
         // 0xFF00 is no marker: libjpeg passes over it with the rest.
-        if (extraneous) *extraneous = true;
         at = code + 1;
     }
     return bytes.size();

@@ -208,19 +208,29 @@ bool waitFor(Done done) {
     return true;
 }
 
-// A child saving large pictures into the album of `home` until it is killed.
-testsupport::TestChild startSavingForever(const fs::path& home) {
-    return testsupport::spawnTestChild("PhotoAlbumTest.DISABLED_SaveForeverChild", {"COMIC_ALBUM_HOME=" + home.string()},
-                                       kReportFd);
-}
+// A child saving large pictures into the album of `home` until it is killed (at the latest when
+// this goes).
+class SavingChild {
+public:
+    explicit SavingChild(const fs::path& home)
+        : process_(testsupport::spawnTestChild("PhotoAlbumTest.DISABLED_SaveForeverChild",
+                                               {"COMIC_ALBUM_HOME=" + home.string()}, kReportFd)) {}
+    ~SavingChild() { kill(); }
+    SavingChild(const SavingChild&) = delete;
+    SavingChild& operator=(const SavingChild&) = delete;
+    pid_t pid() const { return process_.pid; }
+    void kill() {
+        if (process_.pid < 0) return;
+        ::kill(process_.pid, SIGKILL);
+        int status = 0;
+        ::waitpid(process_.pid, &status, 0);
+        ::close(process_.reports);
+        process_ = {};
+    }
 
-void killChild(testsupport::TestChild& child) {
-    ::kill(child.pid, SIGKILL);
-    int status = 0;
-    ::waitpid(child.pid, &status, 0);
-    ::close(child.reports);
-    child = {};
-}
+private:
+    testsupport::TestChild process_;
+};
 
 }  // namespace
 
@@ -243,14 +253,14 @@ TEST_F(PhotoAlbumTest, ASaveKilledBeforeItsRenameLeavesNoTemporaryAfterTheNextSa
     platform::HomeFolder::setRoot(shared);
     int leftBehind = 0;
     for (int round = 0; round < 20 && leftBehind < 3; ++round) {
-        testsupport::TestChild child = startSavingForever(shared);
-        ASSERT_GE(child.pid, 0);
+        SavingChild child(shared);
+        const pid_t pid = child.pid();
+        ASSERT_GE(pid, 0);
         // Killed after a random number of whole saves, while writing the next one's temporary.
         const std::size_t pictures = PhotoAlbum::savedPictures().size() + std::uniform_int_distribution<std::size_t>(0, 2)(random);
-        const pid_t pid = child.pid;
         ASSERT_TRUE(waitFor([&] { return PhotoAlbum::savedPictures().size() >= pictures && !albumTemporaries(album, pid).empty(); }))
             << "round " << round;
-        killChild(child);
+        child.kill();
         leftBehind += albumTemporaries(album, pid).empty() ? 0 : 1;
     }
     ASSERT_GT(leftBehind, 0) << "no kill landed between a temporary and its rename";
@@ -267,20 +277,21 @@ TEST_F(PhotoAlbumTest, ASaveKilledBeforeItsRenameLeavesNoTemporaryAfterTheNextSa
 TEST_F(PhotoAlbumTest, AProcessStoppedWhileSavingHoldsUpOtherSavesOnlyForABoundedTime) {
     const fs::path shared = home() / "shared", album = shared / PhotoAlbum::kFolderName;
     platform::HomeFolder::setRoot(shared);
-    testsupport::TestChild child = startSavingForever(shared);
-    ASSERT_GE(child.pid, 0);
+    SavingChild child(shared);
+    const pid_t pid = child.pid();
+    ASSERT_GE(pid, 0);
     // Stopped with a temporary file in the album: inside a save, holding the lock.
     for (;;) {
-        ASSERT_TRUE(waitFor([&] { return !albumTemporaries(album, child.pid).empty(); }));
-        ::kill(child.pid, SIGSTOP);
+        ASSERT_TRUE(waitFor([&] { return !albumTemporaries(album, pid).empty(); }));
+        ::kill(pid, SIGSTOP);
         int status = 0;
-        ASSERT_EQ(::waitpid(child.pid, &status, WUNTRACED), child.pid);
-        if (!albumTemporaries(album, child.pid).empty()) break;
-        ::kill(child.pid, SIGCONT);
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        if (!albumTemporaries(album, pid).empty()) break;
+        ::kill(pid, SIGCONT);
     }
     EXPECT_EQ(save("while stopped", "png"), std::string(PhotoAlbum::kBusy));
     EXPECT_FALSE(albumTemporaries(album).empty()) << "the stopped save's temporary is left to it";
-    killChild(child);
+    child.kill();
     EXPECT_FALSE(save("after", "png").has_value());
     EXPECT_TRUE(albumTemporaries(album).empty());
 }

@@ -383,7 +383,8 @@ TEST_F(JpegBoundsTest, PhotosWithStrayBytesOrArithmeticCodingDecodeOnEveryPath) 
     for (const DecodePath& path : decodePaths()) {
         for (const Case& c : cases) {
             const auto decoded = ImageCodec::decode(c.bytes, path.options);
-            ASSERT_TRUE(decoded.ok()) << path.name << ", " << c.what << ": " << decoded.error;
+            EXPECT_TRUE(decoded.ok()) << path.name << ", " << c.what << ": " << decoded.error;
+            if (!decoded.ok()) continue;
             EXPECT_EQ(pixelDifference(decoded.image, ImageCodec::decode(c.plain, path.options).image), 0) << path.name << ", " << c.what;
         }
     }
