@@ -39,6 +39,11 @@ cases=(
   "huffman-photo-24mp.jpg reader thumbnail"
   "arith-repeated-8mp-1mb.jpg reader"
   "arith-flat-16mp-1mb.jpg reader"
+  "arith-flat-20mp-444-1mb.jpg reader album"
+  "arith-flat-30mp-1mb.jpg reader album"
+  "arith-repeated-30mp-1mb.jpg reader album"
+  "huffman-smooth-24mp.jpg reader thumbnail album"
+  "arith-smooth-24mp.jpg reader thumbnail album"
 )
 printf '%-32s %-9s %8s | %-44s %7s %6s | %-44s %7s %6s\n' file path bytes "before" "cpu s" "MB" "after" "cpu s" "MB"
 for entry in "${cases[@]}"; do

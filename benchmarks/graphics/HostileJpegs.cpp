@@ -169,6 +169,12 @@ JCOEF photo(int component, JDIMENSION column, JDIMENSION row, int k) {
     return static_cast<JCOEF>(((column * 13 + row * 5 + static_cast<JDIMENSION>(k)) % 9) - 4);
 }
 JCOEF flat(int, JDIMENSION, JDIMENSION, int) { return 0; }
+// A smooth photo's: a slow gradient and one faint low coefficient now and then.
+JCOEF smooth(int component, JDIMENSION column, JDIMENSION row, int k) {
+    if (k == 0) return static_cast<JCOEF>(((column / 16 + row / 16) % 32) - 16 + component);
+    if (k == 1 && (column + row) % 7 == 0) return 1;
+    return 0;
+}
 
 struct File {
     const char* name;
@@ -206,6 +212,18 @@ const std::vector<File> kFiles{
          return paddedTo(withScansRepeated(writeJpeg(3456, 2304, true, true, kSpectralScript, flat), 1, 63), 1'000'000);
      }},
     {"arith-flat-16mp-1mb.jpg", [] { return paddedTo(writeJpeg(4896, 3264, false, true, kDefaultScript, flat), 1'000'000); }},
+    // The largest pictures a megabyte pays for: 20 megapixels in full colour detail in libjpeg's
+    // script, and the most megapixels a decoder makes (30) of halved colour detail, in libjpeg's
+    // script or with repeated scans until the passes it pays for run out.
+    {"arith-flat-20mp-444-1mb.jpg",
+     [] { return paddedTo(writeJpeg(5472, 3648, true, true, kDefaultScript, flat), 1'000'000); }},
+    {"arith-flat-30mp-1mb.jpg", [] { return paddedTo(writeJpeg(6708, 4472, false, true, kDefaultScript, flat), 1'000'000); }},
+    {"arith-repeated-30mp-1mb.jpg", [] {
+         return paddedTo(withScansRepeated(writeJpeg(6708, 4472, false, true, kSpectralScript, flat), 1, 63), 1'000'000);
+     }},
+    // Smooth photos sent in few bytes: 24 megapixels of a few faint coefficients, in libjpeg's script.
+    {"huffman-smooth-24mp.jpg", [] { return writeJpeg(6000, 4000, false, false, kDefaultScript, smooth); }},
+    {"arith-smooth-24mp.jpg", [] { return writeJpeg(6000, 4000, false, true, kDefaultScript, smooth); }},
 };
 
 }  // namespace

@@ -94,16 +94,17 @@ constexpr int kMaxJpegScans = 200;
 // times in all: a component sent one coefficient a scan takes 64 passes, real files about ten.
 // Within the scans' limit, this bounds the work of a large picture's repeated scans.
 constexpr std::uint64_t kMaxJpegPassesPerBlock = 64;
-// The work of decoding a file of several scans, counted in bytes: the memory it holds (its
-// coefficients and the picture it makes, each byte of which is written and read again) and, for each
-// pass of a scan over a block, what a pass costs beside it (about four bytes' worth on these
-// machines). A decoding may do this much work whatever its data, and this much more for each byte of
-// the file: a photo's data pays for its work many times over, while a small file declaring a large
-// picture of repeated scans (an arithmetic-coded one can code a block in far less than a bit) is
-// refused before its work or stopped in it. A file of a megabyte does at most about 130 MB's worth,
-// well under a second of work.
+// The work a file of several scans takes beyond what a single-scan file of the same picture takes
+// (the picture itself, which every decoding of that size makes), counted in bytes: its coefficients,
+// each byte of which is written and read again, and for each pass of a scan over a block what a pass
+// costs beside it (about four bytes' worth on these machines). A decoding may do this much work
+// whatever its data, and this much more for each byte of the file: a photo's data pays for its work
+// many times over, even a smooth one sent in few bytes, while a small file declaring a large picture
+// of repeated scans (an arithmetic-coded one can code a block in far less than a bit) is refused
+// before its work or stopped in it. A file of a megabyte does at most about 160 MB's worth beside
+// its picture.
 constexpr std::uint64_t kJpegWorkPerBlockPass = 4;
-constexpr std::uint64_t kJpegWorkWithoutData = std::uint64_t{64} << 20;
+constexpr std::uint64_t kJpegWorkWithoutData = std::uint64_t{96} << 20;
 constexpr std::uint64_t kJpegWorkPerFileByte = 64;
 // Warnings (damaged data the decoder works around) past which a file is refused rather than mended.
 constexpr long kMaxJpegWarnings = 100;
@@ -244,7 +245,7 @@ JpegCoefficients jpegCoefficients(const jpeg_decompress_struct& info) {
 // the picture it makes and, for a file of several scans, its coefficients whole until the last
 // scan. A file of several scans must also be whole (read from its markers), its Huffman-coded
 // first scans must have the data to code every block (a bit each at the least), and the work its
-// picture and scans take must be paid for by its data (see `kJpegWorkPerFileByte`), so that a file
+// coefficients and scans take must be paid for by its data (see `kJpegWorkPerFileByte`), so that a file
 // declaring a large picture with little data is refused before anything is taken.
 void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, DecoderMemoryBudget::Priority priority,
                            JpegProgress& progress, RawDecode& out) {
@@ -259,10 +260,9 @@ void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes,
         if (!scans.complete || (!info.arith_code && need.blocks / 8 > scans.firstPassBytes))
             jpegFail(common, "the data ends before the picture does");
         const std::uint64_t paidFor = kJpegWorkWithoutData + kJpegWorkPerFileByte * bytes.size();
-        const std::uint64_t held = need.bytes + pictureBytes;
-        if (held >= paidFor) jpegFail(common, kTooMuchWork);
+        if (need.bytes >= paidFor) jpegFail(common, kTooMuchWork);
         progress.maxBlockPasses = need.blocks * kMaxJpegPassesPerBlock;
-        progress.maxBlockPassesRead = (paidFor - held) / kJpegWorkPerBlockPass;
+        progress.maxBlockPassesRead = (paidFor - need.bytes) / kJpegWorkPerBlockPass;
         coefficientBytes = need.bytes;
     }
     if (!budget.take(coefficientBytes + pictureBytes, out.decoderMemory, priority))

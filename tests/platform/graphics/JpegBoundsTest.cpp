@@ -284,12 +284,15 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
         // The largest photos that decode: their coefficients alone take about 144 MB.
         {"a progressive photo of 24 megapixels in full colour detail", progressiveJpeg(6000, 4000, false, true), true, ""},
         {"a progressive photo of 48 megapixels, made smaller", progressiveJpeg(8000, 6000), true, ""},
-        // The least data a whole picture has: a bit for each block's first value, enough for a
-        // picture of a few megapixels; for one of 12 megapixels in full colour detail it pays for
-        // less work than the picture takes.
+        // The least data a whole picture has: a bit for each block's first value. It pays for the
+        // coefficients and scans of a smooth photo of 24 megapixels (the picture itself is what any
+        // file of that size costs), not for those of 20 megapixels in full colour detail.
         {"a progressive picture of one colour", progressiveJpeg(2000, 1500, true, true), true, ""},
-        {"a progressive picture of one colour of 12 megapixels", progressiveJpeg(4000, 3000, true, true), false,
-         "work"},
+        {"a progressive picture of one colour of 12 megapixels in full colour detail",
+         progressiveJpeg(4000, 3000, true, true), true, ""},
+        {"a progressive picture of one colour of 24 megapixels", progressiveJpeg(6000, 4000, true), true, ""},
+        {"a progressive picture of one colour of 20 megapixels in full colour detail",
+         progressiveJpeg(5472, 3648, true, true), false, "work"},
     };
     for (const auto& c : cases) {
         const auto file = home() / "peak.jpg";
