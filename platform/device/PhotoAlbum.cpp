@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/SerialQueue.h"
 
@@ -107,27 +110,70 @@ bool numberTaken(const std::filesystem::path& dir, int number) {
     return false;
 }
 
+// How long a save waits for another process's save to leave the album: far longer than a save
+// takes, so that only a process that stopped or hung while saving keeps it longer.
+constexpr auto kLockWait = std::chrono::seconds(5);
+// How often a waiting save looks again.
+constexpr auto kLockRetry = std::chrono::milliseconds(10);
+
 // The album folder locked against the saves of other processes while it lives.
 class FolderLock {
 public:
-    explicit FolderLock(const std::filesystem::path& dir)
+    enum class State { Locked, Busy, Failed };
+
+    // Waits up to `wait` for the lock; Busy when another process still holds it then.
+    FolderLock(const std::filesystem::path& dir, std::chrono::steady_clock::duration wait)
         : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            ::close(fd_);
-            fd_ = -1;
+        if (fd_ < 0) return;
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error == EINTR) continue;
+            if (error != EWOULDBLOCK) return;
+            if (std::chrono::steady_clock::now() >= until) {
+                state_ = State::Busy;
+                return;
+            }
+            std::this_thread::sleep_for(kLockRetry);
         }
+        state_ = State::Locked;
     }
     ~FolderLock() {
         if (fd_ >= 0) ::close(fd_);
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
-    bool locked() const { return fd_ >= 0; }
+    State state() const { return state_; }
 
 private:
     int fd_;
+    State state_ = State::Failed;
 };
+
+// A temporary file a save writes before it takes its name ("IMG_0042.png.tmp<pid>-<n>").
+bool isSaveTemporary(const std::string& name) {
+    const std::size_t tmp = name.rfind(".tmp");
+    if (tmp == std::string::npos || pictureNumber(name.substr(0, tmp)) == 0) return false;
+    const std::string owner = name.substr(tmp + 4);
+    const std::size_t dash = owner.find('-');
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string::npos && digits(owner.substr(0, dash)) && digits(owner.substr(dash + 1));
+}
+
+// Removes the temporaries of saves that never finished (a process killed between writing its
+// temporary and renaming it). Called with the album locked: every save writes and renames its
+// temporary under the lock, so none is in progress.
+void removeUnfinishedSaves(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> unfinished;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (isSaveTemporary(it->path().filename().string())) unfinished.push_back(it->path());
+    int removed = 0;
+    for (const auto& file : unfinished) removed += std::filesystem::remove(file, ec) ? 1 : 0;
+    if (removed > 0) Log::line("removed " + std::to_string(removed) + " unfinished save(s) from the photo album");
+}
 
 std::optional<std::string> writePicture(const std::filesystem::path& dir, const std::string& bytes,
                                         const std::string& extension) {
@@ -135,10 +181,18 @@ std::optional<std::string> writePicture(const std::filesystem::path& dir, const 
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return "The photo album's folder could not be made: " + ec.message();
-    const FolderLock folderLock(dir);
+    const FolderLock folderLock(dir, kLockWait);
+    if (folderLock.state() == FolderLock::State::Busy) return std::string(PhotoAlbum::kBusy);
     struct stat folder {};
-    if (!folderLock.locked() || ::stat(dir.c_str(), &folder) != 0) return "The photo album's folder could not be read.";
-    if (!numbers.describes(folder)) numbers.read(dir, folder);
+    if (folderLock.state() != FolderLock::State::Locked || ::stat(dir.c_str(), &folder) != 0)
+        return "The photo album's folder could not be read.";
+    // An album changed by another writer, or not read yet by this process, is read again: what a
+    // save killed meanwhile left goes first.
+    if (!numbers.describes(folder)) {
+        removeUnfinishedSaves(dir);
+        if (::stat(dir.c_str(), &folder) != 0) return "The photo album's folder could not be read.";
+        numbers.read(dir, folder);
+    }
     // A file that took the number meanwhile (another writer's) is never replaced: the next one is tried.
     for (int number = numbers.next(); number != 0; number = numbers.next()) {
         // Another process's save within the tick of the folder's last change leaves its time as it

@@ -18,6 +18,8 @@ public:
 
     static constexpr const char* kFolderName = "PhotoAlbum";
     static constexpr const char* kAccessRefused = "The user has refused the application access to the photo album.";
+    // Another process's save has held the album for seconds (a process stopped while saving).
+    static constexpr const char* kBusy = "The photo album is held by another program's save.";
 
     PhotoAlbum() = delete;
 
@@ -32,8 +34,10 @@ public:
     // the album whatever its extension ("IMG_0007.jpeg" is followed by "IMG_0008.png"); past the
     // highest number there is (999,999) the lowest free one is taken, and the album is full only
     // when every number is. A save never replaces a file: it takes a number no file of any
-    // extension has, the saves of other processes on the same album included. The write runs off
-    // the main thread; the completion comes on the main loop.
+    // extension has, the saves of other processes on the same album included; a save waits a few
+    // seconds at most for another process's save to finish, then fails (`kBusy`). A save that was
+    // killed before its file took its name leaves a temporary file, which the next save of any
+    // process removes. The write runs off the main thread; the completion comes on the main loop.
     static void savePicture(std::string bytes, const std::string& extension, Completion completion);
 
     // The album's pictures, by name.

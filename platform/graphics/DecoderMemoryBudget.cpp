@@ -1,5 +1,6 @@
 #include "platform/graphics/DecoderMemoryBudget.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace platform {
@@ -25,14 +26,32 @@ DecoderMemoryBudget& DecoderMemoryBudget::shared() {
     return *budget;
 }
 
-bool DecoderMemoryBudget::take(std::uint64_t bytes, Share& share) {
+bool DecoderMemoryBudget::take(std::uint64_t bytes, Share& share, Priority priority) {
     share = Share();
     if (bytes > total_) return false;
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [&] { return total_ - held_ >= bytes; });
-    held_ += bytes;
+    Waiter waiter{bytes, priority};
+    // Behind every waiter of its kind or of a more urgent one.
+    const auto place = priority == Priority::Screen
+                           ? std::find_if(queue_.begin(), queue_.end(),
+                                          [](const Waiter* w) { return w->priority == Priority::Background; })
+                           : queue_.end();
+    queue_.insert(place, &waiter);
+    serveInTurn();
+    served_.wait(lock, [&] { return waiter.granted; });
     share = Share(this, bytes);
     return true;
+}
+
+void DecoderMemoryBudget::serveInTurn() {
+    bool granted = false;
+    while (!queue_.empty() && total_ - held_ >= queue_.front()->bytes) {
+        held_ += queue_.front()->bytes;
+        queue_.front()->granted = true;
+        queue_.pop_front();
+        granted = true;
+    }
+    if (granted) served_.notify_all();
 }
 
 std::uint64_t DecoderMemoryBudget::heldBytes() const {
@@ -40,12 +59,15 @@ std::uint64_t DecoderMemoryBudget::heldBytes() const {
     return held_;
 }
 
+std::size_t DecoderMemoryBudget::waitingCount() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
 void DecoderMemoryBudget::giveBack(std::uint64_t bytes) {
-    {
-        std::lock_guard lock(mutex_);
-        held_ -= bytes;
-    }
-    freed_.notify_all();
+    std::lock_guard lock(mutex_);
+    held_ -= bytes;
+    serveInTurn();
 }
 
 }  // namespace platform

@@ -94,6 +94,18 @@ constexpr int kMaxJpegScans = 200;
 // times in all: a component sent one coefficient a scan takes 64 passes, real files about ten.
 // Within the scans' limit, this bounds the work of a large picture's repeated scans.
 constexpr std::uint64_t kMaxJpegPassesPerBlock = 64;
+// The work a file of several scans takes beyond what a single-scan file of the same picture takes
+// (the picture itself, which every decoding of that size makes), counted in bytes: its coefficients,
+// each byte of which is written and read again, and for each pass of a scan over a block what a pass
+// costs beside it (about four bytes' worth on these machines). A decoding may do this much work
+// whatever its data, and this much more for each byte of the file: a photo's data pays for its work
+// many times over, even a smooth one sent in few bytes, while a small file declaring a large picture
+// of repeated scans (an arithmetic-coded one can code a block in far less than a bit) is refused
+// before its work or stopped in it. A file of a megabyte does at most about 160 MB's worth beside
+// its picture.
+constexpr std::uint64_t kJpegWorkPerBlockPass = 4;
+constexpr std::uint64_t kJpegWorkWithoutData = std::uint64_t{96} << 20;
+constexpr std::uint64_t kJpegWorkPerFileByte = 64;
 // Warnings (damaged data the decoder works around) past which a file is refused rather than mended.
 constexpr long kMaxJpegWarnings = 100;
 // What libjpeg may hold beside a multi-scan picture's coefficients: its tables and the few rows of
@@ -111,6 +123,10 @@ struct JpegErrors {
 thread_local std::uint64_t lastJpegSteps = 0;
 
 constexpr const char* kTooMuchDecoderMemory = "the picture needs more decoder memory than a decoder may hold";
+constexpr const char* kTooMuchWork = "the picture needs more work than its data pays for";
+// The most a file of several scans may keep of coefficients: about a 28-megapixel photo of full
+// colour detail or a 55-megapixel one of halved colour detail.
+constexpr std::uint64_t kMaxJpegCoefficientBytes = std::uint64_t{160} << 20;
 
 [[noreturn]] void jpegFail(j_common_ptr info, const char* text) {
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
@@ -136,6 +152,8 @@ void jpegEmitMessage(j_common_ptr info, int level) {
     if (++info->err->num_warnings > kMaxJpegWarnings) jpegFail(info, "the data is damaged throughout");
 }
 
+constexpr const char* kTooManyScans = "the picture has more scans than a picture needs";
+
 // libjpeg's progress monitor.
 struct JpegProgress {
     jpeg_progress_mgr mgr{};
@@ -144,22 +162,40 @@ struct JpegProgress {
     int scan = 0;
     std::uint64_t blockPasses = 0;
     std::uint64_t maxBlockPasses = 0;
+    // The rows of blocks of the scan being read, counted as they are read, and the most the whole
+    // file's scans may read (none: no bound).
+    std::uint64_t scanBlockRowsRead = 0;
+    std::uint64_t scanBlocksPerRow = 0;
+    std::uint64_t blockPassesRead = 0;
+    std::uint64_t maxBlockPassesRead = 0;
 };
 
 void jpegProgress(j_common_ptr common) {
     ++lastJpegSteps;
     if (!common->is_decompressor) return;
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
-    if (info->input_scan_number > kMaxJpegScans) jpegFail(common, "the picture has more scans than a picture needs");
+    if (info->input_scan_number > kMaxJpegScans) jpegFail(common, kTooManyScans);
     auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
-    if (progress->maxBlockPasses != 0 && info->input_scan_number != progress->scan) {
+    if (progress->maxBlockPasses == 0) return;
+    if (info->input_scan_number != progress->scan) {
         progress->scan = info->input_scan_number;
-        for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
-            if (const jpeg_component_info* component = info->cur_comp_info[i])
+        progress->scanBlocksPerRow = 0;
+        for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+            if (const jpeg_component_info* component = info->cur_comp_info[i]) {
                 progress->blockPasses += std::uint64_t(component->width_in_blocks) * component->height_in_blocks;
-        if (progress->blockPasses > progress->maxBlockPasses)
-            jpegFail(common, "the picture has more scans than a picture needs");
+                // Each read of the scan's data takes a row of its MCUs: this many rows of the
+                // component's blocks.
+                progress->scanBlocksPerRow +=
+                    std::uint64_t(component->width_in_blocks) * static_cast<std::uint64_t>(component->v_samp_factor);
+            }
+        }
+        if (progress->blockPasses > progress->maxBlockPasses) jpegFail(common, kTooManyScans);
     }
+    // Called before each read of the file's data while there is more: the work so far, stopped
+    // past what the file pays for.
+    if (jpeg_input_complete(info)) return;
+    progress->blockPassesRead += progress->scanBlocksPerRow;
+    if (progress->blockPassesRead > progress->maxBlockPassesRead) jpegFail(common, kTooManyScans);
 }
 
 // An ARGB32 surface for a decoder, its rows packed (stride = width × 4). Unless `cleared`, its memory
@@ -205,35 +241,39 @@ JpegCoefficients jpegCoefficients(const jpeg_decompress_struct& info) {
     return out;
 }
 
-// Takes what the decoder may hold for a picture whose header has been read, or fails. A picture of
-// one scan needs a few rows at a time. One of several scans needs its coefficients whole: within
-// the decoders' shared budget, and for a Huffman-coded file no more blocks than its first scans'
-// data can code (at least a bit each), so that a file declaring a huge picture with little data is
-// refused before anything is taken. Arithmetic coding can code a block in less than a bit: such a
-// file may hold no more than the largest picture of the pixel budget (four bytes a pixel).
-void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, std::uint64_t maxPixels,
+// Takes what the decoder will hold for a picture whose header and output size are known, or fails:
+// the picture it makes and, for a file of several scans, its coefficients whole until the last
+// scan. A file of several scans must also be whole (read from its markers), its Huffman-coded
+// first scans must have the data to code every block (a bit each at the least), and the work its
+// coefficients and scans take must be paid for by its data (see `kJpegWorkPerFileByte`), so that a file
+// declaring a large picture with little data is refused before anything is taken.
+void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, DecoderMemoryBudget::Priority priority,
                            JpegProgress& progress, RawDecode& out) {
     auto* common = reinterpret_cast<j_common_ptr>(&info);
+    auto& budget = DecoderMemoryBudget::shared();
+    const std::uint64_t pictureBytes = std::uint64_t(info.output_width) * info.output_height * 4;
     std::uint64_t coefficientBytes = 0;
     if (jpeg_has_multiple_scans(&info)) {
         const JpegCoefficients need = jpegCoefficients(info);
-        auto& budget = DecoderMemoryBudget::shared();
-        if (need.bytes > budget.totalBytes() ||
-            (info.arith_code && need.bytes > std::min<std::uint64_t>(maxPixels, UINT64_MAX / 4) * 4))
-            jpegFail(common, kTooMuchDecoderMemory);
+        if (need.bytes > kMaxJpegCoefficientBytes) jpegFail(common, kTooMuchDecoderMemory);
         const JpegScanData scans = jpegScanData(bytes);
         if (!scans.complete || (!info.arith_code && need.blocks / 8 > scans.firstPassBytes))
             jpegFail(common, "the data ends before the picture does");
+        const std::uint64_t paidFor = kJpegWorkWithoutData + kJpegWorkPerFileByte * bytes.size();
+        if (need.bytes >= paidFor) jpegFail(common, kTooMuchWork);
         progress.maxBlockPasses = need.blocks * kMaxJpegPassesPerBlock;
-        if (!budget.take(need.bytes, out.decoderMemory)) jpegFail(common, kTooMuchDecoderMemory);
+        progress.maxBlockPassesRead = (paidFor - need.bytes) / kJpegWorkPerBlockPass;
         coefficientBytes = need.bytes;
     }
+    if (!budget.take(coefficientBytes + pictureBytes, out.decoderMemory, priority))
+        jpegFail(common, kTooMuchDecoderMemory);
     // libjpeg's own limit, the coefficients and its row buffers, stops it should it ask for more.
     info.mem->max_memory_to_use =
         static_cast<long>(std::min<std::uint64_t>(coefficientBytes + kJpegWorkingBytes, LONG_MAX));
 }
 
-void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce, RawDecode& out) {
+void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce,
+                DecoderMemoryBudget::Priority priority, RawDecode& out) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     errors.message[0] = 0;
@@ -268,7 +308,6 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
         info.scale_num = 1;
         info.scale_denom = denom;
     }
-    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), maxPixels, progress, out);
     out.opaque = true;
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1) {
@@ -281,6 +320,8 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     }
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_calc_output_dimensions(&info);
+    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), priority, progress, out);
     // A multi-scan file is read to its end here, before any pixel is made.
     jpeg_start_decompress(&info);
     // Every row is written whole below: four bytes a pixel, the alpha byte 255.
@@ -457,7 +498,8 @@ void readPngInterlacedReduced(png_structp png, png_uint_32 width, png_uint_32 he
     }
 }
 
-void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce, RawDecode& out) {
+void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce,
+               DecoderMemoryBudget::Priority priority, RawDecode& out) {
     PngSource source{data, size, 0, {0}, false};
     const PngPeakRecord peakRecord{source};
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning, &source,
@@ -477,6 +519,7 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
         std::free(reducedRow);
         std::free(reducedSums);
         if (surface) cairo_surface_destroy(surface);
+        out.decoderMemory = {};
         const char* reason = source.refusedAllocation ? "a chunk claims more memory than the decoder allows"
                              : source.message[0]      ? source.message
                                                       : "damaged data";
@@ -519,6 +562,12 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     if (!passByPass) png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unsupported pixel layout");
+    // What the decoding holds beside libpng's own buffers: the picture made and, read reduced
+    // pass by pass, the sums of its pixels.
+    const std::uint64_t outPixels = std::uint64_t((width + denom - 1) / denom) * ((height + denom - 1) / denom);
+    const std::uint64_t holds = outPixels * 4 + (interlaced && denom > 1 ? outPixels * 4 * sizeof(std::uint16_t) : 0);
+    if (!DecoderMemoryBudget::shared().take(holds, out.decoderMemory, priority))
+        png_error(png, "the picture needs more decoder memory than a decoder may hold");
     if (denom > 1) {
         const png_uint_32 outWidth = (width + denom - 1) / denom, outHeight = (height + denom - 1) / denom;
         surface = surfaceForDecoding(static_cast<int>(outWidth), static_cast<int>(outHeight), false);
@@ -537,6 +586,7 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(reducedRow);
         std::free(reducedSums);
+        out.decoderMemory = {};
         cairo_surface_mark_dirty(surface);
         out.surface = surface;
         return;
@@ -565,6 +615,7 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
             p[2] = static_cast<unsigned char>((p[2] * a + 127) / 255);
         }
     }
+    out.decoderMemory = {};
     cairo_surface_mark_dirty(surface);
     out.surface = surface;
 }
@@ -594,9 +645,11 @@ ImageCodec::Result ImageCodec::decode(std::string_view bytes, const Options& opt
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     switch (sniff(bytes)) {
         case Format::JPEG:
-            decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, raw);
+            decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, options.priority, raw);
             break;
-        case Format::PNG: decodePng(data, bytes.size(), options.maxPixels, options.reducePNGToFit, raw); break;
+        case Format::PNG:
+            decodePng(data, bytes.size(), options.maxPixels, options.reducePNGToFit, options.priority, raw);
+            break;
         case Format::Unknown:
             result.error = bytes.empty() ? "no picture data" : "not a JPEG or PNG picture";
             return result;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/graphics/DecoderMemoryBudget.h"
 #include "platform/graphics/Image.h"
 
 namespace platform {
@@ -13,13 +14,15 @@ namespace platform {
 // Turns JPEG and PNG bytes into pictures and pictures back into bytes. The bytes come from servers
 // and files, so every failure (truncated or damaged data, an unknown format, a picture larger than
 // the pixel budget) is an error text, never a crash; the budget is checked before any pixel memory
-// is taken. The decoders' own memory is bounded too: a JPEG file of several scans keeps the
-// coefficients of its whole picture until its last scan, which must fit the decoders' shared budget
-// (DecoderMemoryBudget, about a 28-megapixel photo of full colour detail or a 55-megapixel one of
-// halved colour detail) and must be backed by the data the file really holds, so a file declaring a
-// huge picture with little data is refused before any of it is taken; so is a file cut short or
-// whose scans leave a coefficient unsent (read from its markers), and one of hundreds of scans or
-// passing over its blocks more than 64 times. A picture whose data ends before its last row is
+// is taken. The decoders' own memory is bounded too: a decoding holds the picture it makes and,
+// for a JPEG file of several scans, the coefficients of its whole picture until its last scan (at
+// most about a 28-megapixel photo of full colour detail or a 55-megapixel one of halved colour
+// detail), taken from the decoders' shared budget (DecoderMemoryBudget) before it starts. A file of
+// several scans must be backed by the data it really holds: one declaring a large picture with
+// little data, or whose scans pass over its blocks more often than its data pays for, is refused
+// before its memory is taken or stopped in its scans; so is a file cut short or whose scans leave a
+// coefficient unsent (read from its markers), and one of hundreds of scans or passing over its
+// blocks more than 64 times. A picture whose data ends before its last row is
 // refused. JPEG pictures come out upright: their EXIF orientation is applied.
 class ImageCodec {
 public:
@@ -40,6 +43,9 @@ public:
         bool reducePNGToFit = false;
         // Pixels per point of the picture made (the phone's "@2x" pictures have 2).
         double scale = 1.0;
+        // Decodings waiting for room in the decoders' memory go in turn, those for the screen first
+        // (a thumbnail made ahead of need is `Background`).
+        DecoderMemoryBudget::Priority priority = DecoderMemoryBudget::Priority::Screen;
     };
 
     struct Result {

@@ -88,8 +88,9 @@ std::string jpegProblem(std::string_view bytes, std::uint64_t maxPixels) {
     std::size_t at = 2;
     bool sawFrame = false;
     while (true) {
-        // Next marker: 0xFF, any fill bytes 0xFF, then the marker code.
-        if (at >= bytes.size() || byteAt(bytes, at) != 0xFF) return "JPEG segment out of place";
+        // Next marker: 0xFF, any fill bytes 0xFF, then the marker code. Stray bytes before it are
+        // passed over, as the decoder passes over them.
+        at = nextJpegMarker(bytes, at);
         while (at < bytes.size() && byteAt(bytes, at) == 0xFF) ++at;
         if (at >= bytes.size()) return "JPEG cut short";
         const unsigned marker = byteAt(bytes, at++);

@@ -30,6 +30,21 @@ std::size_t endOfEntropyCodedData(std::string_view bytes, std::size_t at) {
     return bytes.size();
 }
 
+std::size_t nextJpegMarker(std::string_view bytes, std::size_t at) {
+    while (at < bytes.size()) {
+        const void* mark = std::memchr(bytes.data() + at, 0xFF, bytes.size() - at);
+        if (!mark) return bytes.size();
+        at = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes.data());
+        std::size_t code = at + 1;
+        while (code < bytes.size() && scanByte(bytes, code) == 0xFF) ++code;  // fill bytes
+        if (code >= bytes.size()) return bytes.size();
+        if (scanByte(bytes, code) != 0x00) return code - 1;
+        // 0xFF00 is no marker: libjpeg passes over it with the rest.
+        at = code + 1;
+    }
+    return bytes.size();
+}
+
 namespace {
 
 // What the scans sent so far hold for each component of the frame: for a progressive picture, the
@@ -85,12 +100,8 @@ JpegScanData jpegScanData(std::string_view bytes) {
     JpegScanData data;
     ScanCoverage coverage;
     std::size_t at = 2;
-    while (at + 2 <= bytes.size() && scanByte(bytes, at) == 0xFF) {
+    while ((at = nextJpegMarker(bytes, at)) + 2 <= bytes.size()) {
         const unsigned marker = scanByte(bytes, at + 1);
-        if (marker == 0xFF) {  // a fill byte
-            ++at;
-            continue;
-        }
         if (marker == 0xD9) {
             data.ended = true;
             break;

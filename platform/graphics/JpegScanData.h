@@ -11,6 +11,12 @@ namespace platform {
 // bytes end first.
 std::size_t endOfEntropyCodedData(std::string_view bytes, std::size_t at);
 
+// Where the marker at or after `at` starts (its 0xFF, fill bytes before it skipped), or
+// `bytes.size()` when none follows. Bytes that belong to no segment (a stray byte a writer left
+// between two segments) are passed over as libjpeg passes over them: up to the next 0xFF that
+// starts a marker.
+std::size_t nextJpegMarker(std::string_view bytes, std::size_t at);
+
 // Start-of-frame markers (not DHT, JPG or DAC, which share their range).
 bool isJpegStartOfFrame(unsigned marker);
 

@@ -39,6 +39,7 @@ platform::Image AlbumAsset::thumbnail(int pixelSide) const {
     platform::ImageCodec::Options options;
     options.maxPixels = kThumbnailPixels;
     options.reducePNGToFit = true;
+    options.priority = platform::DecoderMemoryBudget::Priority::Background;
     const platform::Image picture = decode(options).image;
     if (picture.isNull()) return {};
     const double width = picture.pixelWidth(), height = picture.pixelHeight();

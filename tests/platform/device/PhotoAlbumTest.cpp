@@ -4,12 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/device/Device.h"
@@ -175,3 +180,118 @@ TEST_F(PhotoAlbumTest, TwoProcessesSavingAtOnceKeepEveryPictureUnderItsOwnNumber
 }
 
 }  // namespace
+
+namespace {
+
+// A picture large enough that a save spends most of its time writing its temporary file.
+const std::string kLargePicture(8 << 20, 'p');
+
+// The album's temporary files (saves that have not taken their name yet), of every process or of
+// the process `owner`.
+std::vector<fs::path> albumTemporaries(const fs::path& album, pid_t owner = 0) {
+    const std::string mark = owner == 0 ? ".tmp" : ".tmp" + std::to_string(owner) + "-";
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(album, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().find(mark) != std::string::npos) found.push_back(it->path());
+    return found;
+}
+
+// Waits (yielding, never sleeping a set time) until `done`, for at most a minute.
+template <class Done>
+bool waitFor(Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A child saving large pictures into the album of `home` until it is killed (at the latest when
+// this goes).
+class SavingChild {
+public:
+    explicit SavingChild(const fs::path& home)
+        : process_(testsupport::spawnTestChild("PhotoAlbumTest.DISABLED_SaveForeverChild",
+                                               {"COMIC_ALBUM_HOME=" + home.string()}, kReportFd)) {}
+    ~SavingChild() { kill(); }
+    SavingChild(const SavingChild&) = delete;
+    SavingChild& operator=(const SavingChild&) = delete;
+    pid_t pid() const { return process_.pid; }
+    void kill() {
+        if (process_.pid < 0) return;
+        ::kill(process_.pid, SIGKILL);
+        int status = 0;
+        ::waitpid(process_.pid, &status, 0);
+        ::close(process_.reports);
+        process_ = {};
+    }
+
+private:
+    testsupport::TestChild process_;
+};
+
+}  // namespace
+
+// The child: saves large pictures into the album of the home folder it is given until it is
+// killed. Runs only when the parent starts it.
+TEST_F(PhotoAlbumTest, DISABLED_SaveForeverChild) {
+    const char* dir = std::getenv("COMIC_ALBUM_HOME");
+    if (!dir) GTEST_SKIP();
+    platform::HomeFolder::setRoot(dir);
+    for (;;) ASSERT_FALSE(save(kLargePicture, "png").has_value());
+}
+
+// Saves killed at random points, many of them while their temporary file was written: the next save
+// (another process's) leaves no temporary in the album, and every picture in it is whole.
+TEST_F(PhotoAlbumTest, ASaveKilledBeforeItsRenameLeavesNoTemporaryAfterTheNextSave) {
+    const unsigned seed = static_cast<unsigned>(std::random_device{}());
+    std::printf("seed %u\n", seed);
+    std::mt19937 random(seed);
+    const fs::path shared = home() / "shared", album = shared / PhotoAlbum::kFolderName;
+    platform::HomeFolder::setRoot(shared);
+    int leftBehind = 0;
+    for (int round = 0; round < 20 && leftBehind < 3; ++round) {
+        SavingChild child(shared);
+        const pid_t pid = child.pid();
+        ASSERT_GE(pid, 0);
+        // Killed after a random number of whole saves, while writing the next one's temporary.
+        const std::size_t pictures = PhotoAlbum::savedPictures().size() + std::uniform_int_distribution<std::size_t>(0, 2)(random);
+        ASSERT_TRUE(waitFor([&] { return PhotoAlbum::savedPictures().size() >= pictures && !albumTemporaries(album, pid).empty(); }))
+            << "round " << round;
+        child.kill();
+        leftBehind += albumTemporaries(album, pid).empty() ? 0 : 1;
+    }
+    ASSERT_GT(leftBehind, 0) << "no kill landed between a temporary and its rename";
+    EXPECT_FALSE(save("after", "png").has_value());
+    EXPECT_TRUE(albumTemporaries(album).empty()) << albumTemporaries(album).front();
+    for (const fs::path& picture : PhotoAlbum::savedPictures()) {
+        const std::string bytes = contents(picture);
+        EXPECT_TRUE(bytes == kLargePicture || bytes == "after") << picture;
+    }
+}
+
+// A process stopped while it saves holds the album's lock: another process's save waits a bounded
+// time and reports the failure, and once the stopped process is gone saves go on.
+TEST_F(PhotoAlbumTest, AProcessStoppedWhileSavingHoldsUpOtherSavesOnlyForABoundedTime) {
+    const fs::path shared = home() / "shared", album = shared / PhotoAlbum::kFolderName;
+    platform::HomeFolder::setRoot(shared);
+    SavingChild child(shared);
+    const pid_t pid = child.pid();
+    ASSERT_GE(pid, 0);
+    // Stopped with a temporary file in the album: inside a save, holding the lock.
+    for (;;) {
+        ASSERT_TRUE(waitFor([&] { return !albumTemporaries(album, pid).empty(); }));
+        ::kill(pid, SIGSTOP);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        if (!albumTemporaries(album, pid).empty()) break;
+        ::kill(pid, SIGCONT);
+    }
+    EXPECT_EQ(save("while stopped", "png"), std::string(PhotoAlbum::kBusy));
+    EXPECT_FALSE(albumTemporaries(album).empty()) << "the stopped save's temporary is left to it";
+    child.kill();
+    EXPECT_FALSE(save("after", "png").has_value());
+    EXPECT_TRUE(albumTemporaries(album).empty());
+}

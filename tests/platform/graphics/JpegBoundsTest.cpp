@@ -12,11 +12,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <cairo.h>
+
+#include "platform/graphics/DecoderMemoryBudget.h"
 #include "platform/graphics/ImageCodec.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestEnvironment.h"
@@ -33,7 +37,7 @@ struct Scan {
 // A picture of `width` × `height` in stripes (or of one colour), encoded with the given scans
 // (baseline when none), its colour detail halved each way or, in full colour, kept whole.
 std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bool flat = false,
-                       bool fullColour = false) {
+                       bool fullColour = false, bool arithmetic = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -48,6 +52,7 @@ std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bo
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
     if (fullColour) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    info.arith_code = arithmetic ? TRUE : FALSE;
     std::vector<jpeg_scan_info> script;
     for (const Scan& s : scans) {
         jpeg_scan_info one{};
@@ -82,12 +87,12 @@ std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bo
 }
 
 // libjpeg's own progressive script (successive approximation, ten scans).
-std::string progressiveJpeg(int width, int height, bool flat = false, bool fullColour = false) {
+std::string progressiveJpeg(int width, int height, bool flat = false, bool fullColour = false, bool arithmetic = false) {
     return encodeJpeg(width, height,
                       {{{0, 1, 2}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1},
                        {{0}, 6, 63, 0, 2},      {{0}, 1, 63, 2, 1}, {{0, 1, 2}, 0, 0, 1, 0},
                        {{2}, 1, 63, 1, 0},      {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0}},
-                      flat, fullColour);
+                      flat, fullColour, arithmetic);
 }
 
 // Where each scan starts (its SOS marker) and where the entropy-coded data of the last one ends.
@@ -279,8 +284,15 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
         // The largest photos that decode: their coefficients alone take about 144 MB.
         {"a progressive photo of 24 megapixels in full colour detail", progressiveJpeg(6000, 4000, false, true), true, ""},
         {"a progressive photo of 48 megapixels, made smaller", progressiveJpeg(8000, 6000), true, ""},
-        // The least data a whole picture has: a bit for each block's first value.
-        {"a progressive photo of one colour", progressiveJpeg(4000, 3000, true, true), true, ""},
+        // The least data a whole picture has: a bit for each block's first value. It pays for the
+        // coefficients and scans of a smooth photo of 24 megapixels (the picture itself is what any
+        // file of that size costs), not for those of 20 megapixels in full colour detail.
+        {"a progressive picture of one colour", progressiveJpeg(2000, 1500, true, true), true, ""},
+        {"a progressive picture of one colour of 12 megapixels in full colour detail",
+         progressiveJpeg(4000, 3000, true, true), true, ""},
+        {"a progressive picture of one colour of 24 megapixels", progressiveJpeg(6000, 4000, true), true, ""},
+        {"a progressive picture of one colour of 20 megapixels in full colour detail",
+         progressiveJpeg(5472, 3648, true, true), false, "work"},
     };
     for (const auto& c : cases) {
         const auto file = home() / "peak.jpg";
@@ -300,3 +312,99 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options of each path that decodes a photo: the reader's page, the album's thumbnail and
+// full-resolution picture, and a sticker.
+struct DecodePath {
+    const char* name;
+    ImageCodec::Options options;
+};
+
+std::vector<DecodePath> decodePaths() {
+    ImageCodec::Options thumbnail;
+    thumbnail.maxPixels = 1'000'000;
+    thumbnail.reducePNGToFit = true;
+    thumbnail.priority = platform::DecoderMemoryBudget::Priority::Background;
+    ImageCodec::Options album;
+    album.reduceJPEGToFit = false;
+    ImageCodec::Options sticker;
+    sticker.maxPixels = 4'000'000;
+    sticker.reduceJPEGToFit = false;
+    return {{"reader", {}}, {"thumbnail", thumbnail}, {"album", album}, {"sticker", sticker}};
+}
+
+// The sum of the absolute differences of two pictures' bytes, or -1 when their sizes differ.
+long long pixelDifference(const platform::Image& a, const platform::Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
+    cairo_surface_t* sa = a.cairoSurface();
+    cairo_surface_t* sb = b.cairoSurface();
+    cairo_surface_flush(sa);
+    cairo_surface_flush(sb);
+    const unsigned char* pa = cairo_image_surface_get_data(sa);
+    const unsigned char* pb = cairo_image_surface_get_data(sb);
+    long long sum = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        const auto* ra = pa + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(sa);
+        const auto* rb = pb + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(sb);
+        for (int x = 0; x < a.pixelWidth() * 4; ++x) sum += std::abs(int(ra[x]) - int(rb[x]));
+    }
+    return sum;
+}
+
+// The bytes of a fixture file of this folder.
+std::string fixture(const std::string& name) {
+    const char* source = std::getenv("COMIC_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(source ? source : ".") / "tests/platform/graphics/fixtures" / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// Photos libjpeg decodes: stray bytes between two segments (passed over, as libjpeg does, with a
+// warning), arithmetic coding of a photo larger than a thumbnail. Each decodes on every path, its
+// pixels those of the same photo without the stray bytes.
+TEST_F(JpegBoundsTest, PhotosWithStrayBytesOrArithmeticCodingDecodeOnEveryPath) {
+    const std::string huffman = progressiveJpeg(1800, 1200);
+    const std::string arithmetic = progressiveJpeg(1800, 1200, false, false, true);
+    // After the first segment (APP0), as a writer leaves them.
+    const auto withStray = [](const std::string& jpeg, const std::string& stray) {
+        const std::size_t length = (std::size_t(static_cast<unsigned char>(jpeg[4])) << 8) | static_cast<unsigned char>(jpeg[5]);
+        return jpeg.substr(0, 4 + length) + stray + jpeg.substr(4 + length);
+    };
+    struct Case {
+        std::string what, bytes, plain;
+    };
+    const std::vector<Case> cases{
+        {"two zero bytes after APP0", withStray(huffman, std::string(2, '\0')), huffman},
+        {"one byte after APP0", withStray(huffman, " "), huffman},
+        {"a stuffed 0xFF00 after APP0", withStray(huffman, std::string("\xFF\x00", 2)), huffman},
+        {"arithmetic-coded", arithmetic, arithmetic},
+        {"arithmetic-coded, a zero byte after APP0", withStray(arithmetic, std::string(1, '\0')), arithmetic},
+    };
+    for (const DecodePath& path : decodePaths()) {
+        for (const Case& c : cases) {
+            const auto decoded = ImageCodec::decode(c.bytes, path.options);
+            EXPECT_TRUE(decoded.ok()) << path.name << ", " << c.what << ": " << decoded.error;
+            if (!decoded.ok()) continue;
+            EXPECT_EQ(pixelDifference(decoded.image, ImageCodec::decode(c.plain, path.options).image), 0) << path.name << ", " << c.what;
+        }
+    }
+    for (const Case& c : cases) EXPECT_EQ(ImageCodec::structuralProblem(c.bytes), "") << c.what;
+}
+
+// Small files declaring a picture of 20 megapixels in full colour detail, arithmetic-coded: one
+// sends its colour detail again and again (each block passed over 64 times, which took seconds),
+// one is of one colour in libjpeg's own script. Refused on every path before their scans are read.
+TEST_F(JpegBoundsTest, SmallFilesDeclaringLargePicturesAreRefusedBeforeTheirScans) {
+    for (const std::string name : {"arith-repeated-20mp.jpg", "arith-flat-20mp-444.jpg"}) {
+        const std::string bytes = fixture(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        for (const DecodePath& path : decodePaths()) {
+            const auto r = ImageCodec::decode(bytes, path.options);
+            EXPECT_FALSE(r.ok()) << name << " on the " << path.name << " path";
+            EXPECT_LT(ImageCodec::lastJpegDecoderStepsForTesting(), 100u) << name << " on the " << path.name << " path";
+        }
+    }
+}

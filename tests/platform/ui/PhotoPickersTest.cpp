@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "platform/device/PhotoAlbum.h"
@@ -339,6 +340,27 @@ platform::Image halves(int width, int height) {
     return picture.image();
 }
 
+// A photo of the size with a photo's detail (and a photo's data): red above, blue below, each
+// with a fine grain of a few levels.
+platform::Image grainyHalves(int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * stride);
+        const bool top = y < height / 2;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t grain = static_cast<std::uint32_t>((x * 7 + y * 13) % 17);
+            const std::uint32_t strong = 232 + grain, weak = 4 + grain;
+            row[x] = top ? (strong << 16) | (weak << 8) | weak : (weak << 16) | (weak << 8) | strong;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    platform::Image image = platform::Image::fromSurface(surface, 1);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
 // Photos far larger than a cell get a thumbnail the size of the cell: the app's own saves (PNG,
 // read reduced), interlaced PNG pictures (read pass by pass) and progressive JPEG photos up to 48
 // megapixels (whose decoder keeps coefficients for the whole size); those within the pixel budget
@@ -353,9 +375,11 @@ TEST_F(PhotoPickersTest, LargePngAndProgressivePhotosGetCellSizedThumbnails) {
         {"IMG_0005.png", [] { return *ImageCodec::encodePNG(halves(2400, 1800)); }, true},
         {"IMG_0006.jpg", [] { return progressiveJpeg(halves(2400, 1800)); }, true},
         {"IMG_0007.png", [] { return testsupport::interlacedPng(halves(1600, 1000)); }, true},
-        {"IMG_0008.jpg", [] { return progressiveJpeg(halves(4000, 3000), TJSAMP_444); }, true},
-        {"IMG_0009.jpg", [] { return progressiveJpeg(halves(6000, 4000), TJSAMP_444); }, true},
-        {"IMG_0010.jpg", [] { return progressiveJpeg(halves(8000, 6000)); }, false},
+        // Large photos with a photo's data (two flat colours this large carry too little data for
+        // the work of their size).
+        {"IMG_0008.jpg", [] { return progressiveJpeg(grainyHalves(4000, 3000), TJSAMP_444); }, true},
+        {"IMG_0009.jpg", [] { return progressiveJpeg(grainyHalves(6000, 4000), TJSAMP_444); }, true},
+        {"IMG_0010.jpg", [] { return progressiveJpeg(grainyHalves(8000, 6000)); }, false},
     };
     for (const auto& c : cases) {
         write(c.name, c.bytes());
