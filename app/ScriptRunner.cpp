@@ -183,27 +183,6 @@ std::string busyWith() {
     return out;
 }
 
-// Whether TEXT shows on the screen as `tap TEXT` finds it: a visible view's text, or the title,
-// message or a button of the alert or action sheet in front.
-bool showsText(const std::string& text) {
-    if (auto alert = ui::AlertView::topAlert()) {
-        if (textMatches(alert->title(), text) || textMatches(alert->message(), text)) return true;
-        for (int i = 0; i < alert->numberOfButtons(); ++i) {
-            if (textMatches(alert->buttonTitleAtIndex(i), text)) return true;
-        }
-    }
-    for (const auto& sheet : ui::ActionSheet::visibleSheets()) {
-        if (textMatches(sheet->title(), text)) return true;
-        for (int i = 0; i < sheet->numberOfButtons(); ++i) {
-            if (textMatches(sheet->buttonTitleAtIndex(i), text)) return true;
-        }
-    }
-    for (const auto& window : ui::Application::shared().windows()) {
-        if (!window->isHidden() && !findViewsByText(*window, text, true).empty()) return true;
-    }
-    return false;
-}
-
 // The views of the windows that show what an `await` looks for (a text, a tag or a name), seen or
 // not, front-most first.
 std::vector<std::shared_ptr<ui::View>> candidates(const ScriptCommand& c) {

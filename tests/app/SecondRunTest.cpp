@@ -73,6 +73,15 @@ settle
 await 回复
 )";
 
+// The topic's replies scrolled to their end, where both runs' replies show by their floors.
+const std::string kBothReplies = R"(swipe 187 600 187 100
+settle
+swipe 187 600 187 100
+settle
+await 6楼
+await 7楼
+)";
+
 // The sample Weibo account signed in from the mine tab.
 const std::string kSignIn = R"(tap 我的
 settle
@@ -96,13 +105,7 @@ TEST_F(SecondRun, TheSecondRunOfTheProgramRepliesAndShowsTheFirstRunsReply) {
     const ProgramRun second = runScript("second", kLaterLaunch + R"(tap 我的
 settle
 await 读者001
-)" + kOpenTopic + replyWith("第二回的回复") + R"(swipe 187 600 187 100
-settle
-swipe 187 600 187 100
-settle
-await 6楼
-await 7楼
-)");
+)" + kOpenTopic + replyWith("第二回的回复") + kBothReplies);
     EXPECT_TRUE(second.exitedWith(0)) << second.seen;
     EXPECT_EQ(second.seen.find("回复失败"), std::string::npos) << second.seen;
     EXPECT_NE(second.seen.find("sealed channel: up (stored key and token)"), std::string::npos) << second.seen;
@@ -122,13 +125,7 @@ await 7楼
         std::ofstream out(journal, std::ios::trunc);
         for (const auto& line : lines) out << line << "\n";
     }
-    const ProgramRun third = runScript("third", kLaterLaunch + kOpenTopic + R"(swipe 187 600 187 100
-settle
-swipe 187 600 187 100
-settle
-await 6楼
-await 7楼
-)");
+    const ProgramRun third = runScript("third", kLaterLaunch + kOpenTopic + kBothReplies);
     EXPECT_TRUE(third.exitedWith(0)) << third.seen;
     EXPECT_NE(third.seen.find(journal.string() + " line 1: skipped a record that can't be applied"), std::string::npos)
         << third.seen;

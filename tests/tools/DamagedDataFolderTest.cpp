@@ -60,13 +60,7 @@ protected:
     fs::path data() const { return home() / "standin"; }
 
     // A server in this process on the folder.
-    std::unique_ptr<apiserver::ApiServer> startHere() {
-        apiserver::ApiServer::Options options;
-        options.dataDir = data();
-        auto server = std::make_unique<apiserver::ApiServer>(options);
-        server->installKeyExchange(toolstest::standInKeys(), toolstest::standInProofConstant());
-        return server;
-    }
+    std::unique_ptr<apiserver::ApiServer> startHere() { return toolstest::standInOn(data()); }
 
     // The stand-in program on the folder: what it said until it listened (or ended), then it is
     // stopped. Its exit status in `status`.

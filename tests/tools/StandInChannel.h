@@ -3,7 +3,9 @@
 // actions, answered by a server in the same process (ApiServer::answer, no network) or over HTTP.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,15 @@ inline const platform::crypto::RsaKeyPair& standInKeys() {
 inline std::string standInProofConstant() {
     return apiserver::KeyExchangeService::readProofConstant(platform::Bundle::resourcesDir() / "ServiceKeys.plist")
         .value_or("");
+}
+
+// A server in this process on the data folder, as a start of the stand-in program makes it.
+inline std::unique_ptr<apiserver::ApiServer> standInOn(const std::filesystem::path& data) {
+    apiserver::ApiServer::Options options;
+    options.dataDir = data;
+    auto server = std::make_unique<apiserver::ApiServer>(options);
+    server->installKeyExchange(standInKeys(), standInProofConstant());
+    return server;
 }
 
 // The upper-case MD5 of the request-proof constant followed by `text`.

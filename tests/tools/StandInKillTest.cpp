@@ -71,13 +71,7 @@ protected:
     fs::path data() const { return home() / "standin"; }
 
     // A server in this process on the folder, as the next start makes it.
-    std::unique_ptr<apiserver::ApiServer> startHere() {
-        apiserver::ApiServer::Options options;
-        options.dataDir = data();
-        auto server = std::make_unique<apiserver::ApiServer>(options);
-        server->installKeyExchange(toolstest::standInKeys(), toolstest::standInProofConstant());
-        return server;
-    }
+    std::unique_ptr<apiserver::ApiServer> startHere() { return toolstest::standInOn(data()); }
 
     // The child's port, or 0.
     static int readPort(int fd) {
