@@ -73,12 +73,15 @@ settle
 await 回复
 )";
 
-// The topic's replies scrolled to their end, where both runs' replies show by their floors.
+// Both runs' replies, shown by their floors: the replies scrolled to their end, where the first
+// run's shows, then drawn back a little, so that the newest one comes out from under the bar.
 const std::string kBothReplies = R"(swipe 187 600 187 100
 settle
 swipe 187 600 187 100
 settle
 await 6楼
+swipe 187 300 187 450
+settle
 await 7楼
 )";
 
@@ -139,7 +142,7 @@ settle
 await 涂鸦精选
 tap 涂鸦精选
 settle
-await 泪目，太感人了（DIY）
+await 作者大大加油（DIY）
 item right
 settle
 await 图文

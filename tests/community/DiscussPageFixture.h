@@ -12,6 +12,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextView.h"
 #include "tests/community/PostFixture.h"
+#include "tests/support/Replies.h"
 
 namespace posttest {
 
@@ -115,7 +116,7 @@ protected:
         server.script().enqueueReply(kFeedback, apiserver::ServerReply::json(kFailure));
         window->tap(centreOf(*panel.reportBtn()));
         runUntil([&] { return count(kFeedback) > before; }, 10);
-        settle(0.3);
+        EXPECT_TRUE(testsupport::settleReplies(0.3)) << "the report was never answered";
         EXPECT_FALSE(panel.isHidden());
         EXPECT_TRUE(opener.isSelected());
         EXPECT_EQ(count(kFeedback), before + 1);

@@ -74,7 +74,9 @@ TEST_F(PersonTopicsTest, APageIsAppliedOnlyRightAfterThePageTheListEndsAt) {
     ASSERT_EQ(page->hotspotsCellFrameItems.size(), 20u);
     std::vector<long long> firstPage;
     for (const auto& f : page->hotspotsCellFrameItems) firstPage.push_back(f->communityItem()->identifer);
-    // Two pull-ups: page 2 is held at the server until page 3's answer has reached the screen.
+    // Two pull-ups: page 2 is held at the server until page 3's answer has reached the screen. Every
+    // request of the opening is answered first, so that the held request is page 2's.
+    settleReplies();
     const int before = requests(kTopicsPath);
     server.script().delayNext(kTopicsPath, 600);
     page->hotViewServiceWithType(2);

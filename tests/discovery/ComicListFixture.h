@@ -14,6 +14,7 @@
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/TableViewCell.h"
 #include "tests/catalogue/DetailPageFixture.h"
+#include "tests/support/Replies.h"
 
 namespace comiclisttest {
 
@@ -105,7 +106,7 @@ protected:
     // Waits until the path has had `count` requests and their replies were handled.
     void awaitReplies(const std::string& path, int count) {
         EXPECT_TRUE(waitForRequests(path, count)) << path << " " << count;
-        settle(0.4);
+        EXPECT_TRUE(testsupport::settleReplies(0.4)) << path << " was never answered";
     }
 
     // A pull-up past the end of the list (the footer starts loading), answered.

@@ -140,7 +140,7 @@ TEST_F(SealedActionTest, TokenAndKeyProblemsAnswer901And902WithoutCallingTheHand
 // not an expired key: a new key would not mend it.
 TEST_F(SealedActionTest, ABodyThatOpensButIsNoJsonIsABadRequestNotAnExpiredKey) {
     server.sessions().put(DeviceSession{"6F9619FF-8B86-D011-B42D-00C04FC964FF", kKey, kIv, "tok-1"});
-    for (const std::string opened : {std::string(R"({"content":"\ud800"})"), std::string("{\"content\":\"cut")}) {
+    for (const std::string& opened : {std::string(R"({"content":"\ud800"})"), std::string("{\"content\":\"cut")}) {
         SCOPED_TRACE(opened);
         auto result = send("comic_v2/comicsread_v3?token=tok-1", "POST", escapedBody(SealedEnvelope::seal(opened, kKey, kIv)));
         ASSERT_TRUE(result.succeeded());

@@ -29,6 +29,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "tests/library/ManagerFixture.h"
+#include "tests/support/Replies.h"
 
 namespace screenstest {
 
@@ -55,7 +56,7 @@ protected:
         nav.reset();
         root.reset();
         window.reset();
-        settle(0.05);
+        EXPECT_TRUE(testsupport::settleReplies(0.05)) << "a request never ended";
         ui::AlertView::resetForTesting();
         ui::Application::shared().resetForTesting();
         ScreenRegistry::resetForTesting();
