@@ -154,17 +154,23 @@ bool readItem(const std::string& rest, ScriptCommand& c, std::string& error) {
     return true;
 }
 
-bool readSwipe(const std::string& rest, ScriptCommand& c, std::string& error) {
-    const auto ws = words(rest);
-    if (ws.size() != 4) {
-        error = "swipe needs four numbers: swipe X1 Y1 X2 Y2";
-        return false;
-    }
-    auto points = finiteNumbers(ws, "swipe X1 Y1 X2 Y2", error);
-    if (!points) return false;
-    c.kind = Kind::Swipe;
-    c.numbers = *points;
-    return true;
+using Reader = std::function<bool(const std::string&, ScriptCommand&, std::string&)>;
+
+// swipe and drag both take two points: a swipe lifts the finger moving, a drag rests before lifting.
+Reader readStroke(const char* name, Kind kind) {
+    return [name, kind](const std::string& rest, ScriptCommand& c, std::string& error) {
+        const std::string form = std::string(name) + " X1 Y1 X2 Y2";
+        const auto ws = words(rest);
+        if (ws.size() != 4) {
+            error = std::string(name) + " needs four numbers: " + form;
+            return false;
+        }
+        auto points = finiteNumbers(ws, form, error);
+        if (!points) return false;
+        c.kind = kind;
+        c.numbers = *points;
+        return true;
+    };
 }
 
 bool readType(const std::string& rest, ScriptCommand& c, std::string& error) {
@@ -188,7 +194,6 @@ bool readKey(const std::string& rest, ScriptCommand& c, std::string& error) {
 }
 
 // A command of one number of seconds up to an hour: `wait` from 0, `timeout` above 0.
-using Reader = std::function<bool(const std::string&, ScriptCommand&, std::string&)>;
 Reader readSeconds(Kind kind, const char* usage, bool zeroAllowed) {
     return [kind, usage, zeroAllowed](const std::string& rest, ScriptCommand& c, std::string& error) {
         const auto ws = words(rest);
@@ -326,7 +331,11 @@ const std::vector<Entry>& entries() {
         {"tap", "tap @NAME", "tap the front-most visible view of the class NAME or showing the picture NAME", readTap},
         {"tap", "tap X Y", "tap the point", readTap},
         {"item", "item left|right", "tap the top screen's left or right navigation-bar item", readItem},
-        {"swipe", "swipe X1 Y1 X2 Y2", "drag a finger from one point to the other", readSwipe},
+        {"swipe", "swipe X1 Y1 X2 Y2", "drag a finger from one point to the other and lift it moving (a list flung goes on)",
+         readStroke("swipe", Kind::Swipe)},
+        {"drag", "drag X1 Y1 X2 Y2",
+         "drag a finger from one point to the other and rest before lifting (a list moves exactly that far)",
+         readStroke("drag", Kind::Drag)},
         {"type", "type TEXT", "type the text into the input that has the keyboard, one character at a time", readType},
         {"key", "key return", "press the keyboard's return key", readKey},
         {"wait", "wait SECONDS", "run the application for that long (0 to 3600)",

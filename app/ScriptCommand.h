@@ -56,6 +56,7 @@ struct ScriptCommand {
         TapPoint,
         Item,
         Swipe,
+        Drag,
         Type,
         Key,
         Wait,
@@ -88,7 +89,7 @@ struct ScriptCommand {
                                   // key, Network's name, ShotChecks' on or off
     long tag = 0;                 // TapTag's and Await's tag
     Target target = Target::Text;  // Await's and AwaitGone's
-    std::vector<double> numbers;  // TapPoint (x, y), Swipe (x1, y1, x2, y2), Wait and Timeout (seconds),
+    std::vector<double> numbers;  // TapPoint (x, y), Swipe and Drag (x1, y1, x2, y2), Wait and Timeout (seconds),
                                   // Orientation (the device's orientation value),
                                   // ServerPageDelay (seconds)
 

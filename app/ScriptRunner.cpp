@@ -543,11 +543,16 @@ void ScriptRunner::run(const ScriptCommand& c) {
     case Kind::Type: typeText(c.text); return;
     case Kind::Key: pressReturn(); return;
     case Kind::Swipe:
+    case Kind::Drag: {
         if (!onScreen(c.numbers[0], c.numbers[1]) || !onScreen(c.numbers[2], c.numbers[3])) return;
-        // What the drag sets moving (a list settling, a page snapping) goes on: settle waits for it.
-        ui::Application::shared().drag({c.numbers[0], c.numbers[1]}, {c.numbers[2], c.numbers[3]});
+        // A swipe's speed, which a busy machine lowers, decides how far a list carries on; a drag rests
+        // before lifting, so the list stops where the finger did. What the touch sets moving (a list
+        // settling or bouncing back, a page snapping) goes on: settle waits for it.
+        const bool rest = c.kind == Kind::Drag;
+        ui::Application::shared().drag({c.numbers[0], c.numbers[1]}, {c.numbers[2], c.numbers[3]}, 0.25, 10, rest);
         runFor(kAfterDrag);
         return;
+    }
     case Kind::Back: {
         auto nav = window ? findNavigation(window->rootViewController()) : nullptr;
         if (!nav || nav->viewControllers().size() < 2) return fail("nothing to go back from");

@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"item right", Kind::Item, "right", {}},
                       GoodLine{"item left", Kind::Item, "left", {}},
                       GoodLine{"swipe 300 300 60 300", Kind::Swipe, "", {300, 300, 60, 300}},
+                      GoodLine{"drag 187 600 187 100", Kind::Drag, "", {187, 600, 187, 100}},
                       // Typed text keeps its inner spaces, numbers and marks as they are.
                       GoodLine{"type  求 一本  漫画 ", Kind::Type, "求 一本  漫画", {}},
                       GoodLine{"type 12345", Kind::Type, "12345", {}},
@@ -109,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"key return now", "key return"},
                       BadLine{"swipe 1 2 3 4 5", "swipe needs four numbers"},
                       BadLine{"swipe 1 2 x 4", "not a number: x"}, BadLine{"swipe 1 2 3 nan", "not a number: nan"},
+                      BadLine{"drag 1 2 3", "drag needs four numbers"},
                       BadLine{"wait", "wait needs one number of seconds"}, BadLine{"wait soon", "not \"soon\""},
                       BadLine{"wait -1", "from 0 to 3600"}, BadLine{"wait 3601", "from 0 to 3600"},
                       BadLine{"wait 1 2", "wait needs one number"}, BadLine{"wait 1s", "wait needs one number"},
@@ -151,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScriptCommandHelp, ListsEveryCommandWithItsArguments) {
     const std::string help = ScriptCommand::helpText();
-    for (const char* syntax : {"tap TEXT", "tap #TAG", "tap @NAME", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
+    for (const char* syntax : {"tap TEXT", "tap #TAG", "tap @NAME", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "drag X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
                                "back", "background", "foreground", "link URL", "orientation N", "network none|wifi|mobile", "server page-delay SECONDS", "shot NAME", "tree [NAME]", "relaunch", "help",
                                "quit", "exit", "await TEXT", "await-gone TEXT", "settle", "timeout SECONDS"}) {
         const bool listed = help.find("  " + std::string(syntax) + " ") != std::string::npos ||

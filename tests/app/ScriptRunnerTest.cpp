@@ -307,6 +307,18 @@ TEST_F(ScriptRunnerTest, TheViewThatCanBeTouchedIsChosen) {
     EXPECT_EQ(awayTaps, 0);
 }
 
+// A drag rests before lifting, so a list stops where the finger left it however slowly the machine
+// delivered the move (a swipe's list carries on by its speed).
+TEST_F(ScriptRunnerTest, ADragMovesAListExactlyAsFarAsTheFinger) {
+    auto list = ui::make<ui::ScrollView>(ui::Rect{0, 0, 320, 568});
+    list->setContentSize({320, 5000});
+    window->addSubview(list);
+    ASSERT_TRUE(run("drag 160 500 160 100\nsettle\n")) << out.str();
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 400);
+    ASSERT_TRUE(run("drag 160 500 160 200\nsettle\n")) << out.str();
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 700);
+}
+
 TEST_F(ScriptRunnerTest, NetworkSetsTheDevicesLinkAndAnUnknownNameIsRefused) {
     EXPECT_TRUE(run("network none\n"));
     EXPECT_FALSE(platform::NetworkLink::isConnected());
