@@ -3,9 +3,6 @@
 // (scripts/bench-decoders.sh) and to make the tests' fixtures:
 //   hostile_jpegs OUTPUT_FOLDER
 // writes each file of `kFiles` and prints its name and size.
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,48 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/JpegCompressor.h"
+
 namespace {
 
-struct Scan {
-    std::vector<int> components;
-    int ss, se, ah, al;
-};
+using Scan = testsupport::JpegScan;
 
 // A coefficient of block (column, row) of a component, by zigzag-free index 0..63.
 using Coefficients = std::function<JCOEF(int component, JDIMENSION column, JDIMENSION row, int k)>;
 
 std::string writeJpeg(int width, int height, bool fullColour, bool arithmetic, const std::vector<Scan>& scans,
                       const Coefficients& coefficient) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (fullColour) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-    info.arith_code = arithmetic ? TRUE : FALSE;
-    std::vector<jpeg_scan_info> script;
-    for (const Scan& s : scans) {
-        jpeg_scan_info one{};
-        one.comps_in_scan = static_cast<int>(s.components.size());
-        for (std::size_t i = 0; i < s.components.size(); ++i) one.component_index[i] = s.components[i];
-        one.Ss = s.ss;
-        one.Se = s.se;
-        one.Ah = s.ah;
-        one.Al = s.al;
-        script.push_back(one);
-    }
-    if (!script.empty()) {
-        info.scan_info = script.data();
-        info.num_scans = static_cast<int>(script.size());
-    }
+    testsupport::JpegCompressor compressor(width, height, fullColour, arithmetic, scans);
+    jpeg_compress_struct& info = compressor.info();
     const int maxH = fullColour ? 1 : 2, maxV = fullColour ? 1 : 2;
     jvirt_barray_ptr arrays[3];
     std::vector<JDIMENSION> columns(3), rows(3);
@@ -83,17 +51,11 @@ std::string writeJpeg(int width, int height, bool fullColour, bool arithmetic, c
         }
     }
     jpeg_write_coefficients(&info, arrays);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return out;
+    return compressor.finish();
 }
 
 // libjpeg's own progressive script.
-const std::vector<Scan> kDefaultScript{{{0, 1, 2}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1},
-                                      {{0}, 6, 63, 0, 2},      {{0}, 1, 63, 2, 1}, {{0, 1, 2}, 0, 0, 1, 0},
-                                      {{2}, 1, 63, 1, 0},      {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0}};
+const std::vector<Scan>& kDefaultScript = testsupport::libjpegProgressiveScript();
 
 // Where the segments of scan `index` begin (its tables and its SOS marker) and where its data ends.
 struct ScanBytes {

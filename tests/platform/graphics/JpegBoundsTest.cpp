@@ -6,10 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// libjpeg needs FILE from <cstdio> before its header.
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -22,52 +18,21 @@
 
 #include "platform/graphics/DecoderMemoryBudget.h"
 #include "platform/graphics/ImageCodec.h"
+#include "tests/support/JpegCompressor.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 using platform::ImageCodec;
 
-// One scan of a progressive script: components, spectral band, successive approximation.
-struct Scan {
-    std::vector<int> components;
-    int ss, se, ah, al;
-};
+using Scan = testsupport::JpegScan;
 
 // A picture of `width` × `height` in stripes (or of one colour), encoded with the given scans
 // (baseline when none), its colour detail halved each way or, in full colour, kept whole.
 std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bool flat = false,
                        bool fullColour = false, bool arithmetic = false) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (fullColour) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-    info.arith_code = arithmetic ? TRUE : FALSE;
-    std::vector<jpeg_scan_info> script;
-    for (const Scan& s : scans) {
-        jpeg_scan_info one{};
-        one.comps_in_scan = static_cast<int>(s.components.size());
-        for (std::size_t i = 0; i < s.components.size(); ++i) one.component_index[i] = s.components[i];
-        one.Ss = s.ss;
-        one.Se = s.se;
-        one.Ah = s.ah;
-        one.Al = s.al;
-        script.push_back(one);
-    }
-    if (!script.empty()) {
-        info.scan_info = script.data();
-        info.num_scans = static_cast<int>(script.size());
-    }
+    testsupport::JpegCompressor compressor(width, height, fullColour, arithmetic, scans);
+    jpeg_compress_struct& info = compressor.info();
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3, 90);
     while (info.next_scanline < info.image_height) {
@@ -79,20 +44,12 @@ std::string encodeJpeg(int width, int height, const std::vector<Scan>& scans, bo
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return out;
+    return compressor.finish();
 }
 
-// libjpeg's own progressive script (successive approximation, ten scans).
+// libjpeg's own progressive script.
 std::string progressiveJpeg(int width, int height, bool flat = false, bool fullColour = false, bool arithmetic = false) {
-    return encodeJpeg(width, height,
-                      {{{0, 1, 2}, 0, 0, 0, 1}, {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1},
-                       {{0}, 6, 63, 0, 2},      {{0}, 1, 63, 2, 1}, {{0, 1, 2}, 0, 0, 1, 0},
-                       {{2}, 1, 63, 1, 0},      {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0}},
-                      flat, fullColour, arithmetic);
+    return encodeJpeg(width, height, testsupport::libjpegProgressiveScript(), flat, fullColour, arithmetic);
 }
 
 // Where each scan starts (its SOS marker) and where the entropy-coded data of the last one ends.
