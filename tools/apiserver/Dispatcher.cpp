@@ -57,8 +57,10 @@ void Dispatcher::decode(ApiRequest& request) const {
 
 ServerReply Dispatcher::answer(ApiRequest request) {
     decode(request);
-    script_.record(request);
+    // A one-shot delay goes to the request that arrived first, not to whichever is answered first.
+    const double delay = script_.record(request);
     ServerReply reply = answerDecoded(request);
+    reply.delaySeconds += delay;
     script_.applyFaults(request.path, reply);
     return reply;
 }

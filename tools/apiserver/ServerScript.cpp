@@ -69,10 +69,6 @@ void ServerScript::delayNext(const std::string& path, double seconds) {
 
 void ServerScript::applyFaults(const std::string& path, ServerReply& reply) {
     std::lock_guard lock(mutex_);
-    if (auto it = nextDelays_.find(normalised(path)); it != nextDelays_.end() && !it->second.empty()) {
-        reply.delaySeconds += it->second.front();
-        it->second.pop_front();
-    }
     for (auto& [prefix, state] : faults_) {
         if (!path.starts_with(prefix)) continue;
         const long long n = ++state.seen;
@@ -116,8 +112,13 @@ std::vector<ApiRequest> ServerScript::requests(const std::string& path) const {
     return list;
 }
 
-void ServerScript::record(const ApiRequest& request) {
+double ServerScript::record(const ApiRequest& request) {
     std::lock_guard lock(mutex_);
+    double delay = 0;
+    if (auto it = nextDelays_.find(normalised(request.path)); it != nextDelays_.end() && !it->second.empty()) {
+        delay = it->second.front();
+        it->second.pop_front();
+    }
     ++total_;
     auto found = paths_.find(request.path);
     if (found == paths_.end()) {
@@ -142,6 +143,7 @@ void ServerScript::record(const ApiRequest& request) {
     }
     while (keptBytes_ > kKeptBytes && (dropOldestKept(false) || dropOldestKept(true))) {
     }
+    return delay;
 }
 
 bool ServerScript::dropOldestKept(bool lastsToo) {

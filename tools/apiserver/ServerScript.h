@@ -39,8 +39,9 @@ public:
     };
     void setFaults(const std::string& prefix, Faults faults);
     void clearFaults();  // the one-shot delays too
-    // The next request of the path waits `seconds` before its reply (whoever answers it), once;
-    // delays queued this way go to the path's next requests in order.
+    // The next request of the path to arrive waits `seconds` before its reply (whoever answers it),
+    // once; delays queued this way go to the path's next requests in their order of arrival, however
+    // long each takes to answer.
     void delayNext(const std::string& path, double seconds);
 
     // Requests received on the path (scripted or not), since the start or the last clear. Counts
@@ -57,8 +58,9 @@ public:
     static constexpr std::size_t kKeptPerPath = 50;
     static constexpr std::size_t kKeptBytes = 32u * 1024u * 1024u;
 
-    // Server use: records a request, and takes the scripted reply for its path if there is one.
-    void record(const ApiRequest& request);
+    // Server use: records a request and returns the one-shot delay it takes on arrival (0 when none
+    // is queued for its path); takes the scripted reply for its path if there is one.
+    double record(const ApiRequest& request);
     std::optional<ServerReply> takeReply(const std::string& path);
     // Server use: changes the reply to a request of `path` as its faults say.
     void applyFaults(const std::string& path, ServerReply& reply);
