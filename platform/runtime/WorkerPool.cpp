@@ -71,4 +71,9 @@ void WorkerPool::waitIdle() {
     impl_->idle.wait(lock, [&] { return impl_->busy == 0 && impl_->jobs.empty(); });
 }
 
+bool WorkerPool::isIdle() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->busy == 0 && impl_->jobs.empty();
+}
+
 }  // namespace platform

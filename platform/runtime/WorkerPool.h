@@ -13,6 +13,8 @@ public:
     void submit(std::function<void()> job);
     // Waits until no job is queued or running.
     void waitIdle();
+    // Whether no job is queued or running now.
+    bool isIdle() const;
     ~WorkerPool();
 
 private:

@@ -10,9 +10,31 @@
 #include "platform/foundation/Log.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/runtime/WorkerPool.h"
 
 namespace testsupport {
 namespace fs = std::filesystem;
+
+namespace {
+
+// After the last test, the background work the tests started (log records being written, caches
+// saved) finishes before the program ends: work still running while the program's static objects
+// are destroyed would use them after they are gone. The main loop runs meanwhile, for work that
+// waits on it.
+class BackgroundWorkFinishes : public ::testing::Environment {
+public:
+    void TearDown() override {
+        const bool finished =
+            platform::MainLoop::instance().runUntil([] { return platform::WorkerPool::instance().isIdle(); }, 120);
+        EXPECT_TRUE(finished) << "background work still running two minutes after the last test";
+    }
+};
+
+// gtest owns the environments it is given.
+[[maybe_unused]] const ::testing::Environment* const kBackgroundWorkFinishes =
+    ::testing::AddGlobalTestEnvironment(new BackgroundWorkFinishes);
+
+}  // namespace
 
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "comictest-XXXXXX").string();
