@@ -483,10 +483,19 @@ TEST_F(VBookDiscussDetailVCTest, AReplyWhoseIdIsNotDecimalOffersNoModeration) {
     auto forged = CircleReplyItem::initWithDict(Value{{"id", "12abc"}, {"userid", 5}, {"content", "x"}});
     ASSERT_EQ(forged->identifer, 0);
     settleReplies();
-    const int before = server.script().totalRequests();
+    // Every call the page makes; the avatars it draws are fetched whenever a loaded machine gets
+    // to them, so they are not counted.
+    auto calls = [&] {
+        int n = 0;
+        for (const char* path : {kReplyList, kPraiseList, kPraise, kAddReply, kManage, kFeedback, kTopicInfo,
+                                 "/comic/getrolefunction"})
+            n += count(path);
+        return n;
+    };
+    const int before = calls();
     for (long tag : {0L, 2L, 3L}) page->replyActionTapped(*button(tag), forged);
     settle(0.3);
-    EXPECT_EQ(server.script().totalRequests(), before);
+    EXPECT_EQ(calls(), before);
 }
 
 TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
