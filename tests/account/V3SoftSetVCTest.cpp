@@ -244,7 +244,7 @@ TEST_F(V3SoftSetVCTest, AConfirmationAnsweredAfterTheScreenHasGoneClearsNothing)
     std::weak_ptr<V3SoftSetVC> gone = screen;
     nav->popViewControllerAnimated(false);
     screen.reset();
-    settle(0.2);
+    runUntil([&] { return gone.expired(); }, 10);
     EXPECT_TRUE(gone.expired());
     alert->tapButtonAtIndex(1);
     settle(0.3);

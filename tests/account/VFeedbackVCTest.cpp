@@ -11,6 +11,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/account/MineFixture.h"
+#include "tests/support/Replies.h"
 
 namespace {
 
@@ -200,7 +201,8 @@ TEST_F(VFeedbackVCTest, ReturnKeysMoveThroughTheFormAndScrollIt) {
     phone->pressReturn();
     tapSubmit();
     ASSERT_TRUE(waitForFeedback(1));
-    settle(0.2);
+    // The answer is handled, and no second request follows it.
+    EXPECT_TRUE(testsupport::settleReplies(0.2)) << "the feedback was never answered";
     EXPECT_EQ(feedbackRequests(), 1);
     EXPECT_EQ(state->feedback().back()["content"], "求");
 }

@@ -85,8 +85,11 @@ protected:
     static void settle(double seconds = 0.3) {
         runUntil([] { return false; }, seconds);
     }
-    // Runs the main loop until every request sent has been answered and its answer handled.
-    static void settleReplies() { EXPECT_TRUE(testsupport::settleReplies()) << "a request never ended"; }
+    // Runs the main loop until every request sent has been answered and its answer handled, and at
+    // least `atLeast` seconds have passed.
+    static void settleReplies(double atLeast = 0) {
+        EXPECT_TRUE(testsupport::settleReplies(atLeast)) << "a request never ended";
+    }
 
     int requests(const std::string& path) { return server.script().requestCount(path); }
     // Runs the main loop until the server has received `count` requests on the path.

@@ -130,11 +130,11 @@ TEST_F(PersonTopicsTest, PraiseAndWithdrawalMoveTheCountByOne) {
     EXPECT_EQ(t->praisenum, before + 1);
     EXPECT_TRUE(t->ispraised);
     EXPECT_EQ(hudTexts(), std::vector<std::string>{"已赞"});
-    settle(0.5);
+    settleReplies();
     page->hotspotsCellPraiseHotView(anyCell(), t);
     EXPECT_EQ(t->praisenum, before);
     EXPECT_FALSE(t->ispraised);
-    settle(0.5);
+    settleReplies();
     EXPECT_EQ(t->praisenum, before);
 }
 

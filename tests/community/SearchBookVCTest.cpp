@@ -4,6 +4,7 @@
 
 #include "community/post/PostBookComment.h"
 #include "community/post/SearchBookCell.h"
+#include "platform/net/HttpClient.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/TableView.h"
@@ -28,24 +29,27 @@ protected:
         window->layoutIfNeeded();
         return picker;
     }
-    // Types the text as the keyboard would (an edit event per change) and waits for its reply.
+    // Types the text as the keyboard would (an edit event per change) and waits until its reply has
+    // been handled (a reply held at the server stays on its way).
     void typeText(const std::string& text, bool wait = true) {
+        auto& http = platform::net::HttpClient::shared();
         auto field = picker->searchField.lock();
         const int before = searches();
+        const auto held = http.requestsInFlight();
         field->setText(text);
         field->sendActionsForControlEvents(ui::ControlEvent::EditingChanged);
         if (wait && !text.empty()) {
-            runUntil([&] { return searches() > before; }, 10);
-            settle(0.3);
+            EXPECT_TRUE(runUntil([&] { return searches() > before; }, kAnswerBound)) << "no search for " << text;
+            EXPECT_TRUE(runUntil([&] { return http.requestsInFlight() <= held; }, kAnswerBound)) << text << " was never answered";
         }
     }
-    // Types a keyword whose reply the server holds back (a delay set for the next search), and waits
-    // until the server has that search in hand, so that the delay goes to it and not to the next.
+    // Types a keyword whose reply the server holds back until releaseHeld(), and waits until the
+    // server has that search in hand, so that the hold goes to it and not to the next.
     void typeSlowKeyword(const std::string& text) {
         const int before = searches();
+        holdNext(kSearch);
         typeText(text, false);
-        ASSERT_TRUE(runUntil([&] { return searches() > before; }, 10));
-        settle(0.1);
+        ASSERT_TRUE(runUntil([&] { return searches() > before; }, kAnswerBound));
     }
     int searches() { return server.script().requestCount(kSearch); }
     std::vector<std::string> names() const {
@@ -148,17 +152,15 @@ TEST_F(SearchBookVCTest, ModeTwoSearchesItsNameAtOnceAndItsPullAsksPageOne) {
 
 TEST_F(SearchBookVCTest, ALateReplyForAnOlderKeywordNeverReplacesTheNewerList) {
     openPicker(0);
-    server.script().delayNext(kSearch, 1.0);
     typeSlowKeyword("A&B");
     typeText("C++");
     EXPECT_EQ(names(), (std::vector<std::string>{SampleCatalogue::kPlusPlusComicName}));
-    settle(1.5);  // the first keyword's reply lands now
+    releaseHeld();  // the first keyword's reply lands now
     EXPECT_EQ(names(), (std::vector<std::string>{SampleCatalogue::kPlusPlusComicName}));
     // Nor does one arriving after the field was emptied.
-    server.script().delayNext(kSearch, 1.0);
     typeSlowKeyword("A&B");
     typeText("");
-    settle(1.5);
+    releaseHeld();
     EXPECT_TRUE(picker->dataSource().empty());
 }
 

@@ -111,7 +111,7 @@ protected:
         panel->clickBtn(*button);
         ASSERT_TRUE(shows(page, list.markDone));
         nav->popViewControllerAnimated(false);
-        settle(0.3);
+        settleReplies();
     }
 
     // The row of the list, redrawn and scrolled into view.
@@ -129,7 +129,8 @@ public:
         auto list = std::make_shared<VBookDiscussVC>();
         list->circleItem.communityid = 1;
         nav->pushViewController(list, false);
-        settle(0.5);
+        runUntil([&] { return !listAnswers.empty(); }, 10);
+        settleReplies();
         if (listAnswers.empty()) return {};
         listAnswers.back()(NetworkService::ModelList<CommunityItem>{topic}, std::nullopt);
         return {topic, list, firstRowTap(list), firstRowShowsPin(list->myTableView())};
@@ -158,7 +159,7 @@ public:
         auto person = std::make_shared<PersonHomePageVC>();
         person->item = topic;
         nav->pushViewController(person, false);
-        settle(0.5);
+        settleReplies();
         window->layoutIfNeeded();
         person->selectView->tapAtX(person->selectView->frame().size.width * 0.75);  // "发布话题"
         if (!runUntil([&] { return !person->hotspotsCellFrameItems.empty(); }, 10)) return {};
@@ -212,7 +213,8 @@ TEST_P(TopicListOpenerTest, TheListHandsThePageItsRecord) {
     ASSERT_FALSE(shown.rowShowsMark());
 
     shown.tapRow();
-    settle(0.5);
+    runUntil([&] { return nav->topViewController() != shown.screen; }, 10);
+    settleReplies();
     auto page = expectPageOf(shown.record);
     ASSERT_TRUE(page);
     moderateOnPageAndGoBack(*page, list);
@@ -231,7 +233,7 @@ TEST_F(TopicPageOpenersTest, CircleViewTypeFiveKeepsTheReportButtonOff) {
         auto page = std::dynamic_pointer_cast<VBookDiscussDetailVC>(DiscussDetailRouter::pageForTopic(topic, type));
         ASSERT_TRUE(page);
         nav->pushViewController(page, false);
-        settle(0.3);
+        settleReplies();
         EXPECT_EQ(page->reportBtn() == nullptr, type == 5);
         nav->popViewControllerAnimated(false);
     }

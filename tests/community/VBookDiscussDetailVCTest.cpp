@@ -18,6 +18,7 @@
 #include "core/store/BigBook.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/util/ValuePath.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -59,7 +60,7 @@ protected:
 
     std::shared_ptr<VBookDiscussDetailVC> open(std::shared_ptr<VBookDiscussDetailVC> page) {
         nav->pushViewController(page, false);
-        settle(0.5);
+        settleReplies();
         return page;
     }
     std::shared_ptr<VBookDiscussDetailVC> openTopic(const std::shared_ptr<CommunityItem>& item) {
@@ -150,14 +151,14 @@ TEST_F(VBookDiscussDetailVCTest, PraiseGateKeepsTheListRightThroughRepeatsAndFai
     ASSERT_FALSE(topic->ispraised);
     auto page = openTopic(topic);
     ASSERT_TRUE(runUntil([&] { return count(kPraiseList) == 1; }, 5));
-    settle(0.3);
+    settleReplies();
     const std::size_t likers = page->userLikeArray().size();
     const long long praiseCount = page->praiseNum();
     auto praise = page->supportBtn();
 
-    // Two taps before the first answer: the second finds the topic unchanged and sends the same
-    // request, without touching the list again.
-    server.script().delayNext(kPraise, 0.4);
+    // Two taps before the first answer (held at the server until both are sent): the second finds
+    // the topic unchanged and sends the same request, without touching the list again.
+    holdNext(kPraise);
     page->tapSupportBtn();
     EXPECT_TRUE(praise->isSelected());
     EXPECT_EQ(praise->backgroundColor(), VBookDiscussDetailVC::kPraisedColor);
@@ -168,8 +169,9 @@ TEST_F(VBookDiscussDetailVCTest, PraiseGateKeepsTheListRightThroughRepeatsAndFai
     page->tapSupportBtn();
     EXPECT_TRUE(praise->isSelected());
     EXPECT_EQ(page->userLikeArray().size(), likers + 1);
+    ASSERT_TRUE(runUntil([&] { return count(kPraise) == 2; }, kAnswerBound));
+    releaseHeld();
     ASSERT_TRUE(runUntil([&] { return topic->ispraised && posted.size() >= 1; }, 10));
-    settle(0.5);
     EXPECT_EQ(count(kPraise), 2);
     EXPECT_EQ(posted.front().name, community::kNotificationCircleDiscussPrise);
     EXPECT_EQ(posted.front().info, (Value{{"isLiked", true}, {"itemId", std::to_string(topic->identifer)}}));
@@ -191,7 +193,7 @@ TEST_F(VBookDiscussDetailVCTest, PraiseGateKeepsTheListRightThroughRepeatsAndFai
     EXPECT_EQ(page->userLikeArray().size(), likers + 1);
 
     // Signed out, the tap opens the login screen and sends nothing.
-    settle(0.5);
+    settleReplies();
     server.script().clearReply(kPraise);
     GlobalUserInfo::sharedInstance().setIsLogin(false);
     const int sent = count(kPraise);
@@ -261,7 +263,7 @@ TEST_F(VBookDiscussDetailVCTest, AReaderReportsButCannotModerate) {
     auto topic = topicWithReplies();
     ASSERT_TRUE(topic);
     auto page = openTopic(topic);
-    settle(0.3);
+    settleReplies();
     EXPECT_TRUE(page->userAdminArray().empty());
 
     // The panel offers only report.
@@ -480,10 +482,20 @@ TEST_F(VBookDiscussDetailVCTest, AReplyWhoseIdIsNotDecimalOffersNoModeration) {
     ASSERT_TRUE(runUntil([&] { return page->userAdminArray().size() == 3; }, 10));
     auto forged = CircleReplyItem::initWithDict(Value{{"id", "12abc"}, {"userid", 5}, {"content", "x"}});
     ASSERT_EQ(forged->identifer, 0);
-    const int before = server.script().totalRequests();
+    settleReplies();
+    // Every call the page makes; the avatars it draws are fetched whenever a loaded machine gets
+    // to them, so they are not counted.
+    auto calls = [&] {
+        int n = 0;
+        for (const char* path : {kReplyList, kPraiseList, kPraise, kAddReply, kManage, kFeedback, kTopicInfo,
+                                 "/comic/getrolefunction"})
+            n += count(path);
+        return n;
+    };
+    const int before = calls();
     for (long tag : {0L, 2L, 3L}) page->replyActionTapped(*button(tag), forged);
     settle(0.3);
-    EXPECT_EQ(server.script().totalRequests(), before);
+    EXPECT_EQ(calls(), before);
 }
 
 TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
@@ -552,7 +564,7 @@ TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
     sent = count(kDetail);
     page->tapToCollectComic(review(failing));
     ASSERT_TRUE(runUntil([&] { return count(kDetail) == sent + 1; }, 10));
-    settle(0.5);
+    settleReplies(0.5);  // the answer is handled, and nothing shows after it
     EXPECT_EQ(hud(*page), "");
     EXPECT_FALSE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(failing));
     server.script().clearReply(kDetail);
@@ -609,15 +621,17 @@ TEST_F(VBookDiscussDetailVCTest, AReplyPageIsAppliedOnlyToTheRequestItAnswers) {
     };
     const auto shown = ids();
     auto table = page->myTableView();
-    // A pull-down whose page 1 is slow, and a pull-up while it is on its way.
+    // A pull-down whose page 1 is held at the server, and a pull-up while it is on its way: page 2's
+    // answer is handled first.
     const int before = count(kReplyList);
-    server.script().delayNext(kReplyList, 1.0);
+    holdNext(kReplyList);
     table->refreshHeader()->beginRefreshing();
-    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 1; }, 10));
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 1; }, kAnswerBound));
     table->loadMoreFooter()->beginRefreshing();
-    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 2; }, 10));
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 2; }, kAnswerBound));
+    ASSERT_TRUE(runUntil([&] { return platform::net::HttpClient::shared().requestsInFlight() == 1; }, kAnswerBound));
+    releaseHeld();
     ASSERT_TRUE(runUntil([&] { return !table->refreshHeader()->isRefreshing(); }, 10));
-    settle(0.3);
     EXPECT_EQ(ids(), shown) << "page 1 replaces the list; the page asked before it is dropped";
     // The next pull-up asks the page after the one the list ends at.
     table->loadMoreFooter()->setHidden(false);
@@ -635,15 +649,16 @@ TEST_F(VBookDiscussDetailVCTest, ByIdAPullUpBeforeTheTopicArrivesLeavesThePaging
     const auto pageOne = state->replies(topic->identifer, 1, 20);
     ASSERT_TRUE(pageOne && pageOne->size() == 20);
 
-    server.script().delayNext(kTopicInfo, 1.0);
+    holdNext(kTopicInfo);
     auto page = std::make_shared<VBookDiscussDetailVC>();
     page->adIdValue = std::to_string(topic->identifer);
     nav->pushViewController(page, false);
-    ASSERT_TRUE(runUntil([&] { return count(kTopicInfo) == 1; }, 10));
+    ASSERT_TRUE(runUntil([&] { return count(kTopicInfo) == 1; }, kAnswerBound));
     auto footer = page->myTableView()->loadMoreFooter();
     footer->beginRefreshing();
     EXPECT_FALSE(footer->isRefreshing());
     EXPECT_EQ(page->pageNum(), 1);
+    releaseHeld();
 
     ASSERT_TRUE(runUntil([&] { return page->communityInfoItem && count(kReplyList) == 1; }, 10));
     ASSERT_TRUE(runUntil([&] { return page->dataInfoArray().size() + page->topArr().size() == 20; }, 10));
@@ -669,8 +684,9 @@ TEST_F(VBookDiscussDetailVCTest, TheReplyInputRisesWithTheKeyboardAndTheCoverPut
     EXPECT_TRUE(page->keyboardShow());
     EXPECT_FALSE(page->replyCoverView()->isHidden());
     advance(0.5);
-    settle(0.1);
-    EXPECT_EQ(input->frame().origin.y, height - ui::Keyboard::shared().defaultHeight() - ReplyView::kHeight);
+    const double risen = height - ui::Keyboard::shared().defaultHeight() - ReplyView::kHeight;
+    runUntil([&] { return input->frame().origin.y == risen; }, 10);
+    EXPECT_EQ(input->frame().origin.y, risen);
     std::vector<std::string> labels;
     for (const auto& e : platform::AnalyticsSDK::recordedEvents())
         if (e.eventId == "circle_related") labels.push_back(e.label.value_or(""));
@@ -680,7 +696,7 @@ TEST_F(VBookDiscussDetailVCTest, TheReplyInputRisesWithTheKeyboardAndTheCoverPut
     EXPECT_FALSE(page->keyboardShow());
     EXPECT_TRUE(page->replyCoverView()->isHidden());
     advance(0.5);
-    settle(0.1);
+    runUntil([&] { return input->frame().origin.y == height; }, 10);
     EXPECT_EQ(input->frame().origin.y, height);
 }
 

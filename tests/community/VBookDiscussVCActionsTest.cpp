@@ -45,8 +45,8 @@ protected:
         auto screen = std::make_shared<VBookDiscussVC>();
         screen->circleItem.communityid = 1;
         nav->pushViewController(screen, false);
-        settle(0.3);
         runUntil([&] { return !screen->dataInfoArray().empty(); }, 10);
+        settleReplies();
         return screen;
     }
     static std::shared_ptr<VBookDiscussCell> cell(VBookDiscussVC& screen, int section) {
@@ -94,8 +94,9 @@ TEST_F(VBookDiscussVCActionsTest, AReplyRisesWithTheKeyboardAndAnAcceptedOneRelo
     EXPECT_FALSE(bar->coverView()->isHidden());
     EXPECT_EQ(input->textView()->text(), "");
     advance(0.5);
-    settle(0.1);
-    EXPECT_EQ(input->frame().origin.y, height - ui::Keyboard::shared().defaultHeight() - ReplyView::kHeight);
+    const double risen = height - ui::Keyboard::shared().defaultHeight() - ReplyView::kHeight;
+    runUntil([&] { return input->frame().origin.y == risen; }, 10);
+    EXPECT_EQ(input->frame().origin.y, risen);
     EXPECT_EQ(bar->target(), target);
 
     // The empty text is refused; nothing goes out.
@@ -148,7 +149,7 @@ TEST_F(VBookDiscussVCActionsTest, TheCoverPutsTheKeyboardAwayAndASignedOutReplyO
     GlobalUserInfo::sharedInstance().setIsLogin(false);
     tapReply(*screen, 0);
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
-    settle(0.5);
+    runUntil([&] { return top<PlaceholderScreen>() != nullptr; }, 10);
     auto login = top<PlaceholderScreen>();
     ASSERT_TRUE(login);
     EXPECT_EQ(login->kind(), ScreenKind::Login);
@@ -212,7 +213,7 @@ TEST_F(VBookDiscussVCActionsTest, TheTopicPageShowsOnlyTheEmptyTextOnTheSecondWi
     auto page = std::make_shared<VBookDiscussDetailVC>();
     page->communityInfoItem = list->dataInfoArray().front();
     nav->pushViewController(page, false);
-    settle(0.5);
+    settleReplies();
     page->tapReplyBtn();
     page->replyView()->textView()->setText("");
     page->replyView()->sendButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);

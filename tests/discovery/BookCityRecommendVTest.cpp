@@ -28,7 +28,7 @@ protected:
         page->loadDataFromLocalAndUpdate();
         EXPECT_TRUE(waitForRequests(kAdPath, before + 2));
         // Replies already sent are handled.
-        settle(0.8);
+        settleReplies();
         window->layoutIfNeeded();
         return page;
     }

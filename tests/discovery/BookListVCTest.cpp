@@ -37,7 +37,7 @@ protected:
         root->view()->addSubview(page->view());
         EXPECT_TRUE(waitForRequests(kSpecialsPath, before + 1));
         // Replies already sent are handled.
-        settle(0.8);
+        settleReplies();
         window->layoutIfNeeded();
         return page;
     }
@@ -50,7 +50,7 @@ protected:
         nav->pushViewController(page, false);
         EXPECT_TRUE(waitForRequests(kSpecialsPath, before + 1));
         // Replies already sent are handled.
-        settle(0.8);
+        settleReplies();
         window->layoutIfNeeded();
         return page;
     }

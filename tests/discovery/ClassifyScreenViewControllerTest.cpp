@@ -38,7 +38,7 @@ protected:
         window->layoutIfNeeded();
         EXPECT_TRUE(waitForRequests(kSubjectsPath, 1));
         if (queries) awaitReplies(kQueryPath, queries);
-        settle(0.4);
+        settleReplies();
         advance(0.5);
         return screen;
     }

@@ -30,7 +30,7 @@ protected:
         if (presetName) sheet->setSubjectItemName(presetName);
         if (presetId) sheet->setSubjectId(presetId);
         EXPECT_TRUE(waitForRequests(kSubjectsPath, before + 1));
-        settle(0.4);
+        settleReplies();
         advance(0.5);
         return sheet;
     }

@@ -35,7 +35,7 @@ protected:
         EXPECT_TRUE(waitForRequests(kAdPath, ads + 1));
         EXPECT_TRUE(waitForRequests(kSpecialsPath, specials + 1));
         // Replies already sent are handled.
-        settle(0.8);
+        settleReplies();
         window->layoutIfNeeded();
         return page;
     }

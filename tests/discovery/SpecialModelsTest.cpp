@@ -117,7 +117,7 @@ TEST_F(SpecialModelsTest, APictureThatCannotBeFetchedKeepsThePlaceholder) {
         block->delegate = recorder;
         block->refreshCellHeight();
         const double placeholderHeight = block->coverImageHeight;
-        settle(1.0);
+        settleReplies(1.0);  // the fetch has ended, and nothing follows it
         EXPECT_EQ(recorder->calls, 0) << address;
         EXPECT_DOUBLE_EQ(block->coverImageHeight, placeholderHeight) << address;
         EXPECT_NEAR(placeholderHeight, 351.0 * 210 / 353, 1e-4);

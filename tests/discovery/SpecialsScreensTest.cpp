@@ -56,7 +56,7 @@ TEST_F(SpecialsScreensTest, CodeNineOpensTheListTheSpecialOrTheBookList) {
 
     // An id that is not a number opens the page, which asks nothing. Requests of the earlier pages
     // still on their way land first, so that they are not counted as the bad page's.
-    settle(1.0);
+    settleReplies();
     server.script().clear();
     auto bad = std::dynamic_pointer_cast<SpecialDetailVC>(follow("x|2", "坏"));
     ASSERT_TRUE(bad);

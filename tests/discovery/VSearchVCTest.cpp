@@ -190,15 +190,16 @@ TEST_F(VSearchVCTest, AFailedSearchHidesTheSpinnerShowsTheMessageAndKeepsTheKeyw
 
 TEST_F(VSearchVCTest, ASlowReplyForAnEarlierTextChangesNothing) {
     auto screen = openSearch();
-    enqueueInfo(kSuggestPath, suggestions({"星之海", "流星"}), 0.8);
+    // The first text's answer is held at the server until the second's has been shown.
+    enqueueInfo(kSuggestPath, suggestions({"星之海", "流星"}), testsupport::kHeld);
     enqueueInfo(kSuggestPath, suggestions({"星辰变"}));
     typeText(screen, "星");
     ASSERT_TRUE(waitForRequests(kSuggestPath, 1));
     screen->searchTextField->insertText("辰");
     EXPECT_FALSE(screen->tableView->isHidden());
-    awaitReplies(kSuggestPath, 2);
-    ASSERT_TRUE(runUntil([&] { return suggestionNames(screen) == std::vector<std::string>{"星辰变"}; }, 5));
-    settle(2.0);  // the slow reply arrives
+    ASSERT_TRUE(waitForRequests(kSuggestPath, 2));
+    ASSERT_TRUE(runUntil([&] { return suggestionNames(screen) == std::vector<std::string>{"星辰变"}; }, 60));
+    EXPECT_TRUE(testsupport::releaseHeld(server.script())) << "a request never ended";  // the slow reply arrives
     EXPECT_EQ(suggestionNames(screen), std::vector<std::string>{"星辰变"});
     std::vector<std::string> asked;
     for (const auto& r : server.script().requests(kSuggestPath)) asked.push_back(r.param("name") + "/" + r.param("type"));

@@ -200,7 +200,7 @@ TEST_F(ReadingModesTest, LandscapeCancelsTheBulletCommentsAndHidesTheirButtonUnt
     ASSERT_TRUE(screen->danmuInfoButton);
     screen->landscapeButtonClick();
     EXPECT_TRUE(screen->danmuInfoButton->isHidden());
-    settle(0.3);
+    settleReplies();
     const int asked = server.script().requestCount("/comic/pagediscusslist");
     screen->portraintButtonClick();
     EXPECT_FALSE(screen->danmuInfoButton->isHidden());

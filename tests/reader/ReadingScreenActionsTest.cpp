@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(ReadingScreenActionsTest, BulletCommentsComeForEachSettledPageAndAReplyForAnEarlierPageIsDropped) {
-    queueComments(3, 0.5);  // page 5, arriving after the reader moved on
+    queueComments(3, testsupport::kHeld);  // page 5, held until the reader has moved on
     queueComments(2, 0);    // page 6
     Opening o;
     o.bulletComments = true;
@@ -51,7 +51,9 @@ TEST_F(ReadingScreenActionsTest, BulletCommentsComeForEachSettledPageAndAReplyFo
     ASSERT_TRUE(waitForRequests(kBulletPath, 1));
     tapAt(300, 333);
     ASSERT_TRUE(waitForRequests(kBulletPath, 2));
-    settle(1.0);
+    // Page 6's comments show; then page 5's answer lands.
+    ASSERT_TRUE(runUntil([&] { return screen->danmuInfoButton->danmuNumLabel()->text() == "2"; }, 60));
+    EXPECT_TRUE(testsupport::releaseHeld(server.script())) << "a request never ended";
     EXPECT_EQ(askedPages(), (std::vector<std::string>{"2005", "2006"}));
     EXPECT_EQ(screen->danmuInfoButton->danmuNumLabel()->text(), "2");
     EXPECT_EQ(screen->danMaKuHelper->infoCount(), 2u);
@@ -69,7 +71,7 @@ TEST_F(ReadingScreenActionsTest, CommentsWalkAgainAfterPortraitToLandscapeToPort
     o.bulletComments = true;
     ASSERT_TRUE(open(o));
     ASSERT_TRUE(waitForRequests(kBulletPath, 1));
-    settle(0.3);
+    settleReplies();
     advance(0.5);
     auto renderer = screen->danMaKuHelper->renderer();
     ASSERT_TRUE(renderer);
@@ -92,7 +94,7 @@ TEST_F(ReadingScreenActionsTest, CommentsWalkAgainAfterPortraitToLandscapeToPort
     screen->landscapeSetupView->portraintButton()->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(screen->portraintReader);
     ASSERT_TRUE(waitForRequests(kBulletPath, 2));
-    settle(0.3);
+    settleReplies();
     advance(0.5);
 
     // The page's comments walk: the renderer runs and the texts move on with the clock.

@@ -189,7 +189,10 @@ TEST_F(ReadingScreenDataFlowTest, AListEntryWithoutAPictureFailsOnlyItsOwnPage) 
     // Turned to by a tap on the right of the page, the second page shows its failure and its
     // refresh button, and refreshing fails it again without asking anything.
     tapAt(300, 333);
-    settle(0.3);
+    runUntil([&] {
+        auto cell = reader->cellForIndexPath(positionOf(2, 2));
+        return screen->endDeceleIndexPath == positionOf(2, 2) && cell && ProgressHUD::HUDForView(*cell);
+    }, 10);
     ASSERT_EQ(screen->endDeceleIndexPath, positionOf(2, 2));
     auto second = reader->cellForIndexPath(positionOf(2, 2));
     ASSERT_TRUE(second);
@@ -203,7 +206,7 @@ TEST_F(ReadingScreenDataFlowTest, AListEntryWithoutAPictureFailsOnlyItsOwnPage) 
     EXPECT_EQ(second->pageLabel->text(), "2");
     hud->removeFromSuperview();
     second->refreshButton->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
-    settle(0.1);
+    runUntil([&] { return ProgressHUD::HUDForView(*second) != nullptr; }, 10);
     ASSERT_TRUE(ProgressHUD::HUDForView(*second));
 
     // The third page (an "imgurl" that is no text) fails the same way; the fourth reads.
@@ -212,7 +215,7 @@ TEST_F(ReadingScreenDataFlowTest, AListEntryWithoutAPictureFailsOnlyItsOwnPage) 
         auto cell = reader->cellForIndexPath(positionOf(2, page));
         if (!cell) {
             tapAt(300, 333);
-            settle(0.3);
+            runUntil([&] { return reader->cellForIndexPath(positionOf(2, page)) != nullptr; }, 10);
             cell = reader->cellForIndexPath(positionOf(2, page));
         }
         ASSERT_TRUE(cell);

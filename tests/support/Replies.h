@@ -7,6 +7,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
+#include "tools/apiserver/ServerScript.h"
 
 namespace testsupport {
 
@@ -22,6 +23,19 @@ inline bool settleReplies(double atLeast = 0, double bound = 60) {
                    std::chrono::steady_clock::now() - began >= least;
         },
         bound);
+}
+
+// A server delay that holds an answer until releaseHeld(): answers then come in the order a test
+// needs, however long a loaded machine takes over the others.
+inline constexpr double kHeld = 3600;
+
+// Answers every held request and runs the main loop until every request sent has been answered
+// and handled; false when one is still in flight after `bound` seconds.
+inline bool releaseHeld(apiserver::ServerScript& script, double bound = 60) {
+    script.interruptDelays();
+    const bool answered = settleReplies(0, bound);
+    script.allowDelays();
+    return answered;
 }
 
 }  // namespace testsupport

@@ -74,6 +74,19 @@ protected:
         PlatformTest::TearDown();
     }
 
+    // Waits until every request sent has been answered and its answer handled, and at least
+    // `atLeast` seconds have passed (for work the answers start).
+    static void settleReplies(double atLeast = 0) {
+        EXPECT_TRUE(testsupport::settleReplies(atLeast, kAnswerBound)) << "a request never ended";
+    }
+    // The path's next request is held at the server until releaseHeld(): answers come in the order
+    // a test needs, however long the machine takes to send the others.
+    void holdNext(const std::string& path) { server.script().delayNext(path, testsupport::kHeld); }
+    // Answers every held request and waits until the answers are handled.
+    void releaseHeld() {
+        EXPECT_TRUE(testsupport::releaseHeld(server.script(), kAnswerBound)) << "a request never ended";
+    }
+
     // Signs a user in as the settings store keeps them; the server learns the login token.
     void signIn(long long userid, const std::string& loginToken = "login-token-1") {
         auto& user = GlobalUserInfo::sharedInstance();

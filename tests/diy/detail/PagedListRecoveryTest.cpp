@@ -174,7 +174,7 @@ protected:
             author->screenname = "作者";
             (*page)->item = author;
             nav->pushViewController(*page, false);
-            settle(0.3);
+            settleReplies();
             (*page)->setupTopicView();
         };
         list.table = [page] { return (*page)->topicTableView; };

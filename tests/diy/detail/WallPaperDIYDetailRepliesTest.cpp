@@ -5,6 +5,7 @@
 #include "community/detail/VDiscussAdministrationV.h"
 #include "community/post/CommunityReplyV.h"
 #include "community/post/VBookDiscussDetailCell.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshHeader.h"
 
@@ -85,15 +86,18 @@ TEST_F(WallPaperDIYDetailRepliesTest, APullUpDuringAPullDownIsDroppedAndAskedAga
     auto page = open(post);
     ASSERT_TRUE(runUntil([&] { return page->replyInfoData().size() == 3; }, 10));
     auto table = page->tableView();
-    // A pull-down whose page 1 is slow; a pull-up while it is on its way brings page 2 first.
+    // A pull-down whose page 1 is held at the server; a pull-up while it is on its way brings page 2
+    // first.
     const int before = count(kReplyList);
-    server.script().delayNext(kReplyList, 1.0);
+    holdNext(kReplyList);
     table->refreshHeader()->beginRefreshing();
-    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 1; }, 10));
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 1; }, kAnswerBound));
     scriptReply(kReplyList, ok(Value::array({reply(20, 9)})));
     table->loadMoreFooter()->beginRefreshing();
-    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 2 && !table->refreshHeader()->isRefreshing(); }, 10));
-    settle(0.3);
+    ASSERT_TRUE(runUntil([&] { return count(kReplyList) == before + 2; }, kAnswerBound));
+    ASSERT_TRUE(runUntil([&] { return platform::net::HttpClient::shared().requestsInFlight() == 1; }, kAnswerBound));
+    releaseHeld();
+    ASSERT_TRUE(runUntil([&] { return !table->refreshHeader()->isRefreshing(); }, 10));
     // Page 2 answered a list that the pull-down replaced: dropped, and the next pull-up asks it again.
     EXPECT_EQ(page->currentPage(), 1);
     table->loadMoreFooter()->beginRefreshing();
@@ -162,7 +166,7 @@ TEST_F(WallPaperDIYDetailRepliesTest, RepliesToThePostAndToAReplyNameTheirTarget
     // Signed out, replying opens the login.
     GlobalUserInfo::sharedInstance().setIsLogin(false);
     page->replyAction(*button(4), target);
-    settle(0.5);
+    runUntil([&] { return nav->topViewController() != page; }, 10);
     EXPECT_NE(nav->topViewController(), page);
 }
 
@@ -209,7 +213,7 @@ TEST_F(WallPaperDIYDetailRepliesTest, ATapOnThePageAboveTheReplyInputPutsTheKeyb
     auto input = page->replyView();
     const double below = input->frame().origin.y;
     page->replyButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    settle(0.5);
+    runUntil([&] { return page->keyboardShow() && input->frame().origin.y < below; }, 10);
     ASSERT_TRUE(page->keyboardShow());
     EXPECT_LT(input->frame().origin.y, below) << "the input rose above the keyboard";
 
@@ -330,7 +334,7 @@ TEST_F(WallPaperDIYDetailRepliesTest, AReplyWhoseIdIsNotDecimalSendsNothing) {
     ASSERT_TRUE(runUntil([&] { return page->userAdminArray().size() == 3; }, 10));
     auto forged = CircleReplyItem::initWithDict(Value{{"id", "12abc"}, {"userid", 5}, {"content", "x"}});
     ASSERT_EQ(forged->identifer, 0);
-    settle(0.3);
+    settleReplies();
     const int before = server.script().totalRequests();
     for (long tag : {0L, 2L, 3L, 4L}) page->replyAction(*button(tag), forged);
     settle(0.3);

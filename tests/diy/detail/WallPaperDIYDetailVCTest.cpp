@@ -81,7 +81,7 @@ TEST_F(WallPaperDIYDetailVCTest, TheHeaderIsThePictureAnd94AndGrowsBy70WithLiker
         auto page = open(post);
         ASSERT_TRUE(repliesArrived(*page));
         ASSERT_TRUE(pictureArrived(*page));
-        settle(0.2);
+        settleReplies();
         EXPECT_NEAR(page->imageHeight(), picture, 0.01);
         EXPECT_NEAR(page->headerViewHeight(), c.height, 0.01);
         EXPECT_NEAR(page->hearderView()->height(), c.height, 0.01);
@@ -157,7 +157,7 @@ TEST_F(WallPaperDIYDetailVCTest, LikingAPostNobodyLikedAndTakingBackTheOnlyLike)
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].info, (Value{{"isLiked", false}, {"itemId", std::to_string(post->identifer)}}));
     ASSERT_TRUE(runUntil([&] { return count(kPraise) == 2; }, 5));
-    settle(0.3);
+    settleReplies();
 
     // A refused praise is taken back whole, and the lists are told the opposite.
     advance(2);
@@ -176,7 +176,7 @@ TEST_F(WallPaperDIYDetailVCTest, LikingAPostNobodyLikedAndTakingBackTheOnlyLike)
     // Signed out, praise opens the login.
     GlobalUserInfo::sharedInstance().setIsLogin(false);
     page->praiseButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    settle(0.5);
+    runUntil([&] { return nav->topViewController() != page; }, 10);
     EXPECT_NE(nav->topViewController(), page);
 }
 
@@ -184,11 +184,12 @@ TEST_F(WallPaperDIYDetailVCTest, SavingCountsADownloadOnlyOnceThePictureIsInTheA
     auto post = boardPost(0);
     ASSERT_TRUE(post);
     const std::string picturePath = post->contentImageBigUrl.substr(server.baseUrl().size() - 1);
-    server.script().delayNext(picturePath, 1.0);
+    holdNext(picturePath);
     auto page = open(post);
-    // Before the picture has come there is nothing to save.
+    // Before the picture has come (it is held at the server) there is nothing to save.
     page->saveButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_EQ(hud(*page), WallPaperDIYDetailVC::kPictureNotReady);
+    releaseHeld();
     ASSERT_TRUE(pictureArrived(*page));
     const long long before = page->downloadnum();
     EXPECT_EQ(page->hearderView()->downloadCount->text(), "下载量：" + std::to_string(before));
@@ -211,7 +212,7 @@ TEST_F(WallPaperDIYDetailVCTest, SavingCountsADownloadOnlyOnceThePictureIsInTheA
     platform::PhotoAlbum::setAccessGranted(false);
     page->saveButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(shows(*page, WallPaperDIYDetailVC::kSaveFailed));
-    settle(0.3);
+    settleReplies(0.3);
     EXPECT_EQ(page->downloadnum(), before + 2);
     EXPECT_EQ(count(kPraise), 2);
     platform::PhotoAlbum::setAccessGranted(true);
@@ -221,7 +222,7 @@ TEST_F(WallPaperDIYDetailVCTest, SavingCountsADownloadOnlyOnceThePictureIsInTheA
     scriptReply(kPraise, kFailure);
     page->saveButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(runUntil([&] { return count(kPraise) == 3; }, 5));
-    settle(0.3);
+    settleReplies();
     EXPECT_EQ(page->downloadnum(), before + 2);
     EXPECT_EQ(page->hearderView()->downloadCount->text(), "下载量：" + std::to_string(before + 3));
 }
@@ -238,7 +239,7 @@ TEST_F(WallPaperDIYDetailVCTest, APictureOfAnotherSizeResizesTheHeaderAndATapOpe
     ASSERT_TRUE(pictureArrived(*page));
     // The stated 300 × 600 gave 750 points; the picture itself is 400 × 300.
     ASSERT_TRUE(runUntil([&] { return count(kPraiseList) == likerRequests + 2; }, 10)) << "the likers come again";
-    settle(0.3);
+    settleReplies();
     EXPECT_NEAR(page->imageHeight(), 375 * 0.75, 0.01);
     EXPECT_NEAR(page->headerViewHeight(), 375 * 0.75 + 94 + 70 + 114, 0.01);  // likers, no replies
     EXPECT_EQ(page->hearderView()->bigPicture->contentMode(), ui::ContentMode::ScaleAspectFill);
@@ -251,7 +252,7 @@ TEST_F(WallPaperDIYDetailVCTest, APictureOfAnotherSizeResizesTheHeaderAndATapOpe
     EXPECT_FALSE(page->keyboardShow());
     EXPECT_EQ(nav->topViewController(), page);
     page->tapBigImageEvent();
-    settle(0.5);
+    runUntil([&] { return std::dynamic_pointer_cast<CircleDownloadImageVC>(nav->topViewController()) != nullptr; }, 10);
     auto viewer = std::dynamic_pointer_cast<CircleDownloadImageVC>(nav->topViewController());
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->communityName, "宽图");
@@ -326,14 +327,14 @@ TEST_F(WallPaperDIYDetailVCTest, BadRecordsAndPicturesShowWhatTheyCanAndBreakNot
         page->maxPictureBytes = 100;
         push(page);
         ASSERT_TRUE(runUntil([&] { return count("/big/huge.jpg") == 1; }, 5));
-        settle(0.5);
+        settleReplies(0.5);  // the answer is handled, and nothing shows after it
         EXPECT_TRUE(page->hearderView()->bigPicture->image().isNull());
         EXPECT_EQ(hud(*page), "");
         nav->popViewControllerAnimated(false);
     }
     // A page gone before its picture: the answer finds nothing.
     {
-        server.script().delayNext("/big/late.jpg", 0.3);
+        holdNext("/big/late.jpg");
         server.script().setReply("/big/late.jpg", apiserver::ServerReply::text(posttest::jpeg(40, 30)));
         std::weak_ptr<WallPaperDIYDetailVC> gone;
         {
@@ -341,8 +342,10 @@ TEST_F(WallPaperDIYDetailVCTest, BadRecordsAndPicturesShowWhatTheyCanAndBreakNot
             gone = page;
             nav->popViewControllerAnimated(false);
         }
+        ASSERT_TRUE(runUntil([&] { return count("/big/late.jpg") == 1; }, kAnswerBound));
+        releaseHeld();
         advance(5);
-        settle(0.6);
+        runUntil([&] { return gone.expired(); }, 10);
         EXPECT_TRUE(gone.expired());
     }
     // Markup, an emoji and 10,000 characters come back as plain text.
