@@ -289,31 +289,22 @@ void ScriptRunner::checkShotFollowsAwait(const ScriptCommand& shot) {
 
 void ScriptRunner::checkNextShotsAwaits(const ScriptCommand& shot) {
     if (!in_) return;
-    // The lines up to the next shot.
-    std::size_t next = 0;
+    // The lines up to the next shot, read ahead; the awaits among them since the last command that
+    // acts on the application (waits, settles, time-outs and trees act on nothing).
+    std::vector<std::pair<std::size_t, ScriptCommand>> awaits;
     std::optional<ScriptCommand> nextShot;
-    for (;; ++next) {
-        if (next == ahead_.size()) {
+    for (std::size_t i = 0; !nextShot; ++i) {
+        if (i == ahead_.size()) {
             std::string line;
             if (!std::getline(*in_, line)) return;
             ahead_.push_back(line);
         }
         std::string error;
-        auto c = ScriptCommand::parse(ahead_[next], error);
-        if (c && c->kind == Kind::Shot) {
-            nextShot = std::move(c);
-            break;
-        }
-        if (c && c->kind == Kind::Quit) return;
-    }
-    // The awaits since the last command that acts on the application; waits, settles, time-outs and
-    // trees act on nothing.
-    std::vector<std::pair<std::size_t, ScriptCommand>> awaits;
-    for (std::size_t i = 0; i < next; ++i) {
-        std::string error;
         auto c = ScriptCommand::parse(ahead_[i], error);
         if (!c) continue;
         switch (c->kind) {
+        case Kind::Shot: nextShot = std::move(c); break;
+        case Kind::Quit: return;
         case Kind::Await:
         case Kind::AwaitGone: awaits.emplace_back(i, *c); break;
         case Kind::None:
@@ -328,7 +319,7 @@ void ScriptRunner::checkNextShotsAwaits(const ScriptCommand& shot) {
     for (const auto& [i, c] : awaits) {
         if (shows(c) == (c.kind == Kind::AwaitGone)) return;  // this one does not pass yet
     }
-    const auto& [i, c] = awaits.back();
+    const std::size_t i = awaits.back().first;
     const std::string& line = ahead_[i];
     const auto first = line.find_first_not_of(" \t\r\n");
     const std::string written = line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);

@@ -285,7 +285,6 @@ const ui::View* coverAt(const ui::View& view, ui::Window& window, ui::Point at) 
     }
     return cover;
 }
-}  // namespace
 
 // The outermost view around `inFront` that is not the window and holds no part of `view` (the guide
 // rather than one of its pages); none when `inFront` is that view itself.
@@ -301,6 +300,7 @@ std::string inFrontText(const ui::View& inFront, const ui::View& view, const ui:
     if (const auto* outer = outermost(inFront, view, window)) text += ", in " + describeView(*outer);
     return text;
 }
+}  // namespace
 
 Sight sightOf(const ui::View& view) {
     Sight sight;

@@ -152,14 +152,8 @@ private:
 
 // A temporary file a save writes before it takes its name ("IMG_0042.png.tmp<pid>-<n>").
 bool isSaveTemporary(const std::string& name) {
-    const std::size_t tmp = name.rfind(".tmp");
-    if (tmp == std::string::npos || pictureNumber(name.substr(0, tmp)) == 0) return false;
-    const std::string owner = name.substr(tmp + 4);
-    const std::size_t dash = owner.find('-');
-    const auto digits = [](const std::string& text) {
-        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    return dash != std::string::npos && digits(owner.substr(0, dash)) && digits(owner.substr(dash + 1));
+    const auto temporary = platform::writeTemporaryOf(name);
+    return temporary && pictureNumber(temporary->target) != 0;
 }
 
 // Removes the temporaries of saves that never finished (a process killed between writing its

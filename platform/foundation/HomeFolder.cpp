@@ -155,21 +155,16 @@ NewFileWrite writeNewFileAtomically(const fs::path& path, const std::string& byt
     return NewFileWrite::Written;
 }
 
-namespace {
-
-// The pid of a temporary file name "<name>.tmp<pid>-<n>" of `name`, or nothing for any other name.
-std::optional<long long> temporaryOwner(const std::string& candidate, const std::string& name) {
-    const std::string prefix = name + ".tmp";
-    if (candidate.size() <= prefix.size() || candidate.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    const std::string rest = candidate.substr(prefix.size());
+std::optional<WriteTemporary> writeTemporaryOf(const std::string& fileName) {
+    const auto tmp = fileName.rfind(".tmp");
+    if (tmp == std::string::npos || tmp == 0) return std::nullopt;
+    const std::string rest = fileName.substr(tmp + 4);
     const auto dash = rest.find('-');
     if (dash == std::string::npos) return std::nullopt;
     auto owner = decimalValue(rest.substr(0, dash));
     if (!owner || !decimalValue(rest.substr(dash + 1))) return std::nullopt;
-    return owner;
+    return WriteTemporary{fileName.substr(0, tmp), *owner};
 }
-
-}  // namespace
 
 int removeStaleWriteTemporaries(const fs::path& path) {
     const std::string name = path.filename().string();
@@ -177,9 +172,10 @@ int removeStaleWriteTemporaries(const fs::path& path) {
     std::error_code ec;
     std::vector<fs::path> stale;
     for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        auto owner = temporaryOwner(it->path().filename().string(), name);
+        const auto temporary = writeTemporaryOf(it->path().filename().string());
         std::error_code kind;
-        if (owner && *owner != self && it->is_regular_file(kind)) stale.push_back(it->path());
+        if (temporary && temporary->target == name && temporary->owner != self && it->is_regular_file(kind))
+            stale.push_back(it->path());
     }
     int removed = 0;
     for (const auto& file : stale) {

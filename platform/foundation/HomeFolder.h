@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -42,6 +43,13 @@ NewFileWrite writeNewFileAtomically(const std::filesystem::path& path, const std
                                     WriteDurability durability = WriteDurability::Flushed);
 // Test switch: while on, every file write of writeFileAtomically fails with ENOSPC (disk full).
 void setDiskFullForTesting(bool diskFull);
+// An atomic write's temporary file name "<name>.tmp<pid>-<n>": the name it is written for and the
+// writing process's pid; nothing for any other name.
+struct WriteTemporary {
+    std::string target;
+    long long owner = 0;
+};
+std::optional<WriteTemporary> writeTemporaryOf(const std::string& fileName);
 // Removes what interrupted atomic writes of `path` left beside it: the temporary files
 // "<name>.tmp<pid>-<n>" of other processes (a temporary of this process is a write in progress).
 // Stores call it when they open their file. Returns how many were removed.

@@ -14,6 +14,7 @@
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/TableView.h"
 #include "tests/community/DiscussPageFixture.h"
+#include "tests/support/Replies.h"
 #include "tools/apiserver/ActionArgs.h"
 
 namespace posttest {
@@ -131,7 +132,7 @@ protected:
             server.script().enqueueReply(kTopicList, apiserver::ServerReply::json(kFailure));
         } else {
             // Held at the server until the test lets it go.
-            server.script().delayNext(kTopicList, 600);
+            server.script().delayNext(kTopicList, testsupport::kHeld);
             if (answer == Answer::HeldAndFailedAfterSwitch)
                 server.script().enqueueReply(kTopicList, apiserver::ServerReply::json(kFailure));
         }
@@ -143,9 +144,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return !rows().empty() && http.requestsInFlight() <= 1; }, 30)) << "the latest tab shows";
         if (answer != Answer::FailedBeforeTheSwitch) {
             ASSERT_EQ(http.requestsInFlight(), 1u) << "the held answer is still on its way";
-            server.script().interruptDelays();
-            ASSERT_TRUE(runUntil([&] { return http.requestsInFlight() == 0; }, 30));
-            server.script().allowDelays();
+            ASSERT_TRUE(testsupport::releaseHeld(server.script(), 30));
         }
         advance(2);  // the failure's message goes
 

@@ -12,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "tests/community/PersonPageFixture.h"
+#include "tests/support/Replies.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,7 +79,7 @@ TEST_F(PersonTopicsTest, APageIsAppliedOnlyRightAfterThePageTheListEndsAt) {
     // request of the opening is answered first, so that the held request is page 2's.
     settleReplies();
     const int before = requests(kTopicsPath);
-    server.script().delayNext(kTopicsPath, 600);
+    server.script().delayNext(kTopicsPath, testsupport::kHeld);
     page->hotViewServiceWithType(2);
     ASSERT_TRUE(waitForRequests(kTopicsPath, before + 1));
     page->hotViewServiceWithType(2);
@@ -87,9 +88,7 @@ TEST_F(PersonTopicsTest, APageIsAppliedOnlyRightAfterThePageTheListEndsAt) {
     // Only the held page is left on its way: page 3's answer has been handed to the screen.
     ASSERT_TRUE(runUntil([&] { return http.requestsInFlight() == 1; }, 60));
     EXPECT_EQ(page->hotspotsCellFrameItems.size(), 20u) << "page 3 applied before page 2";
-    server.script().interruptDelays();
-    ASSERT_TRUE(runUntil([&] { return http.requestsInFlight() == 0; }, 60));
-    server.script().allowDelays();
+    ASSERT_TRUE(testsupport::releaseHeld(server.script(), 60));
     // Pages 1 and 2 in order, each topic once; page 3, which came before page 2, was dropped.
     std::vector<long long> shown;
     for (const auto& f : page->hotspotsCellFrameItems) shown.push_back(f->communityItem()->identifer);

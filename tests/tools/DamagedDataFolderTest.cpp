@@ -109,13 +109,8 @@ TEST_F(DamagedDataFolder, StartUpSkipsDamagedRecordsNamingFileAndLineAndKeepsEve
         server->catalogueState().addFeedback(Json{{"content", "反馈"}, {"contact", "13800000000"}});
         const std::string jpeg = apiserver::encodeJpegRgb(32, 24, apiserver::PagePainter::paint(32, 24, 1), 80);
         for (int n = 0; n < kPictures; ++n) {
-            apiserver::ApiRequest request;
-            request.method = "POST";
-            request.path = apiserver::PictureUploads::kUploadPath;
-            request.form["userid"].content = std::to_string(guest);
-            request.form["key"].content = toolstest::requestProof(std::to_string(guest));
-            request.form["picfile0"] = {jpeg, "0.jpg", "image/jpeg"};
-            Answer answer = StandInChannel::answerOf(server->answer(request), nullptr);
+            Answer answer = StandInChannel::answerOf(
+                server->answer(toolstest::pictureUploadRequest(std::to_string(guest), jpeg)), nullptr);
             ASSERT_EQ(answer.code, 200) << answer.message;
             const Json& info = answer.info.is_array() ? answer.info[0] : answer.info;
             pictureIds.push_back(info.value("picid", ""));

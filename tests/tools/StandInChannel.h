@@ -18,6 +18,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/net/HttpClient.h"
 #include "tools/apiserver/ApiServer.h"
+#include "tools/apiserver/PictureUploads.h"
 #include "tools/apiserver/SealedEnvelope.h"
 
 namespace toolstest {
@@ -47,6 +48,17 @@ inline std::string requestProof(const std::string& text) {
     std::string proof = platform::crypto::md5Hex(standInProofConstant() + text);
     std::transform(proof.begin(), proof.end(), proof.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return proof;
+}
+
+// A picture post's upload of one JPEG by the user, with the user's request proof.
+inline apiserver::ApiRequest pictureUploadRequest(const std::string& userId, const std::string& jpeg) {
+    apiserver::ApiRequest request;
+    request.method = "POST";
+    request.path = apiserver::PictureUploads::kUploadPath;
+    request.form["userid"].content = userId;
+    request.form["key"].content = requestProof(userId);
+    request.form["picfile0"] = {jpeg, "0.jpg", "image/jpeg"};
+    return request;
 }
 
 // What one client holds after the exchange.

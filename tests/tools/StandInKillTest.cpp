@@ -29,7 +29,6 @@
 #include "tools/apiserver/JpegWriter.h"
 #include "tools/apiserver/KeyExchangeService.h"
 #include "tools/apiserver/PagePainter.h"
-#include "tools/apiserver/PictureUploads.h"
 #include "tools/apiserver/SampleCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -171,12 +170,7 @@ TEST_F(StandInKillTest, EveryPostAnsweredBeforeAKillIsThereAfterTheRestart) {
                 if (!gone) ++answers;
             }
             if (gone) break;
-            apiserver::ApiRequest upload;
-            upload.method = "POST";
-            upload.path = apiserver::PictureUploads::kUploadPath;
-            upload.form["userid"].content = userText;
-            upload.form["key"].content = toolstest::requestProof(userText);
-            upload.form["picfile0"] = {jpeg, "0.jpg", "image/jpeg"};
+            const apiserver::ApiRequest upload = toolstest::pictureUploadRequest(userText, jpeg);
             Answer picture = toolstest::StandInChannel::answerOf(
                 toolstest::StandInChannel::overHttp(http, "http://127.0.0.1:" + std::to_string(port) + "/")(upload), nullptr);
             if (picture.code == 0) break;

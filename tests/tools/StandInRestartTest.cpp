@@ -18,7 +18,6 @@
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/JpegWriter.h"
 #include "tools/apiserver/PagePainter.h"
-#include "tools/apiserver/PictureUploads.h"
 #include "tools/apiserver/SampleCatalogue.h"
 
 namespace {
@@ -88,13 +87,8 @@ protected:
     }
 
     Answer uploadPicture(long long user, const std::string& jpeg) {
-        apiserver::ApiRequest request;
-        request.method = "POST";
-        request.path = apiserver::PictureUploads::kUploadPath;
-        request.form["userid"].content = std::to_string(user);
-        request.form["key"].content = toolstest::requestProof(std::to_string(user));
-        request.form["picfile0"] = {jpeg, "0.jpg", "image/jpeg"};
-        return toolstest::StandInChannel::answerOf(server->answer(request), nullptr);
+        return toolstest::StandInChannel::answerOf(
+            server->answer(toolstest::pictureUploadRequest(std::to_string(user), jpeg)), nullptr);
     }
 
     // The bytes served at an address's path (from its "images/" on).

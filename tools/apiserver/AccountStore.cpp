@@ -1,7 +1,9 @@
 #include "tools/apiserver/AccountStore.h"
 
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/crypto/RandomText.h"
 #include "platform/foundation/DamagedFile.h"
@@ -14,6 +16,15 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kTokenDigits = 32;
+
+// A guest's tokens are kept under "guest:<device uid>", a platform account's under "<type>:<uid>".
+constexpr std::string_view kGuestKey = "guest:";
+std::string guestKey(const std::string& uid) { return std::string(kGuestKey) + uid; }
+// The device uid of a guest's key; nothing for a platform account's.
+std::optional<std::string> guestOf(const std::string& key) {
+    if (!key.starts_with(kGuestKey)) return std::nullopt;
+    return key.substr(kGuestKey.size());
+}
 
 // The sign-in SDK's platform type of a "userlogin" platform code, or 0.
 int typeOfPlatform(const std::string& platform) {
@@ -66,7 +77,7 @@ std::optional<AccountStore::Login> AccountStore::login(const std::string& netUid
         auto known = guests_.find(netUid);
         const long long id = known != guests_.end() ? known->second : kFirstGuestId + static_cast<long long>(guests_.size());
         const Tokens tokens{accessToken, platform::crypto::randomHex(kTokenDigits)};
-        commit("guest:" + netUid, tokens, id);
+        commit(guestKey(netUid), tokens, id);
         return Login{id, tokens.loginToken};
     }
     const PlatformAccount* account = findByUid(typeOfPlatform(platform), netUid);
@@ -94,8 +105,8 @@ std::map<long long, std::string> AccountStore::loginTokens() const {
     std::map<long long, std::string> out;
     for (const auto& [key, tokens] : tokens_) {
         if (tokens.loginToken.empty()) continue;
-        if (key.rfind("guest:", 0) == 0) {
-            auto g = guests_.find(key.substr(6));
+        if (const auto guest = guestOf(key)) {
+            auto g = guests_.find(*guest);
             if (g != guests_.end()) out[g->second] = tokens.loginToken;
             continue;
         }
@@ -152,8 +163,9 @@ void AccountStore::apply(const json& record) {
     Tokens tokens{record.at("access").get<std::string>(), record.at("login").get<std::string>()};
     const std::string key = record.at("key").get<std::string>();
     if (auto guest = record.find("guest"); guest != record.end()) {
-        if (key.rfind("guest:", 0) != 0) throw std::invalid_argument("a guest's id on another account");
-        guests_[key.substr(6)] = guest->get<long long>();
+        const auto uid = guestOf(key);
+        if (!uid) throw std::invalid_argument("a guest's id on another account");
+        guests_[*uid] = guest->get<long long>();
     }
     tokens_[key] = std::move(tokens);
 }
@@ -162,8 +174,8 @@ std::vector<json> AccountStore::keptNow() const {
     std::vector<json> kept;
     for (const auto& [key, tokens] : tokens_) {
         json record{{"key", key}, {"access", tokens.accessToken}, {"login", tokens.loginToken}};
-        if (key.rfind("guest:", 0) == 0)
-            if (auto g = guests_.find(key.substr(6)); g != guests_.end()) record["guest"] = g->second;
+        if (const auto uid = guestOf(key))
+            if (auto g = guests_.find(*uid); g != guests_.end()) record["guest"] = g->second;
         kept.push_back(std::move(record));
     }
     return kept;
