@@ -1,6 +1,7 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/AtomicWriteCount.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -214,6 +215,69 @@ bool readFile(const fs::path& path, std::string& bytes) {
         bytes = std::move(out);
     }
     return ok;
+}
+
+std::optional<std::string> readStoredFile(const fs::path& path, std::size_t maxBytes, std::string& problem) {
+    problem.clear();
+    // Non-blocking: a pipe in the file's place must not hold the reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ENOENT && ::lstat(path.c_str(), &link) == 0) problem = "is a dangling symlink";
+        else if (error == ELOOP) problem = "is a symlink loop";
+        else if (error != ENOENT) problem = std::string("can't be read: ") + std::strerror(error);
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem = std::string("can't be read: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        problem = "is a folder";
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        problem = "is not a regular file";
+        return std::nullopt;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        problem = tooLarge;
+        return std::nullopt;
+    }
+    // One byte more than the bound tells a file that grew since.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t used = 0;
+    while (true) {
+        if (used == bytes.size()) {
+            if (bytes.size() > maxBytes) {
+                problem = tooLarge;
+                return std::nullopt;
+            }
+            bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n > 0) {
+            used += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            problem = std::string("can't be read: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    if (used > maxBytes) {
+        problem = tooLarge;
+        return std::nullopt;
+    }
+    bytes.resize(used);
+    return bytes;
 }
 
 }  // namespace platform
