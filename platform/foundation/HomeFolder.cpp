@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -186,34 +187,49 @@ int removeStaleWriteTemporaries(const fs::path& path) {
     return removed;
 }
 
-bool readFile(const fs::path& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Straight into a string of the file's size (one copy), growing only if the file grew meanwhile
-    // or reports no size.
-    struct stat st {};
-    std::size_t expected = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
+namespace {
+
+// What reading an open file to its end came to.
+enum class ReadEnd { Read, Failed, TooLarge };
+
+// Reads an open file to its end, straight into a string of the size it had (one copy), growing only
+// if the file grew meanwhile or reports no size; stops once it holds more than `maxBytes`.
+ReadEnd readToEnd(int fd, std::size_t expected, std::size_t maxBytes, std::string& bytes, int& error) {
     std::string out(expected + 1, '\0');
     std::size_t used = 0;
-    bool ok = true;
     while (true) {
-        if (used == out.size()) out.resize(out.size() < 16384 ? 16384 : out.size() * 2);
+        if (used == out.size()) {
+            if (used > maxBytes) return ReadEnd::TooLarge;
+            const std::size_t grown = out.size() < 16384 ? 16384 : out.size() * 2;
+            out.resize(maxBytes < grown ? maxBytes + 1 : grown);
+        }
         const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
         if (n > 0) {
             used += static_cast<std::size_t>(n);
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            ok = false;
-            break;
+            error = errno;
+            return ReadEnd::Failed;
         }
     }
+    if (used > maxBytes) return ReadEnd::TooLarge;
+    out.resize(used);
+    bytes = std::move(out);
+    return ReadEnd::Read;
+}
+
+}  // namespace
+
+bool readFile(const fs::path& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::size_t expected = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
+    int error = 0;
+    const bool ok = readToEnd(fd, expected, std::numeric_limits<std::size_t>::max() - 1, bytes, error) == ReadEnd::Read;
     ::close(fd);
-    if (ok) {
-        out.resize(used);
-        bytes = std::move(out);
-    }
     return ok;
 }
 
@@ -247,37 +263,19 @@ std::optional<std::string> readStoredFile(const fs::path& path, std::size_t maxB
         return std::nullopt;
     }
     const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
+    // A file over the bound is never taken into memory.
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
         problem = tooLarge;
         return std::nullopt;
     }
-    // One byte more than the bound tells a file that grew since.
-    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    std::size_t used = 0;
-    while (true) {
-        if (used == bytes.size()) {
-            if (bytes.size() > maxBytes) {
-                problem = tooLarge;
-                return std::nullopt;
-            }
-            bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (n > 0) {
-            used += static_cast<std::size_t>(n);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            problem = std::string("can't be read: ") + std::strerror(errno);
-            return std::nullopt;
-        }
+    std::string bytes;
+    int error = 0;
+    switch (readToEnd(fd, static_cast<std::size_t>(st.st_size), maxBytes, bytes, error)) {
+        case ReadEnd::Read: return bytes;
+        case ReadEnd::TooLarge: problem = tooLarge; break;
+        case ReadEnd::Failed: problem = std::string("can't be read: ") + std::strerror(error); break;
     }
-    if (used > maxBytes) {
-        problem = tooLarge;
-        return std::nullopt;
-    }
-    bytes.resize(used);
-    return bytes;
+    return std::nullopt;
 }
 
 }  // namespace platform
