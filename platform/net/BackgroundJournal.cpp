@@ -186,6 +186,10 @@ std::optional<BackgroundJournal::Entry> BackgroundJournal::parseEntry(std::strin
         line = lineOfByte(text, error.byte > 0 ? error.byte - 1 : 0);
         problem = "is not JSON";
         return std::nullopt;
+    } catch (const Json::exception&) {
+        // A number beyond what a double holds: the parser does not say where.
+        problem = "holds a number out of range";
+        return std::nullopt;
     }
     try {
         return entryFrom(json, identifier, finished);
