@@ -1,10 +1,12 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/AtomicWriteCount.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -185,35 +187,95 @@ int removeStaleWriteTemporaries(const fs::path& path) {
     return removed;
 }
 
-bool readFile(const fs::path& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Straight into a string of the file's size (one copy), growing only if the file grew meanwhile
-    // or reports no size.
-    struct stat st {};
-    std::size_t expected = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
+namespace {
+
+// What reading an open file to its end came to.
+enum class ReadEnd { Read, Failed, TooLarge };
+
+// Reads an open file to its end, straight into a string of the size it had (one copy), growing only
+// if the file grew meanwhile or reports no size; stops once it holds more than `maxBytes`.
+ReadEnd readToEnd(int fd, std::size_t expected, std::size_t maxBytes, std::string& bytes, int& error) {
     std::string out(expected + 1, '\0');
     std::size_t used = 0;
-    bool ok = true;
     while (true) {
-        if (used == out.size()) out.resize(out.size() < 16384 ? 16384 : out.size() * 2);
+        if (used == out.size()) {
+            if (used > maxBytes) return ReadEnd::TooLarge;
+            const std::size_t grown = out.size() < 16384 ? 16384 : out.size() * 2;
+            out.resize(maxBytes < grown ? maxBytes + 1 : grown);
+        }
         const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
         if (n > 0) {
             used += static_cast<std::size_t>(n);
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
-            ok = false;
-            break;
+            error = errno;
+            return ReadEnd::Failed;
         }
     }
+    if (used > maxBytes) return ReadEnd::TooLarge;
+    out.resize(used);
+    bytes = std::move(out);
+    return ReadEnd::Read;
+}
+
+}  // namespace
+
+bool readFile(const fs::path& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::size_t expected = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
+    int error = 0;
+    const bool ok = readToEnd(fd, expected, std::numeric_limits<std::size_t>::max() - 1, bytes, error) == ReadEnd::Read;
     ::close(fd);
-    if (ok) {
-        out.resize(used);
-        bytes = std::move(out);
-    }
     return ok;
+}
+
+std::optional<std::string> readStoredFile(const fs::path& path, std::size_t maxBytes, std::string& problem) {
+    problem.clear();
+    // Non-blocking: a pipe in the file's place must not hold the reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ENOENT && ::lstat(path.c_str(), &link) == 0) problem = "is a dangling symlink";
+        else if (error == ELOOP) problem = "is a symlink loop";
+        else if (error != ENOENT) problem = std::string("can't be read: ") + std::strerror(error);
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem = std::string("can't be read: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        problem = "is a folder";
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        problem = "is not a regular file";
+        return std::nullopt;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
+    // A file over the bound is never taken into memory.
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        problem = tooLarge;
+        return std::nullopt;
+    }
+    std::string bytes;
+    int error = 0;
+    switch (readToEnd(fd, static_cast<std::size_t>(st.st_size), maxBytes, bytes, error)) {
+        case ReadEnd::Read: return bytes;
+        case ReadEnd::TooLarge: problem = tooLarge; break;
+        case ReadEnd::Failed: problem = std::string("can't be read: ") + std::strerror(error); break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform

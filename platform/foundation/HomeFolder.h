@@ -56,5 +56,11 @@ std::optional<WriteTemporary> writeTemporaryOf(const std::string& fileName);
 int removeStaleWriteTemporaries(const std::filesystem::path& path);
 // Reads a whole file; false when it can't be read.
 bool readFile(const std::filesystem::path& path, std::string& bytes);
+// Reads a stored file of at most `maxBytes` without taking more of it into memory. The bytes, or
+// nothing with `problem` saying why: empty when nothing is there by that name (not even a link),
+// else what is there instead ("is a folder", "is a dangling symlink", "is a symlink loop", "is not a
+// regular file", "is larger than N bytes", "can't be read: …").
+std::optional<std::string> readStoredFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                          std::string& problem);
 
 }  // namespace platform

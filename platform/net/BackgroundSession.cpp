@@ -367,7 +367,10 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
     // result is delivered from the main loop.
     void adoptJournal() {
         std::lock_guard lock(mutex);
-        for (auto& entry : journal.readAll()) {
+        auto contents = journal.read();
+        // A number a passed-over transfer holds is never given again: its files stay.
+        nextIdentifier = std::max(nextIdentifier, contents.nextIdentifier);
+        for (auto& entry : contents.entries) {
             HttpRequest request = entry.request;
             auto task = std::make_shared<Task>(entry.identifier, std::move(request), entry.allowsCellularAccess,
                                                weak_from_this());
@@ -496,7 +499,7 @@ std::vector<std::string> BackgroundSession::pendingEventIdentifiers() {
     for (const auto& item : fs::directory_iterator(root, ec)) {
         if (!item.is_directory(ec)) continue;
         BackgroundJournal journal(item.path());
-        const auto entries = journal.readAll();
+        const auto entries = journal.read(false).entries;
         if (std::any_of(entries.begin(), entries.end(),
                         [self](const auto& entry) { return entry.finished || entry.pid != self; })) {
             identifiers.push_back(item.path().filename().string());

@@ -27,8 +27,6 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
 // Only these schemes are ever fetched, for the first address and for every redirect.
 constexpr const char* kAllowedSchemes = "http,https";
 // Loopback addresses never go through a proxy.
@@ -87,11 +85,10 @@ std::optional<HttpError> CurlTransfer::configure() {
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
 
     for (const auto& [name, value] : request.headers) {
-        // A line break would end the header and start another of the sender's choosing (a value
-        // taken from a reply, such as a page's referer): such a request is not made.
-        if (hasLineBreak(name)) return HttpError::make(HttpErrorKind::Other, "a header name holds a line break");
-        if (hasLineBreak(value)) {
-            return HttpError::make(HttpErrorKind::Other, "the value of the header " + name + " holds a line break");
+        // A header that can't be sent as it is (a value taken from a reply or from disk, such as a
+        // page's referer or a resume's validator): such a request is not made.
+        if (std::string problem = headerFieldProblem(name, value); !problem.empty()) {
+            return HttpError::make(HttpErrorKind::Other, problem);
         }
         std::string line = name + ": " + value;
         if (value.empty()) line = name + ";";  // curl's way of sending a header with an empty value

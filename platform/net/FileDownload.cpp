@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/PartRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -51,81 +53,39 @@ std::int64_t contentLength(const HttpResponse& head) {
     return ec == std::errc() && end == value.data() + value.size() && length >= 0 ? length : -1;
 }
 
-// What an answer says of the version it carries: its ETag (weak or strong, as sent) and its
-// Last-Modified date, each empty when absent.
-struct Validators {
-    std::string etag, lastModified;
-
-    static Validators of(const HttpResponse& head) { return {head.header("ETag"), head.header("Last-Modified")}; }
-    bool empty() const { return etag.empty() && lastModified.empty(); }
-    // What "If-Range" can name: a strong ETag, else the date; empty when there is neither (a weak
-    // ETag alone can't ask for the rest of the same bytes).
-    std::string ifRange() const {
-        if (!etag.empty() && !etag.starts_with("W/")) return etag;
-        return lastModified;
-    }
-    // Whether an answer carrying `other` is of this version: it carries at least one validator and
-    // every one it carries equals the one recorded here (an ETag compared as recorded, weak or
-    // strong, so two versions never pass for one on a shared date).
-    bool provenBy(const Validators& other) const {
-        if (other.empty()) return false;
-        if (!other.etag.empty() && other.etag != etag) return false;
-        if (!other.lastModified.empty() && other.lastModified != lastModified) return false;
-        return true;
-    }
-};
-
 bool isSuccess(long status) { return status >= 200 && status < 300; }
 
-// What the first answer said of the file whose bytes the part file holds, kept beside it
-// ("<part>.info": the ETag, the Last-Modified date, then the whole length or -1, one a line; a
-// record of two lines, the one validator then the length, is read too): a resume asks for the rest
-// of that version only.
-struct PartRecord {
-    Validators validators;
-    std::int64_t total = -1;
+// The record of the part file's version, when it reads as written and names a version a resume can
+// ask for. A record that does not is said, naming the file and the line: the download then starts
+// over, which removes the part and its record (they hold only this download's earlier bytes, which
+// can't be resumed without a version to name); a folder in the record's place stays.
+std::optional<PartRecord> readPartRecord(const fs::path& part) {
+    const fs::path path = PartRecord::pathFor(part);
+    std::string problem;
+    int line = 0;
+    std::optional<PartRecord> record;
+    if (auto bytes = readStoredFile(path, PartRecord::kMaxBytes, problem)) record = PartRecord::parse(*bytes, problem, line);
+    if (!record && !problem.empty()) {
+        Log::line("FileDownload: " + path.string() + (line > 0 ? " line " + std::to_string(line) : std::string()) + " " +
+                  problem + "; the download starts over");
+    }
+    return record;
+}
 
-    static fs::path pathFor(const fs::path& part) {
-        fs::path info = part;
-        info += ".info";
-        return info;
-    }
-    static std::optional<PartRecord> read(const fs::path& part) {
-        std::string bytes;
-        if (!readFile(pathFor(part), bytes)) return std::nullopt;
-        std::vector<std::string_view> lines;
-        std::string_view rest = bytes;
-        for (auto newline = rest.find('\n'); newline != std::string_view::npos; newline = rest.find('\n')) {
-            lines.push_back(rest.substr(0, newline));
-            rest.remove_prefix(newline + 1);
-        }
-        lines.push_back(rest);
-        PartRecord record;
-        if (lines.size() == 2) {
-            const std::string validator(lines[0]);
-            if (validator.starts_with("\"") || validator.starts_with("W/")) record.validators.etag = validator;
-            else record.validators.lastModified = validator;
-        } else if (lines.size() == 3) {
-            record.validators = {std::string(lines[0]), std::string(lines[1])};
-        } else {
-            return std::nullopt;
-        }
-        if (record.validators.ifRange().empty()) return std::nullopt;
-        const std::string_view total = lines.back();
-        auto [end, ec] = std::from_chars(total.data(), total.data() + total.size(), record.total);
-        if (ec != std::errc() || end != total.data() + total.size()) return std::nullopt;
-        return record;
-    }
-    bool write(const fs::path& part) const {
-        return writeFileAtomically(pathFor(part),
-                                   validators.etag + "\n" + validators.lastModified + "\n" + std::to_string(total));
-    }
-};
+// Removes the part file's record; false when a folder stands in its place (never written here: it
+// stays).
+bool removeRecord(const fs::path& part) {
+    std::error_code ec;
+    const fs::path record = PartRecord::pathFor(part);
+    if (fs::is_directory(fs::symlink_status(record, ec))) return false;
+    fs::remove(record, ec);
+    return true;
+}
 
 void removePart(const fs::path& part) {
     std::error_code ec;
     fs::remove(part, ec);
-    fs::remove(PartRecord::pathFor(part), ec);
+    removeRecord(part);
 }
 
 // Shared by the transfer thread, which writes the pieces in order, and the main loop, which reads
@@ -163,9 +123,9 @@ struct PartFile {
                 return false;
             }
             // A part is kept only when it proves it is of the version the part file holds: one
-            // without a validator may be of another version whose length happens to match, and one
-            // whose ETag or date differs from the recorded one is another version.
-            if (resumed && !resumed->validators.provenBy(Validators::of(head))) {
+            // without the recorded ETag may be of another version whose length and date happen to
+            // match, and one whose ETag or date differs from the recorded one is another version.
+            if (resumed && !resumed->provenBy(head.header("ETag"), head.header("Last-Modified"))) {
                 error = "the file changed on the server";
                 return false;
             }
@@ -191,11 +151,14 @@ struct PartFile {
         }
         if (offset == 0) {
             // A new start: what a later resume needs of this answer is kept before its bytes.
-            fs::remove(PartRecord::pathFor(path), ec);
-            const Validators validators = Validators::of(head);
-            const bool oneLineEach = validators.etag.find('\n') == std::string::npos &&
-                                     validators.lastModified.find('\n') == std::string::npos;
-            if (!validators.ifRange().empty() && oneLineEach) PartRecord{validators, total}.write(path);
+            // Only a record that reads back as written, naming a version a resume can ask for.
+            auto record = PartRecord::of(head.header("ETag"), head.header("Last-Modified"), total);
+            if (!removeRecord(path)) {
+                Log::line("FileDownload: " + PartRecord::pathFor(path).string() +
+                          " is a folder; kept, and this download can't be resumed");
+            } else if (record) {
+                writeFileAtomically(PartRecord::pathFor(path), record->text());
+            }
         }
         file.reset(std::fopen(path.c_str(), offset > 0 ? "ab" : "wb"));
         if (!file) {
@@ -229,15 +192,17 @@ std::shared_ptr<HttpTask> FileDownload::start(HttpClient& client, FileDownloadRe
     std::error_code ec;
     const auto existing = fs::is_regular_file(part->path, ec) ? fs::file_size(part->path, ec) : 0;
     // Resumed only with the record of the version it holds, and while it is short of that length.
-    part->resumed = PartRecord::read(part->path);
+    if (existing > 0) part->resumed = readPartRecord(part->path);
     const bool whole = part->resumed && part->resumed->total >= 0 &&
                        existing >= static_cast<std::uint64_t>(part->resumed->total);
-    if (ec || existing == 0 || !part->resumed || whole) {
+    if (ec || existing == 0 || whole) {
         part->resumed.reset();
         removePart(part->path);
-    } else {
+    } else if (part->resumed) {
         part->requestedOffset = existing;
     }
+    // Without a record that reads, the whole file is asked for: the part file and its record stay
+    // until the new answer's first bytes replace them, so a try that gets no answer loses nothing.
 
     HttpRequest http(request.url);
     http.timeoutSeconds = request.timeoutSeconds;
@@ -247,7 +212,7 @@ std::shared_ptr<HttpTask> FileDownload::start(HttpClient& client, FileDownloadRe
     if (part->requestedOffset > 0) {
         http.setHeader("Range", "bytes=" + std::to_string(part->requestedOffset) + "-");
         // The rest of the same version, or else the whole current file.
-        http.setHeader("If-Range", part->resumed->validators.ifRange());
+        http.setHeader("If-Range", part->resumed->ifRange());
     }
     http.onBody = [part](const HttpResponse& head, std::string_view data) { return part->write(head, data); };
     if (request.onProgress) {

@@ -22,15 +22,16 @@ struct FileDownloadRequest {
 
 // Downloads a body into a file through the HTTP client. The bytes go to "<destination>.part",
 // renamed to the destination once the reply ended with all of the file. What the first answer said
-// of the file (its ETag, weak or strong, its Last-Modified date and its length) is kept beside the
-// part file in "<destination>.part.info"; a part file left by an interrupted download is resumed
-// with "Range: bytes=N-" and "If-Range" naming that version (its strong ETag, else its date), and
-// only then: without the record, or with a weak ETag alone, it starts over. Kept are a 200 (the
-// whole file, starting the part file over) and a 206 whose "Content-Range" runs from N to the end
-// of a file of the length known before, and which carries a validator, every one it carries equal
-// to the one recorded. A 204, any other status, a part that does not continue the file or is not
-// proven of the same version, and a body shorter than the file's length write nothing and remove
-// the part file.
+// of the file's version is kept beside the part file in "<destination>.part.info" (PartRecord.h):
+// its strong ETag, else its Last-Modified date alone, and its length. A part file left by an
+// interrupted download is resumed with "Range: bytes=N-" and "If-Range" naming that version, and
+// only then: without a record that reads as written (a damaged one is said, naming the file and
+// line), or for a version known only by a weak ETag, it starts over. Kept are a 200 (the whole file,
+// starting the part file over) and a 206 whose "Content-Range" runs from N to the end of a file of
+// the length known before, and which proves it is of the recorded version: it carries the recorded
+// ETag (a date-only record: the date), and every validator it carries equals the recorded one. A
+// 204, any other status, a part that does not continue the file or is not proven of the same
+// version, and a body shorter than the file's length write nothing and remove the part file.
 class FileDownload {
 public:
     // Empty error: the destination holds the body.

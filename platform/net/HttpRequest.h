@@ -57,4 +57,12 @@ struct HttpRequest {
 // Header names compare without regard to ASCII case.
 bool headerNameEquals(std::string_view a, std::string_view b);
 
+// The longest header value a request carries.
+constexpr std::size_t kMaxHeaderValueBytes = 8192;
+// Why a header can't go into a request as it is, empty when it can: a name that is not a token, or
+// a value holding a line break (it would end the header and start one of the sender's choosing), a
+// NUL or another control byte (tab aside), or longer than kMaxHeaderValueBytes. Every request is
+// checked before it goes out; what is kept on disk and later sent is checked with it when read.
+std::string headerFieldProblem(std::string_view name, std::string_view value);
+
 }  // namespace platform::net

@@ -107,7 +107,8 @@ TEST_F(BackgroundSessionTest, ABodyStillInMemoryIsHandedOverWithItsFileBesideIt)
 
 // What an earlier process left in the journal, file by file: a finished entry wins over the running
 // one left beside it; a body without an entry, and an unfinished write of a process that is gone,
-// are dropped; a running entry alone ends "interrupted".
+// are dropped; a running entry alone ends "interrupted"; a file the journal never names is said and
+// kept.
 TEST_F(BackgroundSessionTest, AnEarlierProcessJournalIsReadEntryByEntry) {
     session.reset();
     const auto dir = journal();
@@ -146,7 +147,8 @@ TEST_F(BackgroundSessionTest, AnEarlierProcessJournalIsReadEntryByEntry) {
             EXPECT_EQ(c.error->underlying, "interrupted");
         }
     }
-    EXPECT_EQ(allFileText(dir), "");
+    EXPECT_EQ(allFileText(dir), "stray");
+    EXPECT_TRUE(std::filesystem::exists(dir / "notes"));
 }
 
 TEST_F(BackgroundSessionTest, AddressesLoseTheirTokenInTheJournal) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -193,9 +194,17 @@ protected:
     nettest::HostileRangeServer hostile;
 };
 
+// What "If-Range" names for a version: its strong ETag, else its date when it has no ETag; nothing
+// (no range is asked) for a version known by a weak ETag.
+std::string ifRangeFor(const std::string& etag, const std::string& lastModified) {
+    if (etag.empty()) return lastModified;
+    return etag.starts_with("W/") ? std::string() : etag;
+}
+
 // Each row: the validators of the first answer, the answer to the resume and the validators it
-// carries, and whether the file changed on the server in between. None may be kept: the download
-// fails, leaves no part file, and the next try brings the current file whole.
+// carries, and whether the file changed on the server in between. None may be spliced: the download
+// fails, leaves no part file, and the next try brings the current file whole; or, where the first
+// answer named no version a range can ask for, the answer is taken as the current file, whole.
 TEST_F(HostileRangeTest, WrongAnswersToAResumeKeepNoFile) {
     using Answer = nettest::HostileRangeServer::Answer;
     const std::string date = "Tue, 15 Dec 2026 09:00:00 GMT", later = "Tue, 15 Dec 2026 09:00:01 GMT";
@@ -222,6 +231,14 @@ TEST_F(HostileRangeTest, WrongAnswersToAResumeKeepNoFile) {
         {"the same strong ETag with another date", {"\"v1\"", date}, Answer::IgnoreIfRange, false, {"\"v1\"", later}},
         {"a part with an ETag where the first answer had only a date", {"", date}, Answer::IgnoreIfRange, true,
          {"\"v2\"", date}},
+        {"W/\"v1\" and a date, then a part of the changed file with the same date and no ETag", weak1,
+         Answer::IgnoreIfRange, true, {"", date}},
+        {"\"v1\" and a date, then a part of the changed file with the same date and no ETag", {"\"v1\"", date},
+         Answer::IgnoreIfRange, true, {"", date}},
+        {"\"v1\" alone, then a part with a date and no ETag", v1, Answer::IgnoreIfRange, true, {"", date}},
+        {"a part carrying the recorded ETag in its weak form", v1, Answer::IgnoreIfRange, false, {"W/\"v1\"", ""}},
+        {"a date alone, then a part with another date", {"", date}, Answer::IgnoreIfRange, true, {"", later}},
+        {"a part that starts before the part file's end", v1, Answer::WrongStart, false, v1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,14 +248,23 @@ TEST_F(HostileRangeTest, WrongAnswersToAResumeKeepNoFile) {
         hostile.serve(c.fileChanged ? kSecond : kFirst, c.resumed.etag, c.resumed.lastModified);
         hostile.answerWith(c.answer);
         const Outcome outcome = fetch();
-        EXPECT_NE(outcome.error, "");
-        EXPECT_FALSE(fs::exists(destination())) << (fs::exists(destination()) ? differenceFrom(destination(), kFirst) : "");
-        EXPECT_FALSE(fs::exists(part())) << "the next try starts over";
         const auto seen = hostile.seen();
         ASSERT_FALSE(seen.empty());
-        EXPECT_EQ(seen.back().range, "bytes=" + std::to_string(kept) + "-");
-        // "If-Range" names the strong ETag, else the date.
-        EXPECT_EQ(seen.back().ifRange, c.first.etag.starts_with("\"") ? c.first.etag : c.first.lastModified);
+        const std::string ifRange = ifRangeFor(c.first.etag, c.first.lastModified);
+        EXPECT_EQ(seen.back().ifRange, ifRange);
+        if (ifRange.empty()) {
+            // Nothing to resume: whatever is kept is the current file whole.
+            EXPECT_EQ(seen.back().range, "");
+            if (fs::exists(destination())) {
+                EXPECT_EQ(differenceFrom(destination(), c.fileChanged ? kSecond : kFirst), "same");
+                fs::remove(destination());
+            }
+        } else {
+            EXPECT_EQ(seen.back().range, "bytes=" + std::to_string(kept) + "-");
+            EXPECT_NE(outcome.error, "");
+            EXPECT_FALSE(fs::exists(destination())) << (fs::exists(destination()) ? differenceFrom(destination(), kFirst) : "");
+        }
+        EXPECT_FALSE(fs::exists(part())) << "the next try starts over";
         std::cout << "[ resume ] " << c.name << ": " << (outcome.error.empty() ? "kept" : "refused (" + outcome.error + ")")
                   << "\n";
         // The next try of an honest server brings the current file whole.
@@ -251,29 +277,37 @@ TEST_F(HostileRangeTest, WrongAnswersToAResumeKeepNoFile) {
 }
 
 // A resume of the same version completes the file, whatever validators the version has; a weak
-// ETag alone can't name the version in "If-Range", so that download starts over.
+// ETag can't name the version in "If-Range" (and where an ETag is held a date must not stand for
+// it), so that download starts over. A part may leave out the date when it carries the strong ETag.
 TEST_F(HostileRangeTest, AResumeOfTheSameVersionCompletesTheFile) {
+    using Answer = nettest::HostileRangeServer::Answer;
     const std::string date = "Tue, 15 Dec 2026 09:00:00 GMT";
     struct Case {
         const char* name;
         Validators version;
         bool resumes;
+        std::optional<Validators> part = std::nullopt;  // what the answer to the resume carries, when other
+        Answer answer = Answer::Honest;
     };
     const Case cases[] = {
         {"a strong ETag", {"\"v1\"", ""}, true},
         {"a strong ETag and a date", {"\"v1\"", date}, true},
-        {"a weak ETag and a date", {"W/\"v1\"", date}, true},
+        {"a weak ETag and a date", {"W/\"v1\"", date}, false},
         {"a date alone", {"", date}, true},
         {"a weak ETag alone", {"W/\"v1\"", ""}, false},
+        {"a strong ETag and a date, the part carrying the ETag alone", {"\"v1\"", date}, true, Validators{"\"v1\"", ""}},
+        {"a server that answers the range with the whole file", {"\"v1\"", date}, true, std::nullopt, Answer::WholeAlways},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto kept = cutFirstDownload(c.version);
-        hostile.answerWith(nettest::HostileRangeServer::Answer::Honest);
+        const Validators part = c.part.value_or(c.version);
+        hostile.serve(kFirst, part.etag, part.lastModified);
+        hostile.answerWith(c.answer);
         EXPECT_EQ(fetch().error, "");
         EXPECT_EQ(differenceFrom(destination(), kFirst), "same");
         EXPECT_EQ(hostile.seen().back().range, c.resumes ? "bytes=" + std::to_string(kept) + "-" : "");
-        EXPECT_FALSE(fs::exists(part()));
+        EXPECT_FALSE(fs::exists(this->part()));
         fs::remove(destination());
     }
 }

@@ -27,6 +27,8 @@ public:
         WrongTotal,     // a 206 from the asked offset of a file of another length
         IgnoreIfRange,  // a 206 of the current file whatever "If-Range" says
         IgnoreIfRangeBare,  // the same, with neither ETag nor Last-Modified on the part
+        WrongStart,     // a 206 to the file's end that starts 100 bytes before the asked offset
+        WholeAlways,    // a 200 with the whole file, whatever the request asks
     };
     struct Seen {
         std::string range, ifRange;
@@ -131,6 +133,13 @@ private:
             case Answer::IgnoreIfRange:
             case Answer::IgnoreIfRangeBare:
                 return part(res, from, total - 1, total, body_.substr(from));
+            case Answer::WrongStart: {
+                const std::size_t start = from > 100 ? from - 100 : 0;
+                return part(res, start, total - 1, total, body_.substr(start));
+            }
+            case Answer::WholeAlways:
+                res.status = 200;
+                return res.set_content(body_, "application/zip");
         }
     }
 

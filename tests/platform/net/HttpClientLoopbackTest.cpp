@@ -113,25 +113,39 @@ TEST_F(HttpClientLoopbackTest, GetDeliversStatusHeadersAndBodyOnTheMainLoop) {
     EXPECT_EQ(server.script().requestCount("/comic/hello"), 1);
 }
 
-// A header whose name or value holds a line break (a value taken from a reply) would add headers of
-// the sender's choosing: the request fails without being sent.
-TEST_F(HttpClientLoopbackTest, HeadersWithLineBreaksAreRefusedBeforeTheRequestGoesOut) {
-    const std::vector<std::pair<std::string, std::string>> headers = {
-        {"Referer", "http://pages.example/\r\nX-Injected: 1"},
-        {"Referer", "http://pages.example/\nX-Injected: 1"},
-        {"Referer", "http://pages.example/\rX-Injected: 1"},
-        {"X-Name\r\nX-Injected", "1"},
+// A header whose name or value holds a line break (a value taken from a reply or from disk) would add
+// headers of the sender's choosing; a NUL would cut the value short unseen; other control bytes and
+// over-long values are no header a server takes: the request fails without being sent.
+TEST_F(HttpClientLoopbackTest, HeadersThatCantBeSentAsTheyAreAreRefusedBeforeTheRequestGoesOut) {
+    struct Case {
+        std::string name, value, why;
     };
-    for (const auto& [name, value] : headers) {
-        SCOPED_TRACE(name + ": " + value);
+    const Case cases[] = {
+        {"Referer", "http://pages.example/\r\nX-Injected: 1", "line break"},
+        {"Referer", "http://pages.example/\nX-Injected: 1", "line break"},
+        {"Referer", "http://pages.example/\rX-Injected: 1", "line break"},
+        {"X-Name\r\nX-Injected", "1", "line break"},
+        {"If-Range", std::string("\"v1\"\0X-Injected", 15), "control byte"},
+        {"If-Range", "\"v1\"\x01", "control byte"},
+        {"If-Range", "\"v1\"\x7f", "control byte"},
+        {"Referer", "http://pages.example/" + std::string(9000, 'a'), "longer than"},
+        {"X Name", "1", "not a token"},
+        {"", "1", "not a token"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + ": " + c.value.substr(0, 40));
         HttpRequest request(url("comic/guarded"));
-        request.setHeader(name, value);
+        request.setHeader(c.name, c.value);
         Outcome outcome = run(request);
         EXPECT_FALSE(outcome.response.has_value());
         ASSERT_TRUE(outcome.error.has_value());
-        EXPECT_NE(outcome.error->underlying.find("line break"), std::string::npos) << outcome.error->underlying;
+        EXPECT_NE(outcome.error->underlying.find(c.why), std::string::npos) << outcome.error->underlying;
     }
     EXPECT_EQ(server.script().requestCount("/comic/guarded"), 0);
+    // A tab and bytes above ASCII are a value's own.
+    HttpRequest request(url("comic/guarded"));
+    request.setHeader("Referer", "http://pages.example/\t\xe4\xb8\xad");
+    EXPECT_TRUE(run(request).response.has_value());
 }
 
 TEST_F(HttpClientLoopbackTest, DownloadProgressArrivesOnTheMainLoop) {

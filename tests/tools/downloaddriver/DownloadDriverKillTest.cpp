@@ -3,7 +3,10 @@
 // must hold after every kill is read from the driver's home folder: each page the database calls
 // stored has its whole file (recorded size and CRC-32), a stored page is never written again, and
 // every chapter's counters match its pages.
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <map>
 #include <random>
@@ -75,6 +78,49 @@ protected:
         if (s.error.find("no such table") != std::string::npos) s.error.clear();
         EXPECT_EQ(s.error, "");
         return s;
+    }
+
+    // Runs a driver that queues the chapter, goes to the background and suspends; kills it once
+    // every page of the chapter is stored or finished in the session's journal.
+    void suspendUntilFinishedThenKill(long long chapter, int listed) {
+        auto suspended = spawn({"queue", std::to_string(kBook), std::to_string(chapter), "lists", "30", "background", "suspend"});
+        ASSERT_TRUE(suspended->waitForOutput("suspended\n", 60)) << suspended->output();
+        // Wait until every transfer the driver handed over has finished into the session's journal.
+        auto finishedTransfers = [&] {
+            int finished = 0;
+            std::error_code error;
+            for (const auto& file : fs::directory_iterator(transferJournal(), error)) {
+                if (file.path().extension() != ".json") continue;
+                std::ifstream in(file.path());
+                auto entry = nlohmann::json::parse(in, nullptr, false);
+                if (entry.is_object() && entry.value("state", "") == "finished") ++finished;
+                else return -1;  // one still running (or being written)
+            }
+            return finished;
+        };
+        // Pages the driver stored before it stopped, and transfers finished since: all of the chapter.
+        auto accounted = [&] {
+            const int finished = finishedTransfers();
+            if (finished < 0) return -1;
+            int storedPages = 0;
+            for (const auto& page : state().pages) storedPages += page.status == 2;
+            return finished + storedPages;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (accounted() != listed && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(accounted(), listed) << suspended->output();
+        suspended->kill();
+        const DownloadState killed = state();
+        checkStoredPages(killed);
+        ASSERT_EQ(killed.pages.size(), static_cast<std::size_t>(listed));
+        // A suspended driver stores nothing: what finished meanwhile waits in the session.
+        int storedAtKill = 0;
+        for (const auto& page : killed.pages) storedAtKill += page.status == 2;
+        EXPECT_LT(storedAtKill, listed - 5);
+    }
+    fs::path transferJournal() const {
+        return driverHome.path() / "Library" / "BackgroundTransfers" / "kComicDownloadURLSessionIdentifier";
     }
 
     // The bytes the server gives for a page address.
@@ -304,42 +350,7 @@ TEST_F(DownloadDriverTest, SuspendedAndKilledTheRelaunchStoresWhatFinishedMeanwh
     const long long chapter = chapterOf(1);
     const int listed = 13;
     server.script().setFaults("/images/page/", {0.2, 0, 0});
-    auto suspended = spawn({"queue", std::to_string(kBook), std::to_string(chapter), "lists", "30", "background", "suspend"});
-    ASSERT_TRUE(suspended->waitForOutput("suspended\n", 60)) << suspended->output();
-    // Wait until every transfer the driver handed over has finished into the session's journal.
-    const fs::path journal = driverHome.path() / "Library" / "BackgroundTransfers" / "kComicDownloadURLSessionIdentifier";
-    auto finishedTransfers = [&] {
-        int finished = 0;
-        std::error_code error;
-        for (const auto& file : fs::directory_iterator(journal, error)) {
-            if (file.path().extension() != ".json") continue;
-            std::ifstream in(file.path());
-            auto entry = nlohmann::json::parse(in, nullptr, false);
-            if (entry.is_object() && entry.value("state", "") == "finished") ++finished;
-            else return -1;  // one still running (or being written)
-        }
-        return finished;
-    };
-    // Pages the driver stored before it stopped, and transfers finished since: all of the chapter.
-    auto accounted = [&] {
-        const int finished = finishedTransfers();
-        if (finished < 0) return -1;
-        int storedPages = 0;
-        for (const auto& page : state().pages) storedPages += page.status == 2;
-        return finished + storedPages;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (accounted() != listed && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(accounted(), listed) << suspended->output();
-    suspended->kill();
-    const DownloadState killed = state();
-    checkStoredPages(killed);
-    ASSERT_EQ(killed.pages.size(), static_cast<std::size_t>(listed));
-    // A suspended driver stores nothing: what finished meanwhile waits in the session.
-    int storedAtKill = 0;
-    for (const auto& page : killed.pages) storedAtKill += page.status == 2;
-    EXPECT_LT(storedAtKill, listed - 5);
+    ASSERT_NO_FATAL_FAILURE(suspendUntilFinishedThenKill(chapter, listed));
 
     auto relaunched = spawn({});
     EXPECT_EQ(relaunched->wait(60), std::optional<int>(0)) << relaunched->output();
@@ -362,6 +373,71 @@ TEST_F(DownloadDriverTest, SuspendedAndKilledTheRelaunchStoresWhatFinishedMeanwh
         const std::string path = page.url.substr(server.baseUrl().size() - 1);
         EXPECT_EQ(server.script().requestCount(path), 1) << path;
     }
+}
+
+// The same suspension and kill, then one finished transfer's journal entry is cut short on disk. The
+// relaunch says which file it passed over, stores every other page and keeps that entry and its
+// body; a second start says the same; recovery fetches the passed-over page again, so the chapter
+// completes with nothing lost.
+TEST_F(DownloadDriverTest, ADamagedJournalEntryIsSaidKeptAndItsPageFetchedAgain) {
+    const long long chapter = chapterOf(1);
+    const int listed = 13;
+    ASSERT_NO_FATAL_FAILURE(suspendUntilFinishedThenKill(chapter, listed));
+
+    std::vector<fs::path> finished;
+    for (const auto& file : fs::directory_iterator(transferJournal())) {
+        if (file.path().filename().string().ends_with(".done.json")) finished.push_back(file.path());
+    }
+    ASSERT_FALSE(finished.empty());
+    std::sort(finished.begin(), finished.end());
+    const fs::path damaged = finished.front();
+    std::string text;
+    {
+        std::ifstream in(damaged, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        text = bytes.str();
+    }
+    const std::string address = nlohmann::json::parse(text)["request"]["url"].get<std::string>();
+    const std::string path = address.substr(server.baseUrl().size() - 1);
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() - 10);
+    fs::path body = damaged;
+    body.replace_filename(damaged.filename().string().substr(0, damaged.filename().string().find('.')) + ".body");
+    ASSERT_TRUE(fs::exists(body));
+    const auto entrySize = fs::file_size(damaged), bodySize = fs::file_size(body);
+
+    std::string said;
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        auto relaunched = spawn({});
+        EXPECT_EQ(relaunched->wait(60), std::optional<int>(0)) << relaunched->output();
+        std::istringstream lines(relaunched->output());
+        std::vector<std::string> naming;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(damaged.string()) != std::string::npos) naming.push_back(line);
+        }
+        ASSERT_EQ(naming.size(), 1u) << relaunched->output();
+        EXPECT_NE(naming[0].find("line "), std::string::npos) << naming[0];
+        if (start == 0) said = naming[0];
+        EXPECT_EQ(naming[0], said);
+        std::cout << "[ damage ] " << naming[0] << "\n";
+        EXPECT_EQ(fs::file_size(damaged), entrySize);
+        EXPECT_EQ(fs::file_size(body), bodySize);
+        const DownloadState stored = state();
+        checkStoredPages(stored);
+        int storedPages = 0;
+        for (const auto& page : stored.pages) storedPages += page.status == 2;
+        EXPECT_EQ(storedPages, listed - 1);
+    }
+
+    auto recovered = spawn({"recover", "wait", "30"});
+    EXPECT_EQ(recovered->wait(60), std::optional<int>(0)) << recovered->output();
+    const DownloadState stored = state();
+    checkStoredPages(stored);
+    for (const auto& page : stored.pages) EXPECT_EQ(page.status, 2) << page.key();
+    ASSERT_NE(stored.part(kBook, chapter), nullptr);
+    EXPECT_EQ(stored.part(kBook, chapter)->status, 6);
+    EXPECT_EQ(server.script().requestCount(path), 2) << "the passed-over page is fetched again, once";
 }
 
 }  // namespace
