@@ -18,6 +18,7 @@
 
 #include "platform/graphics/DecoderMemoryBudget.h"
 #include "platform/graphics/ImageCodec.h"
+#include "tests/platform/graphics/DecodePaths.h"
 #include "tests/support/JpegCompressor.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestEnvironment.h"
@@ -271,44 +272,9 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
 }  // namespace
 
 namespace {
-
-// The options of each path that decodes a photo: the reader's page, the album's thumbnail and
-// full-resolution picture, and a sticker.
-struct DecodePath {
-    const char* name;
-    ImageCodec::Options options;
-};
-
-std::vector<DecodePath> decodePaths() {
-    ImageCodec::Options thumbnail;
-    thumbnail.maxPixels = 1'000'000;
-    thumbnail.reducePNGToFit = true;
-    thumbnail.priority = platform::DecoderMemoryBudget::Priority::Background;
-    ImageCodec::Options album;
-    album.reduceJPEGToFit = false;
-    ImageCodec::Options sticker;
-    sticker.maxPixels = 4'000'000;
-    sticker.reduceJPEGToFit = false;
-    return {{"reader", {}}, {"thumbnail", thumbnail}, {"album", album}, {"sticker", sticker}};
-}
-
-// The sum of the absolute differences of two pictures' bytes, or -1 when their sizes differ.
-long long pixelDifference(const platform::Image& a, const platform::Image& b) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
-    cairo_surface_t* sa = a.cairoSurface();
-    cairo_surface_t* sb = b.cairoSurface();
-    cairo_surface_flush(sa);
-    cairo_surface_flush(sb);
-    const unsigned char* pa = cairo_image_surface_get_data(sa);
-    const unsigned char* pb = cairo_image_surface_get_data(sb);
-    long long sum = 0;
-    for (int y = 0; y < a.pixelHeight(); ++y) {
-        const auto* ra = pa + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(sa);
-        const auto* rb = pb + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(sb);
-        for (int x = 0; x < a.pixelWidth() * 4; ++x) sum += std::abs(int(ra[x]) - int(rb[x]));
-    }
-    return sum;
-}
+using testsupport::DecodePath;
+using testsupport::decodePaths;
+using testsupport::pixelDifference;
 
 // The bytes of a fixture file of this folder.
 std::string fixture(const std::string& name) {
