@@ -17,10 +17,10 @@ public:
     static constexpr std::uint64_t kMaxDeclaredPixels = 200'000'000;
     // Units of work a declared pixel allows: twice what the costliest ordinary picture measured
     // (a grainy photo in full colour detail, arithmetic-coded, progressive) spends on one.
-    static constexpr std::uint64_t kUnitsPerPixel = 60;
+    static constexpr std::uint64_t kUnitsPerPixel = 130;
     // Units a byte of the file allows: a file's data pays for its own decoding (a Huffman-coded
     // photo's bits each take a step), twice over.
-    static constexpr std::uint64_t kUnitsPerFileByte = 80;
+    static constexpr std::uint64_t kUnitsPerFileByte = 120;
     // Units any picture may spend, however small: a decoder's set-up and tables.
     static constexpr std::uint64_t kUnitsWithoutPixels = 20'000'000;
 

@@ -245,6 +245,8 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
                 ok = false;
                 break;
             }
+            // An interlaced frame's earlier passes bring rows below the screen too.
+            if (row >= rect.height) continue;
             std::uint32_t* target = canvas.data() + static_cast<std::size_t>(rect.top + row) * w + rect.left;
             for (int x = 0; x < rect.width; ++x) {
                 int index = line[x];

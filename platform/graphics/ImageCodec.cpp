@@ -98,8 +98,8 @@ constexpr int kMaxJpegScans = 200;
 // Work units (see DecodeWork) for each byte of data libjpeg reads (a Huffman code's bits each take a
 // step) and for each sample of each pixel made (the inverse transform, the colour's upsampling and
 // conversion, the row's copy).
-constexpr std::uint64_t kJpegUnitsPerByteRead = 40;
-constexpr std::uint64_t kJpegUnitsPerSampleMade = 3;
+constexpr std::uint64_t kJpegUnitsPerByteRead = 60;
+constexpr std::uint64_t kJpegUnitsPerSampleMade = 5;
 // Warnings (damaged data the decoder works around) past which a file is refused rather than mended.
 constexpr long kMaxJpegWarnings = 100;
 // What libjpeg may hold beside a multi-scan picture's coefficients: its tables and the few rows of
@@ -315,6 +315,18 @@ std::uint64_t jpegMakingUnits(const jpeg_decompress_struct& info) {
     return units;
 }
 
+// Why a file of several scans is refused before its scans are read (null: it isn't), from its markers.
+// (Its own function, so that what it reads is let go before the decoding's error jumps out.)
+const char* scansRefusal(const jpeg_decompress_struct& info, std::string_view bytes, const JpegCoefficients& need,
+                         const DecodeWork& work) {
+    const JpegScanData scans = jpegScanData(bytes);
+    if (!scans.complete || (!info.arith_code && need.blocks / 8 > scans.firstPassBytes))
+        return "the data ends before the picture does";
+    if (scans.scans.size() > static_cast<std::size_t>(kMaxJpegScans)) return kTooManyScans;
+    if (jpegScansUnits(info, scans) + jpegMakingUnits(info) > work.allowance()) return DecodeWork::kRefusal;
+    return nullptr;
+}
+
 // Takes what the decoder will hold for a picture whose header and output size are known, or fails:
 // the picture it makes and, for a file of several scans, its coefficients whole until the last
 // scan. A file of several scans must also be whole (read from its markers) and its Huffman-coded
@@ -329,12 +341,7 @@ void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes,
     if (jpeg_has_multiple_scans(&info)) {
         const JpegCoefficients need = jpegCoefficients(info);
         if (need.bytes > kMaxJpegCoefficientBytes) jpegFail(common, kTooMuchDecoderMemory);
-        const JpegScanData scans = jpegScanData(bytes);
-        if (!scans.complete || (!info.arith_code && need.blocks / 8 > scans.firstPassBytes))
-            jpegFail(common, "the data ends before the picture does");
-        if (scans.scans.size() > static_cast<std::size_t>(kMaxJpegScans)) jpegFail(common, kTooManyScans);
-        if (jpegScansUnits(info, scans) + jpegMakingUnits(info) > work.allowance())
-            jpegFail(common, DecodeWork::kRefusal);
+        if (const char* refusal = scansRefusal(info, bytes, need, work)) jpegFail(common, refusal);
         coefficientBytes = need.bytes;
     }
     if (!budget.take(coefficientBytes + pictureBytes, out.decoderMemory, priority))

@@ -97,9 +97,10 @@ bool isJpegStartOfFrame(unsigned marker) {
 }
 
 std::uint64_t jpegPassUnitsPerBlock(bool arithmetic, bool refinement, unsigned start, unsigned end) {
-    // Measured on an optimised build: taking a block costs about what eight coefficients looked at
-    // do; an arithmetic decision about six.
-    constexpr std::uint64_t kBlock = 8, kLooked = 1, kDecided = 6;
+    // Measured on an optimised build: a pass takes a block (its coefficients read and written back
+    // in the picture's coefficient buffer, a memory-bound step) for about a hundred units, looks at
+    // a coefficient for one, decides one for four.
+    constexpr std::uint64_t kBlock = 100, kLooked = 1, kDecided = 4;
     const std::uint64_t band = end >= start ? end - start + 1 : 1;
     if (arithmetic) return kBlock + kDecided * band;
     // A Huffman first pass skips to the end of a block (or of a run of empty blocks) in a step;

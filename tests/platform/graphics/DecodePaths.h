@@ -1,9 +1,13 @@
 #pragma once
-// The paths that decode a photo, with the options each asks for, and the comparison of two
-// pictures' pixels: for the decoder tests.
+// The paths that decode a photo, with the options each asks for, the comparison of two pictures'
+// pixels and the folder's fixture files: for the decoder tests.
 #include <cairo.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/DecoderMemoryBudget.h"
@@ -47,6 +51,13 @@ inline long long pixelDifference(const platform::Image& a, const platform::Image
         for (int x = 0; x < a.pixelWidth() * 4; ++x) sum += std::abs(int(ra[x]) - int(rb[x]));
     }
     return sum;
+}
+
+// The bytes of a fixture file of this folder.
+inline std::string fixture(const std::string& name) {
+    const char* source = std::getenv("COMIC_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(source ? source : ".") / "tests/platform/graphics/fixtures" / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace testsupport

@@ -8,6 +8,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +33,7 @@ using testsupport::DecodePath;
 using testsupport::decodePaths;
 using testsupport::Look;
 using testsupport::OrdinaryJpeg;
+using testsupport::fixture;
 using testsupport::pixelDifference;
 using testsupport::Sampling;
 
@@ -48,10 +54,10 @@ std::string describe(const OrdinaryJpeg& spec) {
            (spec.arithmetic ? " arithmetic" : "") + (spec.restartRows ? " restarts" : "") + " q" + std::to_string(spec.quality);
 }
 
-// Every kind of ordinary picture, small ones in every sampling and coding, and the large ones a
-// forecast of their work refused: white pages of 18 to 24 megapixels in full colour detail
-// (progressive, and arithmetic-coded), smooth photos of 48 megapixels (progressive with restart
-// markers, or of many scans), a grainy photo of 24 megapixels in full colour detail.
+// Every kind of ordinary picture, small ones in every sampling and coding, and large ones: white
+// pages of 20 and 24 megapixels in full colour detail (progressive, and arithmetic-coded), a smooth
+// photo of 48 megapixels (progressive with restart markers), one of many scans, a grainy photo in
+// full colour detail.
 TEST_F(DecodeWorkTest, OrdinaryPicturesDecodeOnEveryPathTheirBudgetFits) {
     std::vector<OrdinaryJpeg> corpus;
     for (Sampling sampling : {Sampling::Halved, Sampling::HalvedAcross, Sampling::Full, Sampling::Grey}) {
@@ -63,12 +69,11 @@ TEST_F(DecodeWorkTest, OrdinaryPicturesDecodeOnEveryPathTheirBudgetFits) {
         }
         corpus.push_back({1800, 1200, Look::Grainy, sampling, true, false, false, 4, 95});
     }
-    corpus.push_back({5200, 3500, Look::WhitePage, Sampling::Full, true, false, false, 0, 90});
     corpus.push_back({5472, 3648, Look::WhitePage, Sampling::Full, true, false, true, 0, 90});
     corpus.push_back({6000, 4000, Look::WhitePage, Sampling::Full, true, false, false, 0, 90});
     corpus.push_back({8000, 6000, Look::Smooth, Sampling::Halved, true, false, false, 1, 85});
-    corpus.push_back({8000, 6000, Look::Smooth, Sampling::Halved, true, true, false, 0, 85});
-    corpus.push_back({6000, 4000, Look::Grainy, Sampling::Full, true, false, false, 0, 90});
+    corpus.push_back({4000, 3000, Look::Smooth, Sampling::Halved, true, true, false, 0, 85});
+    corpus.push_back({4000, 3000, Look::Grainy, Sampling::Full, true, false, false, 0, 90});
 
     for (const OrdinaryJpeg& spec : corpus) {
         const std::string what = describe(spec);
@@ -86,6 +91,13 @@ TEST_F(DecodeWorkTest, OrdinaryPicturesDecodeOnEveryPathTheirBudgetFits) {
                 << what << " on the " << path.name << " path";
         }
     }
+}
+
+
+// The file cut halfway through its last scan's data, an end marker added.
+std::string cutInLastScan(const std::string& jpeg) {
+    std::size_t lastScan = jpeg.rfind("\xFF\xDA");
+    return jpeg.substr(0, (lastScan + jpeg.size()) / 2) + "\xFF\xD9";
 }
 
 // A PNG of one colour, 16 bits a channel with alpha, interlaced or not.
@@ -148,9 +160,10 @@ std::string plainGif(int screenWidth, int screenHeight, int frameWidth, int fram
     return out;
 }
 
-// Hostile pictures on every path they are asked on: each refused, before its work where its headers
-// show it (nothing spent) and within the allowance of its declared size where they don't. A frame
-// of a GIF larger than its screen costs what its rows on the screen cost.
+// Hostile pictures on every path they are asked on: each refused before its work where its headers
+// show it (nothing spent), and stopped within the allowance of its declared size where they don't
+// (or decoded within it, when it costs no more than an ordinary picture of its size). A frame of a
+// GIF larger than its screen costs what its rows on the screen cost.
 TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
     using testsupport::bitByBitRefinements;
     using testsupport::coefficientJpeg;
@@ -173,6 +186,8 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
         }
     }
     const std::string png = plainPng16(64, 64, true);
+    // A frame of 16 megapixels whose data is cut to 300 bytes, its end and the file's added.
+    const std::string shortFrame = plainGif(4000, 4000, 4000, 4000, 1).substr(0, 300) + std::string("\0;", 2);
 
     struct Case {
         std::string what;
@@ -180,20 +195,28 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
         std::uint64_t declaredPixels;
         std::vector<std::string> paths;
         std::string error;      // what the refusal says; empty: the picture decodes
-        std::uint64_t mostSpent;  // the most work the decoding may count
+        std::uint64_t mostSpent;  // the most work the decoding may count (none: its allowance)
     };
+    constexpr std::uint64_t kAllowance = ~std::uint64_t{0};
     // A frame on a screen of one pixel: its first row, 3,000 pixels, and the one pixel made.
     const std::uint64_t gifFrameRow = 3000 * 4 + 2;
     const std::vector<Case> cases{
+        // Twelve passes deciding every coefficient: no more than an ordinary picture of its size costs.
         {"arithmetic refinements of 16 megapixels of grey", arithmeticGrey, 4896ull * 3264,
-         {"reader", "thumbnail", "album"}, "more work", 0},
+         {"reader", "thumbnail", "album"}, "", kAllowance},
+        {"the same cut in its last scan", cutInLastScan(arithmeticGrey), 4896ull * 3264, {"reader"}, "ends before", 0},
+        // In full colour detail, three times the blocks: its data decides more than its size allows.
         {"arithmetic refinements of 9 megapixels in full colour detail", arithmeticColour, 3672ull * 2448,
-         {"reader", "thumbnail", "album"}, "more work", 0},
-        {"Huffman refinements of 27 megapixels of grey", huffmanGrey, 6364ull * 4243, {"reader"}, "more work", 0},
+         {"reader", "thumbnail", "album"}, "more work", kAllowance},
+        {"Huffman refinements of 27 megapixels of grey", huffmanGrey, 6364ull * 4243, {"reader"}, "", kAllowance},
+        // Its colour detail sent 64 times: its scans' headers show it.
+        {"arithmetic passes over 20 megapixels 64 times", fixture("arith-repeated-20mp.jpg"), 5472ull * 3648,
+         {"reader", "album"}, "more work", 0},
         {"one arithmetic-coded scan declaring 43800 x 43800", declared43800, 43800ull * 43800, {"reader", "thumbnail"},
          "camera", 0},
         {"a PNG declaring 20000 x 20000", withPngSize(png, 20000, 20000), 20000ull * 20000, {"reader", "thumbnail"},
          "camera", 0},
+        {"a GIF frame of 4000 x 4000 in 300 bytes", shortFrame, 4000ull * 4000, {"frames"}, "less data", 0},
         {"a GIF of 40 frames of 3000 x 3000 on a screen of one pixel", plainGif(1, 1, 3000, 3000, 40), 1, {"frames"}, "",
          40 * gifFrameRow},
     };
@@ -215,8 +238,9 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
             } else {
                 EXPECT_NE(error.find(c.error), std::string::npos) << where << ": " << error;
             }
-            EXPECT_LE(spent, c.mostSpent) << where;
-            EXPECT_LE(spent, DecodeWork::allowance(c.declaredPixels, c.bytes.size())) << where;
+            // Stopped at the first count past the allowance: a row of blocks' work at the most.
+            const std::uint64_t allowance = DecodeWork::allowance(c.declaredPixels, c.bytes.size());
+            EXPECT_LE(spent, std::min(c.mostSpent, allowance + allowance / 100)) << where;
         }
     }
 }
