@@ -124,7 +124,7 @@ for entry in "${results[@]}"; do
     [ "$size" -ge "$group" ] && break
   done
   if [ -n "$reference" ]; then
-    ratio="$(awk -v a="$seconds" -v b="$reference" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')"
+    ratio="$(awk -v a="$seconds" -v b="$reference" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
     printf '%-36s %-9s %7.3f s against %7.3f s: %s\n' "$name" "$path" "$seconds" "$reference" "$ratio"
     if awk -v a="$ratio" -v b="$worst_ratio" 'BEGIN { exit !(a > b) }'; then worst_ratio="$ratio"; worst_ratio_file="$name ($path)"; fi
   fi
