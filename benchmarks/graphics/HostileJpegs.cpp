@@ -1,5 +1,7 @@
-// Writes JPEG files that are hard on a decoder, from coefficients chosen here (not from pixels), in
-// Huffman or arithmetic coding, with any scan script libjpeg accepts. Used by the decoder probe
+// Writes picture files that are hard on a decoder: JPEG files from coefficients chosen here (not from
+// pixels), in Huffman or arithmetic coding, with any scan script libjpeg accepts; PNG files of 16
+// bits a channel, interlaced; a GIF of large frames on a tiny screen. And the ordinary pictures of
+// the same declared sizes they are measured against. Used by the decoder probe
 // (scripts/bench-decoders.sh) and to make the tests' fixtures:
 //   hostile_jpegs OUTPUT_FOLDER
 // writes each file of `kFiles` and prints its name and size.
