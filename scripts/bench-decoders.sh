@@ -1,68 +1,136 @@
 #!/usr/bin/env bash
-# Decodes hostile and ordinary JPEG files with the picture decoders of this checkout and of an
+# Decodes hostile and ordinary picture files with the picture decoders of this checkout and of an
 # earlier commit (default: main), built side by side, and prints for each file and path (the reader's
-# page, the album's thumbnail and full-resolution picture, a sticker) whether it decoded or was
-# refused, the median CPU seconds and the median peak resident size of interleaved runs:
+# page, the album's thumbnail and full-resolution picture, a sticker, a GIF's frames) whether it
+# decoded or was refused, the median CPU seconds (user and system, of the decoding, one process per
+# decoding) and the median peak resident size of interleaved runs:
 #   scripts/bench-decoders.sh [EARLIER_COMMIT] [REPETITIONS]
-# The files come from benchmarks/graphics/HostileJpegs.cpp; each decoding runs in a process of its own.
+# Then the two goals, as ratios of this checkout's runs: the costliest hostile file against the
+# slowest ordinary picture of its declared size on the same path (at most 2), and the costliest
+# hostile file of at most a megabyte declaring at most 24 megapixels against one second (at most 1).
+# The files come from benchmarks/graphics/HostileJpegs.cpp.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 earlier="${1:-main}"
-repetitions="${2:-5}"
+repetitions="${2:-3}"
 old="$root/build/bench-earlier"
 "$root/scripts/bench-build.sh" hostile_jpegs decode_probe >/dev/null
-# The earlier commit's sources with this checkout's probe, built in their own folder.
+# The earlier commit's sources with this checkout's probe, built in their own folder (the probe's
+# count of work is 0 there when the earlier decoders don't count it).
 rm -rf "$old/src" && mkdir -p "$old/src"
 git -C "$root" archive "$earlier" | tar -x -C "$old/src"
 cp -r "$root/benchmarks/graphics" "$old/src/benchmarks/"
+cp "$root/tests/support/JpegCompressor.h" "$root/tests/support/OrdinaryPictures.h" "$old/src/tests/support/"
 grep -q 'add_subdirectory(graphics)' "$old/src/benchmarks/CMakeLists.txt" ||
   echo 'add_subdirectory(graphics)' >>"$old/src/benchmarks/CMakeLists.txt"
+if [ ! -f "$old/src/platform/graphics/DecodeWork.h" ]; then
+  # A stand-in that counts nothing, so that this checkout's probe builds against the earlier decoders.
+  printf '%s\n' '#pragma once' '#include <cstdint>' 'namespace platform { struct DecodeWork {' \
+    '  static std::uint64_t lastSpentOnThisThread() { return 0; } }; }' >"$old/src/platform/graphics/DecodeWork.h"
+fi
 (cd "$old/src" && scripts/bench-build.sh decode_probe >/dev/null)
-files="$root/build/bench/hostile-jpegs"
+files="$root/build/bench/hostile-pictures"
 "$root/build/bench/benchmarks/graphics/hostile_jpegs" "$files" >/dev/null
 new_probe="$root/build/bench/benchmarks/graphics/decode_probe"
 old_probe="$old/src/build/bench/benchmarks/graphics/decode_probe"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Each file with the paths it is measured on.
+# Each file with its kind (H: hostile, O: ordinary, -: neither, as the files of earlier checks), the
+# size group it is measured against (the declared megapixels), and the paths it is decoded on.
 cases=(
-  "arith-repeated-20mp.jpg reader album"
-  "arith-flat-20mp-444.jpg reader album"
-  "huffman-refinement-cycles.jpg reader"
-  "huffman-photo-24mp-cut.jpg reader"
-  "huffman-photo-12mp-stray.jpg reader thumbnail album"
-  "arith-photo-12mp-stray.jpg reader"
-  "arith-photo-1.4mp.jpg reader thumbnail album sticker"
-  "arith-photo-12mp.jpg reader thumbnail album"
-  "huffman-photo-12mp.jpg reader thumbnail"
-  "huffman-photo-24mp.jpg reader thumbnail"
-  "arith-repeated-8mp-1mb.jpg reader"
-  "arith-flat-16mp-1mb.jpg reader"
-  "arith-flat-20mp-444-1mb.jpg reader album"
-  "arith-flat-30mp-1mb.jpg reader album"
-  "arith-repeated-30mp-1mb.jpg reader album"
-  "huffman-smooth-24mp.jpg reader thumbnail album"
-  "arith-smooth-24mp.jpg reader thumbnail album"
+  "arith-refinements-9mp-444-1mb.jpg H 9 reader thumbnail album"
+  "arith-refinements-16mp-grey.jpg H 16 reader thumbnail"
+  "arith-refinements-16mp-grey-cut.jpg H 16 reader"
+  "huffman-refinements-27mp-grey.jpg H 27 reader"
+  "arith-single-scan-43800-grey.jpg H 1918 reader"
+  "arith-single-scan-144mp-grey.jpg H 144 reader"
+  "cmyk-30mp-decided.jpg H 30 reader"
+  "cmyk-30mp-plain.jpg H 30 reader"
+  "png16-interlaced-30mp.png H 30 reader"
+  "png16-interlaced-64mp.png H 64 thumbnail"
+  "gif-73-frames-30mp-on-1px.gif H 30 frames"
+  "arith-repeated-20mp.jpg H 20 reader album"
+  "huffman-refinement-cycles.jpg H 20 reader"
+  "arith-repeated-8mp-1mb.jpg H 9 reader"
+  "arith-flat-16mp-1mb.jpg H 16 reader"
+  "arith-repeated-30mp-1mb.jpg H 30 reader album"
+  "ordinary-grainy-9mp-444.jpg O 9 reader thumbnail album"
+  "ordinary-grainy-9mp-444-arith.jpg O 9 reader thumbnail album"
+  "ordinary-grainy-16mp-444.jpg O 16 reader thumbnail album"
+  "ordinary-grainy-16mp-444-arith.jpg O 16 reader thumbnail album"
+  "ordinary-grainy-16mp-grey-arith.jpg O 16 reader thumbnail album"
+  "arith-flat-20mp-444.jpg O 20 reader album"
+  "arith-flat-20mp-444-1mb.jpg O 20 reader album"
+  "ordinary-white-page-24mp-444.jpg O 24 reader thumbnail album"
+  "ordinary-grainy-27mp-444.jpg O 27 reader"
+  "ordinary-grainy-27mp-grey.jpg O 27 reader"
+  "ordinary-grainy-30mp-444-arith.jpg O 30 reader album"
+  "arith-flat-30mp-1mb.jpg O 30 reader album"
+  "ordinary-grainy-30mp-png16.png O 30 reader"
+  "ordinary-30mp.gif O 30 frames"
+  "ordinary-grainy-64mp-png16.png O 64 thumbnail"
+  "ordinary-smooth-48mp-restarts.jpg O 48 reader thumbnail"
+  "huffman-photo-24mp-cut.jpg - 24 reader"
+  "huffman-photo-12mp-stray.jpg - 12 reader thumbnail album"
+  "arith-photo-12mp-stray.jpg - 12 reader"
+  "huffman-smooth-24mp.jpg O 24 reader thumbnail album"
+  "arith-smooth-24mp.jpg O 24 reader thumbnail album"
 )
-printf '%-32s %-9s %8s | %-44s %7s %6s | %-44s %7s %6s\n' file path bytes "before" "cpu s" "MB" "after" "cpu s" "MB"
+declare -A ordinary_worst=()
+results=()
+printf '%-36s %-9s %8s | %-40s %7s %6s | %-40s %7s %6s %11s\n' file path bytes "before" "cpu s" "MB" "after" "cpu s" "MB" "work units"
 for entry in "${cases[@]}"; do
-  read -r name paths <<<"$entry"
+  read -r name kind group paths <<<"$entry"
   file="$files/$name"
   for path in $paths; do
-    declare -A cpu=() peak=() outcome=()
+    declare -A cpu=() peak=() outcome=() units=()
     for side in old new; do cpu[$side]=""; peak[$side]=""; done
     for ((i = 0; i < repetitions; i++)); do
       for side in old new; do
         probe="$new_probe"; [ "$side" = old ] && probe="$old_probe"
-        IFS=$'\t' read -r result seconds megabytes < <("$probe" "$path" "$file")
+        IFS=$'\t' read -r result seconds megabytes count < <("$probe" "$path" "$file")
         outcome[$side]="$result"
+        units[$side]="$count"
         cpu[$side]+="$seconds"$'\n'
         peak[$side]+="$megabytes"$'\n'
       done
     done
-    printf '%-32s %-9s %8s | %-44.44s %7.3f %6s | %-44.44s %7.3f %6s\n' "$name" "$path" "$(stat -c %s "$file")" \
-      "${outcome[old]}" "$(printf '%s' "${cpu[old]}" | median)" "$(printf '%s' "${peak[old]}" | median)" \
-      "${outcome[new]}" "$(printf '%s' "${cpu[new]}" | median)" "$(printf '%s' "${peak[new]}" | median)"
+    old_cpu="$(printf '%s' "${cpu[old]}" | median)"
+    new_cpu="$(printf '%s' "${cpu[new]}" | median)"
+    printf '%-36s %-9s %8s | %-40.40s %7.3f %6s | %-40.40s %7.3f %6s %11s\n' "$name" "$path" "$(stat -c %s "$file")" \
+      "${outcome[old]}" "$old_cpu" "$(printf '%s' "${peak[old]}" | median)" \
+      "${outcome[new]}" "$new_cpu" "$(printf '%s' "${peak[new]}" | median)" "${units[new]}"
+    if [ "$kind" = O ]; then
+      key="$group/$path"
+      if [ -z "${ordinary_worst[$key]:-}" ] || awk -v a="$new_cpu" -v b="${ordinary_worst[$key]}" 'BEGIN { exit !(a > b) }'; then
+        ordinary_worst[$key]="$new_cpu"
+      fi
+    elif [ "$kind" = H ]; then
+      results+=("$name $group $path $new_cpu $(stat -c %s "$file")")
+    fi
   done
 done
+
+# The goals. A hostile file's declared size is matched with the ordinary pictures of the nearest
+# size group measured on its path at or above it (the largest measured, when it declares more).
+echo
+worst_ratio=0; worst_ratio_file=""; worst_small=0; worst_small_file=""
+for entry in "${results[@]}"; do
+  read -r name group path seconds bytes <<<"$entry"
+  reference=""
+  for size in $(printf '%s\n' "${!ordinary_worst[@]}" | grep "/$path\$" | cut -d/ -f1 | sort -n); do
+    reference="${ordinary_worst[$size/$path]}"
+    [ "$size" -ge "$group" ] && break
+  done
+  if [ -n "$reference" ]; then
+    ratio="$(awk -v a="$seconds" -v b="$reference" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+    printf '%-36s %-9s %7.3f s against %7.3f s: %s\n' "$name" "$path" "$seconds" "$reference" "$ratio"
+    if awk -v a="$ratio" -v b="$worst_ratio" 'BEGIN { exit !(a > b) }'; then worst_ratio="$ratio"; worst_ratio_file="$name ($path)"; fi
+  fi
+  if [ "$bytes" -le 1000000 ] && [ "$group" -le 24 ] && awk -v a="$seconds" -v b="$worst_small" 'BEGIN { exit !(a > b) }'; then
+    worst_small="$seconds"; worst_small_file="$name ($path)"
+  fi
+done
+echo "hostile file / slowest ordinary picture of its size, same path (goal at most 2): $worst_ratio, $worst_ratio_file"
+echo "costliest hostile file of at most 1 MB declaring at most 24 MP / 1 s (goal at most 1): $worst_small, $worst_small_file"

@@ -1,7 +1,8 @@
 // Decodes one picture file as one of the application's paths does and reports what it cost:
-//   decode_probe reader|thumbnail|album|sticker FILE [DECODINGS]
-// prints "decoded WxH" or "refused: why", then the CPU seconds of the decoding and the process's
-// peak resident size in megabytes. With DECODINGS, that many decode the file at once on threads of
+//   decode_probe reader|thumbnail|album|sticker|frames FILE [DECODINGS]
+// prints "decoded WxH" or "refused: why", then the CPU seconds of the decoding, the process's
+// peak resident size in megabytes and the work units the decoding counted (see DecodeWork). A GIF
+// is decoded as an animation, every frame ("frames"), or as a still. With DECODINGS, that many decode the file at once on threads of
 // their own (as an album grid's cells do), each picture let go once made: the peak is what the
 // decodings held at once.
 #include <sys/resource.h>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/graphics/DecodeWork.h"
+#include "platform/graphics/GifDecoder.h"
 #include "platform/graphics/ImageCodec.h"
 
 namespace {
@@ -36,7 +39,7 @@ long peakMegabytes() {
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
-        std::cerr << "usage: decode_probe reader|thumbnail|album|sticker FILE [DECODINGS]\n";
+        std::cerr << "usage: decode_probe reader|thumbnail|album|sticker|frames FILE [DECODINGS]\n";
         return 2;
     }
     const int decodings = argc == 4 ? std::max(1, std::stoi(argv[3])) : 1;
@@ -56,18 +59,34 @@ int main(int argc, char** argv) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const double start = cpuSeconds();
     std::vector<std::string> outcomes(static_cast<std::size_t>(decodings));
+    std::vector<std::uint64_t> units(outcomes.size());
     std::vector<std::thread> threads;
-    for (auto& outcome : outcomes) {
-        threads.emplace_back([&] {
-            const auto result = platform::ImageCodec::decode(bytes, options);
-            outcome = result.ok() ? "decoded " + std::to_string(result.image.pixelWidth()) + "x" +
-                                        std::to_string(result.image.pixelHeight())
-                                  : "refused: " + result.error;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        threads.emplace_back([&, i] {
+            platform::Image image;
+            std::string error;
+            std::size_t frames = 1;
+            if (platform::GifDecoder::isGif(bytes)) {
+                const auto result = path == "frames" ? platform::GifDecoder::decodeAnimated(bytes)
+                                                     : platform::GifDecoder::decodeStill(bytes);
+                image = result.animation.firstFrame();
+                frames = result.animation.frameCount();
+                error = result.error;
+            } else {
+                auto result = platform::ImageCodec::decode(bytes, options);
+                image = result.image;
+                error = result.error;
+            }
+            units[i] = platform::DecodeWork::lastSpentOnThisThread();
+            outcomes[i] = !image.isNull() ? "decoded " + std::to_string(image.pixelWidth()) + "x" +
+                                                std::to_string(image.pixelHeight()) +
+                                                (frames > 1 ? " x" + std::to_string(frames) : std::string())
+                                          : "refused: " + error;
         });
     }
     for (auto& thread : threads) thread.join();
     const double spent = cpuSeconds() - start;
     std::cout << outcomes.front();
-    std::cout << "\t" << spent << "\t" << peakMegabytes() << "\n";
+    std::cout << "\t" << spent << "\t" << peakMegabytes() << "\t" << units.front() << "\n";
     return 0;
 }

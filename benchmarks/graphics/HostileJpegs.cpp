@@ -1,5 +1,7 @@
-// Writes JPEG files that are hard on a decoder, from coefficients chosen here (not from pixels), in
-// Huffman or arithmetic coding, with any scan script libjpeg accepts. Used by the decoder probe
+// Writes picture files that are hard on a decoder: JPEG files from coefficients chosen here (not from
+// pixels), in Huffman or arithmetic coding, with any scan script libjpeg accepts; PNG files of 16
+// bits a channel, interlaced; a GIF of large frames on a tiny screen. And the ordinary pictures of
+// the same declared sizes they are measured against. Used by the decoder probe
 // (scripts/bench-decoders.sh) and to make the tests' fixtures:
 //   hostile_jpegs OUTPUT_FOLDER
 // writes each file of `kFiles` and prints its name and size.
@@ -12,46 +14,23 @@
 #include <string>
 #include <vector>
 
+#include <gif_lib.h>
+#include <png.h>
+
 #include "tests/support/JpegCompressor.h"
+#include "tests/support/OrdinaryPictures.h"
 
 namespace {
 
 using Scan = testsupport::JpegScan;
+using testsupport::Look;
+using testsupport::Sampling;
 
-// A coefficient of block (column, row) of a component, by zigzag-free index 0..63.
-using Coefficients = std::function<JCOEF(int component, JDIMENSION column, JDIMENSION row, int k)>;
+using testsupport::Coefficients;
 
 std::string writeJpeg(int width, int height, bool fullColour, bool arithmetic, const std::vector<Scan>& scans,
-                      const Coefficients& coefficient) {
-    testsupport::JpegCompressor compressor(width, height, fullColour, arithmetic, scans);
-    jpeg_compress_struct& info = compressor.info();
-    const int maxH = fullColour ? 1 : 2, maxV = fullColour ? 1 : 2;
-    jvirt_barray_ptr arrays[3];
-    std::vector<JDIMENSION> columns(3), rows(3);
-    for (int c = 0; c < 3; ++c) {
-        const jpeg_component_info& component = info.comp_info[c];
-        columns[c] = static_cast<JDIMENSION>((width * component.h_samp_factor / maxH + 7) / 8);
-        rows[c] = static_cast<JDIMENSION>((height * component.v_samp_factor / maxV + 7) / 8);
-        const auto roundUp = [](JDIMENSION v, int f) { return (v + f - 1) / f * f; };
-        arrays[c] = (*info.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, FALSE,
-                                                      roundUp(columns[c], component.h_samp_factor),
-                                                      roundUp(rows[c], component.v_samp_factor),
-                                                      static_cast<JDIMENSION>(component.v_samp_factor));
-    }
-    (*info.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&info));
-    for (int c = 0; c < 3; ++c) {
-        const int sampling = info.comp_info[c].v_samp_factor;
-        const auto roundUp = [](JDIMENSION v, int f) { return (v + f - 1) / f * f; };
-        for (JDIMENSION row = 0; row < roundUp(rows[c], sampling); row += static_cast<JDIMENSION>(sampling)) {
-            JBLOCKARRAY blocks = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[c], row,
-                                                                static_cast<JDIMENSION>(sampling), TRUE);
-            for (int r = 0; r < sampling; ++r)
-                for (JDIMENSION column = 0; column < roundUp(columns[c], info.comp_info[c].h_samp_factor); ++column)
-                    for (int k = 0; k < 64; ++k) blocks[r][column][k] = coefficient(c, column, row + r, k);
-        }
-    }
-    jpeg_write_coefficients(&info, arrays);
-    return compressor.finish();
+                      const Coefficients& coefficient, J_COLOR_SPACE space = JCS_RGB) {
+    return testsupport::coefficientJpeg(width, height, fullColour, arithmetic, scans, coefficient, space);
 }
 
 // libjpeg's own progressive script.
@@ -138,6 +117,100 @@ JCOEF smooth(int component, JDIMENSION column, JDIMENSION row, int k) {
     return 0;
 }
 
+using testsupport::bitByBitRefinements;
+using testsupport::lastSet;
+using testsupport::lastOne;
+
+// The file's frame declaring another size (its SOF segment's height and width).
+std::string withDeclaredSize(std::string jpeg, int width, int height) {
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        if (static_cast<unsigned char>(jpeg[at]) == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+            marker != 0xC8 && marker != 0xCC) {
+            jpeg[at + 5] = static_cast<char>(height >> 8);
+            jpeg[at + 6] = static_cast<char>(height & 0xFF);
+            jpeg[at + 7] = static_cast<char>(width >> 8);
+            jpeg[at + 8] = static_cast<char>(width & 0xFF);
+            return jpeg;
+        }
+    }
+    return jpeg;
+}
+
+// The file cut halfway through its last scan's data, nothing after it.
+std::string cutInLastScanWithoutEnd(const std::string& jpeg) {
+    const std::string cut = cutInLastScan(jpeg);
+    return cut.substr(0, cut.size() - 2);
+}
+
+// A PNG of 16 bits a channel with alpha, interlaced: of one colour (eight bytes a pixel that
+// inflate from almost nothing), or a grainy photo's.
+std::string interlacedPng16(int width, int height, bool grainy) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 16,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, grainy ? 1 : 9);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 8, 0x80);
+    unsigned char rgb[3];
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width && grainy; ++x) {
+                testsupport::ordinaryPixel(Look::Grainy, width, height, x, y, rgb);
+                for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x) * 8 + 2 * c] = rgb[c];
+                row[static_cast<std::size_t>(x) * 8 + 6] = row[static_cast<std::size_t>(x) * 8 + 7] = 0xFF;
+            }
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+int appendGifBytes(GifFileType* gif, const GifByteType* data, int length) {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+}
+
+// A GIF of `frames` frames of frameWidth × frameHeight pixels, of one colour or grainy, on a screen
+// of screenWidth × screenHeight; the frames' data written once and repeated.
+std::string gif(int screenWidth, int screenHeight, int frameWidth, int frameHeight, int frames, bool grainy) {
+    std::string out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, appendGifBytes, &error);
+    std::vector<GifColorType> palette(256);
+    for (int i = 0; i < 256; ++i) palette[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(i), static_cast<GifByteType>(i)};
+    ColorMapObject* map = GifMakeMapObject(256, palette.data());
+    EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, 0, map);
+    const std::size_t frameStart = out.size();
+    EGifPutImageDesc(gif, 0, 0, frameWidth, frameHeight, false, nullptr);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(frameWidth), 1);
+    unsigned char rgb[3];
+    for (int y = 0; y < frameHeight; ++y) {
+        for (int x = 0; x < frameWidth && grainy; ++x) {
+            testsupport::ordinaryPixel(Look::Grainy, frameWidth, frameHeight, x, y, rgb);
+            line[static_cast<std::size_t>(x)] = rgb[0];
+        }
+        EGifPutLine(gif, line.data(), frameWidth);
+    }
+    const std::string frame = out.substr(frameStart);
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    std::string file = out.substr(0, frameStart);
+    for (int i = 0; i < frames; ++i) file += frame;
+    return file + ";";
+}
+
 struct File {
     const char* name;
     std::function<std::string()> make;
@@ -186,6 +259,53 @@ const std::vector<File> kFiles{
     // Smooth photos sent in few bytes: 24 megapixels of a few faint coefficients, in libjpeg's script.
     {"huffman-smooth-24mp.jpg", [] { return writeJpeg(6000, 4000, false, false, kDefaultScript, smooth); }},
     {"arith-smooth-24mp.jpg", [] { return writeJpeg(6000, 4000, false, true, kDefaultScript, smooth); }},
+    // Arithmetic-coded refinements of every coefficient, bit by bit: 9 megapixels in full colour
+    // detail padded to a megabyte, 16 megapixels of grey in about a kilobyte, the same cut in its
+    // last scan; Huffman-coded, 27 megapixels of grey.
+    {"arith-refinements-9mp-444-1mb.jpg",
+     [] { return paddedTo(writeJpeg(3672, 2448, true, true, bitByBitRefinements(3), lastSet), 1'000'000); }},
+    {"arith-refinements-16mp-grey.jpg",
+     [] { return writeJpeg(4896, 3264, true, true, bitByBitRefinements(1), lastSet, JCS_GRAYSCALE); }},
+    {"arith-refinements-16mp-grey-cut.jpg", [] {
+         return cutInLastScanWithoutEnd(writeJpeg(4896, 3264, true, true, bitByBitRefinements(1), lastSet, JCS_GRAYSCALE));
+     }},
+    {"huffman-refinements-27mp-grey.jpg",
+     [] { return writeJpeg(6364, 4243, true, false, bitByBitRefinements(1), lastSet, JCS_GRAYSCALE); }},
+    // One arithmetic-coded scan declaring 43800 x 43800 of grey (the reader would make it 1/8 of
+    // that); and the largest such picture a camera makes, 144 megapixels, every coefficient decided.
+    {"arith-single-scan-43800-grey.jpg",
+     [] { return withDeclaredSize(writeJpeg(64, 64, true, true, {}, lastOne, JCS_GRAYSCALE), 43800, 43800); }},
+    {"arith-single-scan-144mp-grey.jpg", [] { return writeJpeg(12000, 12000, true, true, {}, lastOne, JCS_GRAYSCALE); }},
+    // CMYK, one arithmetic-coded scan of 30 megapixels: every coefficient decided, or of one colour.
+    {"cmyk-30mp-decided.jpg", [] { return writeJpeg(6708, 4472, true, true, {}, lastOne, JCS_CMYK); }},
+    {"cmyk-30mp-plain.jpg", [] { return writeJpeg(6708, 4472, true, true, {}, flat, JCS_CMYK); }},
+    // PNG: 16 bits a channel, interlaced, of one colour, 30 and 64 megapixels.
+    {"png16-interlaced-30mp.png", [] { return interlacedPng16(6708, 4472, false); }},
+    {"png16-interlaced-64mp.png", [] { return interlacedPng16(8000, 8000, false); }},
+    // GIF: 73 frames of 30 megapixels on a screen of one pixel.
+    {"gif-73-frames-30mp-on-1px.gif", [] { return gif(1, 1, 5477, 5477, 73, false); }},
+    // Ordinary pictures the hostile ones are measured against, at their declared sizes: grainy
+    // photos in full colour detail, progressive, Huffman- and arithmetic-coded (the costliest
+    // ordinary pictures of a size), a white page, a grey one; a 16-bit interlaced PNG photo; a GIF
+    // of one frame filling its screen.
+    {"ordinary-grainy-9mp-444.jpg", [] { return testsupport::ordinaryJpeg({3672, 2448, Look::Grainy, Sampling::Full}); }},
+    {"ordinary-grainy-9mp-444-arith.jpg",
+     [] { return testsupport::ordinaryJpeg({3672, 2448, Look::Grainy, Sampling::Full, true, false, true}); }},
+    {"ordinary-grainy-16mp-444.jpg", [] { return testsupport::ordinaryJpeg({4896, 3264, Look::Grainy, Sampling::Full}); }},
+    {"ordinary-grainy-16mp-444-arith.jpg",
+     [] { return testsupport::ordinaryJpeg({4896, 3264, Look::Grainy, Sampling::Full, true, false, true}); }},
+    {"ordinary-grainy-16mp-grey-arith.jpg",
+     [] { return testsupport::ordinaryJpeg({4896, 3264, Look::Grainy, Sampling::Grey, true, false, true}); }},
+    {"ordinary-grainy-27mp-444.jpg", [] { return testsupport::ordinaryJpeg({6364, 4243, Look::Grainy, Sampling::Full}); }},
+    {"ordinary-grainy-27mp-grey.jpg", [] { return testsupport::ordinaryJpeg({6364, 4243, Look::Grainy, Sampling::Grey}); }},
+    {"ordinary-grainy-30mp-444-arith.jpg",
+     [] { return testsupport::ordinaryJpeg({6708, 4472, Look::Grainy, Sampling::Full, true, false, true}); }},
+    {"ordinary-white-page-24mp-444.jpg", [] { return testsupport::ordinaryJpeg({6000, 4000, Look::WhitePage, Sampling::Full}); }},
+    {"ordinary-smooth-48mp-restarts.jpg",
+     [] { return testsupport::ordinaryJpeg({8000, 6000, Look::Smooth, Sampling::Halved, true, false, false, 1, 85}); }},
+    {"ordinary-grainy-30mp-png16.png", [] { return interlacedPng16(6708, 4472, true); }},
+    {"ordinary-grainy-64mp-png16.png", [] { return interlacedPng16(8000, 8000, true); }},
+    {"ordinary-30mp.gif", [] { return gif(5477, 5477, 5477, 5477, 1, true); }},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/DecodeWork.h"
 #include "platform/graphics/PixelMemory.h"
 
 namespace platform {
@@ -72,6 +73,25 @@ struct Rect {
     int left, top, width, height;  // clipped to the canvas
 };
 
+// Work units (see DecodeWork) for each pixel giflib decodes and each pixel of a frame made.
+constexpr std::uint64_t kUnitsPerPixelDecoded = 4;
+constexpr std::uint64_t kUnitsPerPixelMade = 2;
+
+// The bytes of the frame's data that start at `at`: its sub-blocks up to the empty one that ends them
+// (or the file's end).
+std::uint64_t frameDataBytes(const Source& source, std::size_t at) {
+    std::uint64_t bytes = 0;
+    while (at < source.size && source.data[at] != 0) {
+        bytes += source.data[at];
+        at += 1 + std::size_t(source.data[at]);
+    }
+    return bytes;
+}
+
+// The most pixels `bytes` of a frame's data can make: each code takes 3 bits at the least and makes
+// at most 4,096 pixels.
+std::uint64_t mostPixelsOf(std::uint64_t bytes) { return (bytes * 8 / 3 + 1) * 4096; }
+
 Image imageOf(const Canvas& canvas, int width, int height, double scale) {
     cairo_surface_t* surface = createPixelSurface(width, height, false, false);
     if (!surface) return {};
@@ -98,6 +118,8 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
         return result;
     }
     Source source{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+    DecodeWork work;
+    work.declare(0, bytes.size());
     int error = 0;
     GifHandle gif(DGifOpen(&source, readBytes, &error));
     if (!gif) {
@@ -189,7 +211,8 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
         rect.width = static_cast<int>(std::min<std::uint64_t>(frameWidth, width - rect.left));
         rect.height = static_cast<int>(std::min<std::uint64_t>(frameHeight, height - rect.top));
 
-        // Rows in file order; interlaced frames come in four passes.
+        // Rows in file order; interlaced frames come in four passes. Those below the screen's bottom
+        // are not decoded: once the last row on the screen is read, the frame's data is passed over.
         std::vector<int> rows;
         rows.reserve(frameHeight);
         if (desc.Interlace) {
@@ -199,13 +222,30 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
         } else {
             for (int y = 0; y < static_cast<int>(frameHeight); ++y) rows.push_back(y);
         }
+        std::size_t rowsToRead = rows.size();
+        while (rowsToRead > 0 && rows[rowsToRead - 1] >= rect.height) --rowsToRead;
+        // What the frame costs is known from its header: its rows on the screen decoded whole and
+        // the canvas made. A frame far larger than its screen, or whose data can't make the pixels
+        // it declares, costs nothing.
+        const std::uint64_t pixelsToDecode = rowsToRead * frameWidth;
+        if (pixelsToDecode > mostPixelsOf(frameDataBytes(source, source.pos))) {
+            result.error = "GIF: a frame has less data than its pixels need";
+            break;
+        }
+        work.allowMore(canvasPixels);
+        if (!work.spend(pixelsToDecode * kUnitsPerPixelDecoded + canvasPixels * kUnitsPerPixelMade)) {
+            result.error = std::string("GIF: ") + DecodeWork::kRefusal;
+            break;
+        }
         line.assign(frameWidth, 0);
         bool ok = true;
-        for (int row : rows) {
+        for (std::size_t i = 0; i < rowsToRead; ++i) {
+            const int row = rows[i];
             if (DGifGetLine(gif.get(), line.data(), static_cast<int>(frameWidth)) != GIF_OK) {
                 ok = false;
                 break;
             }
+            // An interlaced frame's earlier passes bring rows below the screen too.
             if (row >= rect.height) continue;
             std::uint32_t* target = canvas.data() + static_cast<std::size_t>(rect.top + row) * w + rect.left;
             for (int x = 0; x < rect.width; ++x) {
@@ -214,6 +254,11 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
                 const GifColorType& c = colours->Colors[index];
                 target[x] = 0xFF000000u | (std::uint32_t(c.Red) << 16) | (std::uint32_t(c.Green) << 8) | c.Blue;
             }
+        }
+        // The rows below the screen: their data passed over unread.
+        for (GifByteType* block = nullptr; ok && rowsToRead < rows.size();) {
+            if (DGifGetCodeNext(gif.get(), &block) != GIF_OK) ok = false;
+            else if (!block) break;
         }
         if (!ok) {
             result.error = gifError("a frame is damaged", gif->Error);

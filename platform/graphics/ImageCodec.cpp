@@ -11,6 +11,8 @@
 #include <cairo.h>
 #include <jpeglib.h>
 #include <jerror.h>
+// The entropy decoder's interface, through which the decisions of arithmetic-coded scans are counted.
+#include <jpegint.h>
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -21,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics/DecodeWork.h"
 #include "platform/graphics/DecoderMemoryBudget.h"
 #include "platform/graphics/JpegScanData.h"
 #include "platform/graphics/PixelMemory.h"
@@ -40,6 +43,8 @@ struct RawDecode {
     // The decoder's share of the process's decoder memory while it runs (kept here, out of the
     // decoder's own frame, which its errors jump back into).
     DecoderMemoryBudget::Share decoderMemory;
+    // The decoding's work so far, against its allowance (kept here for the same reason).
+    DecodeWork work;
 };
 
 void setMessage(RawDecode& out, const char* text) {
@@ -90,22 +95,11 @@ int orientationFromExif(const unsigned char* p, std::size_t n) {
 // Real files have about ten scans; each scan is a pass over the whole picture, so a file repeating
 // scans costs time in proportion to them and is refused past this many.
 constexpr int kMaxJpegScans = 200;
-// Each scan is a pass over the blocks of its components. A file may pass over its blocks this many
-// times in all: a component sent one coefficient a scan takes 64 passes, real files about ten.
-// Within the scans' limit, this bounds the work of a large picture's repeated scans.
-constexpr std::uint64_t kMaxJpegPassesPerBlock = 64;
-// The work a file of several scans takes beyond what a single-scan file of the same picture takes
-// (the picture itself, which every decoding of that size makes), counted in bytes: its coefficients,
-// each byte of which is written and read again, and for each pass of a scan over a block what a pass
-// costs beside it (about four bytes' worth on these machines). A decoding may do this much work
-// whatever its data, and this much more for each byte of the file: a photo's data pays for its work
-// many times over, even a smooth one sent in few bytes, while a small file declaring a large picture
-// of repeated scans (an arithmetic-coded one can code a block in far less than a bit) is refused
-// before its work or stopped in it. A file of a megabyte does at most about 160 MB's worth beside
-// its picture.
-constexpr std::uint64_t kJpegWorkPerBlockPass = 4;
-constexpr std::uint64_t kJpegWorkWithoutData = std::uint64_t{96} << 20;
-constexpr std::uint64_t kJpegWorkPerFileByte = 64;
+// Work units (see DecodeWork) for each byte of data libjpeg reads (a Huffman code's bits each take a
+// step) and for each sample of each pixel made (the inverse transform, the colour's upsampling and
+// conversion, the row's copy).
+constexpr std::uint64_t kJpegUnitsPerByteRead = 60;
+constexpr std::uint64_t kJpegUnitsPerSampleMade = 5;
 // Warnings (damaged data the decoder works around) past which a file is refused rather than mended.
 constexpr long kMaxJpegWarnings = 100;
 // What libjpeg may hold beside a multi-scan picture's coefficients: its tables and the few rows of
@@ -123,7 +117,6 @@ struct JpegErrors {
 thread_local std::uint64_t lastJpegSteps = 0;
 
 constexpr const char* kTooMuchDecoderMemory = "the picture needs more decoder memory than a decoder may hold";
-constexpr const char* kTooMuchWork = "the picture needs more work than its data pays for";
 // The most a file of several scans may keep of coefficients: about a 28-megapixel photo of full
 // colour detail or a 55-megapixel one of halved colour detail.
 constexpr std::uint64_t kMaxJpegCoefficientBytes = std::uint64_t{160} << 20;
@@ -152,23 +145,61 @@ void jpegEmitMessage(j_common_ptr info, int level) {
     if (++info->err->num_warnings > kMaxJpegWarnings) jpegFail(info, "the data is damaged throughout");
 }
 
+constexpr const char* kMorePixelsThanAnyPicture = "the picture declares more pixels than any camera or scanner makes";
 constexpr const char* kTooManyScans = "the picture has more scans than a picture needs";
 
-// libjpeg's progress monitor.
+// libjpeg's progress monitor, which counts the decoding's work as it goes (see DecodeWork): called
+// before each read of a row of a scan's blocks while a file of several scans is read, and before
+// each row of pixels is made. What an arithmetic-coded scan decides is in its data, not in its
+// header: its entropy decoder is wrapped, and each block it decodes is counted by the coefficients
+// it decided (up to the last one of its band it leaves set).
 struct JpegProgress {
     jpeg_progress_mgr mgr{};
-    // The blocks the scans read so far passed over, each scan counting the blocks of its
-    // components, and the most they may (none: no bound).
+    DecodeWork* work = nullptr;
+    std::size_t fileBytes = 0;
+    // The data read so far.
+    std::size_t bytesCounted = 0;
+    // The scan being read and what reading one row of its blocks costs (Huffman coding).
     int scan = 0;
-    std::uint64_t blockPasses = 0;
-    std::uint64_t maxBlockPasses = 0;
-    // The rows of blocks of the scan being read, counted as they are read, and the most the whole
-    // file's scans may read (none: no bound).
-    std::uint64_t scanBlockRowsRead = 0;
-    std::uint64_t scanBlocksPerRow = 0;
-    std::uint64_t blockPassesRead = 0;
-    std::uint64_t maxBlockPassesRead = 0;
+    std::uint64_t scanRowUnits = 0;
+    // Arithmetic coding: the entropy decoder's own block decoding, and what the blocks it decoded
+    // since the last count cost.
+    boolean (*decodeBlocks)(j_decompress_ptr, JBLOCKROW*) = nullptr;
+    std::uint64_t decodedUnits = 0;
+    // Making pixels: what making them all costs, and what the rows made so far cost.
+    bool making = false;
+    std::uint64_t makingUnits = 0;
+    std::uint64_t madeUnits = 0;
 };
+
+// The arithmetic decoder's decoding of one MCU, counted: each block by the coefficients of the
+// scan's band up to the last one set (each one before it took a decision at the least).
+boolean countedArithmeticBlocks(j_decompress_ptr info, JBLOCKROW* blocks) {
+    auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
+    const boolean decoded = progress->decodeBlocks(info, blocks);
+    const int start = std::clamp(info->Ss, 0, DCTSIZE2 - 1), end = std::clamp(info->Se, start, DCTSIZE2 - 1);
+    for (int b = 0; b < info->blocks_in_MCU; ++b) {
+        const JCOEF* block = blocks[b][0];
+        int last = end;
+        while (last > start && block[jpeg_natural_order[last]] == 0) --last;
+        progress->decodedUnits += jpegPassUnitsPerBlock(true, false, static_cast<unsigned>(start), static_cast<unsigned>(last));
+    }
+    return decoded;
+}
+
+// Puts the counting in front of the arithmetic decoder, which each scan sets up anew.
+void countArithmeticBlocks(jpeg_decompress_struct& info, JpegProgress& progress) {
+    if (!info.arith_code || !info.entropy || !info.entropy->decode_mcu) return;
+    if (info.entropy->decode_mcu == countedArithmeticBlocks) return;
+    progress.decodeBlocks = info.entropy->decode_mcu;
+    info.entropy->decode_mcu = countedArithmeticBlocks;
+}
+
+// What one pass of the scan being read costs on each of its blocks.
+std::uint64_t currentPassUnitsPerBlock(const jpeg_decompress_struct& info) {
+    return jpegPassUnitsPerBlock(info.arith_code, info.progressive_mode && info.Ah != 0,
+                                 static_cast<unsigned>(info.Ss), static_cast<unsigned>(info.Se));
+}
 
 void jpegProgress(j_common_ptr common) {
     ++lastJpegSteps;
@@ -176,26 +207,38 @@ void jpegProgress(j_common_ptr common) {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
     if (info->input_scan_number > kMaxJpegScans) jpegFail(common, kTooManyScans);
     auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
-    if (progress->maxBlockPasses == 0) return;
-    if (info->input_scan_number != progress->scan) {
-        progress->scan = info->input_scan_number;
-        progress->scanBlocksPerRow = 0;
-        for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
-            if (const jpeg_component_info* component = info->cur_comp_info[i]) {
-                progress->blockPasses += std::uint64_t(component->width_in_blocks) * component->height_in_blocks;
-                // Each read of the scan's data takes a row of its MCUs: this many rows of the
-                // component's blocks.
-                progress->scanBlocksPerRow +=
-                    std::uint64_t(component->width_in_blocks) * static_cast<std::uint64_t>(component->v_samp_factor);
-            }
-        }
-        if (progress->blockPasses > progress->maxBlockPasses) jpegFail(common, kTooManyScans);
+    if (!progress->work) return;
+    countArithmeticBlocks(*info, *progress);
+    std::uint64_t units = progress->decodedUnits;
+    progress->decodedUnits = 0;
+    const std::size_t read = progress->fileBytes - std::min(progress->fileBytes, info->src->bytes_in_buffer);
+    if (read > progress->bytesCounted) {
+        units += (read - progress->bytesCounted) * kJpegUnitsPerByteRead;
+        progress->bytesCounted = read;
     }
-    // Called before each read of the file's data while there is more: the work so far, stopped
-    // past what the file pays for.
-    if (jpeg_input_complete(info)) return;
-    progress->blockPassesRead += progress->scanBlocksPerRow;
-    if (progress->blockPassesRead > progress->maxBlockPassesRead) jpegFail(common, kTooManyScans);
+    if (progress->making) {
+        const std::uint64_t made = info->output_height == 0
+                                       ? 0
+                                       : progress->makingUnits * info->output_scanline / info->output_height;
+        units += made - std::min(made, progress->madeUnits);
+        progress->madeUnits = std::max(made, progress->madeUnits);
+    } else {
+        if (info->input_scan_number != progress->scan) {
+            progress->scan = info->input_scan_number;
+            // Each read of the scan's data takes a row of its MCUs: this many rows of each
+            // component's blocks.
+            std::uint64_t blocksPerRow = 0;
+            for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+                if (const jpeg_component_info* component = info->cur_comp_info[i])
+                    blocksPerRow += std::uint64_t(component->width_in_blocks) *
+                                    static_cast<std::uint64_t>(component->v_samp_factor);
+            }
+            // Arithmetic-coded blocks are counted as they are decoded.
+            progress->scanRowUnits = info->arith_code ? 0 : blocksPerRow * currentPassUnitsPerBlock(*info);
+        }
+        units += progress->scanRowUnits;
+    }
+    if (!progress->work->spend(units)) jpegFail(common, DecodeWork::kRefusal);
 }
 
 // An ARGB32 surface for a decoder, its rows packed (stride = width × 4). Unless `cleared`, its memory
@@ -241,14 +284,56 @@ JpegCoefficients jpegCoefficients(const jpeg_decompress_struct& info) {
     return out;
 }
 
+// The least work a file's scans will take, read from their headers before any is decoded: what the
+// meter counts while the scans are read, without their data's bytes and, for arithmetic-coded scans,
+// with a single decision a block (what each decides is in its data).
+std::uint64_t jpegScansUnits(const jpeg_decompress_struct& info, const JpegScanData& scans) {
+    std::uint64_t units = 0;
+    for (const JpegScanHeader& scan : scans.scans) {
+        std::uint64_t blocks = 0;
+        for (unsigned i = 0; i < scan.components; ++i)
+            for (int c = 0; c < info.num_components; ++c)
+                if (static_cast<unsigned>(info.comp_info[c].component_id) == scan.componentIds[i])
+                    blocks += std::uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+        units += blocks * jpegPassUnitsPerBlock(info.arith_code, info.progressive_mode && scan.high != 0, scan.start,
+                                                info.arith_code ? scan.start : scan.end);
+    }
+    return units;
+}
+
+// What making the pixels costs once the decoding's output is set up: each sample made and, for a
+// Huffman-coded file of one scan, taking its blocks, which happens as the rows are made.
+std::uint64_t jpegMakingUnits(const jpeg_decompress_struct& info) {
+    std::uint64_t units = std::uint64_t(info.output_width) * info.output_height *
+                          static_cast<std::uint64_t>(info.num_components) * kJpegUnitsPerSampleMade;
+    if (!info.arith_code && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info))) {
+        std::uint64_t blocks = 0;
+        for (int c = 0; c < info.num_components; ++c)
+            blocks += std::uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+        units += blocks * jpegPassUnitsPerBlock(info.arith_code, false, 0, 63);
+    }
+    return units;
+}
+
+// Why a file of several scans is refused before its scans are read (null: it isn't), from its markers.
+// (Its own function, so that what it reads is let go before the decoding's error jumps out.)
+const char* scansRefusal(const jpeg_decompress_struct& info, std::string_view bytes, const JpegCoefficients& need,
+                         const DecodeWork& work) {
+    const JpegScanData scans = jpegScanData(bytes);
+    if (!scans.complete || (!info.arith_code && need.blocks / 8 > scans.firstPassBytes))
+        return "the data ends before the picture does";
+    if (scans.scans.size() > static_cast<std::size_t>(kMaxJpegScans)) return kTooManyScans;
+    if (jpegScansUnits(info, scans) + jpegMakingUnits(info) > work.allowance()) return DecodeWork::kRefusal;
+    return nullptr;
+}
+
 // Takes what the decoder will hold for a picture whose header and output size are known, or fails:
 // the picture it makes and, for a file of several scans, its coefficients whole until the last
-// scan. A file of several scans must also be whole (read from its markers), its Huffman-coded
-// first scans must have the data to code every block (a bit each at the least), and the work its
-// coefficients and scans take must be paid for by its data (see `kJpegWorkPerFileByte`), so that a file
-// declaring a large picture with little data is refused before anything is taken.
+// scan. A file of several scans must also be whole (read from its markers) and its Huffman-coded
+// first scans must have the data to code every block (a bit each at the least); one whose scans'
+// headers already show more work than its allowance is refused before anything is taken.
 void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, DecoderMemoryBudget::Priority priority,
-                           JpegProgress& progress, RawDecode& out) {
+                           const DecodeWork& work, RawDecode& out) {
     auto* common = reinterpret_cast<j_common_ptr>(&info);
     auto& budget = DecoderMemoryBudget::shared();
     const std::uint64_t pictureBytes = std::uint64_t(info.output_width) * info.output_height * 4;
@@ -256,13 +341,7 @@ void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes,
     if (jpeg_has_multiple_scans(&info)) {
         const JpegCoefficients need = jpegCoefficients(info);
         if (need.bytes > kMaxJpegCoefficientBytes) jpegFail(common, kTooMuchDecoderMemory);
-        const JpegScanData scans = jpegScanData(bytes);
-        if (!scans.complete || (!info.arith_code && need.blocks / 8 > scans.firstPassBytes))
-            jpegFail(common, "the data ends before the picture does");
-        const std::uint64_t paidFor = kJpegWorkWithoutData + kJpegWorkPerFileByte * bytes.size();
-        if (need.bytes >= paidFor) jpegFail(common, kTooMuchWork);
-        progress.maxBlockPasses = need.blocks * kMaxJpegPassesPerBlock;
-        progress.maxBlockPassesRead = (paidFor - need.bytes) / kJpegWorkPerBlockPass;
+        if (const char* refusal = scansRefusal(info, bytes, need, work)) jpegFail(common, refusal);
         coefficientBytes = need.bytes;
     }
     if (!budget.take(coefficientBytes + pictureBytes, out.decoderMemory, priority))
@@ -297,6 +376,8 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    if (std::uint64_t(info.image_width) * info.image_height > DecodeWork::kMaxDeclaredPixels)
+        jpegFail(reinterpret_cast<j_common_ptr>(&info), kMorePixelsThanAnyPicture);
     if (overBudget(info.image_width, info.image_height, maxPixels)) {
         // Too many pixels: decoded at 1/2, 1/4 or 1/8 of its size when that fits the budget.
         const unsigned denom = reduce ? scaleDenominator(info.image_width, info.image_height, maxPixels) : 0;
@@ -321,9 +402,14 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_calc_output_dimensions(&info);
-    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), priority, progress, out);
+    out.work.declare(std::uint64_t(info.image_width) * info.image_height, size);
+    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), priority, out.work, out);
+    progress.work = &out.work;
+    progress.fileBytes = size;
     // A multi-scan file is read to its end here, before any pixel is made.
     jpeg_start_decompress(&info);
+    progress.makingUnits = jpegMakingUnits(info);
+    progress.making = true;
     // Every row is written whole below: four bytes a pixel, the alpha byte 255.
     surface = surfaceForDecoding(static_cast<int>(info.output_width), static_cast<int>(info.output_height), false);
     if (!surface) {
@@ -378,6 +464,11 @@ struct PngSource {
     // What libpng holds now and the most it held at once, in bytes.
     std::size_t held = 0;
     std::size_t peak = 0;
+    // The decoding's work (see DecodeWork) and what each byte of a row read costs.
+    DecodeWork* work = nullptr;
+    std::uint64_t unitsPerRowByte = 0;
+    png_uint_32 width = 0;
+    bool interlaced = false;
 };
 
 // The most memory libpng held at once in the last PNG decoding on this thread.
@@ -430,6 +521,19 @@ void pngError(png_structp png, png_const_charp text) {
 }
 
 void pngWarning(png_structp, png_const_charp) {}
+
+// Work units (see DecodeWork) for each byte of a row libpng inflates, unfilters and converts.
+constexpr std::uint64_t kPngUnitsPerRowByte = 4;
+
+// libpng's row callback: after each row read (of an interlaced picture, each row of a pass, which
+// holds that pass's columns), its work is counted and the decoding stopped past its allowance.
+void pngRowRead(png_structp png, png_uint_32, int pass) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (!source->work) return;
+    const std::uint64_t columns =
+        !source->interlaced || pass < 0 || pass > 6 ? source->width : PNG_PASS_COLS(source->width, pass);
+    if (!source->work->spend(columns * source->unitsPerRowByte)) png_error(png, DecodeWork::kRefusal);
+}
 
 // Adds a pixel, its colour premultiplied by its alpha, to the sums of the pixel made of its block.
 template <class Sum>
@@ -537,6 +641,17 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (std::uint64_t(width) * height > DecodeWork::kMaxDeclaredPixels) png_error(png, kMorePixelsThanAnyPicture);
+    out.work.declare(std::uint64_t(width) * height, size);
+    source.work = &out.work;
+    source.width = width;
+    source.interlaced = interlaced;
+    // The bytes of a pixel as stored (up to eight: 16-bit colour with alpha), each inflated,
+    // unfiltered and converted.
+    source.unitsPerRowByte = kPngUnitsPerRowByte *
+                             std::max<std::uint64_t>(1, (std::uint64_t(png_get_channels(png, info)) *
+                                                             png_get_bit_depth(png, info) + 7) / 8);
+    png_set_read_status_fn(png, pngRowRead);
     // Over the budget, a picture may be read reduced.
     unsigned denom = 1;
     if (overBudget(width, height, maxPixels)) {

@@ -14,16 +14,17 @@ namespace platform {
 // Turns JPEG and PNG bytes into pictures and pictures back into bytes. The bytes come from servers
 // and files, so every failure (truncated or damaged data, an unknown format, a picture larger than
 // the pixel budget) is an error text, never a crash; the budget is checked before any pixel memory
-// is taken. The decoders' own memory is bounded too: a decoding holds the picture it makes and,
+// is taken, and a picture declaring more pixels than any camera or scanner makes is refused at its
+// header. The decoders' own memory is bounded too: a decoding holds the picture it makes and,
 // for a JPEG file of several scans, the coefficients of its whole picture until its last scan (at
 // most about a 28-megapixel photo of full colour detail or a 55-megapixel one of halved colour
-// detail), taken from the decoders' shared budget (DecoderMemoryBudget) before it starts. A file of
-// several scans must be backed by the data it really holds: one declaring a large picture with
-// little data, or whose scans pass over its blocks more often than its data pays for, is refused
-// before its memory is taken or stopped in its scans; so is a file cut short or whose scans leave a
-// coefficient unsent (read from its markers), and one of hundreds of scans or passing over its
-// blocks more than 64 times. A picture whose data ends before its last row is
-// refused. JPEG pictures come out upright: their EXIF orientation is applied.
+// detail), taken from the decoders' shared budget (DecoderMemoryBudget) before it starts. Their work
+// is bounded by what they measure while they decode (DecodeWork): the allowance of a picture of
+// its declared size, which an ordinary picture of that size never comes near. A JPEG file whose
+// scans' headers already show more work is refused before its memory is taken; so is a file cut
+// short or whose scans leave a coefficient unsent (read from its markers), and one of hundreds of
+// scans. A picture whose data ends before its last row is refused. JPEG pictures come out upright:
+// their EXIF orientation is applied.
 class ImageCodec {
 public:
     enum class Format { Unknown, JPEG, PNG };
@@ -68,8 +69,8 @@ public:
     // The most memory libpng held at once in the last PNG decoding on the calling thread (its own
     // structures and chunk buffers, not the picture's pixels), for checks of hostile pictures.
     static std::size_t lastPngDecoderPeakBytesForTesting();
-    // The steps the last JPEG decoding on the calling thread took (rows of coefficient blocks read
-    // from its scans and rows of pixels made), for checks that a hostile picture's work is bounded.
+    // The steps the last JPEG decoding on the calling thread took (calls of libjpeg's progress
+    // monitor: rows of coefficient blocks read from its scans and rows of pixels made).
     static std::uint64_t lastJpegDecoderStepsForTesting();
 
     // JPEG bytes at a quality from 0 (smallest) to 1 (best); transparent areas come out black, as

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/graphics/DecodeWork.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/JpegScanData.h"
 
@@ -23,6 +24,7 @@ unsigned byteAt(std::string_view bytes, std::size_t at) { return static_cast<uns
 
 std::string sizeProblem(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
     if (width == 0 || height == 0) return "picture of size 0";
+    if (width * height > DecodeWork::kMaxDeclaredPixels) return "picture larger than any camera or scanner makes";
     if (width * height > maxPixels) return "picture larger than the pixel budget";
     return {};
 }
@@ -31,7 +33,7 @@ std::string sizeProblem(std::uint64_t width, std::uint64_t height, std::uint64_t
 // JPEGs scaled down to fit).
 std::string jpegSizeProblem(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
     auto problem = sizeProblem(width, height, maxPixels);
-    if (problem.empty() || width == 0 || height == 0) return problem;
+    if (problem.empty() || width == 0 || height == 0 || width * height > DecodeWork::kMaxDeclaredPixels) return problem;
     return sizeProblem((width + 7) / 8, (height + 7) / 8, maxPixels);
 }
 

@@ -96,6 +96,18 @@ bool isJpegStartOfFrame(unsigned marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+std::uint64_t jpegPassUnitsPerBlock(bool arithmetic, bool refinement, unsigned start, unsigned end) {
+    // Measured on an optimised build: a pass takes a block (its coefficients read and written back
+    // in the picture's coefficient buffer, a memory-bound step) for about a hundred units, looks at
+    // a coefficient for one, decides one for four.
+    constexpr std::uint64_t kBlock = 100, kLooked = 1, kDecided = 4;
+    const std::uint64_t band = end >= start ? end - start + 1 : 1;
+    if (arithmetic) return kBlock + kDecided * band;
+    // A Huffman first pass skips to the end of a block (or of a run of empty blocks) in a step;
+    // the coefficients it does send are paid for by the data's bits, counted as they are read.
+    return kBlock + (refinement ? kLooked * band : 0);
+}
+
 JpegScanData jpegScanData(std::string_view bytes) {
     JpegScanData data;
     ScanCoverage coverage;
@@ -123,7 +135,13 @@ JpegScanData jpegScanData(std::string_view bytes) {
         const std::size_t band = header + 1 + 2 * components;
         const unsigned start = scanByte(bytes, band), end = scanByte(bytes, band + 1);
         const unsigned high = scanByte(bytes, band + 2) >> 4, low = scanByte(bytes, band + 2) & 0x0F;
-        for (std::size_t i = 0; i < components; ++i) coverage.scan(scanByte(bytes, header + 1 + 2 * i), start, end, low);
+        JpegScanHeader scan{{0, 0, 0, 0}, 0, start, end, high, low};
+        for (std::size_t i = 0; i < components; ++i) {
+            const unsigned id = scanByte(bytes, header + 1 + 2 * i);
+            coverage.scan(id, start, end, low);
+            if (scan.components < 4) scan.componentIds[scan.components++] = id;
+        }
+        data.scans.push_back(scan);
         const std::size_t dataEnd = endOfEntropyCodedData(bytes, at);
         if (start == 0 && high == 0) data.firstPassBytes += dataEnd - at;
         at = dataEnd;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +21,20 @@ std::size_t nextJpegMarker(std::string_view bytes, std::size_t at);
 // Start-of-frame markers (not DHT, JPG or DAC, which share their range).
 bool isJpegStartOfFrame(unsigned marker);
 
+// One scan's header: the components it carries (their ids), its band of coefficients and the bits
+// it sends of them (high: the bit a refinement sends, 0 for a first pass; low: the lowest bit sent).
+struct JpegScanHeader {
+    unsigned componentIds[4] = {0, 0, 0, 0};
+    unsigned components = 0;
+    unsigned start = 0, end = 0, high = 0, low = 0;
+};
+
+// The work units (see DecodeWork) one pass of a scan costs on each block it carries: a block taken
+// in turn, and each coefficient of its band looked at (Huffman coding; a refinement pass looks at
+// every one, a first pass skips the rest of a block at its end) or decided (arithmetic coding, which
+// may decide every coefficient of the band in a fraction of a bit each).
+std::uint64_t jpegPassUnitsPerBlock(bool arithmetic, bool refinement, unsigned start, unsigned end);
+
 // What the scans of a JPEG file hold, as far as the file goes.
 struct JpegScanData {
     // The bytes of entropy-coded data in the scans that carry the first pass over the blocks' DC
@@ -33,6 +48,8 @@ struct JpegScanData {
     // picture, every coefficient down to its last bit. A file cut between two scans (and given an
     // end marker) leaves some missing.
     bool complete = false;
+    // Every scan's header, in the file's order.
+    std::vector<JpegScanHeader> scans;
 };
 
 JpegScanData jpegScanData(std::string_view bytes);

@@ -5,7 +5,9 @@
 #include <cstdio>  // libjpeg needs FILE before its header
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,19 +30,20 @@ inline const std::vector<JpegScan>& libjpegProgressiveScript() {
 
 class JpegCompressor {
 public:
-    // RGB in, quality 90; colour detail halved each way unless `fullColour`; baseline when `scans`
-    // is empty; arithmetic or Huffman coding.
-    JpegCompressor(int width, int height, bool fullColour, bool arithmetic, const std::vector<JpegScan>& scans) {
+    // RGB in (or grey, or CMYK, as `space` says), quality 90; colour detail halved each way unless
+    // `fullColour`; baseline when `scans` is empty; arithmetic or Huffman coding.
+    JpegCompressor(int width, int height, bool fullColour, bool arithmetic, const std::vector<JpegScan>& scans,
+                   J_COLOR_SPACE space = JCS_RGB) {
         info_.err = jpeg_std_error(&errors_);
         jpeg_create_compress(&info_);
         jpeg_mem_dest(&info_, &buffer_, &size_);
         info_.image_width = static_cast<JDIMENSION>(width);
         info_.image_height = static_cast<JDIMENSION>(height);
-        info_.input_components = 3;
-        info_.in_color_space = JCS_RGB;
+        info_.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
+        info_.in_color_space = space;
         jpeg_set_defaults(&info_);
         jpeg_set_quality(&info_, 90, TRUE);
-        if (fullColour) info_.comp_info[0].h_samp_factor = info_.comp_info[0].v_samp_factor = 1;
+        if (fullColour && space == JCS_RGB) info_.comp_info[0].h_samp_factor = info_.comp_info[0].v_samp_factor = 1;
         info_.arith_code = arithmetic ? TRUE : FALSE;
         for (const JpegScan& s : scans) {
             jpeg_scan_info one{};
@@ -79,5 +82,61 @@ private:
     unsigned char* buffer_ = nullptr;
     unsigned long size_ = 0;
 };
+
+// A JPEG file written from coefficients chosen by the caller (not from pixels), with any scan script
+// libjpeg accepts: for files that are hard on a decoder. A coefficient of block (column, row) of a
+// component, by natural (not zigzag) index 0..63.
+using Coefficients = std::function<JCOEF(int component, JDIMENSION column, JDIMENSION row, int k)>;
+
+inline std::string coefficientJpeg(int width, int height, bool fullColour, bool arithmetic, const std::vector<JpegScan>& scans,
+                      const Coefficients& coefficient, J_COLOR_SPACE space = JCS_RGB) {
+    JpegCompressor compressor(width, height, fullColour, arithmetic, scans, space);
+    jpeg_compress_struct& info = compressor.info();
+    const int count = info.num_components;
+    int maxH = 1, maxV = 1;
+    for (int c = 0; c < count; ++c) {
+        maxH = std::max(maxH, info.comp_info[c].h_samp_factor);
+        maxV = std::max(maxV, info.comp_info[c].v_samp_factor);
+    }
+    std::vector<jvirt_barray_ptr> arrays(static_cast<std::size_t>(count));
+    std::vector<JDIMENSION> columns(static_cast<std::size_t>(count)), rows(static_cast<std::size_t>(count));
+    const auto roundUp = [](JDIMENSION v, int f) { return (v + static_cast<JDIMENSION>(f) - 1) / static_cast<JDIMENSION>(f) * static_cast<JDIMENSION>(f); };
+    for (int c = 0; c < count; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        columns[c] = static_cast<JDIMENSION>((width * component.h_samp_factor / maxH + 7) / 8);
+        rows[c] = static_cast<JDIMENSION>((height * component.v_samp_factor / maxV + 7) / 8);
+        arrays[c] = (*info.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, FALSE,
+                                                      roundUp(columns[c], component.h_samp_factor),
+                                                      roundUp(rows[c], component.v_samp_factor),
+                                                      static_cast<JDIMENSION>(component.v_samp_factor));
+    }
+    (*info.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&info));
+    for (int c = 0; c < count; ++c) {
+        const int sampling = info.comp_info[c].v_samp_factor;
+        for (JDIMENSION row = 0; row < roundUp(rows[c], sampling); row += static_cast<JDIMENSION>(sampling)) {
+            JBLOCKARRAY blocks = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[c], row,
+                                                                static_cast<JDIMENSION>(sampling), TRUE);
+            for (int r = 0; r < sampling; ++r)
+                for (JDIMENSION column = 0; column < roundUp(columns[c], info.comp_info[c].h_samp_factor); ++column)
+                    for (int k = 0; k < 64; ++k) blocks[r][column][k] = coefficient(c, column, row + r, k);
+        }
+    }
+    jpeg_write_coefficients(&info, arrays.data());
+    return compressor.finish();
+}
+
+// Every coefficient of each component sent from its tenth bit (the highest a first pass may start
+// from) and refined bit by bit: with its last coefficient set, each refinement (arithmetic-coded)
+// decides every coefficient of every block, in very few bytes.
+inline std::vector<JpegScan> bitByBitRefinements(int components) {
+    std::vector<JpegScan> scans{{{}, 0, 0, 0, 0}};
+    for (int c = 0; c < components; ++c) scans.front().components.push_back(c);
+    for (int c = 0; c < components; ++c) scans.push_back({{c}, 1, 63, 0, 10});
+    for (int bit = 10; bit >= 1; --bit)
+        for (int c = 0; c < components; ++c) scans.push_back({{c}, 1, 63, bit, bit - 1});
+    return scans;
+}
+inline JCOEF lastSet(int, JDIMENSION, JDIMENSION, int k) { return k == 63 ? 1024 : 0; }
+inline JCOEF lastOne(int, JDIMENSION, JDIMENSION, int k) { return k == 63 ? 1 : 0; }
 
 }  // namespace testsupport

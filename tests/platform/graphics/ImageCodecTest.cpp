@@ -244,15 +244,15 @@ TEST_F(ImageCodecTest, AHugeDeclaredSizeIsRefusedBeforeDecoding) {
     std::string jpeg = *ImageCodec::encodeJPEG(twoBands(), 0.8);
     std::size_t sof = jpeg.find(bytes({0xFF, 0xC0}));
     ASSERT_NE(sof, std::string::npos);
-    // Height and width follow the segment length and the precision byte: 65000 × 65000, too many
-    // pixels even at 1/8.
+    // Height and width follow the segment length and the precision byte: 65000 × 65000, more than
+    // any camera makes, too many pixels even at 1/8.
     jpeg[sof + 5] = static_cast<char>(0xFD);
     jpeg[sof + 6] = static_cast<char>(0xE8);
     jpeg[sof + 7] = static_cast<char>(0xFD);
     jpeg[sof + 8] = static_cast<char>(0xE8);
     auto r = ImageCodec::decode(jpeg);
     EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.error.find("pixel budget"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("camera"), std::string::npos) << r.error;
 }
 
 std::string bigEndian32(std::uint32_t value) {

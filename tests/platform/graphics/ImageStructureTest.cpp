@@ -130,6 +130,14 @@ TEST(ImageStructureTest, DamagedOrOversizedPicturesAreRefused) {
              b[sof + 8] = static_cast<char>(0xF0);
              return b;
          }},
+        {"JPEG of 20000 x 20000, more than any camera makes (1/8 of it would fit the budget)",
+         [&] {
+             std::string b = jpeg;
+             const std::size_t sof = jpegFrameHeader(b);
+             b[sof + 5] = b[sof + 7] = static_cast<char>(20000 >> 8);
+             b[sof + 6] = b[sof + 8] = static_cast<char>(20000 & 0xFF);
+             return b;
+         }},
         {"JPEG with a segment length past the end",
          [&] {
              std::string b = jpeg;

@@ -18,6 +18,7 @@
 
 #include "platform/graphics/DecoderMemoryBudget.h"
 #include "platform/graphics/ImageCodec.h"
+#include "tests/platform/graphics/DecodePaths.h"
 #include "tests/support/JpegCompressor.h"
 #include "tests/support/TestChild.h"
 #include "tests/support/TestEnvironment.h"
@@ -206,8 +207,7 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
     manyScans += kEndMarker;
     ASSERT_TRUE(ImageCodec::decode(manyScansBase).ok());
     ASSERT_LT(manyScans.size(), 2'000'000u);
-    // Within the number of scans, the picture's largest component sent again and again: passes over
-    // its blocks that a picture as large as the budget allows would take seconds for.
+    // Within the number of scans, the picture's largest component sent again and again.
     const std::string lumaScan = manyScansBase.substr(layout.starts[1], layout.starts[2] - layout.starts[1]);
     std::string manyPasses = manyScansBase.substr(0, layout.end);
     for (int i = 0; i < 150; ++i) manyPasses += lumaScan;
@@ -217,7 +217,7 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
     const ScanLayout refinedLayout = scanLayout(refined);
     ASSERT_EQ(refinedLayout.starts.size(), 10u);
     std::string warning = refined.substr(0, refinedLayout.end);
-    for (int i = 0; i < 2'000; ++i)
+    for (int i = 0; i < 40; ++i)
         warning += refined.substr(refinedLayout.starts.back(), refinedLayout.end - refinedLayout.starts.back());
     warning += kEndMarker;
 
@@ -228,12 +228,14 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
         std::string error;
     };
     const std::vector<Case> cases{
-        {"a small progressive file declaring 30000 x 30000", withDeclaredSize(progressiveJpeg(16, 16), 30000, 30000),
+        {"a small progressive file declaring 14000 x 14000", withDeclaredSize(progressiveJpeg(16, 16), 14000, 14000),
          false, "decoder memory"},
         {"a progressive file repeating a scan 20,000 times", manyScans, false, "scans"},
         {"a progressive file repeating a scan that warns", warning, false, "damaged"},
-        {"a progressive file sending its largest component 150 times", manyPasses, false, "scans"},
-        {"a baseline file declaring 30000 x 30000", withDeclaredSize(encodeJpeg(16, 16, {}), 30000, 30000), false,
+        // Each pass takes every block of the component: the scans' headers show more work than a
+        // picture of its size takes.
+        {"a progressive file sending its largest component 150 times", manyPasses, false, "work"},
+        {"a baseline file declaring 14000 x 14000", withDeclaredSize(encodeJpeg(16, 16, {}), 14000, 14000), false,
          "ends before"},
         {"a small progressive file declaring 6000 x 4000, a size the decoder could hold",
          withDeclaredSize(progressiveJpeg(16, 16), 6000, 4000), false, "ends before"},
@@ -241,15 +243,13 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
         // The largest photos that decode: their coefficients alone take about 144 MB.
         {"a progressive photo of 24 megapixels in full colour detail", progressiveJpeg(6000, 4000, false, true), true, ""},
         {"a progressive photo of 48 megapixels, made smaller", progressiveJpeg(8000, 6000), true, ""},
-        // The least data a whole picture has: a bit for each block's first value. It pays for the
-        // coefficients and scans of a smooth photo of 24 megapixels (the picture itself is what any
-        // file of that size costs), not for those of 20 megapixels in full colour detail.
+        // The least data a whole picture has: a bit for each block's first value.
         {"a progressive picture of one colour", progressiveJpeg(2000, 1500, true, true), true, ""},
         {"a progressive picture of one colour of 12 megapixels in full colour detail",
          progressiveJpeg(4000, 3000, true, true), true, ""},
         {"a progressive picture of one colour of 24 megapixels", progressiveJpeg(6000, 4000, true), true, ""},
         {"a progressive picture of one colour of 20 megapixels in full colour detail",
-         progressiveJpeg(5472, 3648, true, true), false, "work"},
+         progressiveJpeg(5472, 3648, true, true), true, ""},
     };
     for (const auto& c : cases) {
         const auto file = home() / "peak.jpg";
@@ -271,51 +271,11 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
 }  // namespace
 
 namespace {
+using testsupport::DecodePath;
+using testsupport::decodePaths;
+using testsupport::fixture;
+using testsupport::pixelDifference;
 
-// The options of each path that decodes a photo: the reader's page, the album's thumbnail and
-// full-resolution picture, and a sticker.
-struct DecodePath {
-    const char* name;
-    ImageCodec::Options options;
-};
-
-std::vector<DecodePath> decodePaths() {
-    ImageCodec::Options thumbnail;
-    thumbnail.maxPixels = 1'000'000;
-    thumbnail.reducePNGToFit = true;
-    thumbnail.priority = platform::DecoderMemoryBudget::Priority::Background;
-    ImageCodec::Options album;
-    album.reduceJPEGToFit = false;
-    ImageCodec::Options sticker;
-    sticker.maxPixels = 4'000'000;
-    sticker.reduceJPEGToFit = false;
-    return {{"reader", {}}, {"thumbnail", thumbnail}, {"album", album}, {"sticker", sticker}};
-}
-
-// The sum of the absolute differences of two pictures' bytes, or -1 when their sizes differ.
-long long pixelDifference(const platform::Image& a, const platform::Image& b) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
-    cairo_surface_t* sa = a.cairoSurface();
-    cairo_surface_t* sb = b.cairoSurface();
-    cairo_surface_flush(sa);
-    cairo_surface_flush(sb);
-    const unsigned char* pa = cairo_image_surface_get_data(sa);
-    const unsigned char* pb = cairo_image_surface_get_data(sb);
-    long long sum = 0;
-    for (int y = 0; y < a.pixelHeight(); ++y) {
-        const auto* ra = pa + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(sa);
-        const auto* rb = pb + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(sb);
-        for (int x = 0; x < a.pixelWidth() * 4; ++x) sum += std::abs(int(ra[x]) - int(rb[x]));
-    }
-    return sum;
-}
-
-// The bytes of a fixture file of this folder.
-std::string fixture(const std::string& name) {
-    const char* source = std::getenv("COMIC_SOURCE_DIR");
-    std::ifstream in(std::filesystem::path(source ? source : ".") / "tests/platform/graphics/fixtures" / name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 
@@ -351,17 +311,20 @@ TEST_F(JpegBoundsTest, PhotosWithStrayBytesOrArithmeticCodingDecodeOnEveryPath) 
     for (const Case& c : cases) EXPECT_EQ(ImageCodec::structuralProblem(c.bytes), "") << c.what;
 }
 
-// Small files declaring a picture of 20 megapixels in full colour detail, arithmetic-coded: one
-// sends its colour detail again and again (each block passed over 64 times, which took seconds),
-// one is of one colour in libjpeg's own script. Refused on every path before their scans are read.
+// A small file declaring a picture of 20 megapixels in full colour detail, arithmetic-coded, that
+// sends its colour detail again and again (each block passed over 64 times, which took seconds):
+// refused on every path before its scans are read, its scans' headers showing more work than a
+// picture of its size takes. A picture of one colour of that size, in libjpeg's own script, is an
+// ordinary one (a blank page) and decodes.
 TEST_F(JpegBoundsTest, SmallFilesDeclaringLargePicturesAreRefusedBeforeTheirScans) {
-    for (const std::string name : {"arith-repeated-20mp.jpg", "arith-flat-20mp-444.jpg"}) {
-        const std::string bytes = fixture(name);
-        ASSERT_FALSE(bytes.empty()) << name;
-        for (const DecodePath& path : decodePaths()) {
-            const auto r = ImageCodec::decode(bytes, path.options);
-            EXPECT_FALSE(r.ok()) << name << " on the " << path.name << " path";
-            EXPECT_LT(ImageCodec::lastJpegDecoderStepsForTesting(), 100u) << name << " on the " << path.name << " path";
-        }
+    const std::string repeated = fixture("arith-repeated-20mp.jpg"), blank = fixture("arith-flat-20mp-444.jpg");
+    ASSERT_FALSE(repeated.empty());
+    ASSERT_FALSE(blank.empty());
+    for (const DecodePath& path : decodePaths()) {
+        const auto r = ImageCodec::decode(repeated, path.options);
+        EXPECT_FALSE(r.ok()) << "on the " << path.name << " path";
+        EXPECT_LT(ImageCodec::lastJpegDecoderStepsForTesting(), 100u) << "on the " << path.name << " path";
+        if (path.options.maxPixels >= 5472u * 3648 || path.options.reduceJPEGToFit)
+            EXPECT_TRUE(ImageCodec::decode(blank, path.options).ok()) << "on the " << path.name << " path";
     }
 }

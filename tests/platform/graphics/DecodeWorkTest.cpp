@@ -1,0 +1,248 @@
+// The decoders' work, measured while they decode: ordinary photos and pages of every kind decode on
+// every path whose pixel budget they fit, their pixels those of the same picture's baseline file;
+// hostile pictures are refused before their work where their headers show it, and within the
+// allowance of their declared size where they don't.
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/DecodeWork.h"
+#include "platform/graphics/GifDecoder.h"
+#include "platform/graphics/ImageCodec.h"
+#include "tests/platform/graphics/DecodePaths.h"
+#include "tests/support/JpegCompressor.h"
+#include "tests/support/OrdinaryPictures.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+using platform::DecodeWork;
+using platform::GifDecoder;
+using platform::ImageCodec;
+using testsupport::DecodePath;
+using testsupport::decodePaths;
+using testsupport::Look;
+using testsupport::OrdinaryJpeg;
+using testsupport::fixture;
+using testsupport::pixelDifference;
+using testsupport::Sampling;
+
+class DecodeWorkTest : public testsupport::PlatformTest {};
+
+// Whether a JPEG picture of this size fits the path's pixel budget, made smaller where the path
+// allows it.
+bool fits(const DecodePath& path, std::uint64_t width, std::uint64_t height) {
+    if (width * height <= path.options.maxPixels) return true;
+    return path.options.reduceJPEGToFit && ((width + 7) / 8) * ((height + 7) / 8) <= path.options.maxPixels;
+}
+
+std::string describe(const OrdinaryJpeg& spec) {
+    static const char* const looks[] = {"smooth", "grainy", "white page", "plain"};
+    static const char* const samplings[] = {"4:2:0", "4:2:2", "4:4:4", "grey"};
+    return std::to_string(spec.width) + "x" + std::to_string(spec.height) + " " + looks[static_cast<int>(spec.look)] + " " +
+           samplings[static_cast<int>(spec.sampling)] + (spec.progressive ? spec.manyScans ? " many scans" : " progressive" : " baseline") +
+           (spec.arithmetic ? " arithmetic" : "") + (spec.restartRows ? " restarts" : "") + " q" + std::to_string(spec.quality);
+}
+
+// Every kind of ordinary picture, small ones in every sampling and coding, and large ones: white
+// pages of 20 and 24 megapixels in full colour detail (progressive, and arithmetic-coded), a smooth
+// photo of 48 megapixels (progressive with restart markers), one of many scans, a grainy photo in
+// full colour detail.
+TEST_F(DecodeWorkTest, OrdinaryPicturesDecodeOnEveryPathTheirBudgetFits) {
+    std::vector<OrdinaryJpeg> corpus;
+    for (Sampling sampling : {Sampling::Halved, Sampling::HalvedAcross, Sampling::Full, Sampling::Grey}) {
+        for (Look look : {Look::Smooth, Look::Grainy, Look::WhitePage, Look::Plain}) {
+            corpus.push_back({640, 480, look, sampling, true, false, false, 0, 90});
+            corpus.push_back({640, 480, look, sampling, true, true, false, 0, 90});
+            corpus.push_back({640, 480, look, sampling, true, false, true, 0, 90});
+            corpus.push_back({640, 480, look, sampling, true, true, true, 2, 75});
+        }
+        corpus.push_back({1800, 1200, Look::Grainy, sampling, true, false, false, 4, 95});
+    }
+    corpus.push_back({5472, 3648, Look::WhitePage, Sampling::Full, true, false, true, 0, 90});
+    corpus.push_back({6000, 4000, Look::WhitePage, Sampling::Full, true, false, false, 0, 90});
+    corpus.push_back({8000, 6000, Look::Smooth, Sampling::Halved, true, false, false, 1, 85});
+    corpus.push_back({4000, 3000, Look::Smooth, Sampling::Halved, true, true, false, 0, 85});
+    corpus.push_back({4000, 3000, Look::Grainy, Sampling::Full, true, false, false, 0, 90});
+
+    for (const OrdinaryJpeg& spec : corpus) {
+        const std::string what = describe(spec);
+        const std::string bytes = testsupport::ordinaryJpeg(spec);
+        const std::string baseline = testsupport::baselineOf(spec);
+        for (const DecodePath& path : decodePaths()) {
+            if (!fits(path, static_cast<std::uint64_t>(spec.width), static_cast<std::uint64_t>(spec.height))) continue;
+            const auto decoded = ImageCodec::decode(bytes, path.options);
+            ASSERT_TRUE(decoded.ok()) << what << " on the " << path.name << " path: " << decoded.error;
+            // An ordinary picture comes nowhere near its allowance: half of it at the most.
+            EXPECT_LE(DecodeWork::lastSpentOnThisThread() * 2,
+                      DecodeWork::allowance(std::uint64_t(spec.width) * spec.height, bytes.size()))
+                << what << " on the " << path.name << " path";
+            EXPECT_EQ(pixelDifference(decoded.image, ImageCodec::decode(baseline, path.options).image), 0)
+                << what << " on the " << path.name << " path";
+        }
+    }
+}
+
+
+// The file cut halfway through its last scan's data, an end marker added.
+std::string cutInLastScan(const std::string& jpeg) {
+    std::size_t lastScan = jpeg.rfind("\xFF\xDA");
+    return jpeg.substr(0, (lastScan + jpeg.size()) / 2) + "\xFF\xD9";
+}
+
+// A PNG of one colour, 16 bits a channel with alpha, interlaced or not.
+std::string plainPng16(int width, int height, bool interlaced) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 16,
+                 PNG_COLOR_TYPE_RGB_ALPHA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 8, 0x80);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The PNG declaring another size in its header (its CRC made again).
+std::string withPngSize(std::string png, std::uint32_t width, std::uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(png.data() + 12), 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
+int appendGif(GifFileType* gif, const GifByteType* data, int length) {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+}
+
+// A GIF of `frames` frames of one colour, frameWidth × frameHeight, on a screen of screenWidth ×
+// screenHeight.
+std::string plainGif(int screenWidth, int screenHeight, int frameWidth, int frameHeight, int frames) {
+    std::string out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, appendGif, &error);
+    const GifColorType palette[2] = {{255, 255, 255}, {20, 20, 20}};
+    ColorMapObject* map = GifMakeMapObject(2, palette);
+    EGifPutScreenDesc(gif, screenWidth, screenHeight, 1, 0, map);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(frameWidth), 1);
+    for (int f = 0; f < frames; ++f) {
+        EGifPutImageDesc(gif, 0, 0, frameWidth, frameHeight, false, nullptr);
+        for (int y = 0; y < frameHeight; ++y) EGifPutLine(gif, line.data(), frameWidth);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+// Hostile pictures on every path they are asked on: each refused before its work where its headers
+// show it (nothing spent), and stopped within the allowance of its declared size where they don't
+// (or decoded within it, when it costs no more than an ordinary picture of its size). A frame of a
+// GIF larger than its screen costs what its rows on the screen cost.
+TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
+    using testsupport::bitByBitRefinements;
+    using testsupport::coefficientJpeg;
+    using testsupport::lastSet;
+    // Arithmetic-coded refinements of every coefficient, bit by bit: each decides all 63 of every
+    // block in a fraction of a bit.
+    const std::string arithmeticGrey = coefficientJpeg(4896, 3264, true, true, bitByBitRefinements(1), lastSet, JCS_GRAYSCALE);
+    const std::string arithmeticColour = coefficientJpeg(3672, 2448, true, true, bitByBitRefinements(3), lastSet);
+    const std::string huffmanGrey = coefficientJpeg(6364, 4243, true, false, bitByBitRefinements(1), lastSet, JCS_GRAYSCALE);
+    ASSERT_LT(arithmeticGrey.size(), 4'000u);
+    ASSERT_LT(huffmanGrey.size(), 1'500'000u);
+    const std::string bigGrey =
+        coefficientJpeg(64, 64, true, true, {}, testsupport::lastOne, JCS_GRAYSCALE);
+    std::string declared43800 = bigGrey;
+    for (std::size_t at = 2; at + 9 < declared43800.size(); ++at) {
+        if (static_cast<unsigned char>(declared43800[at]) == 0xFF && static_cast<unsigned char>(declared43800[at + 1]) == 0xC9) {
+            declared43800[at + 5] = static_cast<char>(43800 >> 8), declared43800[at + 6] = static_cast<char>(43800 & 0xFF);
+            declared43800[at + 7] = static_cast<char>(43800 >> 8), declared43800[at + 8] = static_cast<char>(43800 & 0xFF);
+            break;
+        }
+    }
+    const std::string png = plainPng16(64, 64, true);
+    // A frame of 16 megapixels whose data is cut to 300 bytes, its end and the file's added.
+    const std::string shortFrame = plainGif(4000, 4000, 4000, 4000, 1).substr(0, 300) + std::string("\0;", 2);
+
+    struct Case {
+        std::string what;
+        std::string bytes;
+        std::uint64_t declaredPixels;
+        std::vector<std::string> paths;
+        std::string error;      // what the refusal says; empty: the picture decodes
+        std::uint64_t mostSpent;  // the most work the decoding may count (none: its allowance)
+    };
+    constexpr std::uint64_t kAllowance = ~std::uint64_t{0};
+    // A frame on a screen of one pixel: its first row, 3,000 pixels, and the one pixel made.
+    const std::uint64_t gifFrameRow = 3000 * 4 + 2;
+    const std::vector<Case> cases{
+        // Twelve passes deciding every coefficient: no more than an ordinary picture of its size costs.
+        {"arithmetic refinements of 16 megapixels of grey", arithmeticGrey, 4896ull * 3264,
+         {"reader", "thumbnail", "album"}, "", kAllowance},
+        {"the same cut in its last scan", cutInLastScan(arithmeticGrey), 4896ull * 3264, {"reader"}, "ends before", 0},
+        // In full colour detail, three times the blocks: its data decides more than its size allows.
+        {"arithmetic refinements of 9 megapixels in full colour detail", arithmeticColour, 3672ull * 2448,
+         {"reader", "thumbnail", "album"}, "more work", kAllowance},
+        {"Huffman refinements of 27 megapixels of grey", huffmanGrey, 6364ull * 4243, {"reader"}, "", kAllowance},
+        // Its colour detail sent 64 times: its scans' headers show it.
+        {"arithmetic passes over 20 megapixels 64 times", fixture("arith-repeated-20mp.jpg"), 5472ull * 3648,
+         {"reader", "album"}, "more work", 0},
+        {"one arithmetic-coded scan declaring 43800 x 43800", declared43800, 43800ull * 43800, {"reader", "thumbnail"},
+         "camera", 0},
+        {"a PNG declaring 20000 x 20000", withPngSize(png, 20000, 20000), 20000ull * 20000, {"reader", "thumbnail"},
+         "camera", 0},
+        {"a GIF frame of 4000 x 4000 in 300 bytes", shortFrame, 4000ull * 4000, {"frames"}, "less data", 0},
+        {"a GIF of 40 frames of 3000 x 3000 on a screen of one pixel", plainGif(1, 1, 3000, 3000, 40), 1, {"frames"}, "",
+         40 * gifFrameRow},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& pathName : c.paths) {
+            const std::string where = c.what + " on the " + pathName + " path";
+            std::string error;
+            if (pathName == "frames") {
+                const auto r = GifDecoder::decodeAnimated(c.bytes);
+                error = r.error;
+                if (r.ok()) EXPECT_EQ(r.animation.frameCount(), 40u) << where;
+            } else {
+                for (const DecodePath& path : decodePaths())
+                    if (path.name == pathName) error = ImageCodec::decode(c.bytes, path.options).error;
+            }
+            const std::uint64_t spent = DecodeWork::lastSpentOnThisThread();
+            if (c.error.empty()) {
+                EXPECT_EQ(error, "") << where;
+            } else {
+                EXPECT_NE(error.find(c.error), std::string::npos) << where << ": " << error;
+            }
+            // Stopped at the first count past the allowance: a row of blocks' work at the most.
+            const std::uint64_t allowance = DecodeWork::allowance(c.declaredPixels, c.bytes.size());
+            EXPECT_LE(spent, std::min(c.mostSpent, allowance + allowance / 100)) << where;
+        }
+    }
+}
+
+}  // namespace
