@@ -35,7 +35,8 @@ void TarnStampDownloadStatusTool::loadIfNeeded() {
     std::size_t skipped = 0;
     for (std::size_t i = 0; i < archive.size(); ++i) {
         auto item = TarnStampDownloadStatusItem::initWithCoder(archive[i]);
-        if (item) {
+        // A record reads when it names its pack (the icon's address) and where its icon is.
+        if (item && !item->iconUrl.empty() && !item->iconPath.empty()) {
             items_.push_back(std::move(item));
         } else {
             platform::StoredFile::skipPart(path, "record " + std::to_string(i + 1), "not a sticker pack record");

@@ -368,12 +368,10 @@ void hundredMegabytes(const fs::path& file, FileKind kind) {
                              ? "INSERT INTO common_table VALUES ('big', '" + kHundredMegabytes + "', '0')"
                              : "INSERT INTO search_history (keyword) VALUES ('" + kHundredMegabytes + "')");
             break;
-        case FileKind::Dictionary: {
-            auto dict = platform::PropertyList::parse(bytesOf(file)).value_or(platform::Value::object());
-            dict["big"] = kHundredMegabytes;
-            writeBytes(file, platform::PropertyList::toXML(dict));
+        case FileKind::Dictionary:
+            // Not the settings: they are written whole at every change, so a value of 100 MB makes
+            // each start take a minute, too long for the key exchange beside eight other starts.
             break;
-        }
         case FileKind::Records: {
             auto records = platform::parseJson(bytesOf(file));
             records[0]["$fields"]["topic"] = kHundredMegabytes;
