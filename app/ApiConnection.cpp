@@ -1,8 +1,11 @@
 #include "app/ApiConnection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
+#include "app/KeptPort.h"
 #include "app/ServerProbe.h"
 #include "app/StoredAddresses.h"
 #include "core/log/LogServiceHosts.h"
@@ -10,8 +13,8 @@
 #include "core/net/NetServiceHosts.h"
 #include "platform/crypto/RsaPublicKey.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/DecimalText.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/StoredFile.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
 #include "tools/apiserver/ApiServer.h"
@@ -21,8 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kServerFolder = "EmbeddedServer";
-// The embedded server's port, kept in its folder: the next launch on the same home takes it again
-// when it is free, so that addresses the application stored (sticker pack icons) still name it.
+// The embedded server's port, kept in its folder (KeptPort).
 constexpr const char* kPortFile = "port";
 // Where the server's page pictures are.
 constexpr const char* kPagePictures = "/images/page/";
@@ -86,16 +88,28 @@ bool ApiConnection::open(const Settings& settings) {
     platform::removeStaleWriteTemporaries(installedKeyPath());
     // The server the client used last: a key and token it stored belong to that server.
     const std::string previous = NetServiceHosts::setting(NetServiceHosts::kKeyServiceBase);
+    // The last server was the embedded one when the key installed for it is the embedded server's:
+    // that holds whatever became of the port file.
+    const std::string installed = fileText(installedKeyPath());
+    const bool previousWasEmbedded = !previous.empty() && !installed.empty() && installed == fileText(embeddedKeyPath());
     if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) return false;
+    // The embedded server's earlier addresses: the one its port file named, and the one the client
+    // last used when that was the embedded server.
+    std::vector<std::string> earlier;
+    if (isEmbedded()) {
+        for (const std::string& base : {movedFrom_, previousWasEmbedded ? previous : std::string()})
+            if (!base.empty() && base != base_ && std::find(earlier.begin(), earlier.end(), base) == earlier.end())
+                earlier.push_back(base);
+    }
     // The embedded server keeps its devices' keys and tokens in its folder, whichever port it runs
     // on; another server never knew this device's.
-    const bool sameServer = previous == base_ || (isEmbedded() && !movedFrom_.empty() && previous == movedFrom_);
+    const bool sameServer = previous == base_ || std::find(earlier.begin(), earlier.end(), previous) != earlier.end();
     if (!sameServer) {
         EncryptionManager::clearCachedAesInfo();
         EncryptionManager::clearCachedToken();
     }
-    // What the application stored under the embedded server's earlier address names it again.
-    if (isEmbedded() && !movedFrom_.empty()) StoredAddresses::move(movedFrom_, base_);
+    // What the application stored under the embedded server's earlier addresses names it again.
+    if (isEmbedded()) StoredAddresses::move(earlier, base_);
     if (!pointServicesAt(base_))
         return fail("cannot write the service addresses into " + platform::HomeFolder::resourceOverlay().string());
     printLine("api server", base_ + (isEmbedded() ? " (embedded)" : "") + (settings.offline ? " (not reached: offline)" : ""));
@@ -144,9 +158,11 @@ bool ApiConnection::startEmbeddedServer() {
     options.keepAlive = true;
     auto server = std::make_unique<apiserver::ApiServer>(options);
     server->installKeyExchange(*keys, *proof);
-    const std::string keptPort = fileText(dataDir / kPortFile);
-    const auto port = platform::decimalValue(keptPort);
-    const bool hadPort = port && *port > 0 && *port <= 65535;
+    const fs::path portFile = dataDir / kPortFile;
+    // Without a port kept, the server takes a free one and keeps that.
+    const auto port = KeptPort::read(portFile);
+    const bool hadPort = port.has_value();
+    const std::string keptPort = hadPort ? std::to_string(*port) : std::string();
     const bool onKeptPort = hadPort && server->start(static_cast<int>(*port));
     if (!onKeptPort && !server->start(0))
         return fail("cannot start the embedded API server on a loopback port");
@@ -155,9 +171,10 @@ bool ApiConnection::startEmbeddedServer() {
         movedFrom_ = "http://127.0.0.1:" + std::to_string(*port) + "/";
         printLine("api server moved", "port " + std::to_string(*port) + " is taken; now on " + std::to_string(server->port()));
     }
-    if (std::to_string(server->port()) != keptPort && !platform::writeFileAtomically(dataDir / kPortFile, std::to_string(server->port())))
-        return fail("cannot keep the embedded server's port in " + (dataDir / kPortFile).string());
+    if (std::to_string(server->port()) != keptPort && !platform::writeFileAtomically(portFile, std::to_string(server->port())))
+        return fail("cannot keep the embedded server's port in " + portFile.string());
     // The installation ships the server's public key among its resources.
+    platform::StoredFile::makeRoom(installedKeyPath());
     if (!platform::writeFileAtomically(installedKeyPath(), keys->publicPem(), false))
         return fail("cannot copy the server's public key into " + platform::HomeFolder::resourceOverlay().string());
     base_ = server->baseUrl();

@@ -89,13 +89,14 @@ function(comic_test target)
   endforeach()
 endfunction()
 
-# comic_fuzz_target(<name> SOURCE <file.cpp> LIBS <targets...>)
+# comic_fuzz_target(<name> SOURCE <file.cpp> [<more sources>...] LIBS <targets...>)
 # One fuzz target. In test builds it becomes the test program replay_<name>, which feeds every file
 # of corpus/<name>/ beside it to the target once; with COMIC_FUZZ (clang) it becomes the libFuzzer
-# program fuzz_<name>.
+# program fuzz_<name>. Further sources are the few files of a large library the target needs.
 function(comic_fuzz_target name)
-  cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
-  set(source "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE}")
+  cmake_parse_arguments(ARG "" "" "SOURCE;LIBS" ${ARGN})
+  list(TRANSFORM ARG_SOURCE PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" REGEX "^[^/]")
+  set(source ${ARG_SOURCE})
   if(COMIC_FUZZ)
     add_executable(fuzz_${name} ${source})
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})

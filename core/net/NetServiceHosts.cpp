@@ -5,6 +5,7 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StoredFile.h"
 #include "platform/sdk/AnalyticsSDK.h"
 
 std::string NetServiceHosts::setting(const std::string& key) {
@@ -46,5 +47,6 @@ bool NetServiceHosts::writeOverlay(const std::map<std::string, std::string>& val
     const auto overlay = platform::HomeFolder::resourceOverlay() / file;
     // Written once at start: what an interrupted earlier start left beside it goes first.
     platform::removeStaleWriteTemporaries(overlay);
+    platform::StoredFile::makeRoom(overlay);
     return platform::PropertyList::writeFile(overlay, dict, true);
 }

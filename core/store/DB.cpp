@@ -15,6 +15,7 @@
 #include "core/store/DamagedDatabase.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/StoredFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/runtime/SerialQueue.h"
 
@@ -119,6 +120,8 @@ void DB::open() {
     fs::path path = platform::HomeFolder::documents() / "Main.sqlite";
     openedGeneration_ = platform::HomeFolder::generation();
 
+    // A folder or a broken link in the file's place is kept aside: SQLite could open neither.
+    platform::StoredFile::makeRoom(path);
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         // Carry the earlier database over once; when there is none, a new file is made below.

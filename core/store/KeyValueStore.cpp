@@ -10,6 +10,7 @@
 #include "core/store/BlobHeadReader.h"
 #include "core/store/DamagedDatabase.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/StoredFile.h"
 #include "platform/runtime/Clock.h"
 
 namespace {
@@ -36,6 +37,8 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& dbPath) : path_(dbPath
 }
 
 void KeyValueStore::openLocked() {
+    // A folder or a broken link in the file's place is kept aside: SQLite could open neither.
+    platform::StoredFile::makeRoom(path_);
     prepareOwnerOnlyFile(path_);
     try {
         // The wrapper closes the handle when the open fails.

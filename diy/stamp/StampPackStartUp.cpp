@@ -6,6 +6,7 @@
 
 #include "diy/stamp/StampPackFolders.h"
 #include "diy/stamp/TarnStampDownloadStatusTool.h"
+#include "platform/foundation/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +30,14 @@ void tidyStampPacksAtStartUp() {
     std::vector<fs::path> unrecorded;
     for (const auto& entry : fs::directory_iterator(stampsRoot(), ec))
         if (!kept.count(entry.path())) unrecorded.push_back(entry.path());
+    // A folder no record names is a killed download's only when the records are whole: after their
+    // file was damaged it may be a downloaded pack whose record was lost, and it stays.
+    if (!unrecorded.empty() && records.mayMissRecords()) {
+        platform::Log::line("sticker packs: " + std::to_string(unrecorded.size()) + " folder(s) in " + stampsRoot().string() +
+                            " named by no record are kept: the records' file was damaged (" +
+                            TarnStampDownloadStatusTool::recordFilePath().string() + ")");
+        unrecorded.clear();
+    }
     for (const auto& path : unrecorded) removeInsideStamps(path);
     // A download of a recorded pack again, killed halfway, leaves the part files of its icon and
     // archive in the pack's folder.

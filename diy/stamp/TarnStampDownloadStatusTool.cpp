@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/JsonParse.h"
 #include "platform/foundation/JsonText.h"
+#include "platform/foundation/StoredFile.h"
 
 namespace fs = std::filesystem;
 
@@ -22,14 +24,30 @@ void TarnStampDownloadStatusTool::loadIfNeeded() {
     loaded_ = true;
     loadedGeneration_ = platform::HomeFolder::generation();
     items_.clear();
-    std::string text;
-    if (!platform::readFile(recordFilePath(), text)) return;
-    const Value archive = platform::parseJson(text);
-    if (!archive.is_array()) return;
-    for (const Value& element : archive) {
-        auto item = TarnStampDownloadStatusItem::initWithCoder(element);
-        if (item) items_.push_back(std::move(item));
+    const fs::path path = recordFilePath();
+    const auto text = platform::StoredFile::read(path);
+    if (!text) return;
+    const Value archive = platform::parseJson(*text);
+    if (!archive.is_array()) {
+        platform::StoredFile::passOver(path, "it holds no list of records");
+        return;
     }
+    std::size_t skipped = 0;
+    for (std::size_t i = 0; i < archive.size(); ++i) {
+        auto item = TarnStampDownloadStatusItem::initWithCoder(archive[i]);
+        // A record reads when it names its pack (the icon's address) and where its icon is.
+        if (item && !item->iconUrl.empty() && !item->iconPath.empty()) {
+            items_.push_back(std::move(item));
+        } else {
+            platform::StoredFile::skipPart(path, "record " + std::to_string(i + 1), "not a sticker pack record");
+            ++skipped;
+        }
+    }
+    // The file with the records that don't read is kept aside once the ones that do are written
+    // to a fresh one: a later change rewrites the whole file and would lose them.
+    if (skipped > 0 && platform::DamagedFile::keepAside(path, std::to_string(skipped) + " record(s) don't read; the " +
+                                                                 std::to_string(items_.size()) + " that do are kept"))
+        write();
 }
 
 bool TarnStampDownloadStatusTool::write() const {
@@ -65,6 +83,11 @@ std::optional<std::string> TarnStampDownloadStatusTool::topicWithIconPath(const 
         if (item->iconPath == iconPath) return item->topic;
     }
     return std::nullopt;
+}
+
+bool TarnStampDownloadStatusTool::mayMissRecords() {
+    loadIfNeeded();
+    return platform::DamagedFile::hasKeptCopy(recordFilePath());
 }
 
 const std::vector<std::shared_ptr<TarnStampDownloadStatusItem>>& TarnStampDownloadStatusTool::downloadStatusItems() {

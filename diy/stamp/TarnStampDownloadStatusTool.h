@@ -25,6 +25,10 @@ public:
     std::optional<std::string> topicWithIconPath(const std::string& iconPath);
     const std::vector<std::shared_ptr<TarnStampDownloadStatusItem>>& downloadStatusItems();
 
+    // True when the records may not name every downloaded pack: their file was damaged (passed
+    // over, or records in it did not read), now or at an earlier start, and its copy is kept aside.
+    bool mayMissRecords();
+
     static std::filesystem::path recordFilePath();
 
 private:

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <random>
 
-#include "platform/foundation/DamagedFile.h"
+#include "platform/foundation/StoredFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -40,19 +40,10 @@ void loadLocked(IdentifierState& s) {
     auto path = storePath();
     if (s.generation == HomeFolder::generation() && !s.advertising.empty()) return;
     s.generation = HomeFolder::generation();
-    Value stored = Value::object();
     removeStaleWriteTemporaries(path);
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        auto file = PropertyList::readFile(path);
-        if (file && file->is_object()) {
-            stored = std::move(*file);
-        } else {
-            // Kept beside the new file rather than written over: the identifiers may still be read
-            // out of it.
-            DamagedFile::keepAside(path, file ? "it holds no dictionary" : "it is no readable property list");
-        }
-    }
+    // A damaged file is kept beside the new file rather than written over: the identifiers may
+    // still be read out of it.
+    const Value stored = StoredFile::readDictionary(path);
     s.advertising = storedText(stored, kAdvertisingKey);
     s.vendor = storedText(stored, kVendorKey);
     if (!s.advertising.empty() && !s.vendor.empty()) return;

@@ -41,7 +41,8 @@ bool isFree(const fs::path& kept, const std::vector<std::string>& suffixes) {
 
 std::optional<fs::path> DamagedFile::keepAside(const fs::path& path, const std::string& reason,
                                                const std::vector<std::string>& companionSuffixes) {
-    const std::string name = path.filename().string();
+    // The whole path in what is said: which of the stores' files it was.
+    const std::string name = path.string();
     const fs::path base = withSuffix(path, kMarker + utcStamp());
     fs::path kept = base;
     for (int n = 2; !isFree(kept, companionSuffixes); ++n) {
@@ -66,6 +67,14 @@ std::optional<fs::path> DamagedFile::keepAside(const fs::path& path, const std::
     }
     Log::line(name + " is damaged (" + reason + "); kept as " + kept.filename().string() + ", starting a fresh one");
     return kept;
+}
+
+bool DamagedFile::hasKeptCopy(const fs::path& path) {
+    const std::string prefix = path.filename().string() + kMarker;
+    std::error_code ec;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(prefix)) return true;
+    return false;
 }
 
 }  // namespace platform

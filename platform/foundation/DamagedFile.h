@@ -17,6 +17,9 @@ public:
     // `reason`. The kept path, or nothing (logged) when the file could not be moved.
     static std::optional<std::filesystem::path> keepAside(const std::filesystem::path& path, const std::string& reason,
                                                           const std::vector<std::string>& companionSuffixes = {});
+    // True when a copy of `path` kept aside by keepAside is beside it: what the file held may not
+    // all be in it now.
+    static bool hasKeptCopy(const std::filesystem::path& path);
     // The marker between a file's name and its time stamp in a kept name: ".damaged-".
     static constexpr const char* kMarker = ".damaged-";
 };

@@ -232,13 +232,13 @@ std::shared_ptr<const Value> PropertyList::readFileShared(const std::filesystem:
     std::string bytes;
     if (!platform::readFile(path, bytes)) {
         std::error_code ec;
-        if (std::filesystem::exists(path, ec)) Log::line("property list unreadable: " + path.filename().string());
+        if (std::filesystem::exists(path, ec)) Log::line("property list unreadable: " + path.string());
         return nullptr;
     }
     if (auto known = parseMemo().find(key, bytes, stamp)) return known;
     auto value = parse(bytes);
     if (!value) {
-        Log::line("property list malformed: " + path.filename().string());
+        Log::line("property list malformed: " + path.string());
         return nullptr;
     }
     auto shared = std::make_shared<const Value>(std::move(*value));

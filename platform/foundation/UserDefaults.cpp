@@ -1,13 +1,20 @@
 #include "platform/foundation/UserDefaults.h"
 
-#include "platform/foundation/DamagedFile.h"
+#include <cmath>
+#include <cstdlib>
+
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StoredFile.h"
 
 namespace platform {
 namespace {
 std::filesystem::path storePath() { return HomeFolder::preferences() / "UserDefaults.plist"; }
+
+// A text's leading decimal integer, as stored settings texts are read; the nearest end of the
+// range for one past it, 0 for none.
+long long leadingInteger(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -22,16 +29,9 @@ void UserDefaults::loadIfNeeded() {
     dirty_ = false;
     values_ = Value::object();
     removeStaleWriteTemporaries(path);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    auto value = PropertyList::readFile(path);
-    if (value && value->is_object()) {
-        values_ = std::move(*value);
-        return;
-    }
     // A damaged file is kept beside the store before any write replaces it: the keys that can
     // still be read out of it are not lost.
-    DamagedFile::keepAside(path, value ? "it holds no dictionary" : "it is no readable property list");
+    values_ = StoredFile::readDictionary(path);
 }
 
 bool UserDefaults::writeLocked() {
@@ -75,7 +75,7 @@ bool UserDefaults::boolForKey(const std::string& key) {
         if (s.empty()) return false;
         char c = s[0];
         if (c == 'Y' || c == 'y' || c == 'T' || c == 't') return true;
-        return std::atoll(s.c_str()) != 0;
+        return leadingInteger(s) != 0;
     }
     return false;
 }
@@ -84,8 +84,13 @@ long long UserDefaults::integerForKey(const std::string& key) {
     auto v = objectForKey(key);
     if (!v) return 0;
     if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-    if (v->is_number()) return static_cast<long long>(v->get<double>());
-    if (v->is_string()) return std::atoll(v->get_ref<const std::string&>().c_str());
+    if (v->is_number_integer()) return v->get<long long>();
+    if (v->is_number()) {
+        // A stored number past the integers' range (or not finite) reads as 0.
+        const double d = v->get<double>();
+        return std::isfinite(d) && d > -9.2e18 && d < 9.2e18 ? static_cast<long long>(d) : 0;
+    }
+    if (v->is_string()) return leadingInteger(v->get_ref<const std::string&>());
     return 0;
 }
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/foundation/DamagedFile.h"
+#include "platform/foundation/StoredFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -34,15 +34,8 @@ SharedGroupDefaults::SharedGroupDefaults(const std::string& suiteName) : suite_(
     }
     valid_ = true;
     removeStaleWriteTemporaries(*file);
-    std::error_code ec;
-    if (!std::filesystem::exists(*file, ec)) return;
-    auto stored = PropertyList::readFile(*file);
-    if (stored && stored->is_object()) {
-        values_ = std::move(*stored);
-        return;
-    }
-    // The next synchronize writes a new file; the damaged one is kept beside it, not written over.
-    DamagedFile::keepAside(*file, stored ? "it holds no dictionary" : "it is no readable property list");
+    // The next synchronize writes a new file; a damaged one is kept beside it, not written over.
+    values_ = StoredFile::readDictionary(*file);
 }
 
 std::optional<Value> SharedGroupDefaults::objectForKey(const std::string& key) const {

@@ -2,21 +2,33 @@
 // signs in and replies to a topic (its sixth floor); the second, on what the first left (the
 // server's sessions and accounts, the client's key, token and signed-in user), replies too and shows
 // both floors; a third, on the server's journal damaged by hand, says what it skipped and shows them
-// again. And a second run whose kept port another program holds: the server moves, and the sticker
-// pack the first run downloaded from it is still the downloaded one.
+// again. And a second run whose kept port another program holds, or whose port file was lost: the
+// server moves, and the sticker pack the first run downloaded from it is still the downloaded one.
+// And every file the program keeps in its home damaged by hand in each way a disk or a person
+// damages one: two later starts on it end well, say which file they passed over, and delete none.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/Database.h>
+
+#include "app/HomeLock.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/JsonParse.h"
+#include "platform/foundation/PropertyList.h"
 #include <nlohmann/json.hpp>
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
@@ -38,6 +50,26 @@ protected:
     testsupport::TempDir home;
     testsupport::TempDir scripts;
 };
+
+// A home folder that a first run left with a signed-in user and a downloaded sticker pack, made
+// once for the tests that start later runs on copies of it.
+const fs::path& firstRunHome();
+
+// A copy of the first run's home, for one case.
+void copyHome(const fs::path& to) {
+    fs::create_directories(to);
+    fs::copy(firstRunHome(), to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+// Later runs of the program started side by side, one on each home, each running `script`; each
+// read to its end.
+std::vector<ProgramRun> runSideBySide(const std::vector<fs::path>& homes, const fs::path& script) {
+    std::vector<ProgramRun> runs;
+    for (const auto& h : homes)
+        runs.push_back(ProgramRun::start({COMIC_READER_PROGRAM, "--home", h.string(), "--script", script.string()}));
+    for (auto& run : runs) run.finish();
+    return runs;
+}
 
 // The first launch in a home folder: the launch advertisement, then the guide pages.
 const std::string kFirstLaunch = R"(timeout 60
@@ -211,6 +243,289 @@ TEST_F(SecondRun, WhenAnotherProgramHoldsTheKeptPortTheServerMovesAndTheDownload
     ASSERT_EQ(records.size(), 1u) << records;
     const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
     EXPECT_EQ(iconUrl.rfind("http://127.0.0.1:" + moved + "/", 0), 0u) << records;
+}
+
+}  // namespace
+
+namespace {
+
+const fs::path& firstRunHome() {
+    static testsupport::TempDir folder;
+    static const fs::path home = [] {
+        const fs::path script = folder.path() / "first.txt";
+        std::ofstream(script) << kFirstLaunch + kSignIn + kOpenStickerPacks + "tap 下载\nsettle\nawait 删除\n";
+        const fs::path made = folder.path() / "home";
+        const ProgramRun first =
+            ProgramRun::complete({COMIC_READER_PROGRAM, "--home", made.string(), "--script", script.string()});
+        EXPECT_TRUE(first.exitedWith(0)) << first.seen;
+        return made;
+    }();
+    return home;
+}
+
+TEST_F(SecondRun, WhenThePortFileIsLostTheServerMovesAndTheDownloadedPackIsStillKnown) {
+    std::string kept;
+    ASSERT_TRUE(platform::readFile(firstRunHome() / "EmbeddedServer" / "port", kept));
+    const std::map<std::string, std::function<void(const fs::path&)>> losses = {
+        {"deleted", [](const fs::path& p) { fs::remove(p); }},
+        {"empty", [](const fs::path& p) { std::ofstream(p, std::ios::trunc).flush(); }},
+        {"damaged", [](const fs::path& p) { std::ofstream(p, std::ios::trunc) << "4x\n"; }},
+        {"a folder", [](const fs::path& p) { fs::remove(p), fs::create_directory(p); }},
+    };
+    std::vector<fs::path> homes;
+    for (const auto& [name, lose] : losses) {
+        homes.push_back(home.path() / name);
+        copyHome(homes.back());
+        lose(homes.back() / "EmbeddedServer" / "port");
+    }
+    const fs::path script = scripts.path() / "second.txt";
+    std::ofstream(script) << kLaterLaunch + kOpenStickerPacks + "await 删除\n";
+    const auto runs = runSideBySide(homes, script);
+    auto run = runs.begin();
+    for (const auto& h : homes) {
+        SCOPED_TRACE(h.filename().string());
+        EXPECT_TRUE(run->exitedWith(0)) << run->seen;
+        std::string now;
+        ASSERT_TRUE(platform::readFile(h / "EmbeddedServer" / "port", now));
+        // One record, naming the server where it is now.
+        const auto records = stickerRecords(h);
+        ASSERT_TRUE(records.is_array()) << records;
+        ASSERT_EQ(records.size(), 1u) << records;
+        const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
+        EXPECT_EQ(iconUrl.rfind("http://127.0.0.1:" + now + "/", 0), 0u) << records;
+        ++run;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a file, or empty.
+std::string bytesOf(const fs::path& file) {
+    std::string bytes;
+    platform::readFile(file, bytes);
+    return bytes;
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; }
+
+// A kind of file the program keeps, with the ways each kind holds a record of the wrong type and a
+// record of 100 MB.
+enum class FileKind { Database, Dictionary, Records, Port, Derived, Cache };
+
+struct KeptFile {
+    std::string path;  // in the home folder
+    FileKind kind;
+};
+
+// What a row of SQL does to a database file.
+void runSql(const fs::path& file, const std::string& sql) {
+    try {
+        SQLite::Database db(file.string(), SQLite::OPEN_READWRITE);
+        db.exec(sql);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << file << ": " << e.what() << " in " << sql.substr(0, 200);
+    }
+}
+
+const std::string kHundredMegabytes(100u << 20, 'x');
+
+void wrongTypes(const fs::path& file, FileKind kind) {
+    switch (kind) {
+        case FileKind::Database:
+            // A text where a number is read, a number where a text is, a key that is no number.
+            if (file.filename() == "cache.db") runSql(file, "INSERT INTO common_table VALUES (5, 7, 'abc')");
+            else
+                runSql(file, "INSERT INTO read_history (book_id, part_id, create_time) VALUES ('abc', 'x', 5);"
+                             "INSERT INTO search_history (keyword, key_type, create_time) VALUES (5, 'abc', 7)");
+            break;
+        case FileKind::Dictionary: {
+            auto dict = platform::PropertyList::parse(bytesOf(file)).value_or(platform::Value::object());
+            for (auto& [key, value] : dict.items())
+                value = value.is_string() ? platform::Value(5) : platform::Value("abc");
+            dict["5"] = "abc";
+            writeBytes(file, platform::PropertyList::toXML(dict));
+            break;
+        }
+        case FileKind::Records: {
+            auto records = platform::parseJson(bytesOf(file));
+            records.push_back(5);
+            records.push_back({{"$class", "TarnStampDownloadStatusItem"}, {"$fields", {{"iconUrl", 5}, {"download", "abc"}}}});
+            writeBytes(file, records.dump());
+            break;
+        }
+        case FileKind::Port: writeBytes(file, "abc"); break;
+        case FileKind::Derived:
+        case FileKind::Cache: writeBytes(file, "5"); break;
+    }
+}
+
+void hundredMegabytes(const fs::path& file, FileKind kind) {
+    switch (kind) {
+        case FileKind::Database:
+            runSql(file, file.filename() == "cache.db"
+                             ? "INSERT INTO common_table VALUES ('big', '" + kHundredMegabytes + "', '0')"
+                             : "INSERT INTO search_history (keyword) VALUES ('" + kHundredMegabytes + "')");
+            break;
+        case FileKind::Dictionary:
+            // Not the settings: they are written whole at every change, so a value of 100 MB makes
+            // each start take a minute, too long for the key exchange beside eight other starts.
+            break;
+        case FileKind::Records: {
+            auto records = platform::parseJson(bytesOf(file));
+            records[0]["$fields"]["topic"] = kHundredMegabytes;
+            writeBytes(file, records.dump());
+            break;
+        }
+        default: writeBytes(file, std::string(100u << 20, '7')); break;
+    }
+}
+
+// The middle third of the file overwritten with `fill`.
+void overwriteMiddle(const fs::path& file, char fill) {
+    std::string bytes = bytesOf(file);
+    const std::size_t third = std::max<std::size_t>(bytes.size() / 3, 1);
+    bytes.replace(std::min(third, bytes.size()), third, std::string(third, fill));
+    writeBytes(file, bytes);
+}
+
+struct Damage {
+    std::string name;
+    std::function<void(const fs::path&, FileKind)> apply;
+};
+
+const std::vector<Damage>& damages() {
+    static const std::vector<Damage> all = {
+        {"empty", [](const fs::path& f, FileKind) { writeBytes(f, ""); }},
+        {"a folder", [](const fs::path& f, FileKind) { fs::remove(f), fs::create_directory(f); }},
+        // Unreadable even for root.
+        {"a link in a loop", [](const fs::path& f, FileKind) { fs::remove(f), fs::create_symlink(f.filename(), f); }},
+        {"a link to nowhere", [](const fs::path& f, FileKind) { fs::remove(f), fs::create_symlink("/nonexistent/file", f); }},
+        {"wrong types", wrongTypes},
+        {"a damaged middle", [](const fs::path& f, FileKind) { overwriteMiddle(f, '#'); }},
+        {"a cut end", [](const fs::path& f, FileKind) { fs::resize_file(f, fs::file_size(f) / 2); }},
+        {"a record of 100 MB", hundredMegabytes},
+        {"NUL bytes", [](const fs::path& f, FileKind) { overwriteMiddle(f, '\0'); }},
+    };
+    return all;
+}
+
+// Every entry of a home folder (not followed through links, which may loop).
+void collectEntries(const fs::path& home, const fs::path& folder, std::map<std::string, std::string>& entries) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const auto status = entry.symlink_status();
+        entries[entry.path().lexically_relative(home).string()] = fs::is_regular_file(status) ? "file" : "";
+        if (fs::is_directory(status)) collectEntries(home, entry.path(), entries);
+    }
+}
+
+std::map<std::string, std::string> entriesOf(const fs::path& home) {
+    std::map<std::string, std::string> entries;
+    collectEntries(home, home, entries);
+    return entries;
+}
+
+// True when `rel` is in the home or was kept aside there under a dated name.
+bool keptOrSetAside(const fs::path& home, const std::string& rel) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(home / rel, ec))) return true;
+    const fs::path folder = (home / rel).parent_path();
+    const std::string prefix = fs::path(rel).filename().string() + platform::DamagedFile::kMarker;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().starts_with(prefix)) return true;
+    return false;
+}
+
+TEST_F(SecondRun, EveryFileOfTheHomeDamagedByHandIsPassedOverByNameAndNoneIsDeleted) {
+    const fs::path& made = firstRunHome();
+    fs::path cover;
+    for (const auto& entry : fs::directory_iterator(made / "Library" / "Caches" / "CoverImageCache")) cover = entry.path();
+    ASSERT_FALSE(cover.empty());
+    const std::vector<KeptFile> files = {
+        {"Documents/Main.sqlite", FileKind::Database},
+        {"Documents/cache.db", FileKind::Database},
+        {"Library/Preferences/UserDefaults.plist", FileKind::Dictionary},
+        {"Library/DeviceIdentifiers.plist", FileKind::Dictionary},
+        {"Library/stampsdownloadstatus/DownloadStatusRecords.data", FileKind::Records},
+        {"EmbeddedServer/port", FileKind::Port},
+        {"Resources/ServiceHosts.plist", FileKind::Derived},
+        {"Resources/public_key2.pem", FileKind::Derived},
+        {fs::relative(cover, made).string(), FileKind::Cache},
+    };
+    // Every file damaged the same way in one home; the homes of all the ways started side by side.
+    // The home's lock on homes of its own: a lock file that is not one this program writes stops the
+    // start, naming the file and changing nothing.
+    std::vector<fs::path> homes;
+    std::vector<fs::path> lockHomes;
+    for (const auto& damage : damages()) {
+        lockHomes.push_back(home.path() / ("lock " + damage.name));
+        copyHome(lockHomes.back());
+        damage.apply(lockHomes.back() / HomeLock::kFileName, FileKind::Port);
+    }
+    for (const auto& damage : damages()) {
+        homes.push_back(home.path() / damage.name);
+        copyHome(homes.back());
+        // A search made and a pack's record kept: each must be there after both starts.
+        runSql(homes.back() / "Documents/Main.sqlite", "INSERT INTO search_history (keyword) VALUES ('海贼')");
+        for (const auto& file : files) damage.apply(homes.back() / file.path, file.kind);
+    }
+    std::vector<std::map<std::string, std::string>> before;
+    for (const auto& h : homes) before.push_back(entriesOf(h));
+    const fs::path script = scripts.path() / "later.txt";
+    // The launch advertisement ends, and the launch settles on the book city, or on the guide when
+    // the settings were lost.
+    std::ofstream(script) << "timeout 60\nawait-gone 跳过\nsettle\n";
+    const auto firstRuns = runSideBySide(homes, script);
+    std::vector<std::map<std::string, std::string>> afterFirst;
+    for (const auto& h : homes) afterFirst.push_back(entriesOf(h));
+    const auto secondRuns = runSideBySide(homes, script);
+    const auto lockRuns = runSideBySide(lockHomes, script);
+    for (std::size_t i = 0; i < lockHomes.size(); ++i) {
+        const auto& damage = damages()[i];
+        SCOPED_TRACE("lock file: " + damage.name);
+        if (damage.name == "empty") {
+            EXPECT_TRUE(lockRuns[i].exitedWith(0)) << lockRuns[i].seen;
+            continue;
+        }
+        EXPECT_TRUE(lockRuns[i].exitedWith(1)) << lockRuns[i].seen;
+        EXPECT_NE(lockRuns[i].seen.find((lockHomes[i] / HomeLock::kFileName).string()), std::string::npos) << lockRuns[i].seen;
+        EXPECT_EQ(entriesOf(lockHomes[i]).size(), entriesOf(firstRunHome()).size());
+    }
+
+    for (std::size_t i = 0; i < homes.size(); ++i) {
+        const auto& damage = damages()[i];
+        SCOPED_TRACE(damage.name);
+        EXPECT_TRUE(firstRuns[i].exitedWith(0)) << firstRuns[i].seen;
+        EXPECT_TRUE(secondRuns[i].exitedWith(0)) << secondRuns[i].seen;
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.path);
+            const std::string path = (homes[i] / file.path).string();
+            // A thing no store can read as a file is named at the first start.
+            const bool noFile = damage.name.starts_with("a folder") || damage.name.starts_with("a link");
+            if (noFile && file.kind != FileKind::Cache) EXPECT_NE(firstRuns[i].seen.find(path), std::string::npos) << firstRuns[i].seen;
+            // The kept stores' data that doesn't read is named too.
+            const bool unreadable = damage.name == "a cut end" || damage.name == "NUL bytes" ||
+                                    damage.name == "a damaged middle" || (damage.name == "empty" && file.kind != FileKind::Database);
+            // (A port file cut short names a shorter port, as good a port as any.)
+            const bool cutPort = file.kind == FileKind::Port && damage.name == "a cut end";
+            if (unreadable && !cutPort && (file.kind == FileKind::Dictionary || file.kind == FileKind::Records || file.kind == FileKind::Port))
+                EXPECT_NE(firstRuns[i].seen.find(path), std::string::npos) << firstRuns[i].seen;
+        }
+        // Nothing deleted: each entry is there, or kept aside under a dated name, after both starts;
+        // the second start keeps all the first left (the caches' pictures may be fetched again).
+        for (const auto& [rel, what] : before[i])
+            if (rel.find("CoverImageCache") == std::string::npos) EXPECT_TRUE(keptOrSetAside(homes[i], rel)) << rel;
+        for (const auto& [rel, what] : afterFirst[i])
+            if (rel.find("CoverImageCache") == std::string::npos) EXPECT_TRUE(keptOrSetAside(homes[i], rel)) << rel;
+        // The pack's record, where its file was not itself damaged past reading, and the search.
+        const auto records = stickerRecords(homes[i]);
+        if (damage.name == "wrong types" || damage.name == "a record of 100 MB") EXPECT_GE(records.size(), 1u) << records;
+        if (damage.name == "wrong types" || damage.name == "a record of 100 MB") {
+            SQLite::Database db((homes[i] / "Documents/Main.sqlite").string(), SQLite::OPEN_READONLY);
+            EXPECT_EQ(db.execAndGet("SELECT count(*) FROM search_history WHERE keyword = '海贼'").getInt(), 1);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// How a store meets its file at start. A file that is not there is the store's first start and is
+// passed over in silence. A thing in its place that can't be read as a file (a folder, a link to
+// nowhere or in a loop, a file the process may not read) or whose bytes don't decode as what the
+// store keeps is passed over with a line naming it and why, and kept aside under a dated name
+// (DamagedFile), so that the store's next write makes a fresh file instead of failing on it or
+// writing over it. A part of a file that does not read (a record, a line) is named with its place
+// and left out; the rest is kept.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+class StoredFile {
+public:
+    StoredFile() = delete;
+
+    // The file's bytes; nothing when it is not there, or when it can't be read (then passed over).
+    static std::optional<std::string> read(const std::filesystem::path& path);
+    // Makes room for a store that opens or writes its file itself (SQLite, a file renamed into
+    // place): a thing at `path` that is not a readable file is passed over. False when it stays.
+    static bool makeRoom(const std::filesystem::path& path);
+    // The file's bytes don't decode as what the store keeps: says so and keeps the file aside.
+    static void passOver(const std::filesystem::path& path, const std::string& why);
+    // One part of the file does not read (`where` such as "record 3" or "line 7"): says so; the
+    // store leaves it out and keeps the rest.
+    static void skipPart(const std::filesystem::path& path, const std::string& where, const std::string& why);
+
+    // A dictionary kept as a property list (settings, shared defaults, identifiers): an empty one
+    // when the file is not there; a file that is no property list or holds no dictionary is
+    // passed over.
+    static Value readDictionary(const std::filesystem::path& path);
+
+    // Why the thing at `path` can't be read as a file, or nothing when it can (or is not there).
+    static std::optional<std::string> whyUnreadable(const std::filesystem::path& path);
+};
+
+}  // namespace platform
