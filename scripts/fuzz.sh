@@ -2,7 +2,8 @@
 # Fuzzes one target with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Usage: fuzz.sh TARGET SECONDS [libFuzzer options...]
 # TARGET is a folder name under tests/fuzz/corpus (reply_envelope, sealed_body, json_model,
-# property_list, picture, deep_link, standin_request, object_cache, archive). The run works on a
+# property_list, picture, deep_link, standin_request, object_cache, archive, changes_journal,
+# sessions_journal, account_store, pictures_journal). The run works on a
 # copy of the target's corpus in build/fuzz/work/TARGET, where new inputs are added; inputs that crash are written to
 # build/fuzz/findings/TARGET. The committed corpus is never changed.
 set -euo pipefail

@@ -145,7 +145,10 @@ void AccountStore::load() {
     std::error_code missing;
     // A file there that can't be read (a folder, a link to nothing) is damaged as a whole.
     const bool present = std::filesystem::exists(std::filesystem::symlink_status(file_, missing));
-    const bool read = present && std::filesystem::is_regular_file(file_, missing) && platform::readFile(file_, bytes);
+    // No file of sign-ins comes near a journal record's bound: a longer one is damage, not read.
+    const bool read = present && std::filesystem::is_regular_file(file_, missing) &&
+                      std::filesystem::file_size(file_, missing) <= ChangeJournal::kMaxRecordBytes && !missing &&
+                      platform::readFile(file_, bytes);
     bool damaged = present && !read;
     if (read) {
         const json doc = platform::parseJson(bytes);

@@ -21,6 +21,8 @@
 namespace apiserver {
 namespace {
 
+constexpr std::uintmax_t kLongestKeyFile = 64 * 1024;
+
 using platform::crypto::Base64;
 
 constexpr std::size_t kKeyLength = 16;
@@ -146,7 +148,9 @@ std::optional<platform::crypto::RsaKeyPair> KeyExchangeService::loadOrCreateKeyP
     platform::removeStaleWriteTemporaries(publicPath);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(privatePath, ec))) {
-        if (auto keys = platform::crypto::RsaKeyPair::fromPrivatePemFile(privatePath)) {
+        // A key file is a few kilobytes: a much longer one is not read.
+        const bool keySized = fs::is_regular_file(privatePath, ec) && fs::file_size(privatePath, ec) <= kLongestKeyFile && !ec;
+        if (auto keys = keySized ? platform::crypto::RsaKeyPair::fromPrivatePemFile(privatePath) : std::nullopt) {
             // The public half is derived from the private key: written again when missing or not its.
             std::string stored;
             if (!platform::readFile(publicPath, stored) || stored != keys->publicPem()) {
