@@ -254,7 +254,7 @@ TEST_F(StandInIds, AFloodOfKeyFetchesFromOneClientCantPushOutTheSignedInUsers) {
     std::size_t stillIn = 0;
     for (const auto& channel : signedIn) stillIn += client.sealed(channel, "comicsfilterlist_v2", Json::object()).code == 200;
     std::cout << "signed-in devices left after the flood: " << stillIn << " of " << kCap << "\n";
-    EXPECT_GE(stillIn, kCap - server.sessions().peerShare());
+    EXPECT_GE(stillIn, kCap - kCap / 4) << "a quarter of the cap at most goes to one address's newcomers";
     EXPECT_FALSE(client.exchange("NEWCOMER").token.empty());
 }
 
