@@ -149,14 +149,20 @@ bool ApiConnection::installKeyFile(const std::string& file) {
 
 bool ApiConnection::startEmbeddedServer() {
     const auto dataDir = platform::HomeFolder::root() / kServerFolder;
+    apiserver::ApiServer::Options options;
+    options.dataDir = dataDir;
+    options.keepAlive = true;
+    // The server takes its folder's lock first: a stand-in started on it by hand keeps it.
+    std::unique_ptr<apiserver::ApiServer> server;
+    try {
+        server = std::make_unique<apiserver::ApiServer>(options);
+    } catch (const std::exception& error) {
+        return fail(std::string("cannot start the embedded API server: ") + error.what());
+    }
     auto keys = apiserver::KeyExchangeService::loadOrCreateKeyPair(dataDir);
     if (!keys) return fail("cannot read or create the embedded server's key pair in " + dataDir.string());
     auto proof = apiserver::KeyExchangeService::readProofConstant(platform::Bundle::resourcesDir() / "ServiceKeys.plist");
     if (!proof) return fail("no request-proof constant in " + (platform::Bundle::resourcesDir() / "ServiceKeys.plist").string());
-    apiserver::ApiServer::Options options;
-    options.dataDir = dataDir;
-    options.keepAlive = true;
-    auto server = std::make_unique<apiserver::ApiServer>(options);
     server->installKeyExchange(*keys, *proof);
     const fs::path portFile = dataDir / kPortFile;
     // Without a port kept, the server takes a free one and keeps that.

@@ -120,7 +120,11 @@ std::string writePem(EVP_PKEY* key, int selection) {
 std::optional<std::string> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Through the stream, which turns a failed read (a folder opens, then can't be read) into its
+    // bad state: the buffer's own iterator would throw it.
+    std::string text;
+    char block[8192];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
     return text;
 }

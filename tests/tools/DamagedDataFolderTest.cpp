@@ -25,6 +25,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/tools/StandInChannel.h"
+#include "tests/tools/StandInProgram.h"
 #include "tools/apiserver/AccountStore.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/JpegWriter.h"
@@ -62,19 +63,9 @@ protected:
     // A server in this process on the folder.
     std::unique_ptr<apiserver::ApiServer> startHere() { return toolstest::standInOn(data()); }
 
-    // The stand-in program on the folder: what it said until it listened (or ended), then it is
-    // stopped. Its exit status in `status`.
     static std::string runStandIn(const fs::path& folder, int& status, rlim_t fileSizeLimit = RLIM_INFINITY,
                                   const std::function<void(const std::string& base)>& whileServing = {}) {
-        ProgramRun run = ProgramRun::start({COMIC_APISERVER_PROGRAM, "--port", "0", "--data", folder.string()}, fileSizeLimit);
-        const bool listening = run.readUntil("\n") && run.readUntil("apiserver listening on ");
-        if (listening) {
-            run.readUntil(" (public key");
-            const std::string after = run.seen.substr(run.seen.find("apiserver listening on ") + 23);
-            if (whileServing) whileServing(after.substr(0, after.find(' ')));
-        }
-        status = run.finish(listening ? SIGTERM : 0);
-        return run.seen;
+        return toolstest::runStandIn(folder, status, fileSizeLimit, whileServing);
     }
 
     static Answer guestSignIn(StandInChannel& client, const Channel& channel, int n) {

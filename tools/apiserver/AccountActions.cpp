@@ -52,27 +52,44 @@ void installAccountActions(ApiServer& server, const std::shared_ptr<CatalogueSta
         return ServerReply::json(json{{"user", user}, {"token", granted->accessToken}});
     });
 
-    // Sign-in ("islogout" "1") and sign-out ("0") of a platform user holding its current token.
+    // Sign-in ("islogout" "1") and sign-out ("0") of a platform user holding its current token. A
+    // request answered with an error changes nothing that counts: the device's tie to the user is
+    // kept first, then the account's token; when the token can't be kept, the device goes back to
+    // whom it was tied to. Only then does the server take the new token.
     server.registerSealedAction("userlogin", [&server, store, state](const ApiRequest& request) {
         const std::string islogout = args::text(request, "islogout").value_or("");
         const std::string uid = args::text(request, "uid").value_or("");
         const std::string platform = args::text(request, "platform").value_or("");
         const std::string token = args::text(request, "access_token").value_or("");
+        auto tie = [&server, &request](long long userid) {
+            if (request.session) server.sessions().signIn(request.session->deviceId, userid);
+        };
+        auto untieOnFailure = [&](auto keep) {
+            try {
+                return keep();
+            } catch (const std::exception&) {
+                try {
+                    tie(request.session ? request.session->userid : 0);
+                } catch (const std::exception&) {
+                    // The device stays tied to the user it proved it is; the error below is the answer.
+                }
+                throw;
+            }
+        };
         if (islogout == "1") {
-            auto login = store->login(uid, platform, token, args::text(request, "screen_name").value_or(""));
+            auto login = untieOnFailure(
+                [&] { return store->login(uid, platform, token, args::text(request, "screen_name").value_or(""), tie); });
             if (!login) return ApiReply::failure(401, "登录已失效，请重新登录");
             state->registerLogin(login->userid, login->loginToken);
-            if (request.session) server.sessions().signIn(request.session->deviceId, login->userid);
             return ApiReply::ok(json{{"id", login->userid},
                                      {"discusscount", "0"},
                                      {"rotateArgs", "r" + std::to_string(login->userid)},
                                      {"logintoken", login->loginToken}});
         }
         if (islogout == "0") {
-            auto userid = store->logout(uid, platform, token);
+            auto userid = untieOnFailure([&] { return store->logout(uid, platform, token, [&tie](long long) { tie(0); }); });
             if (!userid) return ApiReply::failure(401, "登录已失效，请重新登录");
             state->registerLogin(*userid, "");
-            if (request.session) server.sessions().signIn(request.session->deviceId, 0);
             return ApiReply::ok(json{{"id", *userid}});
         }
         return ApiReply::failure(400, "参数错误");

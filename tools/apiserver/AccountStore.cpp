@@ -1,5 +1,6 @@
 #include "tools/apiserver/AccountStore.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 
 #include "platform/crypto/RandomText.h"
 #include "platform/foundation/DamagedFile.h"
+#include "platform/foundation/DecimalText.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/JsonParse.h"
 
@@ -24,6 +26,16 @@ std::string guestKey(const std::string& uid) { return std::string(kGuestKey) + u
 std::optional<std::string> guestOf(const std::string& key) {
     if (!key.starts_with(kGuestKey)) return std::nullopt;
     return key.substr(kGuestKey.size());
+}
+
+// Whether a stored key names an account as keys are made: "guest:<uid>", or "<type>:<uid>" of a
+// platform the server signs in with.
+bool isAccountKey(const std::string& key) {
+    const auto colon = key.find(':');
+    if (colon == std::string::npos || colon + 1 == key.size()) return false;
+    if (guestOf(key)) return true;
+    const auto type = platform::decimalValue(std::string_view(key).substr(0, colon));
+    return type && (*type == AccountStore::kTypeSinaWeibo || *type == AccountStore::kTypeQQ);
 }
 
 // The sign-in SDK's platform type of a "userlogin" platform code, or 0.
@@ -70,13 +82,16 @@ std::optional<AccountStore::Authorization> AccountStore::authorize(int platformT
 }
 
 std::optional<AccountStore::Login> AccountStore::login(const std::string& netUid, const std::string& platform,
-                                                       const std::string& accessToken, const std::string& screenName) {
+                                                       const std::string& accessToken, const std::string& screenName,
+                                                       const KeepFirst& first) {
     std::lock_guard lock(mutex_);
     const bool guest = platform == "1" && !accessToken.empty() && !netUid.empty() && screenName == "qvl" + accessToken;
     if (guest) {
         auto known = guests_.find(netUid);
-        const long long id = known != guests_.end() ? known->second : kFirstGuestId + static_cast<long long>(guests_.size());
+        // An id once given is never given again, whatever records were passed over.
+        const long long id = known != guests_.end() ? known->second : nextGuestId_;
         const Tokens tokens{accessToken, platform::crypto::randomHex(kTokenDigits)};
+        if (first) first(id);
         commit(guestKey(netUid), tokens, id);
         return Login{id, tokens.loginToken};
     }
@@ -85,17 +100,19 @@ std::optional<AccountStore::Login> AccountStore::login(const std::string& netUid
     auto t = tokens_.find(keyOf(account->platformType, netUid));
     if (t == tokens_.end() || t->second.accessToken != accessToken) return std::nullopt;
     const Tokens tokens{accessToken, platform::crypto::randomHex(kTokenDigits)};
+    if (first) first(account->userid);
     commit(t->first, tokens);
     return Login{account->userid, tokens.loginToken};
 }
 
 std::optional<long long> AccountStore::logout(const std::string& netUid, const std::string& platform,
-                                              const std::string& accessToken) {
+                                              const std::string& accessToken, const KeepFirst& first) {
     std::lock_guard lock(mutex_);
     const PlatformAccount* account = findByUid(typeOfPlatform(platform), netUid);
     if (!account || accessToken.empty()) return std::nullopt;
     auto t = tokens_.find(keyOf(account->platformType, netUid));
     if (t == tokens_.end() || t->second.accessToken != accessToken) return std::nullopt;
+    if (first) first(account->userid);
     commit(t->first, Tokens{accessToken, ""});
     return account->userid;
 }
@@ -111,7 +128,9 @@ std::map<long long, std::string> AccountStore::loginTokens() const {
             continue;
         }
         const auto colon = key.find(':');
-        if (const PlatformAccount* a = findByUid(std::stoi(key.substr(0, colon)), key.substr(colon + 1)))
+        const auto type = platform::decimalValue(std::string_view(key).substr(0, colon));
+        if (!type || colon == std::string::npos) continue;
+        if (const PlatformAccount* a = findByUid(static_cast<int>(*type), key.substr(colon + 1)))
             out[a->userid] = tokens.loginToken;
     }
     return out;
@@ -123,27 +142,41 @@ void AccountStore::load() {
     if (file_.empty()) return;
     platform::removeStaleWriteTemporaries(file_);
     std::string bytes;
-    bool damaged = false;
-    if (platform::readFile(file_, bytes)) {
+    std::error_code missing;
+    // A file there that can't be read (a folder, a link to nothing) is damaged as a whole.
+    const bool present = std::filesystem::exists(std::filesystem::symlink_status(file_, missing));
+    // No file of sign-ins comes near a journal record's bound: a longer one is damage, not read.
+    const bool read = present && std::filesystem::is_regular_file(file_, missing) &&
+                      std::filesystem::file_size(file_, missing) <= ChangeJournal::kMaxRecordBytes && !missing &&
+                      platform::readFile(file_, bytes);
+    bool damaged = present && !read;
+    if (read) {
         const json doc = platform::parseJson(bytes);
         const json none = json::object();
         const bool whole = !doc.is_discarded() && doc.is_object();
         const json& tokens = whole && doc.value("tokens", json()).is_object() ? doc["tokens"] : none;
         const json& guests = whole && doc.value("guests", json()).is_object() ? doc["guests"] : none;
         damaged = &tokens == &none || &guests == &none;
+        // Each entry as the journal's record of it, checked as a record is.
+        std::map<std::string, json> records;
         for (const auto& [key, entry] : tokens.items()) {
-            if (!entry.is_object() || !entry.value("access", json()).is_string() || !entry.value("login", json()).is_string()) {
+            if (!entry.is_object()) {
                 damaged = true;
                 continue;
             }
-            tokens_[key] = {entry["access"].get<std::string>(), entry["login"].get<std::string>()};
+            records[key] = json{{"key", key}, {"access", entry.value("access", json())}, {"login", entry.value("login", json())}};
         }
         for (const auto& [uid, id] : guests.items()) {
-            if (!id.is_number_integer()) {
+            auto& record = records[guestKey(uid)];
+            if (record.is_null()) record = json{{"key", guestKey(uid)}, {"access", ""}, {"login", ""}};
+            record["guest"] = id;
+        }
+        for (const auto& [key, record] : records) {
+            try {
+                apply(record);
+            } catch (const std::exception&) {
                 damaged = true;
-                continue;
             }
-            guests_[uid] = id.get<long long>();
         }
     }
     journal_->replay([this](const json& record) { apply(record); });
@@ -158,14 +191,30 @@ void AccountStore::load() {
                                                 " sign-ins that do are kept");
 }
 
-// {"key", "access", "login"}, and a guest's server id as "guest".
+// {"key", "access", "login"}, and a guest's server id as "guest". A record of another shape, or
+// one that gives a guest an id another guest has (or a known guest another id), throws before
+// anything changes.
 void AccountStore::apply(const json& record) {
-    Tokens tokens{record.at("access").get<std::string>(), record.at("login").get<std::string>()};
-    const std::string key = record.at("key").get<std::string>();
+    auto text = [&record](const char* name) {
+        const auto it = record.find(name);
+        if (it == record.end() || !it->is_string()) throw std::invalid_argument(std::string("no text \"") + name + "\"");
+        return it->get<std::string>();
+    };
+    const std::string key = text("key");
+    Tokens tokens{text("access"), text("login")};
+    if (!isAccountKey(key)) throw std::invalid_argument("a key that names no account");
     if (auto guest = record.find("guest"); guest != record.end()) {
         const auto uid = guestOf(key);
         if (!uid) throw std::invalid_argument("a guest's id on another account");
-        guests_[*uid] = guest->get<long long>();
+        if (!guest->is_number_integer() || guest->get<long long>() < kFirstGuestId || guest->get<long long>() > kLastGuestId)
+            throw std::invalid_argument("a guest id that is no guest's number");
+        const long long id = guest->get<long long>();
+        const auto known = guests_.find(*uid);
+        if (known != guests_.end() && known->second != id) throw std::invalid_argument("another id for a known guest");
+        if (known == guests_.end() && guestIds_.contains(id)) throw std::invalid_argument("the id of another guest");
+        guests_[*uid] = id;
+        guestIds_.insert(id);
+        nextGuestId_ = std::max(nextGuestId_, id + 1);
     }
     tokens_[key] = std::move(tokens);
 }

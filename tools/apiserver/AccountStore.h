@@ -7,10 +7,12 @@
 // change that can't be written throws std::runtime_error and does not count. A damaged
 // "accounts.json" is set aside (renamed, with a message): the store starts with what could be read.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ public:
     static constexpr int kTypeQQ = 6;
     // Guests get server ids from here up.
     static constexpr long long kFirstGuestId = 900000;
+    static constexpr long long kLastGuestId = 999'999'999'999'999LL;
 
     struct PlatformAccount {
         int platformType = 0;
@@ -57,17 +60,20 @@ public:
 
     // A sign-in of the platform user ("1" QQ, "2" Sina Weibo) holding its current access token, or
     // of a guest (platform "1", screen name "qvl" + access token: no check): the server user's id
-    // and a new login token. Nothing when the token is not the current one.
+    // and a new login token. Nothing when the token is not the current one. Once the sign-in is
+    // found good, `first` is handed the user's id before the new token is kept: what it keeps
+    // elsewhere (the device's tie to the user) goes first, and when it throws, nothing changed here.
     struct Login {
         long long userid = 0;
         std::string loginToken;
     };
+    using KeepFirst = std::function<void(long long userid)>;
     std::optional<Login> login(const std::string& netUid, const std::string& platform, const std::string& accessToken,
-                               const std::string& screenName);
+                               const std::string& screenName, const KeepFirst& first = {});
     // Withdraws the login token of the platform user holding its current access token; the user's
-    // id, or nothing when the token is not the current one.
+    // id, or nothing when the token is not the current one. `first` as for login.
     std::optional<long long> logout(const std::string& netUid, const std::string& platform,
-                                    const std::string& accessToken);
+                                    const std::string& accessToken, const KeepFirst& first = {});
 
     // The login tokens given out and not withdrawn, by server user.
     std::map<long long, std::string> loginTokens() const;
@@ -93,6 +99,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Tokens> tokens_;             // by "<type>:<netUid>" (guests "guest:<uid>")
     std::map<std::string, long long> guests_;          // guest uid → server id
+    std::set<long long> guestIds_;                     // the ids given to guests
+    long long nextGuestId_ = kFirstGuestId;            // above every id given
 };
 
 }  // namespace apiserver

@@ -24,6 +24,7 @@ struct ApiRequest {
     bool sealed = false;                        // under "comic_v2/"
     std::map<std::string, std::string> query;   // unescaped
     std::map<std::string, std::string> headers; // names in lower case
+    std::string peer;                           // the client's address ("127.0.0.1"); empty in-process
     std::string rawBody;                        // as received
     nlohmann::json body;                        // the JSON body (opened when sealed); null when none or not JSON
     std::map<std::string, FormField> form;      // multipart fields by name

@@ -11,12 +11,14 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/foundation/FolderLock.h"
 #include "tools/apiserver/CatalogueActions.h"
 #include "tools/apiserver/ConnectionPool.h"
 #include "tools/apiserver/LaunchActions.h"
@@ -44,6 +46,7 @@ ApiRequest decodeRequest(const httplib::Request& req, std::string body, std::map
     ApiRequest request;
     request.method = req.method;
     request.path = req.path;
+    request.peer = req.remote_addr;
     // The query is read from the target itself: the library also mixes url-encoded form bodies into
     // its parameters, and log uploads are JSON sent under that content type.
     if (auto mark = req.target.find('?'); mark != std::string::npos) {
@@ -129,17 +132,30 @@ bool makeOwnerOnlyFolder(const std::filesystem::path& folder) {
     return !ec;
 }
 
+// The data folder's lock, taken before anything in the folder is read; throws when another server
+// holds it.
+std::unique_ptr<platform::FolderLock> lockDataFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return nullptr;
+    std::string error;
+    auto lock = platform::FolderLock::acquire(
+        folder, {ApiServer::kLockFileName, "apiserver", "the data folder", "give the server another folder with --data"}, error);
+    if (!lock) throw std::runtime_error(error);
+    return lock;
+}
+
 }  // namespace
 
 struct ApiServer::Impl {
     explicit Impl(Options opts)
         : options(std::move(opts)),
           ownerOnlyFolder(makeOwnerOnlyFolder(options.dataDir)),
+          folderLock(lockDataFolder(options.dataDir)),
           sessions(SessionStore::Limits{.maxSessions = options.maxSessions, .compactionFloor = options.journalCompactionFloor},
                    options.dataDir.empty() ? std::filesystem::path() : options.dataDir / SessionStore::kFileName) {}
 
     Options options;
     bool ownerOnlyFolder;
+    std::unique_ptr<platform::FolderLock> folderLock;
     ActionRegistry actions;
     SessionStore sessions;
     ServerScript script;

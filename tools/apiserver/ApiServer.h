@@ -45,7 +45,13 @@ public:
     // Seconds a connection may stay silent: before its next request, and between the bytes of one.
     static constexpr int kReadTimeoutSeconds = 2;
 
+    // The lock file at the top of the data folder: one server at a time keeps its files there.
+    static constexpr const char* kLockFileName = "apiserver.lock";
+
     ApiServer();
+    // Takes the data folder's lock before it reads anything there; throws std::runtime_error,
+    // naming the holder's process, when another server (or a program whose embedded server it is)
+    // holds the folder: nothing in it is read or changed then.
     explicit ApiServer(Options options);
     ~ApiServer();  // stops
     ApiServer(const ApiServer&) = delete;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
+#include <limits>
 #include <stdexcept>
 
+#include "tools/apiserver/ActionArgs.h"
 #include "tools/apiserver/PersonPageSeed.h"
 
 namespace apiserver {
@@ -55,6 +58,92 @@ json shortened(const json& value, std::size_t limit) {
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     text.resize(cut);
     return text;
+}
+
+
+// The checks a kept change passes before it is made: each kind of record shaped as the write path
+// shapes it, within the bounds the write path holds it to. A record of another shape would be kept
+// whole and break the lists that read it later. Each throws std::invalid_argument, naming what is
+// wrong, before anything changes.
+void require(bool holds, const std::string& what) {
+    if (!holds) throw std::invalid_argument(what);
+}
+
+const json& field(const json& record, const char* key) {
+    static const json absent;
+    const auto it = record.find(key);
+    return it == record.end() ? absent : *it;
+}
+
+long long wholeNumber(const json& record, const char* key) {
+    const json& value = field(record, key);
+    require(value.is_number_integer(), std::string("\"") + key + "\" is not a whole number");
+    return value.get<long long>();
+}
+
+const std::string& textOf(const json& record, const char* key) {
+    const json& value = field(record, key);
+    require(value.is_string(), std::string("\"") + key + "\" is not a text");
+    return value.get_ref<const std::string&>();
+}
+
+bool flagOf(const json& record, const char* key) {
+    const json& value = field(record, key);
+    require(value.is_boolean(), std::string("\"") + key + "\" is not true or false");
+    return value.get<bool>();
+}
+
+void requireObject(const json& value, const char* what) { require(value.is_object(), std::string(what) + " is not a record"); }
+
+// Fields the lists read as numbers, when present, are whole numbers; texts are texts of the bound.
+void requireNumbers(const json& record, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (record.contains(key)) wholeNumber(record, key);
+}
+
+void requireText(const json& record, const char* key, std::size_t longest, bool required) {
+    if (!required && !record.contains(key)) return;
+    require(args::withinUtf16Units(textOf(record, key), longest), std::string("\"") + key + "\" is longer than its bound");
+}
+
+void checkReply(const json& reply) {
+    requireObject(reply, "the reply");
+    require(wholeNumber(reply, "id") > 0, "a reply id that is no reply's");
+    requireNumbers(reply, {"position", "userid", "toptype", "replyuserid", "praisenum", "userlevel"});
+    textOf(reply, "createtime");
+    requireText(reply, "content", CatalogueState::kLongestReply, false);
+    if (reply.contains("replyList")) {
+        require(reply["replyList"].is_array(), "\"replyList\" is not a list");
+        for (const auto& nested : reply["replyList"]) requireObject(nested, "a reply to a reply");
+    }
+}
+
+void checkTopic(const json& topic) {
+    requireObject(topic, "the topic");
+    require(wholeNumber(topic, "id") > 0, "a topic id that is no topic's");
+    textOf(topic, "createtime");
+    requireNumbers(topic, {"userid", "communityid", "communitysectionid", "isgood", "toptype", "istop", "replycount",
+                           "praisenum", "downloadnum"});
+    requireText(topic, "title", CatalogueState::kLongestTopicTitle, false);
+    requireText(topic, "content", CatalogueState::kLongestTopicContent, false);
+    const json& pictures = field(topic, "picurls");
+    require(pictures.is_null() || pictures.is_array(), "\"picurls\" is not a list");
+    if (pictures.is_array())
+        for (const auto& picture : pictures) {
+            requireObject(picture, "a picture");
+            requireNumbers(picture, {"width", "height"});
+        }
+}
+
+std::vector<long long> numbersOf(const json& record, const char* key) {
+    const json& list = field(record, key);
+    require(list.is_array(), std::string("\"") + key + "\" is not a list");
+    std::vector<long long> out;
+    for (const auto& item : list) {
+        require(item.is_number_integer(), std::string("\"") + key + "\" holds what is no whole number");
+        out.push_back(item.get<long long>());
+    }
+    return out;
 }
 
 }  // namespace
@@ -132,29 +221,31 @@ std::vector<json> CatalogueState::keptNow() const {
 }
 
 void CatalogueState::apply(const json& change) {
-    const std::string op = change.value("op", "");
+    const std::string op = textOf(change, "op");
     if (op == "topic") {
         TopicEntry entry;
-        entry.topic = change.value("topic", json::object());
-        entry.changed = true;
+        entry.topic = field(change, "topic");
+        checkTopic(entry.topic);
         const long long id = numberOf(entry.topic, "id");
+        require(!findTopic(id), "the id of an earlier topic");
+        entry.changed = true;
         topicIndex_[id] = topics_.size();
         topics_.push_back(std::move(entry));
     } else if (op == "topicState") {
         applyTopicState(change);
     } else if (op == "praise") {
-        TopicEntry* entry = findTopic(numberOf(change, "topic"));
+        const long long topicId = wholeNumber(change, "topic"), userid = wholeNumber(change, "user");
+        const bool add = flagOf(change, "add");
+        TopicEntry* entry = findTopic(topicId);
         if (!entry) return;
         entry->changed = true;
         auto& praisers = entry->praisers;
-        const long long userid = numberOf(change, "user");
         auto found = std::find(praisers.begin(), praisers.end(), userid);
-        const bool add = change.value("add", false);
         if (add && found == praisers.end()) praisers.push_back(userid);
         if (!add && found != praisers.end()) praisers.erase(found);
         entry->topic["praisenum"] = static_cast<long long>(praisers.size());
     } else if (op == "download") {
-        if (TopicEntry* entry = findTopic(numberOf(change, "topic"))) {
+        if (TopicEntry* entry = findTopic(wholeNumber(change, "topic"))) {
             entry->topic["downloadnum"] = numberOf(entry->topic, "downloadnum") + 1;
             entry->changed = true;
         }
@@ -163,47 +254,66 @@ void CatalogueState::apply(const json& change) {
     } else if (op == "manage") {
         applyManage(change);
     } else if (op == "bullet") {
-        const json comment = change.value("comment", json::object());
-        nextBulletId_ = std::max(nextBulletId_, numberOf(comment, "id") + 1);
-        postedBullets_[change.value("page", "")].push_back(comment);
-    } else if (op == "shelf") {
-        changedShelves_.insert(change.value("user", ""));
-        auto& shelf = collections_[change.value("user", "")];
-        for (const auto& info : change.value("infos", json::array())) {
-            const long long bigbookid = numberOf(info, "bigbookid");
-            if (numberOf(info, "type") == 1) shelf.erase(bigbookid);
-            else shelf[bigbookid] = info;
-        }
-    } else if (op == "shelfState") {
-        const std::string user = change.value("user", "");
+        const std::string& pageid = textOf(change, "page");
+        const json& comment = field(change, "comment");
+        requireObject(comment, "the comment");
+        const long long id = wholeNumber(comment, "id");
+        require(!bulletIds_.contains(id), "the id of an earlier comment");
+        bulletIds_.insert(id);
+        nextBulletId_ = std::max(nextBulletId_, id + 1);
+        postedBullets_[pageid].push_back(comment);
+    } else if (op == "shelf" || op == "shelfState") {
+        const std::string& user = textOf(change, "user");
+        const json& infos = field(change, "infos");
+        require(infos.is_array(), "\"infos\" is not a list");
+        for (const auto& info : infos) requireObject(info, "a shelf entry");
         changedShelves_.insert(user);
         auto& shelf = collections_[user];
-        shelf.clear();
-        for (const auto& info : change.value("infos", json::array())) shelf[numberOf(info, "bigbookid")] = info;
-    } else if (op == "adclick") {
-        ++adClicks_[change.value("position", "")];
-    } else if (op == "adcount") {
-        adClicks_[change.value("position", "")] = static_cast<int>(numberOf(change, "count"));
+        if (op == "shelfState") shelf.clear();
+        for (const auto& info : infos) {
+            const long long bigbookid = numberOf(info, "bigbookid");
+            if (op == "shelf" && numberOf(info, "type") == 1) shelf.erase(bigbookid);
+            else shelf[bigbookid] = info;
+        }
+    } else if (op == "adclick" || op == "adcount") {
+        const std::string& position = textOf(change, "position");
+        require(position.size() <= kLongestPositionId, "a position id longer than its bound");
+        const long long count = op == "adcount" ? wholeNumber(change, "count") : 0;
+        require(count >= 0 && count <= std::numeric_limits<int>::max(), "a count out of range");
+        if (op == "adclick") ++adClicks_[position];
+        else adClicks_[position] = static_cast<int>(count);
     } else if (op == "circle") {
-        const std::string user = change.value("user", "");
-        if (change.value("member", false)) {
-            circles_[user].insert(numberOf(change, "section"));
+        const std::string& user = textOf(change, "user");
+        const long long section = wholeNumber(change, "section");
+        if (flagOf(change, "member")) {
+            circles_[user].insert(section);
         } else if (auto it = circles_.find(user); it != circles_.end()) {
-            it->second.erase(numberOf(change, "section"));
+            it->second.erase(section);
             if (it->second.empty()) circles_.erase(it);
         }
     } else if (op == "feedback") {
-        json entry = change.value("entry", json::object());
-        nextFeedbackId_ = std::max(nextFeedbackId_, numberOf(entry, "id") + 1);
+        json entry = field(change, "entry");
+        requireObject(entry, "the entry");
+        const long long id = wholeNumber(entry, "id");
+        require(id >= nextFeedbackId_, "the id of an earlier entry");
+        const json& content = field(entry, "content");
+        require(!content.is_string() || args::withinUtf16Units(content.get<std::string>(), kLongestFeedback),
+                "a text longer than its bound");
+        require(entry.dump().size() <= 2 * kLongestFeedbackRequest, "an entry longer than its bound");
+        nextFeedbackId_ = id + 1;
         feedback_.push_back(std::move(entry));
         if (feedback_.size() > kMaxFeedback) feedback_.erase(feedback_.begin());
+    } else {
+        throw std::invalid_argument("a change of no known kind");
     }
 }
 
 void CatalogueState::applyReply(const json& change) {
-    const json reply = change.value("reply", json::object());
-    if (change.value("op", "") == "nested") {
-        const long long targetId = numberOf(change, "target");
+    const json& reply = field(change, "reply");
+    if (textOf(change, "op") == "nested") {
+        requireObject(reply, "the reply");
+        requireText(reply, "content", kLongestReply, false);
+        const long long targetId = wholeNumber(change, "target");
         auto owner = replyTopic_.find(targetId);
         TopicEntry* entry = owner == replyTopic_.end() ? nullptr : findTopic(owner->second);
         if (!entry) return;
@@ -213,10 +323,12 @@ void CatalogueState::applyReply(const json& change) {
         }
         return;
     }
-    const long long topicId = numberOf(change, "topic");
+    const long long topicId = wholeNumber(change, "topic");
+    checkReply(reply);
+    const long long id = numberOf(reply, "id");
+    require(!replyTopic_.contains(id), "the id of an earlier reply");
     TopicEntry* entry = findTopic(topicId);
     if (!entry) return;
-    const long long id = numberOf(reply, "id");
     entry->changed = true;
     entry->replies.push_back(reply);
     replyTopic_[id] = topicId;
@@ -225,10 +337,11 @@ void CatalogueState::applyReply(const json& change) {
 }
 
 void CatalogueState::applyManage(const json& change) {
-    const long long targetId = numberOf(change, "target");
-    const long long operatetype = numberOf(change, "operatetype");
-    const bool value = change.value("value", false);
-    if (numberOf(change, "idtype") == 1) {
+    const long long targetId = wholeNumber(change, "target");
+    const long long operatetype = wholeNumber(change, "operatetype");
+    const long long idtype = wholeNumber(change, "idtype");
+    const bool value = flagOf(change, "value");
+    if (idtype == 1) {
         TopicEntry* entry = findTopic(targetId);
         if (!entry) return;
         entry->changed = true;
@@ -254,17 +367,29 @@ void CatalogueState::applyManage(const json& change) {
     }
 }
 
+// A topic's whole state, as compaction writes it: it replaces what is kept under its id.
 void CatalogueState::applyTopicState(const json& change) {
     TopicEntry entry;
-    entry.topic = change.value("topic", json::object());
-    entry.replies = change.value("replies", json::array()).get<std::vector<json>>();
-    entry.deletedReplies = change.value("deletedReplies", json::array()).get<std::set<long long>>();
-    entry.praisers = change.value("praisers", json::array()).get<std::vector<long long>>();
-    entry.deleted = change.value("deleted", false);
-    entry.changed = true;
+    entry.topic = field(change, "topic");
+    checkTopic(entry.topic);
     const long long id = numberOf(entry.topic, "id");
-    for (const auto& reply : entry.replies) {
+    const json& replies = field(change, "replies");
+    require(replies.is_array(), "\"replies\" is not a list");
+    std::set<long long> replyIds;
+    for (const auto& reply : replies) {
+        checkReply(reply);
         const long long replyId = numberOf(reply, "id");
+        auto owner = replyTopic_.find(replyId);
+        require(replyIds.insert(replyId).second && (owner == replyTopic_.end() || owner->second == id),
+                "the id of another reply");
+    }
+    const auto deletedReplies = numbersOf(change, "deletedReplies");
+    entry.praisers = numbersOf(change, "praisers");
+    entry.deleted = flagOf(change, "deleted");
+    entry.replies = replies.get<std::vector<json>>();
+    entry.deletedReplies = std::set<long long>(deletedReplies.begin(), deletedReplies.end());
+    entry.changed = true;
+    for (long long replyId : replyIds) {
         replyTopic_[replyId] = id;
         nextReplyId_ = std::max(nextReplyId_, replyId + 1);
     }
@@ -324,7 +449,7 @@ json CatalogueState::topicList(const TopicQuery& query) const {
             if (pa != pb) return pa;
         }
         if (key(a) != key(b)) return key(a) > key(b);
-        const std::string ta = a->topic.value("createtime", ""), tb = b->topic.value("createtime", "");
+        const json &ta = field(a->topic, "createtime"), &tb = field(b->topic, "createtime");
         if (ta != tb) return ta > tb;
         return numberOf(a->topic, "id") > numberOf(b->topic, "id");
     });

@@ -41,6 +41,14 @@ public:
     static constexpr std::size_t kMaxAdPositions = 1000;
     static constexpr std::size_t kLongestPositionId = 64;
     static constexpr std::size_t kMaxFeedback = 2000;
+    // Texts in UTF-16 units: a topic's text and title (every list page carries its topics' titles),
+    // a reply, a feedback entry's text; a feedback request in bytes (its other fields are short: a
+    // report names what it reports). Kept changes are held to the same bounds when read back.
+    static constexpr std::size_t kLongestTopicContent = 20000;
+    static constexpr std::size_t kLongestTopicTitle = 200;
+    static constexpr std::size_t kLongestReply = 20000;
+    static constexpr std::size_t kLongestFeedback = 500;
+    static constexpr std::size_t kLongestFeedbackRequest = 16 * 1024;
 
     // `journalFile` empty: changes live in memory only. `compactionFloor`: see ChangeJournal.
     explicit CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile = {},
@@ -157,6 +165,7 @@ private:
     std::map<long long, long long> replyTopic_;  // reply id → topic id
     long long nextReplyId_ = 0;
     std::map<std::string, std::vector<nlohmann::json>> postedBullets_;
+    std::set<long long> bulletIds_;
     long long nextBulletId_ = 900000000001LL;
     std::map<std::string, std::map<long long, nlohmann::json>> collections_;
     std::set<std::string> changedShelves_;

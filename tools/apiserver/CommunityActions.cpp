@@ -15,9 +15,6 @@ ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
 ApiReply notSignedIn() { return ApiReply::failure(401, "请先登录"); }
 ApiReply noTopic() { return ApiReply::failure(404, "帖子不存在"); }
 
-// A reply may hold as many UTF-16 units as a topic's text: a page of replies stays far below what
-// a client reads.
-constexpr std::size_t kLongestReply = 20000;
 
 void absolutize(json& dict, const char* key, const std::string& host) {
     auto it = dict.find(key);
@@ -46,10 +43,6 @@ json listForHost(json list, const std::string& host) {
 }
 
 
-constexpr std::size_t kLongestFeedback = 500;
-// A feedback entry is kept whole: its other fields (a report names what it reports) are short, so
-// the whole request may hold this many bytes.
-constexpr std::size_t kLongestFeedbackRequest = 16 * 1024;
 
 }  // namespace
 
@@ -126,7 +119,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
         auto target = args::decimal(request, "discussid");
         auto content = args::text(request, "content");
         if (!target || !content || content->empty()) return badRequest();
-        if (!args::withinUtf16Units(*content, kLongestReply)) return ApiReply::failure(413, "内容过长");
+        if (!args::withinUtf16Units(*content, CatalogueState::kLongestReply)) return ApiReply::failure(413, "内容过长");
         const bool toTopic = args::text(request, "isdiscussreplay").value_or("1") != "0";
         auto reply = state->addReply(*user, *target, toTopic, *content, args::number(request, "replyuserid", 0));
         if (!reply) return noTopic();
@@ -137,9 +130,9 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
     // ("feedtype" 3: a topic, or a comic without stations) name what they report instead of a
     // contact. What is accepted is kept exactly as it came; a request over its cap is refused.
     server.registerPlainAction("addfeedback", [state](const ApiRequest& request) {
-        if (request.rawBody.size() > kLongestFeedbackRequest) return ApiReply::failure(413, "内容过长");
+        if (request.rawBody.size() > CatalogueState::kLongestFeedbackRequest) return ApiReply::failure(413, "内容过长");
         auto content = args::text(request, "content");
-        if (!content || content->empty() || !args::withinUtf16Units(*content, kLongestFeedback)) return badRequest();
+        if (!content || content->empty() || !args::withinUtf16Units(*content, CatalogueState::kLongestFeedback)) return badRequest();
         const bool report = args::text(request, "feedtype").value_or("") == "3";
         if (!report && args::text(request, "qq").value_or("").empty() && args::text(request, "mobile").value_or("").empty())
             return badRequest();

@@ -17,10 +17,6 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kTopicPicturePrefix = "/images/topic/";
-// A topic's text may hold this many UTF-16 units, and its title this many: every list page carries
-// the titles of its topics.
-constexpr std::size_t kLongestTopicContent = 20000;
-constexpr std::size_t kLongestTopicTitle = 200;
 
 // The request-proof constant the server shares with its clients: the key exchange's, else the
 // shipped resources' one.
@@ -141,7 +137,8 @@ void installCommunityPostActions(ApiServer& server, const std::shared_ptr<Catalo
         if (!community || (*community < 1 || *community > 6 || *community == 5)) return ApiReply::failure(400, "参数错误");
         const std::string content = args::text(request, "content").value_or("");
         const std::string title = args::text(request, "title").value_or("");
-        if (!args::withinUtf16Units(content, kLongestTopicContent) || !args::withinUtf16Units(title, kLongestTopicTitle))
+        if (!args::withinUtf16Units(content, CatalogueState::kLongestTopicContent) ||
+            !args::withinUtf16Units(title, CatalogueState::kLongestTopicTitle))
             return ApiReply::failure(413, "内容过长");
         const SampleUser* author = state->catalogue().user(*user);
         json topic{{"communityid", *community},

@@ -15,6 +15,7 @@ struct DeviceSession {
     bool keyExpired = false;
     bool tokenExpired = false;
     long long userid = 0;  // 0: nobody signed in on the device
+    std::string peer = {};  // the address the device's key was fetched from
 };
 
 }  // namespace apiserver

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include <openssl/rand.h>
@@ -18,6 +20,8 @@
 
 namespace apiserver {
 namespace {
+
+constexpr std::uintmax_t kLongestKeyFile = 64 * 1024;
 
 using platform::crypto::Base64;
 
@@ -98,6 +102,7 @@ ServerReply KeyExchangeService::handleGetKey(const ApiRequest& request) {
     session.aesKey = randomAlphanumeric(kKeyLength);
     session.aesIv = randomAlphanumeric(kKeyLength);
     session.keyExpired = false;
+    session.peer = request.peer;
     auto blocks = keys_.sign(session.aesKey + session.aesIv);
     if (!blocks) return envelope(ApiReply::failure(500, "服务器错误"));
     sessions_.put(session);
@@ -143,11 +148,18 @@ std::optional<platform::crypto::RsaKeyPair> KeyExchangeService::loadOrCreateKeyP
     platform::removeStaleWriteTemporaries(publicPath);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(privatePath, ec))) {
-        if (auto keys = platform::crypto::RsaKeyPair::fromPrivatePemFile(privatePath)) {
+        // A key file is a few kilobytes: a much longer one is not read.
+        const bool keySized = fs::is_regular_file(privatePath, ec) && fs::file_size(privatePath, ec) <= kLongestKeyFile && !ec;
+        if (auto keys = keySized ? platform::crypto::RsaKeyPair::fromPrivatePemFile(privatePath) : std::nullopt) {
             // The public half is derived from the private key: written again when missing or not its.
             std::string stored;
             if (!platform::readFile(publicPath, stored) || stored != keys->publicPem()) {
-                platform::writeFileAtomically(publicPath, keys->publicPem(), false);
+                // A folder or a link in its place is kept aside, not written over.
+                const auto status = fs::symlink_status(publicPath, ec);
+                if (fs::exists(status) && !fs::is_regular_file(status))
+                    platform::DamagedFile::keepAside(publicPath, "not the private key's public half");
+                if (!platform::writeFileAtomically(publicPath, keys->publicPem(), false))
+                    std::cerr << "apiserver: cannot write " << publicPath.string() << "\n";
             }
             return keys;
         }

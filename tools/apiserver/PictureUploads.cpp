@@ -1,7 +1,10 @@
 #include "tools/apiserver/PictureUploads.h"
 
+#include <iostream>
+#include <limits>
 #include <memory>
 #include <semaphore>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -49,28 +52,45 @@ PictureUploads::PictureUploads(std::filesystem::path folder)
 
 void PictureUploads::load() {
     std::lock_guard lock(mutex_);
-    const std::size_t skipped = journal_.replay([this](const nlohmann::json& kept) {
-        const std::string id = kept.value("picid", "");
-        if (!isPictureId(id)) return;
+    journal_.replay([this](const nlohmann::json& kept) {
+        const auto id = kept.find("picid");
+        const auto width = kept.find("width"), height = kept.find("height"), uploader = kept.find("uploader");
+        if (id == kept.end() || !id->is_string() || !isPictureId(id->get<std::string>()))
+            throw std::invalid_argument("no picture id");
+        auto within = [](nlohmann::json::const_iterator it, nlohmann::json::const_iterator end, long long low, long long high) {
+            return it != end && it->is_number_integer() && it->get<long long>() >= low && it->get<long long>() <= high;
+        };
+        if (!within(width, kept.end(), 1, kMaxSide) || !within(height, kept.end(), 1, kMaxSide) ||
+            !within(uploader, kept.end(), 0, std::numeric_limits<long long>::max()))
+            throw std::invalid_argument("a width, height or uploader that is no such number");
+        const std::string picid = id->get<std::string>();
+        if (pictures_.contains(picid)) throw std::invalid_argument("the id of an earlier picture");
+        // A record whose file is not there is an upload that stopped before its file was written.
         std::error_code ec;
-        const auto size = std::filesystem::file_size(fileOf(id), ec);
+        const auto size = std::filesystem::file_size(fileOf(picid), ec);
         if (ec) return;
-        Picture picture{recordOf(id, kept.value("width", 0), kept.value("height", 0)), kept.value("uploader", 0LL), {}};
-        if (!pictures_.contains(id)) folderBytes_ += size;
-        pictures_[id] = std::move(picture);
+        folderBytes_ += size;
+        pictures_[picid] = Picture{recordOf(picid, width->get<int>(), height->get<int>()), uploader->get<long long>(), {}};
     });
-    // A file no record names is what a kill between the file and its record left. When a record
-    // could not be read, its picture can't be told from such a file: every file stays then.
+    // A record goes into the journal before its picture's file is written, so a kill leaves no file
+    // without a record: a picture file no record names is one whose record was lost (a damaged
+    // journal), never deleted. What interrupted writes of picture files left is removed.
     std::error_code ec;
+    std::size_t unnamed = 0;
     for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name == kJournalName) continue;
-        const bool named = name.size() > 4 && name.ends_with(".jpg") && pictures_.contains(name.substr(0, name.size() - 4));
-        if (named) continue;
-        std::error_code removed;
-        if (skipped == 0) std::filesystem::remove(it->path(), removed);
-        else if (name.ends_with(".jpg") && std::filesystem::is_regular_file(it->path(), removed)) folderBytes_ += it->file_size(removed);
+        if (auto temporary = platform::writeTemporaryOf(name); temporary && temporary->target.ends_with(".jpg")) {
+            platform::removeStaleWriteTemporaries(folder_ / temporary->target);
+            continue;
+        }
+        if (!name.ends_with(".jpg") || pictures_.contains(name.substr(0, name.size() - 4))) continue;
+        std::error_code size;
+        if (std::filesystem::is_regular_file(it->path(), size)) folderBytes_ += it->file_size(size);
+        ++unnamed;
     }
+    if (unnamed > 0)
+        std::cerr << "apiserver: " << folder_.string() << ": " << unnamed << " picture files that no record of "
+                  << kJournalName << " names are kept, not served\n";
 }
 
 nlohmann::json PictureUploads::recordOf(const std::string& id, int width, int height) {
@@ -116,8 +136,10 @@ std::optional<nlohmann::json> PictureUploads::add(long long uploader, const std:
             if (folderBytes_ + jpeg.size() > kMaxFolderBytes) return std::nullopt;
             folderBytes_ += jpeg.size();  // held while the file is written
         }
-        const bool kept = platform::writeFileAtomically(fileOf(id), jpeg, false) &&
-                          journal_.append({{"picid", id}, {"uploader", uploader}, {"width", width}, {"height", height}});
+        // The record first: a kill after it leaves a record without its file (passed over at the
+        // next start), never a file nothing names.
+        const bool kept = journal_.append({{"picid", id}, {"uploader", uploader}, {"width", width}, {"height", height}}) &&
+                          platform::writeFileAtomically(fileOf(id), jpeg, false);
         std::lock_guard lock(mutex_);
         if (!kept) {
             folderBytes_ -= jpeg.size();

@@ -5,10 +5,10 @@
 // client can guess another's). Each picture remembers the user who uploaded it: a post may name
 // only its author's own pictures. Safe from any thread.
 //
-// With a folder, the pictures are kept there across restarts: each picture's file is on disk before
-// its record goes into the folder's journal, and only then is the upload answered; at start the
-// records are read back, and files no record names (a kill between the two) are removed, unless a
-// damaged record was skipped (its picture can't be told from such a file: every file stays). The folder
+// With a folder, the pictures are kept there across restarts: each picture's record goes into the
+// folder's journal, then its file is written, and only then is the upload answered; at start the
+// records are read back (a record without its file, a kill between the two, is passed over). A
+// picture file no record names is never removed: only a damaged journal makes one. The folder
 // holds at most kMaxFolderBytes of pictures; past that, uploads are refused. Without a folder, the
 // bytes are kept in memory up to kMaxMemoryBytes, past which the oldest pictures are forgotten.
 #include <cstddef>
@@ -67,7 +67,7 @@ private:
     };
     std::filesystem::path fileOf(const std::string& picid) const;
     static nlohmann::json recordOf(const std::string& picid, int width, int height);
-    // Reads the kept records back and removes the files none names.
+    // Reads the kept records back and removes what interrupted writes of picture files left.
     void load();
 
     const std::filesystem::path folder_;

@@ -20,18 +20,42 @@ using nlohmann::json;
 
 json toJson(const DeviceSession& s) {
     return json{{"device", s.deviceId}, {"key", s.aesKey}, {"iv", s.aesIv}, {"token", s.token},
-                {"keyExpired", s.keyExpired}, {"tokenExpired", s.tokenExpired}, {"userid", s.userid}};
+                {"keyExpired", s.keyExpired}, {"tokenExpired", s.tokenExpired}, {"userid", s.userid}, {"peer", s.peer}};
 }
 
+// A user id as a record holds it: a whole number, 0 for nobody.
+long long useridOf(const json& record) {
+    const auto it = record.find("userid");
+    if (it == record.end()) return 0;
+    if (!it->is_number_integer() || it->get<long long>() < 0) throw std::invalid_argument("a user id that is no user's number");
+    return it->get<long long>();
+}
+
+// A stored session, shaped as put() keeps one (a device id, and texts and flags where they are
+// read); throws for any other.
 DeviceSession sessionOf(const json& j) {
+    if (!j.is_object()) throw std::invalid_argument("no session");
+    auto text = [&j](const char* name, bool required) {
+        const auto it = j.find(name);
+        if (it == j.end() && !required) return std::string();
+        if (it == j.end() || !it->is_string() || (required && it->get_ref<const std::string&>().empty()))
+            throw std::invalid_argument(std::string("no text \"") + name + "\"");
+        return it->get<std::string>();
+    };
+    auto flag = [&j](const char* name) {
+        const auto it = j.find(name);
+        if (it != j.end() && !it->is_boolean()) throw std::invalid_argument(std::string("\"") + name + "\" is not true or false");
+        return it != j.end() && it->get<bool>();
+    };
     DeviceSession s;
-    s.deviceId = j.value("device", "");
-    s.aesKey = j.value("key", "");
-    s.aesIv = j.value("iv", "");
-    s.token = j.value("token", "");
-    s.keyExpired = j.value("keyExpired", false);
-    s.tokenExpired = j.value("tokenExpired", false);
-    s.userid = j.value("userid", 0LL);
+    s.deviceId = text("device", true);
+    s.aesKey = text("key", false);
+    s.aesIv = text("iv", false);
+    s.token = text("token", false);
+    s.keyExpired = flag("keyExpired");
+    s.tokenExpired = flag("tokenExpired");
+    s.userid = useridOf(j);
+    s.peer = text("peer", false);
     return s;
 }
 
@@ -69,11 +93,19 @@ void SessionStore::dropIdle(Clock::time_point now) {
     for (const auto& id : idle) commit(change("remove", id));
 }
 
-std::map<std::string, SessionStore::Entry>::iterator SessionStore::evictionCandidate(Clock::time_point now) {
-    // 0: nobody signed in and idle past the grace; 1: signed in; 2: still in its exchange.
+std::size_t SessionStore::peerShare() const { return std::max<std::size_t>(3, limits_.maxSessions / 4); }
+
+std::map<std::string, SessionStore::Entry>::iterator SessionStore::evictionCandidate(Clock::time_point now,
+                                                                                     const std::string& peer) {
+    std::size_t peerNewcomers = 0;
+    for (const auto& [id, entry] : sessions_) peerNewcomers += entry.session.userid == 0 && entry.session.peer == peer;
+    const bool peerFull = peerNewcomers >= peerShare();
+    // 0: nobody signed in and idle past the grace; 1: nobody signed in, of a peer that holds its
+    // share; 2: signed in; 3: still in its exchange.
     auto rank = [&](const Entry& entry) {
-        if (entry.session.userid != 0) return 1;
-        return now - entry.lastUsed > limits_.exchangeGrace ? 0 : 2;
+        if (entry.session.userid != 0) return 2;
+        if (now - entry.lastUsed > limits_.exchangeGrace) return 0;
+        return peerFull && entry.session.peer == peer ? 1 : 3;
     };
     auto best = sessions_.begin();
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
@@ -89,21 +121,34 @@ void SessionStore::commit(const json& record) {
 }
 
 void SessionStore::apply(const json& record, Clock::time_point now) {
-    const std::string op = record.value("op", "");
+    const auto kind = record.find("op");
+    if (kind == record.end() || !kind->is_string()) throw std::invalid_argument("no kind of change");
+    const std::string op = kind->get<std::string>();
     if (op == "clear") {
         sessions_.clear();
         return;
     }
     if (op == "put") {
-        DeviceSession session = sessionOf(record.value("session", json::object()));
+        const auto stored = record.find("session");
+        DeviceSession session = sessionOf(stored == record.end() ? json() : *stored);
+        // A token names one device: another device's token is not taken over.
+        if (!session.token.empty())
+            for (const auto& [id, entry] : sessions_)
+                if (id != session.deviceId && entry.session.token == session.token)
+                    throw std::invalid_argument("the token of another device");
         std::string id = session.deviceId;
         sessions_[id] = Entry{std::move(session), now};
         return;
     }
-    auto it = sessions_.find(record.value("device", ""));
+    if (op != "remove" && op != "signIn" && op != "expireKey" && op != "expireToken")
+        throw std::invalid_argument("a change of no known kind");
+    const auto device = record.find("device");
+    if (device == record.end() || !device->is_string()) throw std::invalid_argument("no device");
+    const long long userid = useridOf(record);
+    auto it = sessions_.find(device->get<std::string>());
     if (it == sessions_.end()) return;
     if (op == "remove") sessions_.erase(it);
-    else if (op == "signIn") it->second.session.userid = record.value("userid", 0LL);
+    else if (op == "signIn") it->second.session.userid = userid;
     else if (op == "expireKey") it->second.session.keyExpired = true;
     else if (op == "expireToken") it->second.session.tokenExpired = true;
 }
@@ -122,7 +167,7 @@ void SessionStore::put(DeviceSession session) {
     std::lock_guard lock(mutex_);
     dropIdle(now);
     if (!sessions_.contains(session.deviceId) && sessions_.size() >= limits_.maxSessions)
-        commit(change("remove", evictionCandidate(now)->first));
+        commit(change("remove", evictionCandidate(now, session.peer)->first));
     commit(json{{"op", "put"}, {"session", toJson(session)}});
     compactIfLong();
 }

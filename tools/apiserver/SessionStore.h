@@ -23,7 +23,10 @@ namespace apiserver {
 // in on, then among the signed-in ones (that user signs in again on a new token), and last among
 // devices still in their exchange (nobody signed in, used within `exchangeGrace`), so that one
 // newcomer does not push out another before it could take its token. Both keep the token request's
-// trial opening (every session's key tried on its body) short.
+// trial opening (every session's key tried on its body) short. The devices nobody signed in on
+// that fetched their keys from one address hold at most peerShare() of the sessions: past that, a
+// new device from there pushes out the oldest of them, never a signed-in one, so that one client
+// fetching keys for made-up devices can't push out the signed-in users.
 //
 // With a file, every change is kept there before it counts (an owner-only journal of changes,
 // compacted as it grows), so that a restart keeps every device's key, token and user; the sessions
@@ -68,6 +71,9 @@ public:
     void remove(const std::string& deviceId);
     void clear();
     std::size_t size() const;
+    // The sessions the devices of one address that nobody signed in on may hold at the cap: a
+    // quarter of the cap, at least 3.
+    std::size_t peerShare() const;
 
 private:
     struct Entry {
@@ -77,7 +83,7 @@ private:
     // Forgets the sessions idle past the limit; under the lock.
     void dropIdle(Clock::time_point now);
     // The session that goes to make room for a new device; under the lock.
-    std::map<std::string, Entry>::iterator evictionCandidate(Clock::time_point now);
+    std::map<std::string, Entry>::iterator evictionCandidate(Clock::time_point now, const std::string& peer);
     // Keeps a change in the journal (throwing when it can't), then makes it; under the lock.
     void commit(const nlohmann::json& change);
     void apply(const nlohmann::json& change, Clock::time_point now);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -87,7 +88,14 @@ int main(int argc, char** argv) {
     options.dataDir = dataDir;
     options.keepAlive = true;
     options.shape = shape;
-    apiserver::ApiServer server(options);
+    std::unique_ptr<apiserver::ApiServer> running;
+    try {
+        running = std::make_unique<apiserver::ApiServer>(options);
+    } catch (const std::exception& error) {
+        std::cerr << "apiserver: " << error.what() << "\n";
+        return 1;
+    }
+    apiserver::ApiServer& server = *running;
     server.script().setFaults("/images/page/", pageFaults);
     // The key exchange: the key pair lives in the data folder (made on first start; the public half
     // is DIR/public_key2.pem, which the application ships as a resource of its installation).

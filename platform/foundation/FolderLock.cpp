@@ -1,0 +1,108 @@
+#include "platform/foundation/FolderLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace platform {
+namespace {
+// A lock file is a line or two; anything longer is not ours.
+constexpr std::size_t kLongestText = 256;
+
+// The file's whole text from its start, or nothing when it can't be read or is longer than a lock
+// file ever is.
+std::optional<std::string> readAll(int fd) {
+    std::string text;
+    char buffer[kLongestText + 1];
+    off_t offset = 0;
+    while (true) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        offset += n;
+        if (text.size() > kLongestText) return std::nullopt;
+    }
+    return text;
+}
+
+// The prefix of a lock file's line: "comicreader pid ".
+std::string prefixOf(const FolderLock::Kind& kind) { return kind.holder + " pid "; }
+
+// The process id in a lock file's text ("comicreader pid 1234\n"); 0 for an empty file (a program
+// killed between making the file and writing it); nothing for text such a program never writes.
+std::optional<long> holderIn(const std::string& text, const std::string& prefix) {
+    if (text.empty()) return 0L;
+    if (text.rfind(prefix, 0) != 0 || text.back() != '\n') return std::nullopt;
+    const std::string digits = text.substr(prefix.size(), text.size() - prefix.size() - 1);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stol(digits);
+}
+
+std::string notOurs(const std::filesystem::path& path, const FolderLock::Kind& kind, const std::string& what) {
+    return path.string() + " " + what + ", not a lock file of this program: " + kind.folder + " is left as it is "
+           "(remove the file, or " + kind.elsewhere + ")";
+}
+
+}  // namespace
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor lets go of the flock
+}
+
+std::unique_ptr<FolderLock> FolderLock::acquire(const std::filesystem::path& folder, const Kind& kind, std::string& error) {
+    const auto path = folder / kind.fileName;
+    const std::string prefix = prefixOf(kind);
+    // Never through a link, and only a plain file: a folder or a device there is not ours.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ELOOP) error = notOurs(path, kind, "is a symbolic link");
+        else if (code == EISDIR) error = notOurs(path, kind, "is a folder");
+        else error = "cannot open the lock file " + path.string() + ": " + std::strerror(code);
+        return nullptr;
+    }
+    auto lock = std::unique_ptr<FolderLock>(new FolderLock(path, fd));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = notOurs(path, kind, "is not a plain file");
+        return nullptr;
+    }
+    const auto text = readAll(fd);
+    const auto holder = text ? holderIn(*text, prefix) : std::nullopt;
+    if (!holder) {
+        error = notOurs(path, kind, "holds other text");
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        if (code != EWOULDBLOCK) {
+            error = "cannot lock " + path.string() + ": " + std::strerror(code);
+            return nullptr;
+        }
+        // The holder may have written its id only just now: read it again.
+        const auto now = readAll(fd);
+        const auto id = now ? holderIn(*now, prefix) : std::nullopt;
+        error = kind.folder + " " + folder.string() + " is in use by another " + kind.holder + " (process " +
+                (id && *id > 0 ? std::to_string(*id) : std::string("unknown")) + "); stop it first, or " + kind.elsewhere;
+        return nullptr;
+    }
+    // Held: the id of a killed holder is replaced by this program's.
+    const std::string line = prefix + std::to_string(static_cast<long>(::getpid())) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
+        error = "cannot write the lock file " + path.string() + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return lock;
+}
+
+}  // namespace platform
