@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/LaunchScripts.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ProgramRun;
+using apptest::kFirstLaunch;
+using apptest::kLaterLaunch;
 
 class OfflineReading : public ::testing::Test {
 protected:
@@ -29,22 +32,6 @@ protected:
     testsupport::TempDir home;
     testsupport::TempDir scripts;
 };
-
-// The first launch in a home folder: the guide pages, then the book city.
-const std::string kFirstLaunch = R"(timeout 60
-await @M2HelpView
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-await-gone @M2HelpView
-await 专题推荐
-timeout 20
-)";
 
 // The sample comic's first chapter downloaded from its detail page, seen finished on the shelf.
 const std::string kDownloadFirstChapter = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
@@ -91,10 +78,7 @@ TEST_F(OfflineReading, AChapterThatWasNeverDownloadedSaysWhyAndLeavesWithoutANet
                                                     kChapterFails + "network wifi\nsettle\nquit\n");
     ASSERT_TRUE(first.exitedWith(0)) << first.seen;
 
-    const ProgramRun offline = runScript("offline", R"(timeout 60
-await 专题推荐
-timeout 20
-link lumbrel://?bigBookId=10001&source=lumbrelWidget
+    const ProgramRun offline = runScript("offline", kLaterLaunch + R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
 settle
 await 第20话
 tap 第20话

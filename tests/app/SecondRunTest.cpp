@@ -18,6 +18,7 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/JsonParse.h"
 #include <nlohmann/json.hpp>
+#include "tests/app/LaunchScripts.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -25,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ProgramRun;
+using apptest::kFirstLaunch;
+using apptest::kLaterLaunch;
 
 class SecondRun : public ::testing::Test {
 protected:
@@ -38,28 +41,6 @@ protected:
     testsupport::TempDir home;
     testsupport::TempDir scripts;
 };
-
-// The first launch in a home folder: the launch advertisement, then the guide pages.
-const std::string kFirstLaunch = R"(timeout 60
-await @M2HelpView
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-await-gone @M2HelpView
-await 专题推荐
-timeout 20
-)";
-
-// A later launch: the launch advertisement, then the book city.
-const std::string kLaterLaunch = R"(timeout 60
-await 专题推荐
-timeout 20
-)";
 
 // The pinned topic of the general circle, from the find tab.
 const std::string kOpenTopic = R"(tap 搜索
