@@ -1,6 +1,9 @@
 #pragma once
-// A label that scrolls its text back and forth when the text is wider than the label, fading at
-// the edges. The headless label keeps the scrolling parameters and tells whether it scrolls.
+// A label that scrolls its text back and forth when the text is wider than the label: from the time
+// it comes into a window, on the main loop's clock, it rests `kPauseSeconds` at the text's start,
+// scrolls to its end in the scroll duration, rests there and scrolls back, and again. A text that
+// fits, or a labelized label, shows still as a plain label does. The fade length is kept, not
+// drawn.
 #include "platform/ui/Label.h"
 
 namespace platform::ui {
@@ -22,9 +25,18 @@ public:
     double textWidth() const;
     // True when the text is wider than the label and the label is not labelized.
     bool isScrolling() const;
+    // How far the text is scrolled to the left now (0 while it does not scroll).
+    double scrollOffset() const;
+    static constexpr double kPauseSeconds = 1.0;
+
+    void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "MarqueeLabel"; }
 
+protected:
+    void didMoveToWindow() override;
+
 private:
+    double cycleStart_ = 0;  // monotonic seconds
     double scrollDuration_ = 7.0;
     double fadeLength_ = 0.0;
     bool labelize_ = false;

@@ -44,13 +44,18 @@ void TextDrawing::drawCentred(platform::GraphicsContext& ctx, const std::string&
     ctx.drawText(text, font, color, {r.x(), y, r.width(), std::max(r.height(), used.height)}, style);
 }
 
-void TextDrawing::drawFromTop(platform::GraphicsContext& ctx, const std::string& text, const Font& font,
-                              const Color& color, const Rect& r, TextAlignment alignment) {
-    if (text.empty() || color.isClear() || r.width() <= 0) return;
+platform::TextStyle TextDrawing::fromTopStyle(TextAlignment alignment) {
     platform::TextStyle style;
     style.alignment = TextDrawing::alignment(alignment);
     style.numberOfLines = 0;
     style.wrap = platform::TextStyle::Wrap::Word;
+    return style;
+}
+
+void TextDrawing::drawFromTop(platform::GraphicsContext& ctx, const std::string& text, const Font& font,
+                              const Color& color, const Rect& r, TextAlignment alignment) {
+    if (text.empty() || color.isClear() || r.width() <= 0) return;
+    const platform::TextStyle style = fromTopStyle(alignment);
     Size used = platform::PangoText::measure(text, font, {r.width(), 0}, style);
     ctx.drawText(text, font, color, {r.x(), r.y(), r.width(), std::max(r.height(), used.height)}, style);
 }

@@ -24,9 +24,11 @@ public:
     static void drawCentred(platform::GraphicsContext& context, const std::string& text, Font font,
                             const Color& color, const Rect& rect, platform::TextStyle style,
                             bool shrinkToFit = false, double minimumScale = 0);
-    // Text from the top-left corner of the rectangle down, wrapped at word boundaries.
+    // Text from the top-left corner of the rectangle down, wrapped at word boundaries, in the style
+    // `fromTopStyle` gives.
     static void drawFromTop(platform::GraphicsContext& context, const std::string& text, const Font& font,
                             const Color& color, const Rect& rect, TextAlignment alignment);
+    static platform::TextStyle fromTopStyle(TextAlignment alignment);
 };
 
 }  // namespace platform::ui

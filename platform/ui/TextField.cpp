@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/graphics/PangoText.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextCaret.h"
 #include "platform/ui/TextDrawing.h"
 #include "platform/ui/Window.h"
 
@@ -158,14 +158,14 @@ void TextField::drawRect(platform::GraphicsContext& ctx, const Rect& rect) {
         TextDrawing::drawCentred(ctx, text(), font(), textColor(), inner, style);
 
     if (editing_) {
-        // The caret stands after the text (at the text's start while the placeholder shows).
-        const double textWidth =
-            text_.empty() ? 0 : std::min(inner.width(), platform::PangoText::measure(text_, font(), {0, 0}, style).width);
-        double x = inner.minX() + textWidth;
-        if (style.alignment == platform::TextStyle::Alignment::Center) x = inner.midX() + textWidth / 2;
-        else if (style.alignment == platform::TextStyle::Alignment::Right) x = inner.maxX();
-        const double height = std::min(inner.height(), font().size * 1.2);
-        ctx.fillRect({std::min(x, inner.maxX() - kCaretWidth), inner.midY() - height / 2, kCaretWidth, height}, tintColor());
+        // The caret stands after the text on its one line, centred with it.
+        platform::TextStyle line = style;
+        line.wrap = platform::TextStyle::Wrap::None;
+        line.truncation = platform::TextStyle::Truncation::None;
+        Rect caret = TextCaret::afterText(text_, font(), inner, line);
+        caret.size.height = std::min(inner.height(), caret.height());
+        caret.origin.y = inner.midY() - caret.height() / 2;
+        TextCaret::draw(ctx, caret, inner, tintColor());
     }
     if (clearButton) {
         const Rect disc = clearButtonRect();

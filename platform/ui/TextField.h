@@ -84,7 +84,7 @@ public:
     void clear();
     bool showsClearButton() const;
     Rect clearButtonRect() const;
-    static constexpr double kClearButtonSize = 19, kClearButtonMargin = 6, kCaretWidth = 2;
+    static constexpr double kClearButtonSize = 19, kClearButtonMargin = 6;
     // The return key.
     void pressReturn();
 

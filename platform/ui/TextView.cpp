@@ -4,6 +4,7 @@
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextCaret.h"
 #include "platform/ui/TextDrawing.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -81,8 +82,9 @@ void TextView::touchesEnded(const TouchList& touches, const TouchEvent&) {
     if (!touches.empty() && bounds().contains(touches.front()->locationInView(this))) becomeFirstResponder();
 }
 
-// The text, or the placeholder while it is empty, inside the insets; the bounds' origin is the
-// scrolled offset, so the text moves with it.
+// The text, or the placeholder while it is empty, inside the insets; while editing, the caret after
+// the text (at the start while the placeholder shows). The bounds' origin is the scrolled offset, so
+// the text and the caret move with it.
 void TextView::drawRect(platform::GraphicsContext& ctx, const Rect&) {
     const EdgeInsets inset = textContainerInset();
     const Size size = bounds().size;
@@ -92,6 +94,10 @@ void TextView::drawRect(platform::GraphicsContext& ctx, const Rect&) {
         TextDrawing::drawFromTop(ctx, placeholder(), font(), placeholderColor(), r, textAlignment());
     else
         TextDrawing::drawFromTop(ctx, text(), font(), textColor(), r, textAlignment());
+    if (editing_ && r.width() > 0) {
+        const Rect caret = TextCaret::afterText(text_, font(), r, TextDrawing::fromTopStyle(textAlignment()));
+        TextCaret::draw(ctx, caret, {r.x(), r.y(), r.width() + 5, caret.maxY() - r.y()}, tintColor());
+    }
 }
 
 }  // namespace platform::ui

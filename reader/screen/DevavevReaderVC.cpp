@@ -269,8 +269,19 @@ void DevavevReaderVC::prepareData() {
         strip->scrollToItemAtIndexPath(endDeceleIndexPath, 1, false);
     }
     auto& m = manager();
-    if (m.needDownloadImageUrlsWithBookPart(bookInfo->currentBookPart)) m.changToIndexPath(endDeceleIndexPath);
-    else removeLoadingViewLater();
+    const auto opening = bookInfo->currentBookPart;
+    if (m.needDownloadImageUrlsWithBookPart(opening)) {
+        // The overlay waits for the answer of a request that runs: a list or a failure takes it
+        // down. The move asks for the chapters around the position; the opened chapter is asked
+        // for as well when this reading's list lacks it (offline the list holds only the
+        // downloaded chapters), so that the person hears why it does not show.
+        awaitedChapterId_ = opening ? opening->part_id : std::nullopt;
+        m.changToIndexPath(endDeceleIndexPath);
+        if (!listedChapter(opening)) m.addToPartUrlListQueueWithBookPart(opening);
+        if (!m.isAwaitingPageList()) removeLoadingViewLater();
+    } else {
+        removeLoadingViewLater();
+    }
 
     std::weak_ptr<DevavevReaderVC> weak = self();
     updateNetTimer = platform::Timer::scheduled(kNetworkInterval, true, [weak] {
@@ -292,7 +303,10 @@ void DevavevReaderVC::removeLoadingView() {
         dirureLoadingView->invalidateTimer();
         dirureLoadingView->removeFromSuperview();
         dirureLoadingView.reset();
+        if (awaitedFailure_) toast(*awaitedFailure_);
     }
+    awaitedChapterId_.reset();
+    awaitedFailure_.reset();
     createTipDanmuImageView();
 }
 
@@ -318,32 +332,43 @@ std::shared_ptr<BookPart> DevavevReaderVC::listedChapter(const std::shared_ptr<B
 void DevavevReaderVC::currentManager(CurrentBookReadManager& m, const std::shared_ptr<BookPart>& andCompletedBookPart,
                                      bool andPagesChange, long long andNewPages,
                                      const std::optional<std::string>& andError) {
-    if (!andError || andError->empty()) {
-        // A list of a chapter that is not in this reading's list changes nothing on screen.
-        const auto chapter = listedChapter(andCompletedBookPart);
-        if (!chapter) return;
-        if (andPagesChange) {
-            const long long section = m.indexPathSectionWithBookPart(*chapter);
-            chapter->totalpage = andNewPages;
-            if (andCompletedBookPart != chapter) andCompletedBookPart->totalpage = andNewPages;
-            if (portraintReader) portraintReader->changeItemCountInfoWithSection(section, andNewPages);
-            else if (auto strip = stepReader()) strip->changeItemCountInfoWithSection(section, andNewPages);
-            if (bookReaderInfoView) bookReaderInfoView->refreshBookReaderInfoView();
+    if (andError && !andError->empty()) {
+        // The cells keep their own display; the list the overlay waits for says why it failed.
+        if (dirureLoadingView && andCompletedBookPart && awaitedChapterId_ &&
+            andCompletedBookPart->part_id == awaitedChapterId_)
+            awaitedFailure_ = *andError;
+    } else {
+        showArrivedList(m, andCompletedBookPart, andPagesChange, andNewPages);
+    }
+    // Every answer, a list of any chapter or a failure, ends the wait.
+    if (dirureLoadingView) removeLoadingViewLater();
+}
+
+void DevavevReaderVC::showArrivedList(CurrentBookReadManager& m, const std::shared_ptr<BookPart>& andCompletedBookPart,
+                                      bool andPagesChange, long long andNewPages) {
+    // A list of a chapter that is not in this reading's list changes nothing on screen.
+    const auto chapter = listedChapter(andCompletedBookPart);
+    if (!chapter) return;
+    if (andPagesChange) {
+        const long long section = m.indexPathSectionWithBookPart(*chapter);
+        chapter->totalpage = andNewPages;
+        if (andCompletedBookPart != chapter) andCompletedBookPart->totalpage = andNewPages;
+        if (portraintReader) portraintReader->changeItemCountInfoWithSection(section, andNewPages);
+        else if (auto strip = stepReader()) strip->changeItemCountInfoWithSection(section, andNewPages);
+        if (bookReaderInfoView) bookReaderInfoView->refreshBookReaderInfoView();
+    }
+    // Only the cells still waiting for a source get a fresh model.
+    if (portraintReader) {
+        for (const auto& cell : portraintReader->visibleCells()) {
+            if (cell->model.errorDescription.value_or("").empty()) continue;
+            cell->refreshCellWithModel(m.getModelWithIndexPath(cell->indexPath), cell->indexPath);
         }
-        // Only the cells still waiting for a source get a fresh model.
-        if (portraintReader) {
-            for (const auto& cell : portraintReader->visibleCells()) {
-                if (cell->model.errorDescription.value_or("").empty()) continue;
-                cell->refreshCellWithModel(m.getModelWithIndexPath(cell->indexPath), cell->indexPath);
-            }
-        } else if (auto strip = stepReader()) {
-            for (const auto& cell : strip->visibleCells()) {
-                if (cell->model.errorDescription.value_or("").empty()) continue;
-                cell->refreshCellWithModel(m.getModelWithIndexPath(cell->indexPath), cell->indexPath);
-            }
+    } else if (auto strip = stepReader()) {
+        for (const auto& cell : strip->visibleCells()) {
+            if (cell->model.errorDescription.value_or("").empty()) continue;
+            cell->refreshCellWithModel(m.getModelWithIndexPath(cell->indexPath), cell->indexPath);
         }
     }
-    if (dirureLoadingView) removeLoadingViewLater();
 }
 
 long long DevavevReaderVC::numberOfSectionsInVelkProtraintReader(PortraintReaderView&) {

@@ -275,7 +275,11 @@ private:
     void buildReader();
     void prepareData();
     void removeLoadingViewLater();
+    // Takes the overlay down; a failure of the list it waited for is shown as the overlay goes.
     void removeLoadingView();
+    // A page list that arrived: the chapter's count and the cells that waited for it.
+    void showArrivedList(CurrentBookReadManager& manager, const std::shared_ptr<BookPart>& chapter, bool pagesChange,
+                         long long newPages);
     // The chapter of the list that `part` stands for (the same object, or the same id), or none.
     std::shared_ptr<BookPart> listedChapter(const std::shared_ptr<BookPart>& part) const;
     // After a move settles: the reader's page becomes the position, goes to the manager and the
@@ -301,4 +305,7 @@ private:
 
     bool quit_ = false;
     std::weak_ptr<platform::ui::ViewController> endPage_;
+    // The chapter whose page list the loading overlay waits for, and why that list failed.
+    std::optional<std::string> awaitedChapterId_;
+    std::optional<std::string> awaitedFailure_;
 };

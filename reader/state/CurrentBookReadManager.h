@@ -55,6 +55,9 @@ public:
     int preReadStatus() const { return preReadStatus_; }
     void setPreReadStatus(int status) { preReadStatus_ = status; }
     const std::vector<std::shared_ptr<PartUrlListRequest>>& partUrlListQueue() const { return partUrlListQueue_; }
+    // Whether a page-list request of the queue is running: its answer, a list or a failure, is
+    // still to come to the delegate.
+    bool isAwaitingPageList() const;
     const std::vector<std::shared_ptr<BookPart>>& userHasReadBookParts() const { return userHasReadBookParts_; }
     bool hasUpdateHistoryTimer() const { return static_cast<bool>(updateHistoryTimer_); }
 

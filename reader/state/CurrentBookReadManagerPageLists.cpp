@@ -60,3 +60,8 @@ void CurrentBookReadManager::addToPartUrlListQueueWithBookPart(const std::shared
     std::erase_if(partUrlListQueue_,
                   [](const auto& request) { return request->status == PartUrlListRequest::kStatusDone; });
 }
+
+bool CurrentBookReadManager::isAwaitingPageList() const {
+    return std::any_of(partUrlListQueue_.begin(), partUrlListQueue_.end(),
+                       [](const auto& request) { return request->status == PartUrlListRequest::kStatusRunning; });
+}

@@ -30,6 +30,7 @@
 #include "platform/foundation/JsonParse.h"
 #include "platform/foundation/PropertyList.h"
 #include <nlohmann/json.hpp>
+#include "tests/app/LaunchScripts.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -37,6 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ProgramRun;
+using apptest::kFirstLaunch;
+using apptest::kLaterLaunch;
 
 class SecondRun : public ::testing::Test {
 protected:
@@ -70,28 +73,6 @@ std::vector<ProgramRun> runSideBySide(const std::vector<fs::path>& homes, const 
     for (auto& run : runs) run.finish();
     return runs;
 }
-
-// The first launch in a home folder: the launch advertisement, then the guide pages.
-const std::string kFirstLaunch = R"(timeout 60
-await @M2HelpView
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-await-gone @M2HelpView
-await 专题推荐
-timeout 20
-)";
-
-// A later launch: the launch advertisement, then the book city.
-const std::string kLaterLaunch = R"(timeout 60
-await 专题推荐
-timeout 20
-)";
 
 // The pinned topic of the general circle, from the find tab.
 const std::string kOpenTopic = R"(tap 搜索

@@ -3,6 +3,7 @@
 #include "core/store/DBOperator_read_history.h"
 #include "core/util/ProgressHUD.h"
 #include "core/util/ValuePath.h"
+#include "platform/device/NetworkLink.h"
 #include "platform/runtime/SerialQueue.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -122,6 +123,93 @@ TEST_F(ReadingScreenDataFlowTest, TheOverlayGoesHalfASecondAfterTheListIsKnownAr
         advance(0.5);
         EXPECT_FALSE(overlayShows());
     }
+}
+
+// Every way the opened chapter's page list can fail ends the loading overlay half a second after
+// the failure, shows the failure's text, and leaves the reading by the panel's back button: no
+// network at the start (the chapter listed from the cached chapter list, or, with other chapters
+// downloaded, missing from the list of the downloaded ones), the network cut while the request
+// runs, an error reply, replies that are no list, and a request that times out.
+TEST_F(ReadingScreenDataFlowTest, EveryFailureOfTheOpenedChaptersListEndsTheOverlayAndSaysWhy) {
+    enum class Cut { No, AtStart, WhileAsking };
+    struct Case {
+        const char* name;
+        Cut cut;
+        std::function<void()> script;  // the server's answer
+        bool othersDownloaded = false;
+        double timeout = 0;  // a request time-out shorter than the reply's delay
+    };
+    auto info = [this](Value value) {
+        return [this, value] { scriptInfo(kPageListPath, value); };
+    };
+    const Case cases[] = {
+        {"offline at the start, the chapter listed", Cut::AtStart, info(numberedPageList(2, 20))},
+        {"offline at the start, never downloaded, others downloaded", Cut::AtStart, info(numberedPageList(2, 20)), true},
+        {"the network cut while the request runs", Cut::WhileAsking,
+         [this] {
+             scriptInfo(kPageListPath, numberedPageList(2, 20));
+             delayReply(8);
+         }},
+        {"an error reply", Cut::No, [this] { scriptFailure(kPageListPath); }},
+        {"a dictionary", Cut::No, info(Value{{"imgurl", "http://img.test/1.jpg"}})},
+        {"a text", Cut::No, info(Value("pages"))},
+        {"an empty list", Cut::No, info(Value::array())},
+        {"null", Cut::No, info(Value())},
+        {"a time-out", Cut::No,
+         [this] {
+             scriptInfo(kPageListPath, numberedPageList(2, 20));
+             delayReply(3);
+         },
+         false, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav->popToRootViewControllerAnimated(false);
+        advance(0.5);
+        clearToast();
+        settleReplies();
+        server.script().clear();
+        platform::NetworkLink::reset();
+        NetHTTPServer::setRequestTimeoutForTesting(c.timeout > 0 ? c.timeout : 60.0);
+        c.script();
+        if (c.othersDownloaded) {
+            markDownloaded(1, 20);
+            markDownloaded(3, 20);
+        }
+        if (c.cut == Cut::AtStart) platform::NetworkLink::select(platform::NetworkLink::Kind::None);
+        Opening o;
+        o.uncached = {2};
+        ASSERT_TRUE(open(o, 0.4));
+        EXPECT_TRUE(overlayShows()) << "the overlay waits for the list";
+        if (c.cut == Cut::WhileAsking) {
+            ASSERT_TRUE(waitForRequests(kPageListPath, 1));
+            EXPECT_TRUE(overlayShows());
+            platform::NetworkLink::select(platform::NetworkLink::Kind::None);
+        }
+        ASSERT_TRUE(waitForPageLists());
+        EXPECT_TRUE(overlayShows()) << "half a second after the failure";
+        advance(0.5);
+        EXPECT_FALSE(overlayShows());
+        EXPECT_EQ(toast(), PartUrlListRequest::kFailureText);
+
+        // The panel's back button leaves the reading.
+        platform::NetworkLink::reset();
+        clearToast();
+        tapAt(150, 260);
+        ASSERT_TRUE(screen->portraintSetupView && !screen->portraintSetupView->isHidden());
+        auto back = screen->portraintSetupView->quitReaderButton();
+        ASSERT_TRUE(back);
+        const auto at = back->convertRectToView(back->bounds(), window.get());
+        tapAt(at.midX(), at.midY());
+        advance(1.0);
+        EXPECT_EQ(nav->topViewController(), root);
+        EXPECT_TRUE(screen->hasQuit());
+        if (c.othersDownloaded) {
+            for (long long n : {1, 3})
+                DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1000 + n);
+        }
+    }
+    NetHTTPServer::setRequestTimeoutForTesting(60.0);
 }
 
 TEST_F(ReadingScreenDataFlowTest, AnArrivingListReachesTheReaderAndTheStripAndRefreshesOnlyWaitingCells) {

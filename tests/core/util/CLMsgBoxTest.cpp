@@ -1,12 +1,15 @@
 // Head-up messages and spinners, the one-at-a-time alerts and the window toast.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/util/CLMsgBox.h"
 #include "core/util/ProgressHUD.h"
 #include "core/util/ViewUtils.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/ViewRenderer.h"
 #include "tests/core/util/MessageTestFixture.h"
 
 namespace ui = platform::ui;
@@ -215,6 +218,32 @@ TEST_F(CLMsgBoxTest, RoundCornerLayerFillsTheRoundedRectangle) {
     EXPECT_EQ(layer->path().bounds(), (ui::Rect{0, 0, 100, 60}));
     EXPECT_EQ(layer->path().cornerRadius(), 8);
     EXPECT_EQ(layer->fillColor(), platform::Color::rgb(1, 2, 3));
+}
+
+// The spinner box as the screen shows it: its spinner turns with the clock, and nothing else on the
+// screen changes from one step to the next.
+TEST_F(CLMsgBoxTest, TheSpinnerBoxsSpinnerTurnsOnTheScreen) {
+    window->setBackgroundColor(platform::Color::white());
+    CLMsgBox::sharedInstance().showHUDLoadingWithText("加载中", window);
+    auto hud = hudIn(*window);
+    ASSERT_TRUE(hud);
+    wait(ProgressHUD::kFadeSeconds + 0.01);  // faded in
+    auto shot = [&] { return ui::ViewRenderer::render(*window, 2); };
+    const ui::Rect spinner = hud->indicator().convertRectToView(hud->indicator().bounds(), window.get());
+    const platform::Image first = shot();
+    wait(platform::ui::ActivityIndicatorView::kStepInterval);
+    const platform::Image second = shot();
+    int changed = 0, outside = 0;
+    for (int y = 0; y < first.pixelHeight(); ++y)
+        for (int x = 0; x < first.pixelWidth(); ++x) {
+            const auto p = first.colorAt(x, y), q = second.colorAt(x, y);
+            if (std::abs(p.red - q.red) + std::abs(p.green - q.green) + std::abs(p.blue - q.blue) <= 0.02) continue;
+            ++changed;
+            outside += !spinner.insetBy(-1, -1).contains({x / 2.0, y / 2.0});
+        }
+    EXPECT_GT(changed, 20) << "the spokes moved on";
+    EXPECT_EQ(outside, 0) << "only the spinner changed";
+    CLMsgBox::sharedInstance().hideHUDInView(window);
 }
 
 }  // namespace
