@@ -17,6 +17,7 @@
 #include "tools/apiserver/AccountStore.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/JpegWriter.h"
+#include "tests/app/LaunchScripts.h"
 #include "tools/apiserver/PagePainter.h"
 #include "tools/apiserver/PictureUploads.h"
 
@@ -26,19 +27,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using testsupport::ProgramRun;
 
-// The first launch on a home: the launch advertisement, then the guide pages.
-const std::string kFirstLaunch = R"(timeout 60
-await @M2HelpView
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-swipe 300 300 60 300
-settle
-await-gone @M2HelpView
-)";
+using apptest::kFirstLaunch;
 
 // Then the general circle's topics from the find tab.
 const std::string kOpenGeneralCircle = R"(timeout 60
