@@ -105,26 +105,23 @@ void ComicCircleView::getDiscussListDataInfo() {
 
 void ComicCircleView::onListAnswer(const PagedAnswers::Ticket& ticket, const std::optional<Topics>& topics,
                                    const std::optional<std::string>& error) {
-    // Only the latest request's failure or drop moves the page counter.
-    const bool latest = pages_.current(ticket) && ticket.page == pageNum_;
+    if (error && !pages_.current(ticket)) return;  // an answer of an earlier load
+    // Only the latest request's failure, answer that is neither a list nor an error, or drop moves
+    // the page counter: the next pull-up asks that page again. A page reaches the list only right
+    // after the page the list ends at; page 1 replaces it; an answer asked before the last reload is
+    // dropped.
+    const auto outcome = pages_.answer(ticket, pageNum_, !error && topics.has_value());
+    const auto use = outcome.use;
+    pageNum_ = outcome.counter;
     if (error) {
-        if (!pages_.current(ticket)) return;  // an answer of an earlier load
         showMessage(kNetworkError, 1.0);
-        // The failed page is asked again by the next pull-up.
-        if (latest) pageNum_ = pages_.settledPage();
         endLoadingMore();
         return;
     }
-    // An answer that is neither a list nor an error changes nothing: the next pull-up asks again.
-    // A page reaches the list only right after the page the list ends at; page 1 replaces it; an
-    // answer asked before the last reload is dropped.
-    const auto use = topics ? pages_.take(ticket) : PagedAnswers::Use::Drop;
     if (use == PagedAnswers::Use::Drop) {
-        if (latest) pageNum_ = pages_.settledPage();
         endLoadingMore();
         return;
     }
-    pageNum_ = PagedAnswers::counterAfter(use, pageNum_, ticket.page);
     if (topics->empty()) {
         showMessage(kNoMore, 1.2);
         endLoadingMore();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "community/circle/PagedAnswers.h"
+#include "core/net/PagedAnswers.h"
 #include "community/circle/CircleTopicTable.h"
 #include "community/circle/DiscussCellFrame.h"
 #include "core/net/CommunityItem.h"

@@ -283,7 +283,7 @@ void VBookDiscussVC::loadLocalDataInfo() {
         return;
     }
     circleNameType_ = getCommunityName();
-    ++generation_;
+    pages_.restart();
     const auto cached = CircleCommunityManager::cachedResultFromDBWithCiclrType(circleNameType_, decimal(circleItem.identifer));
     if (cached && !cached->empty()) refreshDataInfoWithArray(*cached, true, true);
     // What the cache shows stands in until page 1 replaces it.
@@ -294,7 +294,7 @@ void VBookDiscussVC::loadLocalDataInfo() {
 void VBookDiscussVC::getDiscussListDataInfo() { sendListRequest(false); }
 
 void VBookDiscussVC::sendListRequest(bool latestTab) {
-    const RequestTag tag{circleNameType_, sortType_, generation_, latestTab, pageNum_};
+    const RequestTag tag{circleNameType_, sortType_, pages_.ticketFor(pageNum_), latestTab};
     std::weak_ptr<VBookDiscussVC> weak = self();
     auto answer = [weak, tag](const std::optional<Topics>& topics, const std::optional<std::string>& error) {
         if (auto s = weak.lock()) s->onListAnswer(tag, topics, error);
@@ -305,33 +305,24 @@ void VBookDiscussVC::sendListRequest(bool latestTab) {
 void VBookDiscussVC::onListAnswer(const RequestTag& tag, const std::optional<Topics>& topics,
                                   const std::optional<std::string>& error) {
     // An answer for a tab, sort or load that is no longer the list's is dropped.
-    if (tag.category != circleNameType_ || tag.sort != sortType_ || tag.generation != generation_) return;
-    const bool latest = tag.page == pageNum_;
+    if (tag.category != circleNameType_ || tag.sort != sortType_ || !pages_.current(tag.ticket)) return;
+    // A failure or an answer that is no page leaves the list as it is, and the next pull-up asks that
+    // page again; only the page after the one the list ends at is appended; page 1 replaces the list.
+    const auto outcome = pages_.answer(tag.ticket, pageNum_, !error && topics.has_value());
+    pageNum_ = outcome.counter;
     if (error) {
         showMessage(kNetworkError, 1.0);
-        // The failed page is asked again by the next pull-up (an earlier request's failure changes
-        // no paging).
-        if (latest) pageNum_ = pages_.settledPage();
         endRefreshing();
         return;
     }
-    if (!topics && !isTabKind()) {
-        // Neither a list nor an error: the list stays as it is and the next pull-up asks again.
-        if (latest) pageNum_ = pages_.settledPage();
-        endRefreshing();
-        return;
-    }
-    // Only the page after the one the list ends at is appended; page 1 replaces the list.
-    const auto use = pages_.take(tag.page);
-    if (use == PagedAnswers::Use::Drop) {
+    if (outcome.use == PagedAnswers::Use::Drop) {
         // A later page asked before the list's page 1 came: that answer ends a pull-down's refreshing.
-        if (latest) pageNum_ = pages_.settledPage();
-        if (auto footer = myTableView_ ? myTableView_->loadMoreFooter() : nullptr) footer->endRefreshing();
+        if (!topics) endRefreshing();
+        else if (auto footer = myTableView_ ? myTableView_->loadMoreFooter() : nullptr) footer->endRefreshing();
         return;
     }
-    pageNum_ = PagedAnswers::counterAfter(use, pageNum_, tag.page);
-    // Latest-tab pages are never cached; a tab's answer that is no list counts as an empty page.
-    refreshDataInfoWithArray(topics.value_or(Topics{}), !tag.latestTab, use == PagedAnswers::Use::Replace);
+    // Latest-tab pages are never cached.
+    refreshDataInfoWithArray(*topics, !tag.latestTab, outcome.use == PagedAnswers::Use::Replace);
 }
 
 void VBookDiscussVC::emptyList() {
@@ -385,7 +376,7 @@ void VBookDiscussVC::updateDataWithNewResult() {
 
 void VBookDiscussVC::pullDownRefreshData() {
     pageNum_ = 1;
-    ++generation_;
+    pages_.restart();
     if (isTabKind()) {
         if (tempBtn_) getBoutiqueDataInfoWithBtn(*tempBtn_, false);
     } else {
@@ -416,7 +407,7 @@ void VBookDiscussVC::tapBoutiqueAndDynamicBtn(ui::Button& button) {
     latestTabCurrent_ = latest;
     myTableView_->setContentOffset(myTableView_->contentOffset(), false);
     // The other tab's requests are dropped when they answer: their refreshing ends here.
-    ++generation_;
+    pages_.restart();
     endRefreshing();
     emptyList();
     getBoutiqueDataInfoWithBtn(button, true);
@@ -428,8 +419,7 @@ void VBookDiscussVC::getBoutiqueDataInfoWithBtn(ui::Button& button, bool restore
     if (restore && manager.needReloadDataForCategory(circleNameType_)) {
         // The tab holds its pages up to the saved one; a pull-up asks the page after it.
         auto saved = manager.itemWithCategory(circleNameType_);
-        pageNum_ = static_cast<long long>(saved->currentPage);
-        pages_.setEndPage(pageNum_);
+        pageNum_ = pages_.showTab(static_cast<long long>(saved->currentPage));
         dataInfoArray_ = saved->dataList;
         cellHeightArray_.clear();
         for (const auto& topic : dataInfoArray_) {
@@ -453,7 +443,7 @@ void VBookDiscussVC::tapSortButton(ui::Button& button) {
     selectStateLabel_->setText(button.titleForState(ui::ControlStates::Normal).value_or(""));
     sortType_ = &button == issueBtn_.get() ? kSortIssue : &button == discussBtn_.get() ? kSortDiscuss : kSortDefault;
     pageNum_ = 1;
-    ++generation_;
+    pages_.restart();
     getDiscussListDataInfo();
 }
 

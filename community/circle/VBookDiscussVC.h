@@ -8,8 +8,9 @@
 // from page 1), puts a review's comic on the shelf, and starts a post through the post-type
 // chooser (PostTopicRouter).
 //
-// Every list request carries its category, its sort and the list's generation (raised whenever
-// the list is emptied for a new load); an answer for another tab, sort or load is dropped. Praise
+// Every list request carries its category, its sort and its PagedAnswers ticket (the list starts
+// again with every new load, pull-down and tab): an answer for another tab, sort or load is dropped.
+// A tab shown again keeps the page its rows hold, whatever its pending, failed or late pull-up did. Praise
 // answers find their topic by identity, not by a stored row. Main thread only.
 #include <functional>
 #include <memory>
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "community/circle/PagedAnswers.h"
+#include "core/net/PagedAnswers.h"
 #include "community/circle/CircleTopicTable.h"
 #include "community/circle/DiscussCellFrame.h"
 #include "core/net/CommunityItem.h"
@@ -111,9 +112,8 @@ private:
     struct RequestTag {
         long long category;
         int sort;
-        unsigned long long generation;
+        PagedAnswers::Ticket ticket;
         bool latestTab;
-        long long page;
     };
 
     std::shared_ptr<VBookDiscussVC> self();
@@ -148,7 +148,6 @@ private:
     bool isRefreshData_ = true;
     bool isCoverViewDown_ = false;
     bool latestTabCurrent_ = false;
-    unsigned long long generation_ = 0;
     PagedAnswers pages_;
 
     std::shared_ptr<platform::ui::TableView> myTableView_;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "community/circle/PagedAnswers.h"
+#include "core/net/PagedAnswers.h"
 #include "core/net/CircleReplyItem.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/TableViewDataSource.h"

@@ -314,21 +314,20 @@ void VBookDiscussDetailVC::getDetailListDataInfo() {
     NetworkService::getDiscussDetailCommentListWithCommentId(*id, pageNum_, [weak, ticket](const Value& list, const auto& error) {
         auto s = weak.lock();
         if (!s) return;
-        auto& pages = s->replies_.pages;
-        // Only the latest request's failure or drop moves the page counter, and never below 1.
-        const bool latest = pages.current(ticket) && ticket.page == s->pageNum_;
+        // Only the latest request's failure, answer that is no page or drop moves the page counter,
+        // and never below 1; the next pull-up then asks that page again.
+        const auto outcome = s->replies_.pages.answer(ticket, s->pageNum_, !error && list.is_array());
+        s->pageNum_ = outcome.counter;
         if (error) {
             s->showMessage(kNetworkError);
-            if (latest) s->pageNum_ = pages.settledPage();
-        } else if (const auto use = pages.take(ticket); use == PagedAnswers::Use::Drop) {
+        } else if (outcome.use == PagedAnswers::Use::Drop) {
             // An answer of an earlier load, or a later page asked before the list's page 1 came:
-            // the pull-down's own answer ends the header's refreshing.
-            if (latest) s->pageNum_ = pages.settledPage();
+            // the pull-down's own answer ends the header's refreshing. The list's own answer that
+            // is no page ends it here.
             if (auto table = s->myTableView_.lock(); table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
-            return;
+            if (list.is_array() || !s->replies_.pages.current(ticket)) return;
         } else {
-            s->pageNum_ = PagedAnswers::counterAfter(use, s->pageNum_, ticket.page);
-            s->refreshDataInfoWithArray(list.is_array() ? list : Value::array(), use == PagedAnswers::Use::Replace);
+            s->refreshDataInfoWithArray(list, outcome.use == PagedAnswers::Use::Replace);
         }
         // A later page answered while a pull-down waits for page 1 leaves the header turning.
         if (ticket.page == 1) s->endRefreshing();

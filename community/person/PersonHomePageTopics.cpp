@@ -82,29 +82,19 @@ void PersonHomePageVC::hotViewServiceWithType(int type) {
             auto page = weakSelf.lock();
             if (!page) return;
             auto footer = page->topicTableView ? page->topicTableView->loadMoreFooter() : nullptr;
-            // Only the latest request's failure or drop moves the page counter.
-            const bool latest = page->topicPages_.current(ticket) && ticket.page == page->currentPage;
-            if (error && !error->empty()) {
-                page->showHUD("网络错误,请稍后再试", 1.2);
-                if (footer) footer->endRefreshing();
-                if (latest) page->currentPage = page->topicPages_.settledPage();
-                return;
-            }
-            // An answer that is neither a list nor an error adds nothing: the list stays as it is, the
-            // footer stays to pull again, and the next pull asks the same page.
-            if (!result) {
-                if (footer) footer->endRefreshing();
-                if (latest) page->currentPage = page->topicPages_.settledPage();
-                return;
-            }
-            // A page reaches the list only right after the page the list ends at; page 1 replaces it.
-            const auto use = page->topicPages_.take(ticket);
+            // Only the latest request's failure, answer that is neither a list nor an error, or drop
+            // moves the page counter: the list stays as it is, the footer stays to pull again, and
+            // the next pull asks the same page. A page reaches the list only right after the page
+            // the list ends at; page 1 replaces it.
+            const bool failed = error && !error->empty();
+            const auto outcome = page->topicPages_.answer(ticket, page->currentPage, !failed && result.has_value());
+            const auto use = outcome.use;
+            page->currentPage = outcome.counter;
+            if (failed) page->showHUD("网络错误,请稍后再试", 1.2);
             if (use == PagedAnswers::Use::Drop) {
                 if (footer) footer->endRefreshing();
-                if (latest) page->currentPage = page->topicPages_.settledPage();
                 return;
             }
-            page->currentPage = PagedAnswers::counterAfter(use, page->currentPage, ticket.page);
             if (footer) footer->endRefreshing();  // a pull-up that brought page 1 ends here too
             page->dealWithData(*result, use == PagedAnswers::Use::Replace ? kFirstPage : kNextPage);
         });

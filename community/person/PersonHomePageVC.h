@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "community/circle/HotspotsCellDelegate.h"
-#include "community/circle/PagedAnswers.h"
+#include "core/net/PagedAnswers.h"
 #include "community/person/PersonSelectViewDelegate.h"
 #include "frame/BaseVC.h"
 #include "platform/runtime/NotificationCenter.h"

@@ -6,6 +6,7 @@
 #include "core/net/PostNewTopicRequest.h"
 #include "core/util/CLMsgBox.h"
 #include "core/util/UIControlBlock.h"
+#include "core/util/ValuePath.h"
 #include "frame/ComicDetailOpener.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/Color.h"
@@ -90,42 +91,53 @@ void SearchBookVC::textFieldEditChanged() {
         search(0, false);
         return;
     }
-    ++generation_;
+    pages_.restart();
+    pages_.setEndPage(0);
     dataSource_.clear();
     if (auto table = tableView.lock()) table->reloadData();
 }
 
 void SearchBookVC::loadMore() {
-    ++pageIndex_;
+    // Pages count from 1 in PagedAnswers and from 0 in the request.
+    pageIndex_ = static_cast<long>(pages_.nextPage(pageIndex_ + 1) - 1);
     search(pageIndex_, true);
 }
 
-void SearchBookVC::search(long page, bool isLoadMore) {
-    if (!isLoadMore) ++generation_;
-    const unsigned long generation = generation_;
+void SearchBookVC::search(long pageIndex, bool isLoadMore) {
+    if (!isLoadMore) {
+        // The rows shown are another keyword's until the new first page replaces them.
+        pages_.restart();
+        pages_.setEndPage(0);
+    }
+    const auto ticket = pages_.ticketFor(pageIndex + 1);
     std::weak_ptr<SearchBookVC> weak = std::static_pointer_cast<SearchBookVC>(shared_from_this());
-    NetworkService::getBookAuthorWithPageIndex(page, currentKeyWord_,
-                                               [weak, generation, isLoadMore](const Value& info,
-                                                                              const std::optional<std::string>& error) {
+    NetworkService::getBookAuthorWithPageIndex(pageIndex, currentKeyWord_,
+                                               [weak, ticket, isLoadMore](const Value& info,
+                                                                          const std::optional<std::string>& error) {
                                                    if (auto s = weak.lock())
-                                                       s->bookAuthorListWithPageIndex(generation, isLoadMore, info, error);
+                                                       s->bookAuthorListWithPageIndex(ticket, isLoadMore, info, error);
                                                });
 }
 
-void SearchBookVC::bookAuthorListWithPageIndex(unsigned long generation, bool isLoadMore, const Value& info,
+void SearchBookVC::bookAuthorListWithPageIndex(const PagedAnswers::Ticket& ticket, bool isLoadMore, const Value& info,
                                                const std::optional<std::string>& error) {
     if (auto more = footer.lock()) more->endRefreshing();
-    if (generation != generation_) return;
-    if (error && !error->empty()) {
+    if (!pages_.current(ticket)) return;
+    const bool failed = error && !error->empty();
+    // A failure, or an answer that is no list of books, is no page: the list stays and the next pull
+    // asks that page again.
+    const auto books = failed ? std::nullopt : recordsOf(info);
+    const auto outcome = pages_.answer(ticket, pageIndex_ + 1, books.has_value());
+    pageIndex_ = static_cast<long>(outcome.counter - 1);
+    if (failed) {
         reminderForReplyInfo(kNetworkError);
         return;
     }
-    if (info.is_array() && !info.empty()) {
-        if (!isLoadMore) dataSource_.clear();
-        for (const auto& element : info) {
-            if (!element.is_object()) continue;
+    if (!books || outcome.use == PagedAnswers::Use::Drop) return;
+    if (!books->empty()) {
+        if (outcome.use == PagedAnswers::Use::Replace) dataSource_.clear();
+        for (const auto& element : *books)
             if (auto item = SearchBookItem::initWithJson(element)) dataSource_.push_back(item);
-        }
         if (auto table = tableView.lock()) table->reloadData();
         return;
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/net/SearchBookItem.h"
+#include "core/net/PagedAnswers.h"
 #include "frame/BaseVC.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -71,8 +72,10 @@ public:
 
 private:
     void buildViews();
-    void search(long page, bool isLoadMore);
-    void bookAuthorListWithPageIndex(unsigned long generation, bool isLoadMore, const platform::Value& info,
+    // Asks the keyword's page `pageIndex` (counted from 0); a search that is no pull-up starts the
+    // list again.
+    void search(long pageIndex, bool isLoadMore);
+    void bookAuthorListWithPageIndex(const PagedAnswers::Ticket& ticket, bool isLoadMore, const platform::Value& info,
                                      const std::optional<std::string>& error);
     void reminderForReplyInfo(const std::string& text);
     void selectItem(const std::shared_ptr<SearchBookItem>& item);
@@ -80,7 +83,8 @@ private:
     std::vector<std::shared_ptr<SearchBookItem>> dataSource_;
     long pageIndex_ = 0;
     std::string currentKeyWord_;
-    // Counts the searches started and the emptyings of the field: a reply counts only for the newest.
-    unsigned long generation_ = 0;
+    // Every search started and every emptying of the field starts the list again: a reply counts only
+    // for the newest; a failure or an answer that is no list of books is no page.
+    PagedAnswers pages_;
     bool appeared_ = false;
 };

@@ -79,7 +79,8 @@ public:
     // One topic ("getdiscussinfo_v2", GET): a list of one item for an object info, one item per
     // element for an array, an empty list otherwise; nothing on failure.
     static void getDiscussDetailWithCommentId(long long commentId, ModelListBlock<CommunityItem> completeBlock);
-    // A page of a topic's replies ("getreplylist", GET), 20 a page: array or nothing.
+    // A page of a topic's replies ("getreplylist", GET), 20 a page: its records (recordsOf), or
+    // nothing for an answer that is no page.
     static void getDiscussDetailCommentListWithCommentId(long long commentId, long long andPageNum,
                                                          NetCompleteBlock completeBlock);
     // The first 20 users who praised a topic ("praiseinfolist", GET): array or nothing.

@@ -76,7 +76,10 @@ void NetworkService::getDiscussDetailCommentListWithCommentId(long long commentI
     params["discussid"] = decimal(commentId);
     params["pagesize"] = "20";
     params["pageno"] = decimal(andPageNum);
-    send("getreplylist", std::move(params), "GET", kPlain, arrayOrNothingBlock(std::move(completeBlock)));
+    send("getreplylist", std::move(params), "GET", kPlain,
+         [completeBlock = std::move(completeBlock)](const Value& info, const std::optional<std::string>& error) {
+             if (completeBlock) completeBlock(recordsOf(info).value_or(Value()), error);
+         });
 }
 
 void NetworkService::getPraiseInfoListWithCommunityId(long long communityId, NetCompleteBlock completeBlock) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/net/NetworkService.h"
+#include "core/util/ValuePath.h"
 
 namespace networkservice {
 
@@ -23,12 +24,14 @@ void send(const std::string& action, platform::Value params, const std::string& 
 // The reply shapes.
 platform::Value arrayOrNothing(const platform::Value& info);
 platform::Value dictionaryOrNothing(const platform::Value& info);
+// One model per record of a page (recordsOf): nothing for an answer that is no page.
 template <class T>
 std::optional<NetworkService::ModelList<T>> modelList(const platform::Value& info) {
-    if (!info.is_array()) return std::nullopt;
+    const auto records = recordsOf(info);
+    if (!records) return std::nullopt;
     NetworkService::ModelList<T> list;
-    list.reserve(info.size());
-    for (const auto& element : info) list.push_back(T::initWithJsonExcludeKeyWord(element));
+    list.reserve(records->size());
+    for (const auto& record : *records) list.push_back(T::initWithJsonExcludeKeyWord(record));
     return list;
 }
 

@@ -131,3 +131,17 @@ std::optional<Value> arrayValue(const Value& dict, const std::string& keyPath) {
     if (!v || !v->is_array()) return std::nullopt;
     return *v;
 }
+
+std::optional<Value> recordsOf(const Value& list) {
+    if (!list.is_array()) return std::nullopt;
+    Value records = Value::array();
+    for (const auto& element : list)
+        if (element.is_object()) records.push_back(element);
+    if (records.empty() && !list.empty()) return std::nullopt;
+    return records;
+}
+
+std::optional<Value> recordsAt(const Value& dict, const std::string& keyPath) {
+    const Value* list = valueAtPath(dict, keyPath);
+    return list ? recordsOf(*list) : std::nullopt;
+}

@@ -25,6 +25,12 @@ std::string strValue(const Value& dict, const std::string& keyPath, const std::s
 std::optional<std::string> strValue(const Value& dict, const std::string& keyPath);
 // The value when it is an array, else nothing.
 std::optional<Value> arrayValue(const Value& dict, const std::string& keyPath);
+// A page of a paged list: the list's records (dictionaries) in order, elements that are no record
+// (numbers, texts, nulls) left out. Nothing for a value that is no list and for a list with elements
+// none of which is a record: such an answer is no page. An empty list is an empty page.
+std::optional<Value> recordsOf(const Value& list);
+// recordsOf the value at a key path of a dictionary; nothing when there is none.
+std::optional<Value> recordsAt(const Value& dict, const std::string& keyPath);
 
 // The rules above for a single value rather than a dictionary entry.
 std::optional<std::string> textOfValue(const Value& v);

@@ -31,14 +31,6 @@ namespace {
 
 constexpr const char* kAction = "comicsfilterlist_v2";
 
-// The comic dictionaries of a list; other elements are left out.
-Value dictionariesOf(const Value& rows) {
-    Value out = Value::array();
-    for (const auto& row : rows)
-        if (row.is_object()) out.push_back(row);
-    return out;
-}
-
 std::optional<std::string> channelId() {
     return textOfValue(platform::Bundle::objectForInfoDictionaryKey("ChannelId"));
 }
@@ -136,7 +128,6 @@ void ClassifyScreenViewController::classifyView(ClassifySiftView&, const Value& 
                                                 const std::optional<std::string>& subject) {
     refreshDic_ = params.is_object() ? params : Value::object();
     pageNum_ = 1;
-    ++choiceGeneration_;
     getDataInfo(refreshDic_);
     setNavigationTitle(subject.value_or(kDefaultTitle));
 }
@@ -176,11 +167,15 @@ void ClassifyScreenViewController::getDataInfo(const Value& dataDic) {
     auto cached = CacheManager::cachedObjectForKey(key);
     if (cached && cached->is_array() && !cached->empty()) showList(*cached);
 
+    // The list starts again; what the cache shows stands in until page 1 replaces it.
+    pages_.restart();
+    pages_.setEndPage(0);
+    pageNum_ = 1;
     std::weak_ptr<ClassifyScreenViewController> weak = self();
-    const unsigned long long generation = choiceGeneration_;
+    const auto ticket = pages_.ticketFor(pageNum_);
     NetHTTPServer::requestWithURLString(kAction, requestParams(dataDic), "POST", NetHTTPServer::kEncryptOptionSealed,
-                                        [weak, key, generation](const Value& info, const std::optional<std::string>& error) {
-                                            if (auto s = weak.lock()) s->onFirstPage(info, error, key, generation);
+                                        [weak, key, ticket](const Value& info, const std::optional<std::string>& error) {
+                                            if (auto s = weak.lock()) s->onFirstPage(info, error, key, ticket);
                                         });
 }
 
@@ -190,56 +185,60 @@ void ClassifyScreenViewController::showList(const Value& rows) {
     refreshData(rows);
 }
 
+void ClassifyScreenViewController::showNoData() {
+    booksListTableView_->setHidden(true);
+    noDataView_->setHidden(false);
+    booksListTableView_->reloadData();
+}
+
 void ClassifyScreenViewController::onFirstPage(const Value& info, const std::optional<std::string>& error,
-                                               const std::string& key, unsigned long long generation) {
-    if (generation != choiceGeneration_) return;  // a newer choice has asked since
+                                               const std::string& key, const PagedAnswers::Ticket& ticket) {
+    if (!pages_.current(ticket)) return;  // a newer choice has asked since
+    const auto rows = error ? std::nullopt : recordsAt(info, "comicsList");
+    // A failure or an answer that is no list of comics is no page: the next pull asks page 1 again.
+    const auto outcome = pages_.answer(ticket, pageNum_, rows.has_value());
+    pageNum_ = outcome.counter;
     if (error) {
         showMessage(kNetworkError);
         return;
     }
     if (!info.is_object() || info.empty()) return;
-    auto rows = arrayValue(info, "comicsList");
-    if (rows) rows = dictionariesOf(*rows);
     if (rows && !rows->empty()) {
         showList(*rows);
         CacheManager::cacheObject(*rows, key);
     } else {
-        booksListTableView_->setHidden(true);
-        noDataView_->setHidden(false);
-        booksListTableView_->reloadData();
+        showNoData();
     }
 }
 
 void ClassifyScreenViewController::loadMore() {
-    ++pageNum_;
+    pageNum_ = pages_.nextPage(pageNum_);
     std::weak_ptr<ClassifyScreenViewController> weak = self();
-    const unsigned long long generation = choiceGeneration_;
+    const auto ticket = pages_.ticketFor(pageNum_);
     NetHTTPServer::requestWithURLString(kAction, requestParams(refreshDic_), "POST", NetHTTPServer::kEncryptOptionSealed,
-                                        [weak, generation](const Value& info, const std::optional<std::string>& error) {
-                                            auto s = weak.lock();
-                                            if (!s) return;
-                                            if (generation == s->choiceGeneration_) {
-                                                s->onFurtherPage(info, error);
-                                            } else if (auto footer = s->booksListTableView_->loadMoreFooter()) {
-                                                footer->endRefreshing();
-                                            }
+                                        [weak, ticket](const Value& info, const std::optional<std::string>& error) {
+                                            if (auto s = weak.lock()) s->onFurtherPage(info, error, ticket);
                                         });
 }
 
-void ClassifyScreenViewController::onFurtherPage(const Value& info, const std::optional<std::string>& error) {
-    if (error) {
-        showMessage(kNetworkError);
-        --pageNum_;
-    } else if (info.is_object() && !info.empty()) {
-        auto rows = arrayValue(info, "comicsList");
-        if (rows) rows = dictionariesOf(*rows);
-        if (rows && !rows->empty()) {
-            for (const auto& row : *rows) dataMutableArray_.push_back(row);
-            booksListTableView_->appendDataSource(*rows);
-            booksListTableView_->reloadData();
-        }
-    }
+void ClassifyScreenViewController::onFurtherPage(const Value& info, const std::optional<std::string>& error,
+                                                 const PagedAnswers::Ticket& ticket) {
     if (auto footer = booksListTableView_->loadMoreFooter()) footer->endRefreshing();
+    if (!pages_.current(ticket)) return;  // asked for an older choice
+    // A failure, or an answer that is no list of comics, is no page: the next pull asks it again.
+    const auto rows = error ? std::nullopt : recordsAt(info, "comicsList");
+    const auto outcome = pages_.answer(ticket, pageNum_, rows.has_value());
+    pageNum_ = outcome.counter;
+    if (error) showMessage(kNetworkError);
+    if (outcome.use == PagedAnswers::Use::Replace) {
+        // Page 1 asked again after a first page that brought none.
+        if (rows->empty()) showNoData();
+        else showList(*rows);
+    } else if (outcome.use == PagedAnswers::Use::Append && !rows->empty()) {
+        for (const auto& row : *rows) dataMutableArray_.push_back(row);
+        booksListTableView_->appendDataSource(*rows);
+        booksListTableView_->reloadData();
+    }
 }
 
 void ClassifyScreenViewController::refreshData(const Value& rows) {

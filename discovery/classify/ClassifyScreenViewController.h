@@ -11,6 +11,7 @@
 
 #include "discovery/classify/ClassifySiftViewDelegate.h"
 #include "discovery/search/BookListTableViewDelegate.h"
+#include "core/net/PagedAnswers.h"
 #include "frame/BaseVC.h"
 #include "platform/foundation/Value.h"
 
@@ -75,8 +76,9 @@ private:
     void getDataInfo(const platform::Value& dataDic);
     void loadMore();
     void onFirstPage(const platform::Value& info, const std::optional<std::string>& error, const std::string& key,
-                     unsigned long long generation);
-    void onFurtherPage(const platform::Value& info, const std::optional<std::string>& error);
+                     const PagedAnswers::Ticket& ticket);
+    void onFurtherPage(const platform::Value& info, const std::optional<std::string>& error, const PagedAnswers::Ticket& ticket);
+    void showNoData();
     void refreshData(const platform::Value& rows);
     void showList(const platform::Value& rows);
     platform::Value requestParams(const platform::Value& choice) const;
@@ -94,8 +96,9 @@ private:
     long long pageNum_ = 1;
     bool isShowingClassifyComp_ = false;
     bool isClassifyBtn_ = false;
-    // Bumped by every new choice: a page answering for an older choice is dropped.
-    unsigned long long choiceGeneration_ = 0;
+    // Every new choice starts the list again: a page answering for an older choice is dropped; a
+    // failure or an answer that is no list of comics is no page.
+    PagedAnswers pages_;
 };
 
 // Registers the screen for ScreenKind::ClassifyScreen: {"titleStr": text, "subjectId": integer,

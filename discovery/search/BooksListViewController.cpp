@@ -30,8 +30,9 @@ std::string channelId() {
 }
 
 // The rows of a reply: "comicsList" of a special page, "data" then "items" of a search page.
+// Nothing for an answer that is no list of records (recordsAt).
 std::optional<Value> rowsOf(const Value& info, int mode) {
-    return arrayValue(info, mode == kModeSpecial ? "comicsList" : "data.items");
+    return recordsAt(info, mode == kModeSpecial ? "comicsList" : "data.items");
 }
 
 }  // namespace
@@ -48,7 +49,10 @@ std::string BooksListViewController::cacheKeyForSpecial(const std::string& speci
 
 void BooksListViewController::viewDidLoad() {
     BaseVC::viewDidLoad();
-    pageNum_ = prePage_ == kModeSpecial ? 1 : 0;
+    page_ = 1;
+    pageNum_ = requestPage(page_);
+    // The rows a keyword search hands in are its first page.
+    pages_.setEndPage(prePage_ == kModeKeyword ? 1 : 0);
 
     const ui::Rect bounds = view()->bounds();
     booksListTableView_ = ui::make<BookListTableView>(ui::Rect{0, 64, bounds.size.width, bounds.size.height - 64});
@@ -127,17 +131,24 @@ Value BooksListViewController::specialParams(long long page) const {
     return params;
 }
 
+long long BooksListViewController::requestPage(long long page) const { return prePage_ == kModeSpecial ? page : page - 1; }
+
 void BooksListViewController::loadFirstPage() {
     const std::string key = cacheKeyForSpecial(specialId_);
     if (!key.empty()) {
         auto cached = CacheManager::cachedObjectForKey(key);
-        if (cached && cached->is_array() && !cached->empty()) refreshData(*cached);
+        if (cached && cached->is_array() && !cached->empty()) {
+            refreshData(*cached);
+            // The cached rows stand for the first page: a pull-up asks the page after it.
+            pages_.setEndPage(1);
+        }
     }
 
     std::weak_ptr<BooksListViewController> weak = self();
     const unsigned long long generation = appendedPages_;
-    auto answer = [weak, generation](const Value& info, const std::optional<std::string>& error) {
-        if (auto s = weak.lock()) s->onFirstPage(info, error, generation);
+    const auto ticket = pages_.ticketFor(page_);
+    auto answer = [weak, generation, ticket](const Value& info, const std::optional<std::string>& error) {
+        if (auto s = weak.lock()) s->onFirstPage(info, error, generation, ticket);
     };
     if (prePage_ == kModeAuthor) {
         NetHTTPServer::requestWithURLString("searchbookauthor", searchParams(titleStr_, pageNum_), "GET",
@@ -153,15 +164,23 @@ void BooksListViewController::loadFirstPage() {
 }
 
 void BooksListViewController::onFirstPage(const Value& info, const std::optional<std::string>& error,
-                                          unsigned long long generation) {
+                                          unsigned long long generation, const PagedAnswers::Ticket& ticket) {
+    // A first page that answers after a further page was appended would take those rows away: it
+    // changes neither the rows nor the paging.
+    const bool untouched = generation == appendedPages_;
+    const std::optional<Value> rows = error ? std::nullopt : rowsOf(info, prePage_);
+    if (untouched) {
+        // A failure or an answer that is no list of records is no page: with nothing held, the next
+        // pull asks the first page again.
+        page_ = pages_.answer(ticket, page_, rows.has_value()).counter;
+        pageNum_ = requestPage(page_);
+    }
     if (error) {
         showMessage(kNetworkError);
         return;
     }
     if (!info.is_object() || info.empty()) return;
-    const std::optional<Value> rows = rowsOf(info, prePage_);
-    // A first page that answers after a further page was appended would take those rows away.
-    if (generation == appendedPages_) refreshData(rows.value_or(Value()));
+    if (untouched) refreshData(rows.value_or(Value()));
     if (prePage_ == kModeSpecial) {
         const std::string key = cacheKeyForSpecial(specialId_);
         if (rows && !rows->empty()) {
@@ -173,34 +192,42 @@ void BooksListViewController::onFirstPage(const Value& info, const std::optional
 }
 
 void BooksListViewController::loadMore() {
+    const bool special = prePage_ == kModeSpecial;
+    if ((special && cacheKeyForSpecial(specialId_).empty()) || (!special && prePage_ != kModeAuthor && prePage_ != kModeKeyword))
+        return endLoadingMore();
+    page_ = pages_.nextPage(page_);
+    pageNum_ = requestPage(page_);
     std::weak_ptr<BooksListViewController> weak = self();
-    auto answer = [weak](const Value& info, const std::optional<std::string>& error) {
-        if (auto s = weak.lock()) s->onFurtherPage(info, error);
+    const auto ticket = pages_.ticketFor(page_);
+    auto answer = [weak, ticket](const Value& info, const std::optional<std::string>& error) {
+        if (auto s = weak.lock()) s->onFurtherPage(info, error, ticket);
     };
-    if (prePage_ == kModeSpecial) {
-        if (cacheKeyForSpecial(specialId_).empty()) return endLoadingMore();
-        ++pageNum_;
+    if (special) {
         NetHTTPServer::requestWithURLString("comicsfilterlist_v2", specialParams(pageNum_), "POST",
                                             NetHTTPServer::kEncryptOptionSealed, answer);
-    } else if (prePage_ == kModeAuthor || prePage_ == kModeKeyword) {
-        ++pageNum_;
+    } else {
         NetHTTPServer::requestWithURLString("searchbookauthor", searchParams(navTitle(), pageNum_), "GET",
                                             NetHTTPServer::kEncryptOptionPlain, answer);
-    } else {
-        endLoadingMore();
     }
 }
 
-void BooksListViewController::onFurtherPage(const Value& info, const std::optional<std::string>& error) {
-    if (error) {
-        showMessage(kNetworkError);
-        --pageNum_;  // the next pull asks for the same page again
-        endLoadingMore();
-        return;
+void BooksListViewController::onFurtherPage(const Value& info, const std::optional<std::string>& error,
+                                            const PagedAnswers::Ticket& ticket) {
+    // A failure, or an answer that is no list of records, adds nothing and is no page: the next
+    // pull asks it again.
+    const std::optional<Value> rows = error ? std::nullopt : rowsOf(info, prePage_);
+    const auto outcome = pages_.answer(ticket, page_, rows.has_value());
+    page_ = outcome.counter;
+    pageNum_ = requestPage(page_);
+    if (error) showMessage(kNetworkError);
+    if (outcome.use == PagedAnswers::Use::Replace) {
+        // The first page asked again after one that brought none.
+        refreshData(*rows);
+        if (!rows->empty()) ++appendedPages_;
+    } else if (outcome.use == PagedAnswers::Use::Append) {
+        return appendToCurrentDataAndRefresh(*rows);
     }
-    if (!info.is_object() || info.empty()) return endLoadingMore();
-    // Rows that are no array add nothing.
-    appendToCurrentDataAndRefresh(rowsOf(info, prePage_).value_or(Value()));
+    endLoadingMore();
 }
 
 void BooksListViewController::bookListTableView(BookListTableView&, ui::IndexPath indexPath) {

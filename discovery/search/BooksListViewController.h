@@ -12,6 +12,7 @@
 #include <string>
 
 #include "discovery/search/BookListTableViewDelegate.h"
+#include "core/net/PagedAnswers.h"
 #include "frame/BaseVC.h"
 #include "platform/foundation/Value.h"
 
@@ -60,13 +61,21 @@ private:
     // The parameters of the author or keyword request for a page.
     platform::Value searchParams(const std::string& name, long long page) const;
     platform::Value specialParams(long long page) const;
-    void onFirstPage(const platform::Value& info, const std::optional<std::string>& error, unsigned long long generation);
-    void onFurtherPage(const platform::Value& info, const std::optional<std::string>& error);
+    void onFirstPage(const platform::Value& info, const std::optional<std::string>& error, unsigned long long generation,
+                     const PagedAnswers::Ticket& ticket);
+    void onFurtherPage(const platform::Value& info, const std::optional<std::string>& error, const PagedAnswers::Ticket& ticket);
+    // The page number a request carries for a list page (pages count from 1): a search's "pindex"
+    // counts from 0, a special's "pageno" from 1.
+    long long requestPage(long long page) const;
 
     int prePage_ = 0;
     std::string specialId_;
     std::string titleStr_;
-    long long pageNum_ = 0;
+    long long pageNum_ = 0;  // the page number the last request carried
+    long long page_ = 1;     // the list page it asked, counted from 1
+    // Which answer is a page and which page the next pull asks: a failure or an answer that is no
+    // list of records is no page.
+    PagedAnswers pages_;
     platform::Value dataMutableArray_ = platform::Value::array();
     std::shared_ptr<BookListTableView> booksListTableView_;
     // Further pages appended so far: the generation a first-page reply must still match.

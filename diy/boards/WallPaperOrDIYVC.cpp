@@ -174,24 +174,29 @@ void WallPaperOrDIYVC::initViews() {
 // ---- loading ----
 
 void WallPaperOrDIYVC::loadDataFormDBCache(bool fromStart) {
-    ++generation_;
+    // A new load: answers of the list as it was are dropped, and a pull-up still on its way ends here.
+    pages_.restart();
+    if (auto footer = collectionView->loadMoreFooter()) footer->endRefreshing();
     if (fromStart || Tool::getNetWorkType() == 0) {
         data = board::cachedResultFromDB(category);
         collectionView->reloadData();
     }
     auto& manager = WallPaperOrDIYManager::sharedWallPaperOrDIYManager();
     if (manager.needReloadDataForCategory(category)) {
+        // The tab's kept rows hold its pages up to the kept one: a pull-up asks the page after it.
         const auto* item = manager.itemWithCategory(category);
-        currentPage = static_cast<long long>(item->currentPage);
+        currentPage = pages_.showTab(static_cast<long long>(item->currentPage));
         data = item->dataList;
         collectionView->reloadData();
         collectionView->layoutIfNeeded();
         collectionView->setContentOffset(item->contentOffset, false);
         return;
     }
+    // What the cache shows stands in until page 1 replaces it.
+    pages_.setEndPage(0);
     collectionView->reloadData();
     currentPage = 1;
-    requestPage(1, true);
+    requestPage(1);
 }
 
 void WallPaperOrDIYVC::loadMoreData() {
@@ -199,39 +204,41 @@ void WallPaperOrDIYVC::loadMoreData() {
     collectionView->setLoadMoreFooter(ui::LoadMoreFooter::footerWithRefreshingBlock([weak] {
         auto s = weak.lock();
         if (!s) return;
-        ++s->currentPage;
-        s->requestPage(s->currentPage, false);
+        s->currentPage = s->pages_.nextPage(s->currentPage);
+        s->requestPage(s->currentPage);
     }));
 }
 
-void WallPaperOrDIYVC::requestPage(long long page, bool first) {
+void WallPaperOrDIYVC::requestPage(long long page) {
     if (!services.recordsPage) return;
     std::weak_ptr<WallPaperOrDIYVC> weak = self();
     const int askedCategory = category;
-    const auto askedGeneration = generation_;
-    services.recordsPage(askedCategory, page, [weak, askedCategory, askedGeneration, first](
-                                                   const std::optional<Records>& records, const ErrorText& error) {
+    const auto ticket = pages_.ticketFor(page);
+    services.recordsPage(askedCategory, page, [weak, askedCategory, ticket](const std::optional<Records>& records,
+                                                                            const ErrorText& error) {
         auto s = weak.lock();
         if (!s) return;
-        if (!first)
-            if (auto footer = s->collectionView->loadMoreFooter()) footer->endRefreshing();
         // An answer for a tab left since, or for a list reset since, is dropped.
-        if (s->category != askedCategory || s->generation_ != askedGeneration) return;
-        // A reply that is no list of records counts as a failure.
+        if (s->category != askedCategory || !s->pages_.current(ticket)) return;
+        if (auto footer = s->collectionView->loadMoreFooter()) footer->endRefreshing();
+        // A failure or a reply that is no list of records leaves the list as it is: the next pull-up
+        // asks the same page.
+        const auto outcome = s->pages_.answer(ticket, s->currentPage, !error && records.has_value());
+        s->currentPage = outcome.counter;
         if (error || !records) {
-            if (!first) --s->currentPage;
             s->showHUD(kLoadFailed, 1.0);
             return;
         }
-        if (first) {
+        if (outcome.use == PagedAnswers::Use::Replace) {
             if (records->empty()) return;
             board::cacheToDBWithResult(*records, askedCategory);
             s->data = *records;
             s->collectionView->setContentOffset({0, 0}, false);
             s->collectionView->reloadData();
-            s->updateDataWithNewResult(s->data, s->currentPage, {0, 0});
+            s->updateDataWithNewResult(s->data, s->pages_.endPage(), {0, 0});
             return;
         }
+        if (outcome.use == PagedAnswers::Use::Drop) return;
         if (records->empty()) {
             s->showHUD(kNoMore, 1.0);
             return;
@@ -244,13 +251,15 @@ void WallPaperOrDIYVC::requestPage(long long page, bool first) {
 
 void WallPaperOrDIYVC::updateDataWithNewResult(const Records& result, long long page, platform::Point contentOffset) {
     WallPaperOrDIYItem item;
-    item.currentPage = static_cast<unsigned long long>(std::max(1LL, page));
+    item.currentPage = static_cast<unsigned long long>(std::max(0LL, page));
     item.dataList = result;
     item.contentOffset = contentOffset;
     WallPaperOrDIYManager::sharedWallPaperOrDIYManager().updateItemWithNewItem(item, category);
 }
 
-void WallPaperOrDIYVC::saveState() { updateDataWithNewResult(data, currentPage, collectionView->contentOffset()); }
+// Saves the tab's rows and the last page they hold, never a page still on its way (a drag that starts a
+// pull-up ends before its answer comes, and that answer may fail or come after the tab was left).
+void WallPaperOrDIYVC::saveState() { updateDataWithNewResult(data, pages_.endPage(), collectionView->contentOffset()); }
 
 void WallPaperOrDIYVC::scrollViewDidEndDragging(ui::ScrollView&, bool) { saveState(); }
 

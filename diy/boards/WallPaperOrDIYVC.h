@@ -4,8 +4,9 @@
 // BoardCategory.h); each category's list, page and scroll offset are kept in
 // WallPaperOrDIYManager, its first page in the object cache.
 //
-// Answers carry the category and load generation they were asked for: one that comes back after
-// the tab was left or the list was reset is dropped. The banner group is asked for once per screen
+// Answers carry the category and PagedAnswers ticket they were asked for: one that comes back after
+// the tab was left or the list was reset is dropped, and a failure or an answer that is no list of
+// records leaves the page a tab holds as it was. The banner group is asked for once per screen
 // and category; a failed request is forgotten, so the next header asks again. Main thread only.
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include "community/post/PostHome.h"
 #include "core/net/AdvertiseItem.h"
 #include "core/net/CommunityItem.h"
+#include "core/net/PagedAnswers.h"
 #include "diy/boards/CircleCollectionCellDelegate.h"
 #include "frame/BaseVC.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -121,7 +123,7 @@ private:
     std::shared_ptr<WallPaperOrDIYVC> self();
     void initViews();
     void selectTab(bool good);
-    void requestPage(long long page, bool first);
+    void requestPage(long long page);
     void saveState();
     void showHUD(const std::string& text, double duration);
     void configHeader(WallPaperReusableView& header);
@@ -130,9 +132,9 @@ private:
     int indexOf(const std::shared_ptr<CommunityItem>& item) const;
     void reloadRecord(const std::shared_ptr<CommunityItem>& item);
 
-    // Raised by every new load of the list (tab switch, reset, first page): answers of an older
-    // one are dropped.
-    unsigned long long generation_ = 0;
+    // The list's paging: every new load (tab switch, reset, first page) starts it again, so answers
+    // of an older one are dropped; a tab shown again asks the page after the one its rows hold.
+    PagedAnswers pages_;
     std::set<int> adsAsked_;
     std::map<int, std::vector<std::shared_ptr<AdvertiseItem>>> ads_;
     std::vector<std::unique_ptr<platform::NotificationCenter::Token>> observers_;

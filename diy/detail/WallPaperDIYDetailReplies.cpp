@@ -113,27 +113,17 @@ void WallPaperDIYDetailVC::loadMoreData() {
             if (!s) return;
             auto table = s->tableView_.lock();
             if (table && table->loadMoreFooter()) table->loadMoreFooter()->endRefreshing();
-            // Only the latest request's failure or drop moves the page counter; a page reaches
-            // the list only right after the page the list ends at.
-            auto& pages = s->replies_.pages;
-            const bool latest = pages.current(ticket) && ticket.page == s->currentPage_;
-            if (error) {
-                if (latest) s->currentPage_ = pages.settledPage();
-                s->showMessage(kLoadFailed);
-                return;
-            }
-            // Nothing (an empty page and an answer that is no list arrive alike): no more replies for
-            // now; the list adds nothing and the next pull-up asks the same page.
-            if (!list.is_array() || list.empty()) {
-                if (latest) s->currentPage_ = pages.settledPage();
-                s->showMessage(kNoMore);
-                return;
-            }
-            const auto use = pages.take(ticket);
-            if (use == PagedAnswers::Use::Drop) {
-                if (latest) s->currentPage_ = pages.settledPage();
-                return;
-            }
+            // Only the latest request's failure, empty or no-list answer, or drop moves the page
+            // counter; a page reaches the list only right after the page the list ends at. Nothing
+            // (an empty page and an answer that is no list arrive alike) means no more replies for
+            // now: the list adds nothing and the next pull-up asks the same page.
+            const bool nothing = !error && (!list.is_array() || list.empty());
+            const auto outcome = s->replies_.pages.answer(ticket, s->currentPage_, !error && !nothing);
+            const auto use = outcome.use;
+            s->currentPage_ = outcome.counter;
+            if (error) s->showMessage(kLoadFailed);
+            else if (nothing) s->showMessage(kNoMore);
+            if (use == PagedAnswers::Use::Drop) return;
             // A list emptied by a reply whose refresh failed starts again from page 1.
             if (use == PagedAnswers::Use::Replace) {
                 s->replaceReplies(list);

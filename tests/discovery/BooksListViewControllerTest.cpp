@@ -43,11 +43,14 @@ TEST_F(BooksListViewControllerTest, PagesAskedAndRowsShownByMode) {
         {"a failed special pull too", 2, 0, {rows(20), failure(), rows(5)}, 2, {"1", "2", "2"}, {20, 5}, false},
         {"an empty page adds nothing; the next pull asks the next page", 2, 0,
          {rows(20), info({{"comicsList", Value::array()}}), rows(4)}, 2, {"1", "2", "3"}, {20, 4}, false},
-        {"an empty reply ends the footer and keeps the page counter", 1, 0, {rows(20), info(Value::object()), rows(2)}, 2,
-         {"0", "1", "2"}, {20, 2}, false},
-        {"rows that are no array: no data on the first page, nothing added later", 1, 0,
-         {info({{"data", {{"items", "x"}}}}), info({{"data", {{"items", {{"a", 1}}}}}}), rows(2)}, 2, {"0", "1", "2"}, {2}, true},
-        {"a special whose list is missing shows no data", 2, 0, {info({{"other", 1}}), rows(3)}, 1, {"1", "2"}, {3}, true},
+        {"an empty reply ends the footer and is no page: the next pull asks it again", 1, 0,
+         {rows(20), info(Value::object()), rows(2)}, 2, {"0", "1", "1"}, {20, 2}, false},
+        {"rows that are no array: no data on the first page, which is asked again until it comes", 1, 0,
+         {info({{"data", {{"items", "x"}}}}), info({{"data", {{"items", {{"a", 1}}}}}}), rows(2)}, 2, {"0", "0", "0"}, {2}, true},
+        {"rows that are no records add nothing and are no page", 2, 0,
+         {rows(20), info({{"comicsList", Value::array({1, "x", nullptr})}}), rows(3)}, 2, {"1", "2", "2"}, {20, 3}, false},
+        {"a special whose list is missing shows no data; the pull asks its first page again", 2, 0,
+         {info({{"other", 1}}), rows(3)}, 1, {"1", "1"}, {3}, true},
     };
     for (const PagingCase& c : cases) {
         SCOPED_TRACE(c.what);

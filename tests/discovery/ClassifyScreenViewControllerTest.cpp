@@ -171,6 +171,32 @@ TEST_F(ClassifyScreenViewControllerTest, AFailedFurtherPageIsAskedAgain) {
     EXPECT_EQ(rowsShown(screen), 40u);
 }
 
+// A further page that is no list of comics (the info an object, a text, null or missing; the list
+// an object, or of numbers, texts and nulls) adds nothing and is no page: the next pull asks it again.
+TEST_F(ClassifyScreenViewControllerTest, AFurtherPageThatIsNoListIsAskedAgain) {
+    const std::vector<std::pair<const char*, Value>> cases = {
+        {"an object", Value{{"other", 1}}},
+        {"a text", Value("none")},
+        {"null", Value()},
+        {"a list that is an object", Value{{"comicsList", Value{{"a", 1}}}}},
+        {"a list of non-records", Value{{"comicsList", Value::array({1, "x", nullptr})}}},
+    };
+    for (const auto& [what, info] : cases) {
+        SCOPED_TRACE(what);
+        server.script().clear();
+        nav->popToRootViewControllerAnimated(false);
+        auto screen = openScreen({{"isClassifyBtn", true}});
+        ASSERT_TRUE(screen);
+        enqueueInfo(kQueryPath, info);
+        pull(screen);
+        EXPECT_EQ(screen->pageNum(), 1);
+        EXPECT_EQ(rowsShown(screen), 20u);
+        pull(screen);
+        EXPECT_EQ(pagesAsked(kQueryPath), (std::vector<std::string>{"1", "2", "2"}));
+        EXPECT_EQ(rowsShown(screen), 40u);
+    }
+}
+
 TEST_F(ClassifyScreenViewControllerTest, FirstPagesWithoutComicsOrWithOddElements) {
     struct Case {
         const char* what;

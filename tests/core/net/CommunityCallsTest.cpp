@@ -189,8 +189,9 @@ TEST_F(CommunityCallsTest, ArrayAndDictionaryShapes) {
     auto report = [](NetCompleteBlock b) { NetworkService::reportCommunityWithFeedBackDiscussId(1, b); };
     const std::vector<Case> cases = {
         {"replies: a list", "/comic/getreplylist", Value::array({Value{{"id", 1}}}), replies, true},
-        {"replies: an empty list", "/comic/getreplylist", Value::array(), replies, false},
+        {"replies: an empty list is an empty page", "/comic/getreplylist", Value::array(), replies, true},
         {"replies: a dictionary", "/comic/getreplylist", Value{{"id", 1}}, replies, false},
+        {"replies: a list with no record", "/comic/getreplylist", Value::array({1, "x", nullptr}), replies, false},
         {"saved picture: a dictionary", "/comic/praiseadd", Value{{"downloadnum", 3}}, save, true},
         {"saved picture: an empty dictionary", "/comic/praiseadd", Value::object(), save, false},
         {"saved picture: a list", "/comic/praiseadd", Value::array({1}), save, false},

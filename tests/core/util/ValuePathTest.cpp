@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 const Value kReply = {
@@ -66,6 +70,27 @@ TEST(ValuePathTest, ArrayGetterGivesOnlyArrays) {
     EXPECT_FALSE(arrayValue(kReply, "code_msg"));
     EXPECT_FALSE(arrayValue(kReply, "missing"));
     EXPECT_FALSE(arrayValue(Value::array(), "list"));
+}
+
+// A page of a paged list: its records only; nothing when it is no list or has elements but no record.
+TEST(ValuePathTest, RecordsOfAPage) {
+    const Value a{{"id", 1}}, b{{"id", 2}};
+    const std::vector<std::pair<Value, std::optional<Value>>> cases = {
+        {Value::array({a, b}), Value::array({a, b})},
+        {Value::array({1, a, "x", nullptr, Value::array(), b, 2.5}), Value::array({a, b})},
+        {Value::array(), Value::array()},
+        {Value::array({1, "x", nullptr}), std::nullopt},
+        {Value::array({Value::array({a})}), std::nullopt},
+        {a, std::nullopt},
+        {Value("list"), std::nullopt},
+        {Value(), std::nullopt},
+        {Value(3), std::nullopt},
+    };
+    for (const auto& [list, records] : cases) EXPECT_EQ(recordsOf(list), records) << list.dump();
+    const Value reply{{"data", {{"items", Value::array({1, a})}}}, {"text", "x"}};
+    EXPECT_EQ(recordsAt(reply, "data.items"), Value::array({a}));
+    EXPECT_FALSE(recordsAt(reply, "text"));
+    EXPECT_FALSE(recordsAt(reply, "missing"));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The five paged lists after a bad answer at each step (the first page, a pull-down, a pull-up, the
-// refresh after a sent reply), a failure or an answer that is neither a list nor an error: the user
-// can pull again, a pull that repeats a failed first page or pull-up asks the same page, and the
-// list is the server's pages in order, each row once, with no indicator left turning. The lists: a
-// circle's topics, a comic's review tab, a topic's replies, a user's topics on the personal page and
-// a picture post's replies.
+// The paged lists of the community and the boards after a bad answer at each step (the first page, a
+// pull-down, a pull-up, the refresh after a sent reply): a failure, or an answer that is neither a
+// list nor an error (an object, a text, null, no "info" at all, a list of numbers, texts and nulls).
+// No bad answer counts as a page: the user can pull again, a pull that repeats a bad first page or
+// pull-up asks the same page, and the list is the server's pages in order, each row once, no blank
+// row, with no indicator left turning. The lists: a circle's topics, a comic's review tab, a topic's
+// replies, a user's topics on the personal page, a picture post's replies, a board's tab, the
+// classification results, a ranking's comic list, an author search's results and the book picker.
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -20,6 +22,20 @@
 #include "community/circle/HotViewsFrame.h"
 #include "community/detail/VBookDiscussDetailVC.h"
 #include "community/person/PersonHomePageVC.h"
+#include "community/post/SearchBookVC.h"
+#include "discovery/classify/ClassifyScreenViewController.h"
+#include "discovery/search/BookListTableView.h"
+#include "discovery/search/BooksListViewController.h"
+#include "core/store/CacheManager.h"
+#include "core/util/ValuePath.h"
+#include "frame/ScreenRegistry.h"
+#include "tools/apiserver/SampleCatalogue.h"
+#include "tools/apiserver/SampleLists.h"
+#include "tools/apiserver/SealedEnvelope.h"
+#include "diy/boards/WallPaperOrDIYManager.h"
+#include "diy/boards/WallPaperOrDIYVC.h"
+#include "platform/foundation/DecimalText.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -34,7 +50,7 @@ constexpr long long kReviewSection = 9101;
 
 enum class Step { FirstPage, PullDown, PullUp, RefreshAfterReply };
 // What the bad answer is.
-enum class Bad { Failure, NotAList };
+enum class Bad { Failure, Object, Text, Null, Missing, NonRecords };
 
 const char* nameOf(Step step) {
     switch (step) {
@@ -45,17 +61,38 @@ const char* nameOf(Step step) {
     }
     return "";
 }
-const char* nameOf(Bad bad) { return bad == Bad::Failure ? "failure" : "answer that is no list"; }
-// Code 200 whose result is an object: neither a list nor an error.
-const Value kNotAList = Value{{"code", 200}, {"info", Value{{"list", "none"}}}};
+const char* nameOf(Bad bad) {
+    switch (bad) {
+        case Bad::Failure: return "failure";
+        case Bad::Object: return "an object";
+        case Bad::Text: return "a text";
+        case Bad::Null: return "null";
+        case Bad::Missing: return "no info";
+        case Bad::NonRecords: return "a list of non-records";
+    }
+    return "";
+}
+// What stands where the list's rows belong, for each kind that is no list of records.
+Value badRows(Bad bad) {
+    switch (bad) {
+        case Bad::Object: return Value{{"list", "none"}};
+        case Bad::Text: return "none";
+        case Bad::NonRecords: return Value::array({1, "x", nullptr, 2.5, Value::array()});
+        default: return Value();
+    }
+}
 
 // One list as its user meets it.
 struct PagedList {
     std::string name;
     std::string path;  // the list's request
+    std::string rowsAt;              // where the rows are in the reply's info ("" : the info itself)
+    bool sealed = false;             // the reply's info is sealed
+    std::string pageKey = "pageno";  // the request's page parameter
+    std::size_t pageSize = 20;
     bool hasPullDown = true, hasReply = true;
     std::function<void()> open;  // shows the list; its first page is asked
-    std::function<std::shared_ptr<ui::TableView>()> table;
+    std::function<std::shared_ptr<ui::ScrollView>()> table;
     std::function<std::vector<long long>()> ids;  // the rows as listed, in order
     std::function<void()> reply;                  // sends an accepted reply, after which the list comes again
     std::function<void()> close;
@@ -75,6 +112,7 @@ protected:
     }
     void TearDown() override {
         CircleCommunityManager::sharedCircleCommunityManager().resetForTesting();
+        WallPaperOrDIYManager::sharedWallPaperOrDIYManager().resetForTesting();
         DetailFixture::TearDown();
     }
 
@@ -95,12 +133,15 @@ protected:
         return ids;
     }
 
-    PagedList circleList() {
+    // A circle's topics: the general discussion (1, 0), or the boutique tab of the book review circle (2, 2).
+    PagedList circleList(const std::string& name, long long communityid, long long section) {
         auto screen = std::make_shared<std::shared_ptr<VBookDiscussVC>>();
-        PagedList list{.name = "circle topics", .path = kTopicList};
-        list.open = [this, screen] {
+        PagedList list{.name = name, .path = kTopicList};
+        list.open = [this, screen, communityid, section] {
+            CircleCommunityManager::sharedCircleCommunityManager().resetForTesting();
             *screen = std::make_shared<VBookDiscussVC>();
-            (*screen)->circleItem.communityid = 1;
+            (*screen)->circleItem.communityid = communityid;
+            (*screen)->circleItem.identifer = section;
             nav->pushViewController(*screen, false);
         };
         list.table = [screen] { return (*screen)->myTableView(); };
@@ -210,6 +251,100 @@ protected:
         return list;
     }
 
+    PagedList boardTab() {
+        auto screen = std::make_shared<std::shared_ptr<WallPaperOrDIYVC>>();
+        PagedList list{.name = "wallpaper board", .path = kTopicList, .hasPullDown = false, .hasReply = false};
+        list.open = [this, screen] {
+            WallPaperOrDIYManager::sharedWallPaperOrDIYManager().resetForTesting();
+            *screen = std::make_shared<WallPaperOrDIYVC>();
+            (*screen)->category = 0;
+            nav->pushViewController(*screen, false);
+        };
+        list.table = [screen] { return (*screen)->collectionView; };
+        list.ids = [screen] {
+            std::vector<long long> ids;
+            for (const auto& t : (*screen)->data) ids.push_back(t ? t->identifer : -1);
+            return ids;
+        };
+        list.close = [this, screen] {
+            nav->popToRootViewControllerAnimated(false);
+            screen->reset();
+        };
+        return list;
+    }
+
+    // The rows of a comic list by their ids.
+    static std::vector<long long> comicIds(const Value& rows, const char* key) {
+        std::vector<long long> ids;
+        for (const auto& row : rows) ids.push_back(idValue(row, key));
+        return ids;
+    }
+
+    PagedList classification() {
+        auto screen = std::make_shared<std::shared_ptr<ClassifyScreenViewController>>();
+        PagedList list{.name = "classification", .path = "/comic_v2/comicsfilterlist_v2", .rowsAt = "comicsList", .sealed = true,
+                       .hasPullDown = false, .hasReply = false};
+        list.open = [this, screen] {
+            CacheManager::deleteObjectForKey("kCachedClassifyScreenDataInfoKey_(null)");
+            *screen = std::dynamic_pointer_cast<ClassifyScreenViewController>(
+                ScreenRegistry::makeScreen(ScreenKind::ClassifyScreen, Value{{"isClassifyBtn", true}}));
+            nav->pushViewController(*screen, false);
+        };
+        list.table = [screen] { return (*screen)->booksListTableView(); };
+        list.ids = [screen] { return comicIds((*screen)->dataMutableArray(), "bigbook_id"); };
+        list.close = [this, screen] {
+            nav->popToRootViewControllerAnimated(false);
+            screen->reset();
+        };
+        return list;
+    }
+
+    PagedList comicList(const std::string& name, int mode, const std::string& specialId, const std::string& title) {
+        auto screen = std::make_shared<std::shared_ptr<BooksListViewController>>();
+        const bool special = mode == 2;
+        PagedList list{.name = name, .path = special ? "/comic_v2/comicsfilterlist_v2" : "/comic/searchbookauthor",
+                       .rowsAt = special ? "comicsList" : "data.items", .sealed = special,
+                       .pageKey = special ? "pageno" : "pindex", .hasPullDown = false, .hasReply = false};
+        list.open = [this, screen, mode, specialId, title] {
+            CacheManager::deleteObjectForKey(BooksListViewController::cacheKeyForSpecial(specialId));
+            *screen = std::make_shared<BooksListViewController>();
+            (*screen)->setPrePage(mode);
+            (*screen)->setSpecialId(specialId);
+            (*screen)->setTitleStr(title);
+            nav->pushViewController(*screen, false);
+        };
+        list.table = [screen] { return (*screen)->booksListTableView(); };
+        list.ids = [screen, special] { return comicIds((*screen)->dataMutableArray(), special ? "bigbook_id" : "id"); };
+        list.close = [this, screen] {
+            nav->popToRootViewControllerAnimated(false);
+            screen->reset();
+        };
+        return list;
+    }
+
+    PagedList bookPicker() {
+        auto screen = std::make_shared<std::shared_ptr<SearchBookVC>>();
+        PagedList list{.name = "book picker", .path = "/comic/searchbookauthor_v2", .rowsAt = "data.items",
+                       .pageKey = "pindex", .pageSize = 10, .hasPullDown = false, .hasReply = false};
+        list.open = [this, screen] {
+            *screen = std::make_shared<SearchBookVC>();
+            (*screen)->type = 2;
+            (*screen)->bookName = apiserver::SampleCatalogue::kPagingWord;
+            nav->pushViewController(*screen, false);
+        };
+        list.table = [screen]() -> std::shared_ptr<ui::ScrollView> { return (*screen)->tableView.lock(); };
+        list.ids = [screen] {
+            std::vector<long long> ids;
+            for (const auto& book : (*screen)->dataSource()) ids.push_back(platform::decimalValue(book->bookId).value_or(0));
+            return ids;
+        };
+        list.close = [this, screen] {
+            nav->popToRootViewControllerAnimated(false);
+            screen->reset();
+        };
+        return list;
+    }
+
     // Waits until the list has asked `requests` times in all, every answer has reached the screens
     // and no indicator turns.
     bool answered(const PagedList& list, int requests) {
@@ -242,20 +377,39 @@ protected:
         ASSERT_TRUE(answered(list, before + 1));
         settle(0.1);
     }
+    // The reply of the kind: a failure, or code 200 whose rows are of the kind (with no info at all, or
+    // no rows in the info, for a missing list).
     void failNext(const PagedList& list, Bad bad) {
-        server.script().enqueueReply(list.path, apiserver::ServerReply::json(bad == Bad::Failure ? kFailure : kNotAList));
+        Value reply{{"code", 200}, {"code_msg", "成功"}};
+        if (bad == Bad::Failure) {
+            reply = kFailure;
+        } else if (list.rowsAt.empty()) {
+            if (bad != Bad::Missing) reply["info"] = badRows(bad);
+        } else {
+            // The rows' dictionary with the kind at the rows' key path ("data.items": two levels).
+            Value info = Value::object();
+            if (bad != Bad::Missing) {
+                const auto dot = list.rowsAt.find('.');
+                if (dot == std::string::npos) info[list.rowsAt] = badRows(bad);
+                else info[list.rowsAt.substr(0, dot)][list.rowsAt.substr(dot + 1)] = badRows(bad);
+            } else {
+                info["total"] = 0;
+            }
+            reply["info"] = list.sealed ? Value(apiserver::SealedEnvelope::seal(info.dump(), kKey, kIv)) : info;
+        }
+        server.script().enqueueReply(list.path, apiserver::ServerReply::json(reply));
     }
     // The page the list's last request asked.
     std::string lastPageAsked(const PagedList& list) {
         auto request = server.script().lastRequest(list.path);
-        return request ? apiserver::args::text(*request, "pageno").value_or("") : "";
+        return request ? apiserver::args::text(*request, list.pageKey).value_or("") : "";
     }
     // The first `n` rows of the list opened afresh, without failures.
     std::vector<long long> reference(const PagedList& list, std::size_t n) {
         list.open();
         EXPECT_TRUE(runUntil([&] { return !list.ids().empty(); }, 10));
         EXPECT_TRUE(answered(list, count(list.path)));
-        for (int pulls = 0; list.ids().size() < n && pulls < 4; ++pulls) pullUp(list);
+        for (int pulls = 0; list.ids().size() < n && pulls < 6; ++pulls) pullUp(list);
         auto ids = list.ids();
         list.close();
         if (ids.size() > n) ids.resize(n);
@@ -269,7 +423,7 @@ protected:
         if (step == Step::FirstPage) failNext(list, bad);
         list.open();
         ASSERT_TRUE(answered(list, start + 1));
-        if (step != Step::FirstPage) ASSERT_TRUE(runUntil([&] { return list.ids().size() >= 20; }, 10));
+        if (step != Step::FirstPage) ASSERT_TRUE(runUntil([&] { return list.ids().size() >= list.pageSize; }, 10));
         settle(0.1);
 
         const int before = count(list.path);
@@ -292,6 +446,13 @@ protected:
         if (step != Step::FirstPage) ASSERT_TRUE(answered(list, before + 1));
         const std::string badPage = lastPageAsked(list);
         advance(2);  // the failure's message goes
+        if (list.table()->isHidden()) {
+            // A first page that says there is nothing shows its placeholder instead of the list:
+            // there is nothing to pull.
+            EXPECT_EQ(step, Step::FirstPage);
+            list.close();
+            return;
+        }
 
         // The user pulls again, then once more for the next page. A first page, or a pull-up that
         // brought nothing and left the footer to pull up again, is asked again.
@@ -303,16 +464,37 @@ protected:
         auto table = list.table();
         if (table->loadMoreFooter() && !table->loadMoreFooter()->isHidden()) pull(list);
         const auto shown = list.ids();
-        EXPECT_GE(shown.size(), 40u);
+        EXPECT_GE(shown.size(), 2 * list.pageSize);
         EXPECT_EQ(std::set<long long>(shown.begin(), shown.end()).size(), shown.size()) << "a row twice";
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), 0LL), 0) << "a blank row";
         EXPECT_FALSE(table->loadMoreFooter()->isRefreshing());
         if (table->refreshHeader()) EXPECT_FALSE(table->refreshHeader()->isRefreshing());
         list.close();
         EXPECT_EQ(shown, reference(list, shown.size()));
     }
+
+    // Every list's every step with every bad answer.
+    void runTable(const std::vector<PagedList>& lists) {
+        for (const PagedList& list : lists)
+            for (Step step : {Step::FirstPage, Step::PullDown, Step::PullUp, Step::RefreshAfterReply}) {
+                if (step == Step::PullDown && !list.hasPullDown) continue;
+                if (step == Step::RefreshAfterReply && !list.hasReply) continue;
+                for (Bad bad : {Bad::Failure, Bad::Object, Bad::Text, Bad::Null, Bad::Missing, Bad::NonRecords})
+                    run(list, step, bad);
+            }
+    }
 };
 
-TEST_F(PagedListRecoveryTest, AfterAFailureAtEveryStepTheNextPullsGiveTheRightList) {
+// The table in three parts, so that the test program's shards share it.
+TEST_F(PagedListRecoveryTest, CircleListsAfterABadAnswerAtEveryStep) {
+    // Enough boutique reviews in the book review circle for three pages.
+    for (int i = 0; i < 45; ++i)
+        state->addTopic({{"userid", kAuthor}, {"screenname", "作者"}, {"title", "精华书评" + std::to_string(i)}, {"content", "内容"},
+                         {"discusstype", 1}, {"communityid", 2}, {"communitysectionid", 2}, {"bigbookid", 0}, {"isgood", 1}});
+    runTable({circleList("circle topics", 1, 0), circleList("book review circle, boutique tab", 2, 2), reviewTab(), personTopics()});
+}
+
+TEST_F(PagedListRecoveryTest, RepliesAndBoardsAfterABadAnswerAtEveryStep) {
     std::shared_ptr<CommunityItem> topic;
     NetworkService::getBookDiscussListWithPage(1, 1, 1, 0, 0, 2, [&](const auto& topics, const auto&) {
         if (topics && !topics->empty()) topic = topics->front();
@@ -322,14 +504,19 @@ TEST_F(PagedListRecoveryTest, AfterAFailureAtEveryStepTheNextPullsGiveTheRightLi
     auto post = boardPost(0);
     ASSERT_TRUE(post);
     addReplies(post->identifer, 45);
+    // Enough posts on the wallpaper board's best tab for three pages.
+    for (int i = 0; i < 45; ++i)
+        state->addTopic({{"userid", kAuthor}, {"screenname", "作者"}, {"title", ""}, {"content", "图" + std::to_string(i)},
+                         {"discusstype", 2}, {"communityid", 3}, {"communitysectionid", 3}, {"bigbookid", 0}, {"isgood", 1},
+                         {"picurls", Value::array({Value{{"width", 300}, {"height", 400}, {"smallpicture", ""}, {"bigpicture", ""}}})}});
+    runTable({topicReplies(topic), postReplies(post), boardTab()});
+}
 
-    const PagedList lists[] = {circleList(), reviewTab(), topicReplies(topic), personTopics(), postReplies(post)};
-    for (const PagedList& list : lists)
-        for (Step step : {Step::FirstPage, Step::PullDown, Step::PullUp, Step::RefreshAfterReply}) {
-            if (step == Step::PullDown && !list.hasPullDown) continue;
-            if (step == Step::RefreshAfterReply && !list.hasReply) continue;
-            for (Bad bad : {Bad::Failure, Bad::NotAList}) run(list, step, bad);
-        }
+TEST_F(PagedListRecoveryTest, ComicListsAfterABadAnswerAtEveryStep) {
+    registerClassifyScreen();
+    runTable({classification(),
+              comicList("ranking list", 2, std::to_string(apiserver::SampleLists::kLongRankingId), "人气榜"),
+              comicList("search results", 1, "", apiserver::SampleCatalogue::kPagingWord), bookPicker()});
 }
 
 }  // namespace
