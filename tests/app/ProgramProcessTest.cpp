@@ -273,6 +273,8 @@ TEST_F(ProgramOnAHome, WhatARunNeedsIsCheckedBeforeStartUpAndARefusalSaysWhy) {
     for (const auto& c : cases) {
         Child program = start(c.args);
         std::string out;
+        // A program that started anyway ends with the console's quit.
+        send(program, "quit\n");
         readUntil(program, "\x01never", out);
         EXPECT_TRUE(exitedWith(finish(program), 1)) << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
