@@ -3,11 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -115,6 +120,51 @@ void shutDown(std::shared_ptr<AppDelegate>& delegate) {
     platform::ui::Application::shared().resetForTesting();
 }
 
+// The script's text, read whole before the application starts, so that a script that can't be read
+// stops the program before anything happens; nothing, with `error` saying why, when it can't.
+std::optional<std::string> readScript(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "can't read the script " + path + ": it is a folder";
+        return std::nullopt;
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "can't read the script " + path + ": " + (errno ? std::strerror(errno) : "it can't be opened");
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = "can't read the script " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    return text.str();
+}
+
+// What Ctrl-C prints before the program ends: made before the signal can come, written by the
+// handler with the one call it may make.
+std::string interruptedText;
+
+extern "C" void onInterrupt(int) {
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, interruptedText.data(), interruptedText.size());
+    ::_exit(128 + SIGINT);
+}
+
+// From here on Ctrl-C ends the program at once with status 130, saying so and what stays: the
+// stores write each change whole (a file by its rename, the database by its transaction), so the
+// home folder keeps every change made before it, and the screenshots written so far stay.
+void sayWhenInterrupted(const std::filesystem::path& home, const std::filesystem::path& shots) {
+    interruptedText = "\ncomicreader: interrupted; the home folder " + home.string() +
+                      " keeps what the application stored before, and the screenshots written so far stay in " +
+                      shots.string() + "\n";
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
 }  // namespace
 
 int Program::run(const ProgramOptions& options) {
@@ -124,6 +174,26 @@ int Program::run(const ProgramOptions& options) {
     const bool walk = !options.console && options.script.empty() && options.screenshot.empty();
     const bool fresh = options.fresh || walk;
     std::string error;
+    // What the run needs from outside is checked before anything starts: the script, and the
+    // folders the screenshots go to.
+    std::optional<std::string> script;
+    if (!options.script.empty() && !(script = readScript(options.script, error))) {
+        printError(error);
+        return 1;
+    }
+    if (!options.screenshots.empty()) {
+        if (const std::string problem = folderProblem(options.screenshots); !problem.empty()) {
+            printError("can't write screenshots to --screenshots: " + problem);
+            return 1;
+        }
+    }
+    if (!options.screenshot.empty()) {
+        const auto folder = std::filesystem::path(options.screenshot).parent_path();
+        if (const std::string problem = folderProblem(folder.empty() ? "." : folder); !problem.empty()) {
+            printError("can't write the screenshot --screenshot " + options.screenshot + ": " + problem);
+            return 1;
+        }
+    }
     // Held until the program ends.
     const auto lock = HomeSetup::prepare(home, fresh, error);
     if (!lock) {
@@ -131,6 +201,9 @@ int Program::run(const ProgramOptions& options) {
         return 1;
     }
     platform::HomeFolder::setRoot(home);
+    const std::filesystem::path shots = options.screenshots.empty() ? platform::HomeFolder::root() / "screenshots"
+                                                                     : std::filesystem::absolute(options.screenshots);
+    sayWhenInterrupted(platform::HomeFolder::root(), shots);
     // Once the home folder is set: the agent's key is read from the resources, overlay first.
     AppDelegate::startPerformanceAgent();
     setUpGraphics();
@@ -193,8 +266,6 @@ int Program::run(const ProgramOptions& options) {
         delegate = launchApplication();
     };
 
-    const std::filesystem::path shots =
-        options.screenshots.empty() ? platform::HomeFolder::root() / "screenshots" : std::filesystem::path(options.screenshots);
     ScriptRunner runner(shots, relaunch, std::cout);
     runner.setPageDelaySetter([&api](double seconds, std::string& error) {
         if (api.setPageDelay(seconds)) return true;
@@ -206,14 +277,10 @@ int Program::run(const ProgramOptions& options) {
         // Commands that come through a pipe are shown, so that the output reads as a transcript.
         const bool piped = !::isatty(STDIN_FILENO);
         print("console", piped ? "reading commands from standard input" : "type a command; help lists them, quit stops");
-        ok = runner.runScript(std::cin, piped);
+        // Each line runs as soon as it has come: a person types the next after seeing the last.
+        ok = runner.runScript(std::cin, piped, false);
     } else if (!options.script.empty()) {
-        std::ifstream in(options.script);
-        if (!in) {
-            printError("can't read the script " + options.script);
-            shutDown(delegate);
-            return 1;
-        }
+        std::istringstream in(*script);
         print("script", options.script);
         ok = runner.runScript(in, true);
     } else if (walk) {

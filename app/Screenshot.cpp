@@ -1,6 +1,11 @@
 #include "app/Screenshot.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/PangoText.h"
@@ -18,4 +23,15 @@ bool writeScreenshot(const std::string& path) {
     }
     std::printf("screenshot: %s\n", path.c_str());
     return true;
+}
+
+std::string folderProblem(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(folder, ec);
+    const std::string name = (ec ? folder : absolute).string();
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) return name + " is not a folder";
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return "the folder " + name + " can't be made: " + ec.message();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + name + " can't be written: " + std::strerror(errno);
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The entry's drawing set-up and its "--screenshot FILE" option.
+#include <filesystem>
 #include <string>
 
 // Text is measured with the real CJK face, and named pictures come from the resources.
@@ -8,3 +9,7 @@ void setUpGraphics();
 // Writes what the screen shows to `path` as a PNG and says so; false (with a message) when the file
 // could not be written.
 bool writeScreenshot(const std::string& path);
+
+// Why pictures can't be written into `folder`, which is made first when it is missing: the folder
+// (as an absolute path) and the system's reason; empty when they can.
+std::string folderProblem(const std::filesystem::path& folder);

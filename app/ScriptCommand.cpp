@@ -49,12 +49,27 @@ std::optional<std::vector<double>> finiteNumbers(const std::vector<std::string>&
     return out;
 }
 
-// The only word as a number of seconds from 0 to `most`; nothing when there is not exactly one word
-// or it is no such number.
-std::optional<double> secondsUpTo(const std::vector<std::string>& ws, double most) {
-    auto seconds = ws.size() == 1 ? number(ws[0]) : std::nullopt;
-    if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > most) return std::nullopt;
-    return seconds;
+std::string numberText(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// The only word as a number of seconds from 0 (above 0 without `zeroAllowed`) to `most`; nothing,
+// with `why` saying what is wrong with the words (missing, too many, not a number, out of range),
+// when they are not such a number.
+std::optional<double> secondsUpTo(const std::vector<std::string>& ws, double most, bool zeroAllowed, std::string& why) {
+    if (ws.size() != 1) {
+        why = ws.empty() ? "it is missing" : "there are " + std::to_string(ws.size()) + " words";
+        return std::nullopt;
+    }
+    auto seconds = number(ws[0]);
+    if (!seconds || !std::isfinite(*seconds)) why = "\"" + ws[0] + "\" is not a number";
+    else if (*seconds > most) why = ws[0] + " is more than " + numberText(most);
+    else if (*seconds < 0) why = ws[0] + " is less than 0";
+    else if (*seconds == 0 && !zeroAllowed) why = ws[0] + " is not above 0";
+    else return seconds;
+    return std::nullopt;
 }
 
 // The orientations `orientation N` takes, as the help and its error name them.
@@ -196,11 +211,10 @@ bool readKey(const std::string& rest, ScriptCommand& c, std::string& error) {
 // A command of one number of seconds up to an hour: `wait` from 0, `timeout` above 0.
 Reader readSeconds(Kind kind, const char* usage, bool zeroAllowed) {
     return [kind, usage, zeroAllowed](const std::string& rest, ScriptCommand& c, std::string& error) {
-        const auto ws = words(rest);
-        auto seconds = secondsUpTo(ws, ScriptCommand::kLongestWait);
-        if (!seconds || (!zeroAllowed && *seconds <= 0)) {
-            error = usage;
-            if (!ws.empty()) error += ", not \"" + rest + "\"";
+        std::string why;
+        auto seconds = secondsUpTo(words(rest), ScriptCommand::kLongestWait, zeroAllowed, why);
+        if (!seconds) {
+            error = std::string(usage) + ": " + why;
             return false;
         }
         c.kind = kind;
@@ -254,10 +268,10 @@ bool readServer(const std::string& rest, ScriptCommand& c, std::string& error) {
         if (!ws.empty()) error += ", not \"" + rest + "\"";
         return false;
     }
-    auto seconds = secondsUpTo({ws.begin() + 1, ws.end()}, ScriptCommand::kLongestPageDelay);
+    std::string why;
+    auto seconds = secondsUpTo({ws.begin() + 1, ws.end()}, ScriptCommand::kLongestPageDelay, true, why);
     if (!seconds) {
-        error = "server page-delay needs one number of seconds from 0 to 60";
-        if (ws.size() > 1) error += ", not \"" + rest + "\"";
+        error = "server page-delay needs one number of seconds from 0 to 60 (0 for at once): " + why;
         return false;
     }
     c.kind = Kind::ServerPageDelay;
@@ -344,6 +358,11 @@ const std::vector<Entry>& entries() {
          "run the application until a view showing TEXT is seen (as tap TEXT finds it; also await #TAG, await "
          "@NAME, and await ~TEXT for a text that holds TEXT); fails after the time-out",
          readAwait("await", Kind::Await)},
+        {"await-selected", "await-selected TEXT",
+         "run the application until a view showing TEXT is seen in its selected state (a selected button, "
+         "control or cell, or one inside it; a tab strip's label over its mark; also #TAG and @NAME); fails "
+         "after the time-out",
+         readAwait("await-selected", Kind::AwaitSelected)},
         {"await-gone", "await-gone TEXT",
          "run the application until no visible view shows TEXT (or #TAG, @NAME); fails after the time-out",
          readAwait("await-gone", Kind::AwaitGone)},
@@ -369,7 +388,8 @@ const std::vector<Entry>& entries() {
         {"shot", "shot NAME", "write the screen to NAME.png in the screenshot folder", readShot},
         {"shot-checks", "shot-checks on|off",
          "from now on, check each shot against what comes before it: it comes right after an await, and one of "
-         "the awaits since the last touch names what did not show yet right after the shot before",
+         "the awaits since the last touch names what did not show yet right after the shot before (in a script; "
+         "the console reads no line ahead)",
          readShotChecks},
         {"tree", "tree [NAME]",
          "print the key window's view tree and what is in front of its screens, or write them to NAME.txt in the "

@@ -16,6 +16,10 @@
 //                       matches); fails after the time-out. `await #TAG` and `await @NAME` wait
 //                       for a visible view found as `tap #TAG` and `tap @NAME` find it, and
 //                       `await ~TEXT` for a view whose text holds TEXT
+//   await-selected TEXT run it until a view showing TEXT is seen in its selected state: a selected
+//                       button, control or cell, or a view inside one, or a highlighted label (a tab
+//                       strip marks its tab so); also #TAG and @NAME. A tab, a filter or a segment
+//                       chosen shows itself so, where its text alone shows whichever is chosen
 //   await-gone TEXT     run it until no visible view shows TEXT (or #TAG, @NAME); fails after the
 //                       time-out
 //   settle              run it until it is quiet (no API call or picture load waiting for its
@@ -62,6 +66,7 @@ struct ScriptCommand {
         Wait,
         Await,
         AwaitGone,
+        AwaitSelected,
         Settle,
         Timeout,
         Back,

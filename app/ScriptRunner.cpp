@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/ScriptCommand.h"
+#include "app/Screenshot.h"
 #include "app/ViewTree.h"
 #include "core/net/NetHTTPServer.h"
 #include "core/util/ProgressHUD.h"
@@ -183,21 +184,75 @@ std::string busyWith() {
     return out;
 }
 
-// The views of the windows that show what an `await` looks for (a text, a tag or a name), seen or
-// not, front-most first.
+// The views below `root` that show what an `await` looks for (a text, a tag or a name), seen or not,
+// front-most first.
+std::vector<std::shared_ptr<ui::View>> findTarget(const ScriptCommand& c, const ui::View& root) {
+    using T = ScriptCommand::Target;
+    return c.target == T::Tag          ? findViewsByTag(root, c.tag, false)
+           : c.target == T::Name       ? findViewsByName(root, c.text, false)
+           : c.target == T::PartOfText ? findViewsHoldingText(root, c.text, false)
+                                       : findViewsByText(root, c.text, false);
+}
+
+// The views of the windows that show what an `await` looks for, front-most first.
 std::vector<std::shared_ptr<ui::View>> candidates(const ScriptCommand& c) {
     std::vector<std::shared_ptr<ui::View>> out;
     const auto windows = ui::Application::shared().windows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         if ((*it)->isHidden()) continue;
-        using T = ScriptCommand::Target;
-        const auto found = c.target == T::Tag          ? findViewsByTag(**it, c.tag, false)
-                           : c.target == T::Name       ? findViewsByName(**it, c.text, false)
-                           : c.target == T::PartOfText ? findViewsHoldingText(**it, c.text, false)
-                                                       : findViewsByText(**it, c.text, false);
+        const auto found = findTarget(c, **it);
         out.insert(out.end(), found.begin(), found.end());
     }
     return out;
+}
+
+// A screen controller with where it is as a message names it when its view is not on the screen.
+struct Placed {
+    std::shared_ptr<ui::ViewController> controller;
+    std::string place;
+};
+
+// The screens below `controller`, each with its place: a tab behind the one shown, a screen under
+// the top of its navigation stack, or (for those on the way to the screen) `place`.
+void addPlaced(const std::shared_ptr<ui::ViewController>& controller, const std::string& place, std::vector<Placed>& out) {
+    if (!controller ||
+        std::any_of(out.begin(), out.end(), [&](const Placed& p) { return p.controller == controller; }))
+        return;
+    out.push_back({controller, place});
+    if (auto nav = findNavigation(controller)) {
+        const auto& stack = nav->viewControllers();
+        for (std::size_t i = 0; i < stack.size(); ++i) {
+            const std::string title = stack[i]->navigationItem().title();
+            addPlaced(stack[i],
+                      i + 1 < stack.size() ? "the screen \"" + title + "\", under the top of its navigation stack" : place,
+                      out);
+        }
+    }
+    if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(controller)) {
+        const auto& screens = tabs->viewControllers();
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            const bool shown = static_cast<int>(i) == tabs->selectedIndex();
+            addPlaced(screens[i], shown ? place : "the tab \"" + screens[i]->tabBarItem().title + "\", behind the tab shown",
+                      out);
+        }
+    }
+    for (const auto& child : controller->childViewControllers()) addPlaced(child, place, out);
+    addPlaced(controller->presentedViewController(), place, out);
+}
+
+// Where a view that has what an `await` looks for lies when no window holds it: on a screen that
+// is not shown (a tab behind, a screen under the top of the stack); empty when none has it.
+std::string whyOffScreen(const ScriptCommand& c) {
+    std::vector<Placed> screens;
+    for (const auto& window : ui::Application::shared().windows()) addPlaced(window->rootViewController(), "a screen", screens);
+    for (const auto& [controller, place] : screens) {
+        if (!controller->isViewLoaded()) continue;
+        const auto view = controller->view();
+        if (view->window()) continue;
+        if (const auto found = findTarget(c, *view); !found.empty())
+            return describeView(*found.front()) + " has it, but it is in " + place + ", which is not on the screen";
+    }
+    return {};
 }
 
 // Whether TEXT shows on the alert or action sheet in front: its title, message or a button.
@@ -217,22 +272,40 @@ bool frontShowsText(const std::string& text) {
     return false;
 }
 
+// Whether a view shows itself chosen: it, or the control or cell it sits in, is selected, or it is
+// a highlighted label (a tab strip highlights the label over its mark).
+bool isSelected(const ui::View& view) {
+    if (isSelectedView(view)) return true;
+    for (auto v = view.superview(); v; v = v->superview()) {
+        if (isSelectedView(*v)) return true;
+    }
+    return false;
+}
+
 // Whether what an `await` looks for shows where a person sees it (as `tap` finds what it taps): a
 // text on the alert or action sheet in front, or a view with the text, tag or name that is seen
-// (sightOf: on the screen, inside what clips it, covered by nothing opaque).
+// (sightOf: on the screen, inside what clips it, covered by nothing opaque); for `await-selected`,
+// a view that is seen and selected.
 bool shows(const ScriptCommand& c) {
-    if (c.target == ScriptCommand::Target::Text && frontShowsText(c.text)) return true;
+    const bool selected = c.kind == ScriptCommand::Kind::AwaitSelected;
+    if (!selected && c.target == ScriptCommand::Target::Text && frontShowsText(c.text)) return true;
     for (const auto& view : candidates(c)) {
-        if (sightOf(*view).problem.empty()) return true;
+        if (sightOf(*view).problem.empty() && (!selected || isSelected(*view))) return true;
     }
     return false;
 }
 
 // Why what an `await` looks for is not seen: the front-most view that has it and why no one sees
-// it; empty when no view has it.
+// it (for `await-selected`, a view seen but not selected), or the screen not shown that holds it;
+// empty when no view has it.
 std::string whyUnseen(const ScriptCommand& c) {
     const auto found = candidates(c);
-    if (found.empty()) return {};
+    if (found.empty()) return whyOffScreen(c);
+    if (c.kind == ScriptCommand::Kind::AwaitSelected) {
+        for (const auto& view : found) {
+            if (sightOf(*view).problem.empty()) return describeView(*view) + " has it and is seen, but is not selected";
+        }
+    }
     return describeView(*found.front()) + " has it, but " + sightOf(*found.front()).problem;
 }
 
@@ -245,6 +318,30 @@ std::string awaitedText(const ScriptCommand& c) {
     case ScriptCommand::Target::Text: break;
     }
     return "\"" + c.text + "\"";
+}
+
+// Texts quoted and joined: "a", "b", "c".
+std::string quotedList(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const auto& text : texts) out += (out.empty() ? "\"" : ", \"") + text + "\"";
+    return out;
+}
+
+// An alert or action sheet as a failure names it: its title, its message and its buttons, so that
+// a script can tell which one came and tap one of its buttons.
+std::string describeFrontPanel(const std::string& kind, const std::string& title, const std::string& message,
+                               const std::vector<std::string>& buttons) {
+    std::string text = kind;
+    if (!title.empty()) text += " \"" + title + "\"";
+    if (!message.empty()) text += (title.empty() ? " saying \"" : ", saying \"") + message + "\",";
+    return text + (buttons.empty() ? " without buttons" : " with the buttons " + quotedList(buttons));
+}
+
+// What a tap refused by an alert or action sheet in front says after naming it.
+std::string frontPanelAdvice(const std::string& what) {
+    return " is in front and has no button " + what +
+           "; not tapped: a script taps one of its buttons to go on (the README lists the alerts that come by "
+           "themselves, such as the rating prompt at launch)";
 }
 
 std::string pointText(double x, double y) {
@@ -274,7 +371,8 @@ void ScriptRunner::await(const ScriptCommand& c, bool gone) {
     const bool came = platform::MainLoop::instance().runUntil([&] { return shows(c) != gone; }, timeout_);
     if (came) return;
     const std::string what = awaitedText(c);
-    std::string text = (gone ? what + " still showed after " : "nothing showed " + what + " within ") + secondsText(timeout_);
+    const std::string shown = c.kind == Kind::AwaitSelected ? what + " selected" : what;
+    std::string text = (gone ? what + " still showed after " : "nothing showed " + shown + " within ") + secondsText(timeout_);
     if (!gone) {
         if (const std::string why = whyUnseen(c); !why.empty()) text += " where it is seen (" + why + ")";
     }
@@ -283,12 +381,12 @@ void ScriptRunner::await(const ScriptCommand& c, bool gone) {
 
 void ScriptRunner::checkShotFollowsAwait(const ScriptCommand& shot) {
     const auto last = static_cast<Kind>(lastKind_);
-    if (last == Kind::Await || last == Kind::AwaitGone) return;
+    if (last == Kind::Await || last == Kind::AwaitGone || last == Kind::AwaitSelected) return;
     fail("shot " + shot.text + " does not come right after an await: nothing may change the screen between them");
 }
 
 void ScriptRunner::checkNextShotsAwaits(const ScriptCommand& shot) {
-    if (!in_) return;
+    if (!in_ || !readAhead_) return;
     // The lines up to the next shot, read ahead; the awaits among them since the last command that
     // acts on the application (waits, settles, time-outs and trees act on nothing).
     std::vector<std::pair<std::size_t, ScriptCommand>> awaits;
@@ -305,7 +403,12 @@ void ScriptRunner::checkNextShotsAwaits(const ScriptCommand& shot) {
         switch (c->kind) {
         case Kind::Shot: nextShot = std::move(c); break;
         case Kind::Quit: return;
+        // The checks end with an `off` before the next shot: its awaits are no longer judged.
+        case Kind::ShotChecks:
+            if (c->text == "off") return;
+            break;
         case Kind::Await:
+        case Kind::AwaitSelected:
         case Kind::AwaitGone: awaits.emplace_back(i, *c); break;
         case Kind::None:
         case Kind::Wait:
@@ -369,13 +472,15 @@ void ScriptRunner::writeTree(const std::string& name) {
         out_ << tree;
         return;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(screenshots_, ec);
     const auto path = screenshots_ / (name + ".txt");
+    if (const std::string problem = folderProblem(screenshots_); !problem.empty())
+        return fail("could not write " + path.filename().string() + ": " + problem);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << tree;
     file.close();
-    if (!file) return fail("could not write " + path.string());
+    if (!file)
+        return fail("could not write " + path.filename().string() + " in the folder " +
+                    std::filesystem::absolute(path).parent_path().string());
     out_ << "  tree " << path.string() << "\n";
 }
 
@@ -417,7 +522,10 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
             runFor(kAfterTouch);
             return;
         }
-        return fail("the alert \"" + alert->title() + "\" is in front and has no button " + what + "; not tapped");
+        std::vector<std::string> buttons;
+        for (int i = 0; i < alert->numberOfButtons(); ++i) buttons.push_back(alert->buttonTitleAtIndex(i));
+        return fail(describeFrontPanel("the alert", alert->title(), alert->message(), buttons) +
+                    frontPanelAdvice(what));
     }
     // So does an action sheet.
     if (const auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
@@ -428,7 +536,9 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
             runFor(kAfterTouch);
             return;
         }
-        return fail("an action sheet is in front and has no button " + what + "; not tapped");
+        std::vector<std::string> buttons;
+        for (int i = 0; i < sheet->numberOfButtons(); ++i) buttons.push_back(sheet->buttonTitleAtIndex(i));
+        return fail(describeFrontPanel("the action sheet", sheet->title(), {}, buttons) + frontPanelAdvice(what));
     }
     // Front-most window first: a view found there is in front of any found further back. The first
     // view a finger can reach is tapped; when none can, the front-most one says why.
@@ -451,9 +561,14 @@ void ScriptRunner::tapFound(const ScriptCommand& c) {
         }
         if (first) return fail(first->problem + "; not tapped");
     }
-    fail(byTag    ? "no view has the tag " + std::to_string(c.tag)
-         : byName ? "no view is of the class or shows the picture " + c.text
-                  : "nothing on the screen shows " + what);
+    std::string text = byTag    ? "no view has the tag " + std::to_string(c.tag)
+                       : byName ? "no view is of the class or shows the picture " + c.text
+                                : "nothing on the screen shows " + what;
+    // A view on a screen not shown (a tab behind, a screen under the top) is named with its place.
+    ScriptCommand sought = c;
+    sought.target = byTag ? ScriptCommand::Target::Tag : byName ? ScriptCommand::Target::Name : ScriptCommand::Target::Text;
+    if (const std::string where = whyOffScreen(sought); !where.empty()) text += " (" + where + ")";
+    fail(text);
 }
 
 void ScriptRunner::tapItem(const std::string& side) {
@@ -522,6 +637,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
     case Kind::Wait: runFor(c.numbers[0]); return;
     case Kind::Await: await(c, false); return;
     case Kind::AwaitGone: await(c, true); return;
+    case Kind::AwaitSelected: await(c, false); return;
     case Kind::Settle: settle(); return;
     case Kind::Timeout: timeout_ = c.numbers[0]; return;
     case Kind::TapPoint:
@@ -592,10 +708,12 @@ void ScriptRunner::run(const ScriptCommand& c) {
     case Kind::ShotChecks: shotChecks_ = c.text == "on"; return;
     case Kind::Shot: {
         if (shotChecks_) checkShotFollowsAwait(c);
-        std::error_code ec;
-        std::filesystem::create_directories(screenshots_, ec);
         const auto path = screenshots_ / (c.text + ".png");
-        if (!ui::ViewRenderer::writeScreenPNG(path)) return fail("could not write " + path.string());
+        if (const std::string problem = folderProblem(screenshots_); !problem.empty())
+            return fail("could not write " + path.filename().string() + ": " + problem);
+        if (!ui::ViewRenderer::writeScreenPNG(path))
+            return fail("could not write " + path.filename().string() + " in the folder " +
+                        std::filesystem::absolute(path).parent_path().string());
         ++screenshotsWritten_;
         out_ << "  screenshot " << path.string() << "\n";
         if (shotChecks_) checkNextShotsAwaits(c);
@@ -624,8 +742,9 @@ bool ScriptRunner::runCommand(const std::string& line) {
     return !command || command->kind != Kind::Quit;
 }
 
-bool ScriptRunner::runScript(std::istream& in, bool echo) {
+bool ScriptRunner::runScript(std::istream& in, bool echo, bool readAhead) {
     in_ = &in;
+    readAhead_ = readAhead;
     ahead_.clear();
     std::string line;
     while (nextLine(line)) {

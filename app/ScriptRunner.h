@@ -26,8 +26,11 @@ public:
     // reported (and remembered as a failure); the script goes on.
     bool runCommand(const std::string& line);
     // Runs every line until the end or `quit`; with `echo`, each command is printed ("> LINE")
-    // before it runs. False when a line failed.
-    bool runScript(std::istream& in, bool echo);
+    // before it runs. False when a line failed. Without `readAhead` (the console, where a person
+    // types the next line only after seeing what the last one did) each line runs as soon as it has
+    // come: no line is read before the one before it has run, so the shot checks judge only that
+    // a shot follows its await.
+    bool runScript(std::istream& in, bool echo, bool readAhead = true);
     bool hadFailure() const { return !failures_.empty(); }
 
     // A command that failed: its line (counted over every line run, blank lines and comments
@@ -89,6 +92,7 @@ private:
     double timeout_ = kDefaultTimeout;
     int screenshotsWritten_ = 0;
     bool shotChecks_ = false;
+    bool readAhead_ = true;
     int lastKind_ = 0;  // the kind of the last command run that is not a blank line, comment or tree
     std::istream* in_ = nullptr;      // the script being run
     std::deque<std::string> ahead_;  // its lines read ahead

@@ -12,11 +12,14 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -40,7 +43,7 @@ void describe(const ui::View& view, int depth, std::string& out) {
     out += describeView(view);
     if (view.isHidden()) out += " hidden";
     if (view.alpha() <= 0) out += " transparent";
-    if (auto button = dynamic_cast<const ui::Button*>(&view); button && button->isSelected()) out += " selected";
+    if (isSelectedView(view)) out += " selected";
     // What an await finds a view by (its text, picture or tag) is marked where no one sees it.
     const bool findable = !visibleTextOf(view).empty() || !pictureNameOf(view).empty() || view.tag() != 0;
     if (findable && !view.isHidden() && view.alpha() > 0 && !sightOf(view).problem.empty()) out += " unseen";
@@ -301,6 +304,14 @@ std::string inFrontText(const ui::View& inFront, const ui::View& view, const ui:
     return text;
 }
 }  // namespace
+
+bool isSelectedView(const ui::View& view) {
+    if (auto control = dynamic_cast<const ui::Control*>(&view)) return control->isSelected();
+    if (auto cell = dynamic_cast<const ui::CollectionViewCell*>(&view)) return cell->isSelected();
+    if (auto cell = dynamic_cast<const ui::TableViewCell*>(&view)) return cell->isSelected();
+    if (auto label = dynamic_cast<const ui::Label*>(&view)) return label->isHighlighted();
+    return false;
+}
 
 Sight sightOf(const ui::View& view) {
     Sight sight;

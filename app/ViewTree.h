@@ -44,6 +44,10 @@ std::vector<std::shared_ptr<platform::ui::View>> findViewsByTag(const platform::
 std::vector<std::shared_ptr<platform::ui::View>> findViewsByName(const platform::ui::View& root, const std::string& name,
                                                                  bool onlyVisible = true);
 
+// Whether a view itself shows a choice: a selected control or cell, or a highlighted label (a tab
+// strip highlights the label over its mark).
+bool isSelectedView(const platform::ui::View& view);
+
 // Whether and where a person sees a view: the centre of the part of it that shows (inside every
 // ancestor that clips, and the window), on the screen. `problem` says why it is not seen (the
 // reason, without the view's name): hidden or transparent (itself or an ancestor), in no window, of

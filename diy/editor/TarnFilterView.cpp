@@ -134,7 +134,11 @@ void TarnFilterView::selectItemAtIndex(std::size_t index) {
     if (index >= items.size()) return;
     for (auto& item : items) item.checking = false;
     items[index].checking = true;
-    if (auto strip = collectionView()) strip->reloadData();
+    // The ring marks the chosen filter, and the strip keeps it as its selected item.
+    if (auto strip = collectionView()) {
+        strip->reloadData();
+        strip->selectItemAtIndexPath({0, static_cast<int>(index)}, false, ui::CollectionView::ScrollPosition::None);
+    }
     setupFilterWithName(items[index].filterName);
 }
 

@@ -232,7 +232,11 @@ void TarnPaintingView::chooseColorAtIndex(std::size_t index) {
     if (index >= squares.size()) return;
     for (auto& square : squares) square.checking = false;
     squares[index].checking = true;
-    if (auto strip = collectionView()) strip->reloadData();
+    // The mark shows the chosen colour, and the strip keeps it as its selected item.
+    if (auto strip = collectionView()) {
+        strip->reloadData();
+        strip->selectItemAtIndexPath({0, static_cast<int>(index)}, false, ui::CollectionView::ScrollPosition::None);
+    }
     if (drawView_) drawView_->setLineNewColor(squares[index].squareColor);
 }
 

@@ -196,7 +196,12 @@ void TarnStampView::choosePack(std::size_t index) {
     if (auto container = detailContainer()) container->setHidden(false);
     for (auto& pack : stampIconList_) pack->checking = false;
     if (index < stampIconList_.size()) stampIconList_[index]->checking = true;
-    if (auto strip = mainCollectionView()) strip->reloadData();
+    // The mark shows the chosen pack, and the strip keeps it as its selected item.
+    if (auto strip = mainCollectionView()) {
+        strip->reloadData();
+        if (index < stampIconList_.size())
+            strip->selectItemAtIndexPath({0, static_cast<int>(index)}, false, ui::CollectionView::ScrollPosition::None);
+    }
     if (index < stampIconList_.size()) {
         reloadSubDataWithItem(*stampIconList_[index]);
         return;

@@ -50,6 +50,7 @@ void DownloadTabView::build(const std::vector<std::string>& titles, const std::o
             separators_.push_back(separator);
         }
     }
+    markSelected(0);
     if (!bottomIndicateImg.isNull()) {
         const double indicatorHeight = bottomIndicateImg.size().height;
         bottomIndicateView_ = ui::make<ui::View>(ui::Rect{0, height - indicatorHeight, itemWidth_, indicatorHeight});
@@ -69,9 +70,16 @@ void DownloadTabView::updateTitles(const std::vector<std::string>& titles) {
     for (std::size_t i = 0; i < titles.size(); ++i) lbls_[i]->setText(titles[i]);
 }
 
+void DownloadTabView::markSelected(int index) {
+    // The labels keep their colour (no highlighted colour is set); the state tells which tab the
+    // mark is under.
+    for (std::size_t i = 0; i < lbls_.size(); ++i) lbls_[i]->setHighlighted(static_cast<int>(i) == index);
+}
+
 void DownloadTabView::onTap(ui::GestureRecognizer& recognizer) {
     if (recognizer.state() != ui::GestureRecognizer::State::Ended || itemWidth_ <= 0) return;
     const int index = static_cast<int>(std::floor(recognizer.locationInView(this).x / itemWidth_));
+    markSelected(index);
     if (bottomIndicateView_) {
         auto indicator = bottomIndicateView_;
         const double centreX = itemWidth_ / 2 + itemWidth_ * index;

@@ -55,6 +55,8 @@ private:
                const std::optional<platform::Font>& font, const platform::Image& bgImg,
                const platform::Image& separatorImg, const platform::Image& bottomIndicateImg);
     void onTap(platform::ui::GestureRecognizer& recognizer);
+    // Highlights the label of the selected tab, the one the mark is under, and no other.
+    void markSelected(int index);
 
     std::vector<std::shared_ptr<platform::ui::Label>> lbls_;
     std::vector<std::shared_ptr<platform::ui::View>> separators_;

@@ -1,6 +1,7 @@
 // The program itself, run as a separate process on a temporary home folder: the lock of the home
 // folder, the start without a network, and the README's examples run as they are written there.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -84,6 +85,26 @@ protected:
             seen.append(buffer, static_cast<std::size_t>(n));
         }
         return seen;
+    }
+
+    // As readUntil, but gives up once `seconds` pass without the text: true when the text came.
+    static bool readWithin(const Child& child, const std::string& text, std::string& seen, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        char buffer[4096];
+        while (seen.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd ready{child.output, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+            const ssize_t n = ::read(child.output, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    static void send(const Child& child, const std::string& line) {
+        EXPECT_EQ(::write(child.input, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     }
 
     static int finish(Child& child, const std::string& input = "") {
@@ -225,6 +246,75 @@ TEST_F(ProgramOnAHome, AFailedCommandIsListedAtTheEndAndTheStatusIsOne) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("online api host"), std::string::npos) << out;
+}
+
+// What a run needs from outside (its script, the folders its screenshots go to) is checked before
+// the application starts, and a refusal says why in the system's words.
+TEST_F(ProgramOnAHome, WhatARunNeedsIsCheckedBeforeStartUpAndARefusalSaysWhy) {
+    const std::string missing = (home.path() / "no-such.script").string();
+    const std::string folder = (home.path() / "scripts").string();
+    const std::string file = (home.path() / "a-file").string();
+    fs::create_directories(folder);
+    std::ofstream(file) << "x";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--script", missing}, "comicreader: can't read the script " + missing + ": No such file or directory\n"},
+        {{"--script", folder}, "comicreader: can't read the script " + folder + ": it is a folder\n"},
+        {{"--console", "--screenshots", file + "/shots"},
+         "comicreader: can't write screenshots to --screenshots: the folder " + file + "/shots can't be made: "},
+        {{"--console", "--screenshots", file}, "comicreader: can't write screenshots to --screenshots: " + file +
+                                                    " is not a folder\n"},
+        {{"--screenshot", file + "/end.png"},
+         "comicreader: can't write the screenshot --screenshot " + file + "/end.png: " + file + " is not a folder\n"},
+    };
+    for (const auto& c : cases) {
+        Child program = start(c.args);
+        std::string out;
+        // A program that started anyway ends with the console's quit.
+        send(program, "quit\n");
+        readUntil(program, "\x01never", out);
+        EXPECT_TRUE(exitedWith(finish(program), 1)) << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        // Refused before start-up: the home folder was not even named.
+        EXPECT_EQ(out.find("home: "), std::string::npos) << out;
+    }
+}
+
+// Ctrl-C ends the program with status 130, saying it was interrupted and what stays: the
+// screenshot written before it is there.
+TEST_F(ProgramOnAHome, CtrlCSaysTheProgramWasInterruptedAndWhatIsKept) {
+    Child program = start({"--console"});
+    std::string out;
+    send(program, "shot kept\n");
+    ASSERT_TRUE(readWithin(program, "  screenshot ", out, 120)) << out;
+    ::kill(program.pid, SIGINT);
+    readUntil(program, "\x01never", out);
+    EXPECT_TRUE(exitedWith(finish(program), 130)) << out;
+    EXPECT_NE(out.find("comicreader: interrupted; the home folder " + home.path().string() +
+                       " keeps what the application stored before, and the screenshots written so far stay in " +
+                       (home.path() / "screenshots").string() + "\n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(fs::exists(home.path() / "screenshots" / "kept.png"));
+}
+
+// The console, fed one line at a time through a pipe, runs each line as soon as it comes, shot
+// checks on or off: it never waits for a line it has not been given before running the one it has.
+TEST_F(ProgramOnAHome, TheConsoleRunsEachLineAsItComes) {
+    Child program = start({"--console"});
+    std::string out;
+    for (const char* line : {"shot-checks on\n", "settle\n", "await 跳过\n", "shot first\n", "tree\n"}) {
+        send(program, line);
+        const std::string echo = std::string("> ") + line;
+        ASSERT_TRUE(readWithin(program, echo, out, 120)) << "no " << echo << out;
+    }
+    // The tree runs before any further line comes: what it prints ends with its last view.
+    ASSERT_TRUE(readWithin(program, "Window", out, 120)) << out;
+    send(program, "quit\n");
+    EXPECT_TRUE(exitedWith(finish(program), 0)) << out;
 }
 
 // A README example that pipes a script into the program: the script, with its \n made line ends,

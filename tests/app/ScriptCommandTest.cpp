@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"await  漫画名 | 作者 ^_^ ", Kind::Await, "漫画名 | 作者 ^_^", {}},
                       GoodLine{"await 1", Kind::Await, "1", {}},
                       GoodLine{"await-gone 收藏成功", Kind::AwaitGone, "收藏成功", {}},
+                      GoodLine{"await-selected 完成(3)", Kind::AwaitSelected, "完成(3)", {}},
                       // A view found by its class or the picture it shows, and by its tag.
                       GoodLine{"tap @TarnStampSubCollectionViewCell", Kind::TapNamed, "TarnStampSubCollectionViewCell", {}},
                       GoodLine{"await @StickerView", Kind::Await, "StickerView", {}, 0, ScriptCommand::Target::Name},
@@ -111,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"swipe 1 2 3 4 5", "swipe needs four numbers"},
                       BadLine{"swipe 1 2 x 4", "not a number: x"}, BadLine{"swipe 1 2 3 nan", "not a number: nan"},
                       BadLine{"drag 1 2 3", "drag needs four numbers"},
-                      BadLine{"wait", "wait needs one number of seconds"}, BadLine{"wait soon", "not \"soon\""},
-                      BadLine{"wait -1", "from 0 to 3600"}, BadLine{"wait 3601", "from 0 to 3600"},
-                      BadLine{"wait 1 2", "wait needs one number"}, BadLine{"wait 1s", "wait needs one number"},
+                      BadLine{"wait", "wait needs one number of seconds"}, BadLine{"wait soon", "from 0 to 3600: \"soon\" is not a number"},
+                      BadLine{"wait -1", "from 0 to 3600: -1 is less than 0"}, BadLine{"wait 3601", "from 0 to 3600: 3601 is more than 3600"},
+                      BadLine{"wait 1 2", "wait needs one number of seconds from 0 to 3600: there are 2 words"}, BadLine{"wait 1s", "wait needs one number"},
                       BadLine{"wait nan", "wait needs one number"}, BadLine{"wait 0x10", "wait needs one number"},
                       BadLine{"link", "link needs one address"}, BadLine{"link a b", "link needs one address"},
                       BadLine{"orientation",
@@ -131,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"await-gone #", "await-gone #TAG needs a whole number after #"},
                       BadLine{"await-gone  ", "await-gone needs the text to wait for"},
                       BadLine{"settle 5", "settle takes no arguments"},
-                      BadLine{"timeout", "timeout needs one number of seconds above 0"},
-                      BadLine{"timeout 0", "above 0, up to 3600, not \"0\""}, BadLine{"timeout 3601", "up to 3600"},
-                      BadLine{"timeout soon", "not \"soon\""},
+                      BadLine{"timeout", "timeout needs one number of seconds above 0, up to 3600: it is missing"},
+                      BadLine{"timeout 0", "above 0, up to 3600: 0 is not above 0"}, BadLine{"timeout 3601", "up to 3600"},
+                      BadLine{"timeout soon", ": \"soon\" is not a number"},
                       BadLine{"tree a/b", "tree takes nothing or one plain name"},
                       BadLine{"tree two words", "tree takes nothing or one plain name"},
                       BadLine{"network", "network needs none, wifi or mobile"},
@@ -141,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"server", "server needs what to set: server page-delay SECONDS"},
                       BadLine{"server delay 1", "not \"delay 1\""},
                       BadLine{"server page-delay", "page-delay needs one number of seconds from 0 to 60"},
-                      BadLine{"server page-delay 61", "from 0 to 60, not \"page-delay 61\""},
-                      BadLine{"server page-delay -1", "from 0 to 60"}, BadLine{"server page-delay nan", "from 0 to 60"},
-                      BadLine{"server page-delay inf", "from 0 to 60"}, BadLine{"server page-delay 2s", "from 0 to 60"},
-                      BadLine{"server page-delay 1 2", "from 0 to 60"},
+                      BadLine{"server page-delay 61", "from 0 to 60 (0 for at once): 61 is more than 60"},
+                      BadLine{"server page-delay -1", "from 0 to 60 (0 for at once): -1 is less than 0"}, BadLine{"server page-delay nan", "from 0 to 60"},
+                      BadLine{"server page-delay inf", "from 0 to 60"}, BadLine{"server page-delay 2s", "from 0 to 60 (0 for at once): \"2s\" is not a number"},
+                      BadLine{"server page-delay 1 2", "from 0 to 60 (0 for at once): there are 2 words"},
                       BadLine{"shot", "shot needs one plain name"}, BadLine{"shot ../up", "shot needs one plain name"},
                       BadLine{"shot a/b", "shot needs one plain name"}, BadLine{"shot .hidden", "shot needs one plain name"},
                       BadLine{"shot two words", "shot needs one plain name"}, BadLine{"back now", "back takes no arguments"},
@@ -155,7 +156,7 @@ TEST(ScriptCommandHelp, ListsEveryCommandWithItsArguments) {
     const std::string help = ScriptCommand::helpText();
     for (const char* syntax : {"tap TEXT", "tap #TAG", "tap @NAME", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "drag X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
                                "back", "background", "foreground", "link URL", "orientation N", "network none|wifi|mobile", "server page-delay SECONDS", "shot NAME", "tree [NAME]", "relaunch", "help",
-                               "quit", "exit", "await TEXT", "await-gone TEXT", "settle", "timeout SECONDS"}) {
+                               "quit", "exit", "await TEXT", "await-gone TEXT", "await-selected TEXT", "settle", "timeout SECONDS"}) {
         const bool listed = help.find("  " + std::string(syntax) + " ") != std::string::npos ||
                             help.find("  " + std::string(syntax) + "\n") != std::string::npos;
         EXPECT_TRUE(listed) << syntax << " missing from\n" << help;

@@ -31,6 +31,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -121,7 +122,7 @@ TEST_F(ScriptRunnerTest, AWrongLineIsReportedAndTheScriptGoesOn) {
     EXPECT_FALSE(run("wait soon\nswipe 1 2 3\nrelaunch\n", true));
     EXPECT_EQ(relaunches, 1);
     EXPECT_EQ(out.str(),
-              "> wait soon\n  ! wait needs one number of seconds from 0 to 3600, not \"soon\"\n"
+              "> wait soon\n  ! wait needs one number of seconds from 0 to 3600: \"soon\" is not a number\n"
               "> swipe 1 2 3\n  ! swipe needs four numbers: swipe X1 Y1 X2 Y2\n"
               "> relaunch\n");
 }
@@ -355,7 +356,8 @@ TEST_F(ScriptRunnerTest, ServerPageDelayGoesToTheServerOrIsRefusedWithTheReason)
     EXPECT_FALSE(second.runScript(lines, false));
     EXPECT_EQ(set, (std::vector<double>{2.5, 0}));
     EXPECT_EQ(out.str(), "  server page-delay 2.5 s\n  server page-delay 0 s\n"
-                         "  ! server page-delay needs one number of seconds from 0 to 60, not \"page-delay 61\"\n");
+                         "  ! server page-delay needs one number of seconds from 0 to 60 (0 for at once): 61 is more "
+                         "than 60\n");
 
     embedded = false;
     out.str("");
@@ -645,7 +647,8 @@ TEST(DefaultWalk, EveryScreenshotFollowsAnAwait) {
     for (std::string line; std::getline(walk, line);) {
         if (line.empty() || line[0] == '#') continue;
         if (line.rfind("shot ", 0) == 0) {
-            EXPECT_TRUE(last.rfind("await ", 0) == 0 || last.rfind("await-gone ", 0) == 0)
+            EXPECT_TRUE(last.rfind("await ", 0) == 0 || last.rfind("await-gone ", 0) == 0 ||
+                        last.rfind("await-selected ", 0) == 0)
                 << line << " follows " << last;
         }
         last = line;
@@ -763,6 +766,133 @@ TEST_F(ScriptRunnerTest, ShotChecksFailAnAwaitThatPassedBeforeTheStepsOfItsShot)
               "await what only the new screen shows\n"
               "  line 12: shot d: shot d does not come right after an await: nothing may change the screen between "
               "them\n");
+}
+
+// `shot-checks off` ends the checks before the next shot: the awaits that lead to it are no longer
+// judged against the shot before.
+TEST_F(ScriptRunnerTest, ShotChecksOffReachesTheAwaitsOfTheNextShot) {
+    // In a screen's view: a label laid straight on the window is a toast, which settle waits out.
+    auto screen = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
+    window->addSubview(screen);
+    auto title = ui::make<ui::Label>(ui::Rect{20, 20, 200, 30});
+    title->setText("跳过");
+    screen->addSubview(title);
+    EXPECT_TRUE(run("shot-checks on\nsettle\nawait 跳过\nshot a\nshot-checks off\nwait 0.5\nawait 跳过\nshot b\n"))
+        << out.str();
+    EXPECT_EQ(runner.screenshotsWritten(), 2);
+}
+
+// A command that fails says why, naming what is in the way and where: the alert or action sheet in
+// front by its title, message and buttons (and how a script gets past it); a screenshot's folder
+// and the reason it can't be written; a view that is on a screen not shown (a tab behind, a screen
+// under the top of the stack); a view seen but not in its selected state.
+TEST_F(ScriptRunnerTest, AFailureSaysWhatIsInTheWayAndWhere) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* script;
+        std::string message;  // what the failure says, whole or from its start
+    };
+    const std::string blocked = (shots.path() / "a-file").string();
+    const std::vector<Case> cases = {
+        {"alert",
+         [] {
+             ui::AlertView::create("", "求好评", {}, std::nullopt, {"很赞", "以后再说"})->show();
+         },
+         "tap 搜索",
+         "the alert saying \"求好评\", with the buttons \"很赞\", \"以后再说\" is in front and has no button \"搜索\"; "
+         "not tapped: a script taps one of its buttons to go on (the README lists the alerts that come by "
+         "themselves, such as the rating prompt at launch)"},
+        {"titled alert",
+         [] { ui::AlertView::create("提示", "", {}, std::string("取消"), {})->show(); },
+         "tap #3", "the alert \"提示\" with the buttons \"取消\" is in front and has no button the tag 3; not tapped"},
+        {"action sheet",
+         [this] {
+             auto sheet = std::make_shared<ui::ActionSheet>("图片", std::weak_ptr<ui::ActionSheetDelegate>(),
+                                                            std::string("取消"), std::nullopt,
+                                                            std::vector<std::string>{"拍照"});
+             sheet->showInView(window);
+         },
+         "tap 相册", "the action sheet \"图片\" with the buttons "},
+        {"screenshot folder",
+         [blocked] { std::ofstream(blocked) << "x"; },
+         "shot a", "could not write a.png: the folder " + blocked + "/shots can't be made: Not a directory"},
+        {"tab behind",
+         [this] {
+             auto shelf = std::make_shared<ui::ViewController>();
+             shelf->tabBarItem().title = "书架";
+             auto empty = ui::make<ui::Label>(ui::Rect{20, 100, 200, 30});
+             empty->setText("书架空空如也");
+             shelf->view()->addSubview(empty);
+             auto tabs = std::make_shared<ui::TabBarController>();
+             tabs->setViewControllers({std::make_shared<ui::ViewController>(), shelf});
+             window->setRootViewController(tabs);
+         },
+         "timeout 0.1\nawait 书架空空如也",
+         "nothing showed \"书架空空如也\" within 0.1 s where it is seen (Label (20,100 200x30) \"书架空空如也\" has it, "
+         "but it is in the tab \"书架\", behind the tab shown, which is not on the screen)"},
+        {"screen under the top",
+         [this] {
+             auto first = std::make_shared<ui::ViewController>();
+             first->navigationItem().setTitle("书城");
+             auto label = ui::make<ui::Label>(ui::Rect{20, 100, 200, 30});
+             label->setText("专题推荐");
+             first->view()->addSubview(label);
+             auto nav = ui::NavigationController::withRoot(first);
+             window->setRootViewController(nav);
+             nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+         },
+         "timeout 0.1\nawait 专题推荐",
+         "nothing showed \"专题推荐\" within 0.1 s where it is seen (Label (20,100 200x30) \"专题推荐\" has it, but it "
+         "is in the screen \"书城\", under the top of its navigation stack, which is not on the screen)"},
+        {"not selected",
+         [this] {
+             auto button = ui::make<ui::Button>(ui::Rect{20, 100, 100, 40});
+             button->setTitle("完成(3)", ui::ControlStates::Normal);
+             window->addSubview(button);
+         },
+         "timeout 0.1\nawait-selected 完成(3)",
+         "nothing showed \"完成(3)\" selected within 0.1 s where it is seen (Button (20,100 100x40) \"完成(3)\" has it "
+         "and is seen, but is not selected)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh window for each case.
+        ui::Application::shared().resetForTesting();
+        window = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 568});
+        window->makeKeyAndVisible();
+        out.str("");
+        c.setUp();
+        ScriptRunner checked{c.name == std::string("screenshot folder") ? std::filesystem::path(blocked) / "shots" : shots.path(),
+                             nullptr, out};
+        std::istringstream in(c.script);
+        EXPECT_FALSE(checked.runScript(in, false));
+        ASSERT_EQ(checked.failures().size(), 1u) << out.str();
+        EXPECT_EQ(checked.failures()[0].message.substr(0, c.message.size()), c.message);
+        ui::AlertView::resetForTesting();
+        ui::ActionSheet::resetForTesting();
+    }
+}
+
+// A selected control or a highlighted label (a tab strip's) is what await-selected waits for: it
+// passes once the view is selected, and fails while it only shows.
+TEST_F(ScriptRunnerTest, AwaitSelectedWaitsForTheSelectedState) {
+    int taps = 0;
+    auto button = countedButton({20, 100, 100, 40}, "单色", taps);
+    std::thread later([button] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        platform::MainLoop::instance().post([button] { button->setSelected(true); });
+    });
+    EXPECT_TRUE(run("await-selected 单色\n")) << out.str();
+    later.join();
+    auto label = ui::make<ui::Label>(ui::Rect{20, 200, 100, 40});
+    label->setText("完成(3)");
+    window->addSubview(label);
+    EXPECT_FALSE(run("timeout 0.1\nawait-selected 完成(3)\n"));
+    label->setHighlighted(true);
+    ScriptRunner second{shots.path(), nullptr, out};
+    std::istringstream in("timeout 0.1\nawait-selected 完成(3)\n");
+    EXPECT_TRUE(second.runScript(in, false)) << out.str();
 }
 
 }  // namespace
