@@ -37,8 +37,9 @@ struct RawDecode {
     int orientation = 1;
     bool opaque = false;  // no pixel can be transparent
     char message[kMessageLength + 120] = {0};
-    // The decoder's share of the process's decoder memory while it runs (kept here, out of the
-    // decoder's own frame, which its errors jump back into).
+    // The decoder's share of the process's decoder memory (kept here, out of the decoder's own
+    // frame, which its errors jump back into): the file's bytes and what the decoder holds while it
+    // runs, then the picture made until it is handed to the caller.
     DecoderMemoryBudget::Share decoderMemory;
 };
 
@@ -247,7 +248,7 @@ JpegCoefficients jpegCoefficients(const jpeg_decompress_struct& info) {
 // first scans must have the data to code every block (a bit each at the least), and the work its
 // coefficients and scans take must be paid for by its data (see `kJpegWorkPerFileByte`), so that a file
 // declaring a large picture with little data is refused before anything is taken.
-void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, DecoderMemoryBudget::Priority priority,
+void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, const std::shared_ptr<DecoderMemoryBudget::Turn>& turn,
                            JpegProgress& progress, RawDecode& out) {
     auto* common = reinterpret_cast<j_common_ptr>(&info);
     auto& budget = DecoderMemoryBudget::shared();
@@ -265,7 +266,7 @@ void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes,
         progress.maxBlockPassesRead = (paidFor - need.bytes) / kJpegWorkPerBlockPass;
         coefficientBytes = need.bytes;
     }
-    if (!budget.take(coefficientBytes + pictureBytes, out.decoderMemory, priority))
+    if (!budget.take(coefficientBytes + pictureBytes + bytes.size(), out.decoderMemory, turn))
         jpegFail(common, kTooMuchDecoderMemory);
     // libjpeg's own limit, the coefficients and its row buffers, stops it should it ask for more.
     info.mem->max_memory_to_use =
@@ -273,7 +274,7 @@ void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes,
 }
 
 void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce,
-                DecoderMemoryBudget::Priority priority, RawDecode& out) {
+                const std::shared_ptr<DecoderMemoryBudget::Turn>& turn, RawDecode& out) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     errors.message[0] = 0;
@@ -321,7 +322,7 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_calc_output_dimensions(&info);
-    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), priority, progress, out);
+    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), turn, progress, out);
     // A multi-scan file is read to its end here, before any pixel is made.
     jpeg_start_decompress(&info);
     // Every row is written whole below: four bytes a pixel, the alpha byte 255.
@@ -357,7 +358,6 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    out.decoderMemory = {};
     cairo_surface_mark_dirty(surface);
     out.surface = surface;
 }
@@ -499,7 +499,7 @@ void readPngInterlacedReduced(png_structp png, png_uint_32 width, png_uint_32 he
 }
 
 void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce,
-               DecoderMemoryBudget::Priority priority, RawDecode& out) {
+               const std::shared_ptr<DecoderMemoryBudget::Turn>& turn, RawDecode& out) {
     PngSource source{data, size, 0, {0}, false};
     const PngPeakRecord peakRecord{source};
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning, &source,
@@ -566,7 +566,7 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     // pass by pass, the sums of its pixels.
     const std::uint64_t outPixels = std::uint64_t((width + denom - 1) / denom) * ((height + denom - 1) / denom);
     const std::uint64_t holds = outPixels * 4 + (interlaced && denom > 1 ? outPixels * 4 * sizeof(std::uint16_t) : 0);
-    if (!DecoderMemoryBudget::shared().take(holds, out.decoderMemory, priority))
+    if (!DecoderMemoryBudget::shared().take(holds + size, out.decoderMemory, turn))
         png_error(png, "the picture needs more decoder memory than a decoder may hold");
     if (denom > 1) {
         const png_uint_32 outWidth = (width + denom - 1) / denom, outHeight = (height + denom - 1) / denom;
@@ -586,7 +586,6 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(reducedRow);
         std::free(reducedSums);
-        out.decoderMemory = {};
         cairo_surface_mark_dirty(surface);
         out.surface = surface;
         return;
@@ -615,7 +614,6 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
             p[2] = static_cast<unsigned char>((p[2] * a + 127) / 255);
         }
     }
-    out.decoderMemory = {};
     cairo_surface_mark_dirty(surface);
     out.surface = surface;
 }
@@ -641,14 +639,17 @@ ImageCodec::Format ImageCodec::sniff(std::string_view bytes) {
 
 ImageCodec::Result ImageCodec::decode(std::string_view bytes, const Options& options) {
     Result result;
+    // Released as the result is handed over: the picture made (and turned upright) is counted in
+    // the decoders' memory until then.
     RawDecode raw;
+    const auto turn = options.turn ? options.turn : std::make_shared<DecoderMemoryBudget::Turn>(options.priority);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     switch (sniff(bytes)) {
         case Format::JPEG:
-            decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, options.priority, raw);
+            decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, turn, raw);
             break;
         case Format::PNG:
-            decodePng(data, bytes.size(), options.maxPixels, options.reducePNGToFit, options.priority, raw);
+            decodePng(data, bytes.size(), options.maxPixels, options.reducePNGToFit, turn, raw);
             break;
         case Format::Unknown:
             result.error = bytes.empty() ? "no picture data" : "not a JPEG or PNG picture";
