@@ -248,8 +248,9 @@ JpegCoefficients jpegCoefficients(const jpeg_decompress_struct& info) {
 // first scans must have the data to code every block (a bit each at the least), and the work its
 // coefficients and scans take must be paid for by its data (see `kJpegWorkPerFileByte`), so that a file
 // declaring a large picture with little data is refused before anything is taken.
-void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, const std::shared_ptr<DecoderMemoryBudget::Turn>& turn,
-                           JpegProgress& progress, RawDecode& out) {
+void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes,
+                           const std::shared_ptr<DecoderMemoryBudget::Turn>& turn, JpegProgress& progress,
+                           RawDecode& out) {
     auto* common = reinterpret_cast<j_common_ptr>(&info);
     auto& budget = DecoderMemoryBudget::shared();
     const std::uint64_t pictureBytes = std::uint64_t(info.output_width) * info.output_height * 4;

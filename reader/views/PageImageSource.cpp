@@ -194,7 +194,8 @@ void PageImageSource::startRequest(unsigned long long load, const std::string& u
     std::weak_ptr<PageImageSource> weak = weak_from_this();
     if (handlers_.requestStarted) handlers_.requestStarted();
     task_ = platform::net::HttpClient::shared().startReading(
-        std::move(request), [weak, load, path, turn = turn_](platform::net::HttpResult result) -> std::function<void()> {
+        std::move(request),
+        [weak, load, path, turn = turn_](platform::net::HttpResult result) -> std::function<void()> {
             if (!result.succeeded()) {
                 return [weak, load] {
                     if (auto self = weak.lock()) self->deliver(load, {}, Origin::Network, Failure::NetworkError);

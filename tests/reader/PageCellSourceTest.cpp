@@ -523,7 +523,8 @@ TEST_F(PageCellSourceTest, ThePageLandedOnIsDecodedBeforeThePagesAskedAroundIt) 
         const std::size_t opened = reader.open();
         ASSERT_GE(opened, 3u);
         // Those that have a place of the global queue wait for the decoders' memory.
-        ASSERT_TRUE(runUntil([&] { return budget.waitingCount() == std::min<std::size_t>(opened, platform::GlobalQueue::width()); }, 60));
+        const std::size_t placed = std::min<std::size_t>(opened, platform::GlobalQueue::width());
+        ASSERT_TRUE(runUntil([&] { return budget.waitingCount() == placed; }, 60));
         reader.jump();
         // Room for the small page, not for a large one.
         taken.keepOnly(budget.totalBytes() - (std::uint64_t{1} << 20));
