@@ -40,8 +40,9 @@ struct RawDecode {
     int orientation = 1;
     bool opaque = false;  // no pixel can be transparent
     char message[kMessageLength + 120] = {0};
-    // The decoder's share of the process's decoder memory while it runs (kept here, out of the
-    // decoder's own frame, which its errors jump back into).
+    // The decoder's share of the process's decoder memory (kept here, out of the decoder's own
+    // frame, which its errors jump back into): the file's bytes and what the decoder holds while it
+    // runs, then the picture made until it is handed to the caller.
     DecoderMemoryBudget::Share decoderMemory;
     // The decoding's work so far, against its allowance (kept here for the same reason).
     DecodeWork work;
@@ -331,8 +332,9 @@ const char* scansRefusal(const jpeg_decompress_struct& info, std::string_view by
 // the picture it makes and, for a file of several scans, its coefficients whole until the last
 // scan. A file of several scans must also be whole (read from its markers) and its Huffman-coded
 // first scans must have the data to code every block (a bit each at the least); one whose scans'
-// headers already show more work than its allowance is refused before anything is taken.
-void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, DecoderMemoryBudget::Priority priority,
+// headers already show more work than its allowance is refused before anything is taken. What is
+// taken counts the file's bytes too, and is kept until the picture is handed over.
+void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes, const std::shared_ptr<DecoderMemoryBudget::Turn>& turn,
                            const DecodeWork& work, RawDecode& out) {
     auto* common = reinterpret_cast<j_common_ptr>(&info);
     auto& budget = DecoderMemoryBudget::shared();
@@ -344,7 +346,7 @@ void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes,
         if (const char* refusal = scansRefusal(info, bytes, need, work)) jpegFail(common, refusal);
         coefficientBytes = need.bytes;
     }
-    if (!budget.take(coefficientBytes + pictureBytes, out.decoderMemory, priority))
+    if (!budget.take(coefficientBytes + pictureBytes + bytes.size(), out.decoderMemory, turn))
         jpegFail(common, kTooMuchDecoderMemory);
     // libjpeg's own limit, the coefficients and its row buffers, stops it should it ask for more.
     info.mem->max_memory_to_use =
@@ -352,7 +354,7 @@ void takeJpegDecoderMemory(jpeg_decompress_struct& info, std::string_view bytes,
 }
 
 void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce,
-                DecoderMemoryBudget::Priority priority, RawDecode& out) {
+                const std::shared_ptr<DecoderMemoryBudget::Turn>& turn, RawDecode& out) {
     jpeg_decompress_struct info;
     JpegErrors errors;
     errors.message[0] = 0;
@@ -403,7 +405,7 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_calc_output_dimensions(&info);
     out.work.declare(std::uint64_t(info.image_width) * info.image_height, size);
-    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), priority, out.work, out);
+    takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), turn, out.work, out);
     progress.work = &out.work;
     progress.fileBytes = size;
     // A multi-scan file is read to its end here, before any pixel is made.
@@ -443,7 +445,6 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    out.decoderMemory = {};
     cairo_surface_mark_dirty(surface);
     out.surface = surface;
 }
@@ -603,7 +604,7 @@ void readPngInterlacedReduced(png_structp png, png_uint_32 width, png_uint_32 he
 }
 
 void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPixels, bool reduce,
-               DecoderMemoryBudget::Priority priority, RawDecode& out) {
+               const std::shared_ptr<DecoderMemoryBudget::Turn>& turn, RawDecode& out) {
     PngSource source{data, size, 0, {0}, false};
     const PngPeakRecord peakRecord{source};
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning, &source,
@@ -681,7 +682,7 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     // pass by pass, the sums of its pixels.
     const std::uint64_t outPixels = std::uint64_t((width + denom - 1) / denom) * ((height + denom - 1) / denom);
     const std::uint64_t holds = outPixels * 4 + (interlaced && denom > 1 ? outPixels * 4 * sizeof(std::uint16_t) : 0);
-    if (!DecoderMemoryBudget::shared().take(holds, out.decoderMemory, priority))
+    if (!DecoderMemoryBudget::shared().take(holds + size, out.decoderMemory, turn))
         png_error(png, "the picture needs more decoder memory than a decoder may hold");
     if (denom > 1) {
         const png_uint_32 outWidth = (width + denom - 1) / denom, outHeight = (height + denom - 1) / denom;
@@ -701,7 +702,6 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(reducedRow);
         std::free(reducedSums);
-        out.decoderMemory = {};
         cairo_surface_mark_dirty(surface);
         out.surface = surface;
         return;
@@ -730,7 +730,6 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
             p[2] = static_cast<unsigned char>((p[2] * a + 127) / 255);
         }
     }
-    out.decoderMemory = {};
     cairo_surface_mark_dirty(surface);
     out.surface = surface;
 }
@@ -756,14 +755,17 @@ ImageCodec::Format ImageCodec::sniff(std::string_view bytes) {
 
 ImageCodec::Result ImageCodec::decode(std::string_view bytes, const Options& options) {
     Result result;
+    // Released as the result is handed over: the picture made (and turned upright) is counted in
+    // the decoders' memory until then.
     RawDecode raw;
+    const auto turn = options.turn ? options.turn : std::make_shared<DecoderMemoryBudget::Turn>(options.priority);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     switch (sniff(bytes)) {
         case Format::JPEG:
-            decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, options.priority, raw);
+            decodeJpeg(data, bytes.size(), options.maxPixels, options.reduceJPEGToFit, turn, raw);
             break;
         case Format::PNG:
-            decodePng(data, bytes.size(), options.maxPixels, options.reducePNGToFit, options.priority, raw);
+            decodePng(data, bytes.size(), options.maxPixels, options.reducePNGToFit, turn, raw);
             break;
         case Format::Unknown:
             result.error = bytes.empty() ? "no picture data" : "not a JPEG or PNG picture";

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ namespace platform {
 // header. The decoders' own memory is bounded too: a decoding holds the picture it makes and,
 // for a JPEG file of several scans, the coefficients of its whole picture until its last scan (at
 // most about a 28-megapixel photo of full colour detail or a 55-megapixel one of halved colour
-// detail), taken from the decoders' shared budget (DecoderMemoryBudget) before it starts. Their work
+// detail), taken from the decoders' shared budget (DecoderMemoryBudget) before it starts, with
+// the file's bytes, and kept until the picture is handed over. Their work
 // is bounded by what they measure while they decode (DecodeWork): the allowance of a picture of
 // its declared size, which an ordinary picture of that size never comes near. A JPEG file whose
 // scans' headers already show more work is refused before its memory is taken; so is a file cut
@@ -44,9 +46,13 @@ public:
         bool reducePNGToFit = false;
         // Pixels per point of the picture made (the phone's "@2x" pictures have 2).
         double scale = 1.0;
-        // Decodings waiting for room in the decoders' memory go in turn, those for the screen first
-        // (a thumbnail made ahead of need is `Background`).
+        // Decodings waiting for room in the decoders' memory go in turn: the page a person looks at
+        // first (`Visible`), then other pictures for the screen, then those made ahead of need (a
+        // thumbnail, a page after the one being read: `Background`).
         DecoderMemoryBudget::Priority priority = DecoderMemoryBudget::Priority::Screen;
+        // Set: the decoding waits in this turn instead, which its asker may move while it waits (a
+        // page decoded ahead that comes on screen).
+        std::shared_ptr<DecoderMemoryBudget::Turn> turn;
     };
 
     struct Result {

@@ -129,7 +129,7 @@ void runPlace(std::function<void()> task) {
         task();
         task = nullptr;
         std::lock_guard lock(places.mutex);
-        if (places.waiting.empty()) {
+        if (places.waiting.empty() || places.running > GlobalQueue::width()) {
             --places.running;
             return;
         }
@@ -153,6 +153,15 @@ void GlobalQueue::async(std::function<void()> task) {
             places.waiting.push_back(std::move(task));
             return;
         }
+        ++places.running;
+    }
+    WorkerPool::instance().submit([task = std::move(task)]() mutable { runPlace(std::move(task)); });
+}
+
+void GlobalQueue::asyncNow(std::function<void()> task) {
+    auto& places = globalPlaces();
+    {
+        std::lock_guard lock(places.mutex);
         ++places.running;
     }
     WorkerPool::instance().submit([task = std::move(task)]() mutable { runPlace(std::move(task)); });

@@ -39,6 +39,11 @@ private:
 class GlobalQueue {
 public:
     static void async(std::function<void()> task);
+    // Runs the task at once, on a place beyond the width if none is free: for the one piece of work
+    // a person waits for (the page on screen), which must not queue behind tasks that may themselves
+    // be waiting (decodings waiting for room in the decoders' memory). The width is kept again as
+    // such tasks end.
+    static void asyncNow(std::function<void()> task);
     // How many of its tasks may run at once.
     static unsigned width();
     // Waits until every task posted so far has run (tests).

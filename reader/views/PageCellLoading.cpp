@@ -38,6 +38,11 @@ bool loadNetwork(PageImageSource& source, const BookReaderCellModel& model) {
     return true;
 }
 
+platform::DecoderMemoryBudget::Priority decodingPriority(bool pageBeingRead) {
+    return pageBeingRead ? platform::DecoderMemoryBudget::Priority::Visible
+                         : platform::DecoderMemoryBudget::Priority::Background;
+}
+
 void reportFailure(PageImageSource::Failure failure, PageImageSource::Origin origin,
                    const std::shared_ptr<platform::ui::View>& cell) {
     CLMsgBox::sharedInstance().showHUDTextOnly(PageImageSource::kFailureText, 1.2, cell);

@@ -23,6 +23,9 @@ bool loadDownloaded(PageImageSource& source, const BookReaderCellModel& model, p
 // Starts the load of a network page; false when the model has no address yet (its list has not
 // arrived). A page whose list entry names no picture fails as a page without a picture does.
 bool loadNetwork(PageImageSource& source, const BookReaderCellModel& model);
+// The turn a page's picture is decoded in, in a reader's window of cells: the page being read
+// before every other decoding (the latest page turned to first), the pages around it after them.
+platform::DecoderMemoryBudget::Priority decodingPriority(bool pageBeingRead);
 // The failure's head-up text in the cell and its analytics event.
 void reportFailure(PageImageSource::Failure failure, PageImageSource::Origin origin,
                    const std::shared_ptr<platform::ui::View>& cell);

@@ -17,12 +17,26 @@
 
 namespace {
 
-// The pre-rendered picture of the bytes, or the null picture.
-platform::Image pictureOf(const std::string& bytes) {
+using Turn = platform::DecoderMemoryBudget::Turn;
+
+// The pre-rendered picture of the bytes, decoded in that turn, or the null picture.
+platform::Image pictureOf(const std::string& bytes, const std::shared_ptr<Turn>& turn) {
     if (bytes.empty()) return {};
-    auto decoded = platform::ImageCodec::decode(bytes);
+    platform::ImageCodec::Options options;
+    options.turn = turn;
+    auto decoded = platform::ImageCodec::decode(bytes, options);
     if (!decoded.ok()) return {};
     return preRenderedImage(decoded.image);
+}
+
+// Runs a load's reading and decoding on the global queue; the page on screen's at once, so that it
+// never waits for a place behind pages decoded ahead, which may be waiting for the decoders' memory.
+void runOffTheLoop(const Turn& turn, std::function<void()> work) {
+    if (turn.priority() == platform::DecoderMemoryBudget::Priority::Visible) {
+        platform::GlobalQueue::asyncNow(std::move(work));
+    } else {
+        platform::GlobalQueue::async(std::move(work));
+    }
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {
@@ -42,6 +56,12 @@ PageImageSource::PageImageSource(Handlers handlers) : handlers_(std::move(handle
 PageImageSource::~PageImageSource() {
     current_->store(0);
     if (task_) task_->cancel();
+    if (turn_) turn_->setPriority(platform::DecoderMemoryBudget::Priority::Background);
+}
+
+void PageImageSource::setDecodingPriority(platform::DecoderMemoryBudget::Priority priority) {
+    priority_ = priority;
+    if (turn_) turn_->setPriority(priority);
 }
 
 bool PageImageSource::isWebAddress(const std::string& url) {
@@ -69,6 +89,7 @@ std::string PageImageSource::refererFor(const std::string& url, const std::strin
 unsigned long long PageImageSource::begin() {
     cancel();
     current_->store(++load_);
+    turn_ = std::make_shared<Turn>(priority_);
     return load_;
 }
 
@@ -77,6 +98,10 @@ void PageImageSource::cancel() {
     if (task_) {
         task_->cancel();
         task_.reset();
+    }
+    if (turn_) {
+        turn_->setPriority(platform::DecoderMemoryBudget::Priority::Background);
+        turn_.reset();
     }
 }
 
@@ -105,11 +130,11 @@ void PageImageSource::loadDownloaded(long long bookId, long long partId, const s
     const auto load = begin();
     if (pageId.empty()) return;
     std::weak_ptr<PageImageSource> weak = weak_from_this();
-    platform::GlobalQueue::async([weak, load, current = current_, bookId, partId, pageId,
-                                  fallback = std::move(fallback)]() mutable {
+    runOffTheLoop(*turn_, [weak, load, current = current_, turn = turn_, bookId, partId, pageId,
+                           fallback = std::move(fallback)]() mutable {
         if (current->load() != load) return;  // its outcome would be dropped
         auto bytes = DEradazFileHelper::getInstance().readPageByBookID(bookId, partId, pageId);
-        platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
+        platform::Image image = bytes ? pictureOf(*bytes, turn) : platform::Image{};
         bytes.reset();
         platform::MainLoop::instance().post([weak, load, image = std::move(image), fallback = std::move(fallback)] {
             auto self = weak.lock();
@@ -136,10 +161,10 @@ void PageImageSource::loadNetwork(const std::string& url, const std::string& ref
     auto path = PageImageCache::pathForURL(url);
     std::error_code ec;
     if (path && std::filesystem::is_regular_file(*path, ec)) {
-        platform::GlobalQueue::async([weak, load, current = current_, path = *path] {
+        runOffTheLoop(*turn_, [weak, load, current = current_, turn = turn_, path = *path] {
             if (current->load() != load) return;  // its outcome would be dropped
             auto bytes = readFile(path);
-            platform::Image image = bytes ? pictureOf(*bytes) : platform::Image{};
+            platform::Image image = bytes ? pictureOf(*bytes, turn) : platform::Image{};
             if (image.isNull()) {
                 std::error_code removeError;
                 std::filesystem::remove(path, removeError);
@@ -169,7 +194,8 @@ void PageImageSource::startRequest(unsigned long long load, const std::string& u
     std::weak_ptr<PageImageSource> weak = weak_from_this();
     if (handlers_.requestStarted) handlers_.requestStarted();
     task_ = platform::net::HttpClient::shared().startReading(
-        std::move(request), [weak, load, path](platform::net::HttpResult result) -> std::function<void()> {
+        std::move(request),
+        [weak, load, path, turn = turn_](platform::net::HttpResult result) -> std::function<void()> {
             if (!result.succeeded()) {
                 return [weak, load] {
                     if (auto self = weak.lock()) self->deliver(load, {}, Origin::Network, Failure::NetworkError);
@@ -177,8 +203,8 @@ void PageImageSource::startRequest(unsigned long long load, const std::string& u
             }
             // The picture is decoded on the global queue, so that replies behind it are read meanwhile;
             // only bytes that decoded go into the cache.
-            platform::GlobalQueue::async([weak, load, path, body = std::move(result.response.body)] {
-                platform::Image image = pictureOf(body);
+            runOffTheLoop(*turn, [weak, load, path, turn, body = std::move(result.response.body)] {
+                platform::Image image = pictureOf(body, turn);
                 if (!image.isNull() && path) PageImageCache::writeFile(*path, body);
                 platform::MainLoop::instance().post([weak, load, image] {
                     if (auto self = weak.lock()) self->deliver(load, image, Origin::Network, Failure::NoPicture);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/graphics/DecoderMemoryBudget.h"
 #include "platform/graphics/Image.h"
 
 namespace platform::net {
@@ -67,6 +68,11 @@ public:
     void loadWithoutPicture();
     // Drops the outcome of the running load and cancels its request.
     void cancel();
+    // The turn its pictures' decodings wait in for the decoders' memory: `Visible` for the page a
+    // person is looking at (it goes before every decoding asked earlier), `Background` for a page
+    // decoded ahead of the one being read; `Screen` until told. A decoding already waiting moves
+    // with it, so a page decoded ahead that comes on screen goes first.
+    void setDecodingPriority(platform::DecoderMemoryBudget::Priority priority);
     bool isRequestRunning() const { return static_cast<bool>(task_); }
 
     // The header value a request sends for that referer.
@@ -90,4 +96,8 @@ private:
     // megabytes). A network reply is decoded all the same, to fill the cache.
     std::shared_ptr<std::atomic<unsigned long long>> current_ = std::make_shared<std::atomic<unsigned long long>>(0);
     std::shared_ptr<platform::net::HttpTask> task_;
+    // The turn of the running load's decoding; a dropped load's goes behind the pages looked at
+    // (a network reply is decoded all the same, for the cache).
+    platform::DecoderMemoryBudget::Priority priority_ = platform::DecoderMemoryBudget::Priority::Screen;
+    std::shared_ptr<platform::DecoderMemoryBudget::Turn> turn_;
 };

@@ -6,6 +6,7 @@
 #include "platform/device/Screen.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/views/DirureLandscapeCollectionCell.h"
+#include "reader/views/PageCellLoading.h"
 #include "reader/views/ReaderSections.h"
 
 using platform::ui::IndexPath;
@@ -208,8 +209,12 @@ void StripReaderView::downloadImagesByIndexPath(IndexPath indexPath) {
     std::weak_ptr<LandscapeCollectionCellDelegate> self =
         std::static_pointer_cast<StripReaderView>(shared_from_this());
     for (IndexPath path = first;;) {
-        if (!cellForItemAtIndexPath(path) && path.section < ratios_.sectionCount() && path.row < ratios_.count(path.section)) {
+        const auto priority = PageCellLoading::decodingPriority(path == indexPath);
+        if (auto shown = cellForItemAtIndexPath(path)) {
+            shown->imageRequest()->setDecodingPriority(priority);
+        } else if (path.section < ratios_.sectionCount() && path.row < ratios_.count(path.section)) {
             if (auto cell = createWithXib<DirureLandscapeCollectionCell>()) {
+                cell->imageRequest()->setDecodingPriority(priority);
                 cell->setDelegate(self);
                 cell->setFrame({0, itemYWithIndexPath(path), p, ratios_.ratio(path) * p});
                 contentView_->addSubview(cell);

@@ -7,6 +7,7 @@
 #include "platform/device/Screen.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/views/DirurePortraintCell.h"
+#include "reader/views/PageCellLoading.h"
 
 using platform::ui::IndexPath;
 
@@ -154,11 +155,14 @@ void VelkProtraintReader::downloadImagesByIndexPath(IndexPath indexPath) {
     auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
     const double w = screenWidth(), h = screenHeight();
     for (IndexPath path = first;;) {
+        const auto priority = PageCellLoading::decodingPriority(path == indexPath);
         if (auto cell = cellForIndexPath(path)) {
             if (path != indexPath) cell->recoverBiggerZoomScale();
+            cell->imageRequest()->setDecodingPriority(priority);
         } else if (path.row < sections_.count(path.section)) {
             auto made = DirurePortraintCell::initWithFrame({0, 0, w, h});
             made->setFrame({itemXWithIndexPath(path), 0, w, h});
+            made->imageRequest()->setDecodingPriority(priority);
             made->refreshCellWithModel(manager.getModelWithIndexPath(path), path);
             addSubview(made);
         }

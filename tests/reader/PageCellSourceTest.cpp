@@ -8,7 +8,9 @@
 #include "core/store/DEradazFileHelper.h"
 #include "core/util/ProgressHUD.h"
 #include "core/util/UIViewCO.h"
+#include "platform/runtime/MainLoop.h"
 #include "platform/runtime/SerialQueue.h"
+#include "platform/graphics/DecoderMemoryBudget.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/sdk/AnalyticsSDK.h"
 #include "platform/ui/Button.h"
@@ -17,6 +19,9 @@
 #include "reader/views/DirureLandscapeCollectionCell.h"
 #include "reader/views/DirurePortraintCell.h"
 #include "reader/views/PageImageCache.h"
+#include "reader/views/VelkBarTypeReader.h"
+#include "reader/views/VelkProtraintReader.h"
+#include "tests/reader/ReaderLayoutSupport.h"
 #include "tests/reader/ReaderServerFixture.h"
 #include "tools/apiserver/ReaderCatalogue.h"
 
@@ -434,6 +439,109 @@ TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCached
     ASSERT_FALSE(anew->displayImage().isNull());
     EXPECT_EQ(anew->displayImage().size().height, 40);
     EXPECT_EQ(anew->pageLabel->superviewPtr(), nullptr);
+}
+
+// Answers the chapters' page counts to the portrait reader, as the reading screen does.
+class ChapterCounts : public VelkPortraintReaderDelegate {
+public:
+    long long numberOfSectionsInVelkProtraintReader(class VelkProtraintReader&) override {
+        return static_cast<long long>(chapterCounts().size());
+    }
+    long long VelkProtraintReader(class VelkProtraintReader&, long long section) override {
+        return chapterCounts().at(static_cast<std::size_t>(section));
+    }
+};
+
+// A jump while the decoders' memory is taken: the pages of the window left and of the new one ask
+// first (the page before the one landed on among them), yet the page landed on is decoded first,
+// the only one that fits in the room left; once the room is back, every other one follows. In both
+// kinds of reader.
+TEST_F(PageCellSourceTest, ThePageLandedOnIsDecodedBeforeThePagesAskedAroundIt) {
+    cacheChapterList(3);
+    cachePageList(2, 20);
+    openReading(2, 1, delegate);
+    const IndexPath landing = positionOf(2, 9);
+    // Every page large but the one landed on.
+    const std::string large = pngBytes(1200, 1200), small = pngBytes(60, 90);
+    for (long long p = 1; p <= 20; ++p) {
+        const auto model = manager().getModelWithIndexPath(positionOf(2, p));
+        ASSERT_TRUE(model.imgurl) << p;
+        writeBytes(*PageImageCache::pathForURL(*model.imgurl), positionOf(2, p) == landing ? small : large);
+    }
+    auto& budget = platform::DecoderMemoryBudget::shared();
+    // A reader opened at page 2 and jumped to the landing page, and the pictures of its cells.
+    struct Reader {
+        const char* name;
+        std::function<std::size_t()> open;                                            // at page 2; its cells
+        std::function<void()> jump;                                                   // to the landing page
+        std::function<platform::Image(IndexPath)> shown;                              // a cell's picture
+        std::function<std::vector<platform::Image>()> all;                            // every cell's picture
+    };
+    std::shared_ptr<VelkProtraintReader> portrait;
+    const auto counts = std::make_shared<ChapterCounts>();
+    std::shared_ptr<VelkBarTypeReader> strip;
+    const Reader readers[] = {
+        {"portrait",
+         [&] {
+             portrait = VelkProtraintReader::initWithIndexPath(positionOf(2, 2));
+             portrait->setPortraintDelegate(counts);
+             portrait->reloadData();
+             portrait->scrollToItemAtIndexPath(positionOf(2, 2), 0, false);
+             return portrait->visibleCells().size();
+         },
+         [&] { portrait->scrollToItemAtIndexPath(landing, 0, false); },
+         [&](IndexPath path) {
+             const auto cell = portrait->cellForIndexPath(path);
+             return cell ? cell->displayImage() : platform::Image();
+         },
+         [&] {
+             std::vector<platform::Image> images;
+             for (const auto& cell : portrait->visibleCells()) images.push_back(cell->displayImage());
+             return images;
+         }},
+        {"strip",
+         [&] {
+             strip = VelkBarTypeReader::initWithIndexPath(positionOf(2, 2));
+             strip->scrollToItemAtIndexPath(positionOf(2, 2), 0, false);
+             return strip->visibleCells().size();
+         },
+         [&] { strip->scrollToItemAtIndexPath(landing, 0, false); },
+         [&](IndexPath path) {
+             const auto cell = strip->cellForItemAtIndexPath(path);
+             return cell ? cell->displayImage() : platform::Image();
+         },
+         [&] {
+             std::vector<platform::Image> images;
+             for (const auto& cell : strip->visibleCells()) images.push_back(cell->displayImage());
+             return images;
+         }},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        platform::DecoderMemoryBudget::Share taken;
+        ASSERT_TRUE(budget.take(budget.totalBytes(), taken));
+        const std::size_t opened = reader.open();
+        ASSERT_GE(opened, 3u);
+        // Those that have a place of the global queue wait for the decoders' memory.
+        const std::size_t placed = std::min<std::size_t>(opened, platform::GlobalQueue::width());
+        ASSERT_TRUE(runUntil([&] { return budget.waitingCount() == placed; }, 60));
+        reader.jump();
+        // Room for the small page, not for a large one.
+        taken.keepOnly(budget.totalBytes() - (std::uint64_t{1} << 20));
+        ASSERT_TRUE(runUntil([&] { return !reader.shown(landing).isNull(); }, 60))
+            << "the page landed on waits behind the pages asked before it";
+        EXPECT_EQ(reader.shown(landing).size().height, 90);
+        const auto images = reader.all();
+        EXPECT_EQ(std::count_if(images.begin(), images.end(), [](const auto& image) { return !image.isNull(); }), 1);
+        taken = {};
+        ASSERT_TRUE(runUntil([&] {
+            const auto images = reader.all();
+            return budget.waitingCount() == 0 &&
+                   std::none_of(images.begin(), images.end(), [](const auto& image) { return image.isNull(); });
+        }, 60));
+        platform::GlobalQueue::drain();
+        platform::MainLoop::instance().runPending();
+    }
 }
 
 // The landscape cell reports a picture's ratio only when it differs by more than 0.1.

@@ -2,6 +2,7 @@
 // decodings waiting for room are served in turn, the screen's before the background's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -62,6 +63,13 @@ public:
         : thread_([this, &budget, bytes, priority] {
               DecoderMemoryBudget::Share share;
               granted_ = budget.take(bytes, share, priority);
+              waitFor([&] { return release_.load(); }, 600);
+          }) {}
+    // One waiting in a turn its asker may move.
+    Decoding(DecoderMemoryBudget& budget, std::uint64_t bytes, std::shared_ptr<DecoderMemoryBudget::Turn> turn)
+        : thread_([this, &budget, bytes, turn = std::move(turn)] {
+              DecoderMemoryBudget::Share share;
+              granted_ = budget.take(bytes, share, turn);
               waitFor([&] { return release_.load(); }, 600);
           }) {}
     ~Decoding() {
@@ -141,6 +149,160 @@ TEST(DecoderMemoryBudgetTest, APageGoesBeforeThumbnailsThatAskedFirst) {
         for (std::size_t later = i + 1; later < thumbnails.size(); ++later) EXPECT_FALSE(thumbnails[later]->granted());
         thumbnails[i]->release();
     }
+}
+
+
+// Lets each decoding go as soon as it is granted, until all were: none is left waiting for good.
+// The order they were granted in, when at most one fits at a time.
+std::vector<std::size_t> releaseAsGranted(std::vector<std::unique_ptr<Decoding>>& decodings) {
+    std::vector<std::size_t> order;
+    std::vector<bool> released(decodings.size(), false);
+    while (order.size() < decodings.size()) {
+        std::size_t next = decodings.size();
+        const bool some = waitFor([&] {
+            for (std::size_t i = 0; i < decodings.size(); ++i)
+                if (!released[i] && decodings[i]->granted()) return (next = i), true;
+            return false;
+        });
+        if (!some) {
+            ADD_FAILURE() << order.size() << " of " << decodings.size() << " granted; the others starve";
+            break;
+        }
+        order.push_back(next);
+        released[next] = true;
+        decodings[next]->release();
+    }
+    return order;
+}
+
+// The page on screen asks while one decoding runs and pages and thumbnails of various sizes asked
+// before it wait: it is granted as soon as the running one leaves it room (at once when it fits
+// beside it), before every one that waited, and then those go on in their turn; the budget's whole
+// is never exceeded.
+TEST(DecoderMemoryBudgetTest, ThePageOnScreenGoesBeforeEveryDecodingQueuedEarlier) {
+    struct Ask {
+        std::uint64_t bytes;
+        Priority priority;
+    };
+    struct Case {
+        const char* name;
+        std::uint64_t total;
+        std::uint64_t running;
+        std::vector<Ask> queued;
+        std::uint64_t visible;
+        bool grantedAtOnce;  // it fits beside the running decoding
+        std::size_t grantedWithIt;  // the first waiting ones that fit beside it once the running one goes
+    };
+    const Case cases[] = {
+        // Six 24-megapixel pages of a reader asked as pages for the screen, one decoding, and a
+        // 12-megapixel page (in megabytes: picture and coefficients).
+        {"a small page behind five large pages asked for the screen", 320, 168,
+         {{168, Priority::Screen}, {168, Priority::Screen}, {168, Priority::Screen}, {168, Priority::Screen},
+          {168, Priority::Screen}},
+         84, true, 1},
+        {"a small page behind five large pages made ahead", 320, 168,
+         {{168, Priority::Background}, {168, Priority::Background}, {168, Priority::Background},
+          {168, Priority::Background}, {168, Priority::Background}},
+         84, true, 1},
+        {"pages and thumbnails of many sizes, no room beside the running one", 100, 70,
+         {{50, Priority::Screen}, {30, Priority::Background}, {10, Priority::Screen}, {90, Priority::Background}},
+         60, false, 0},
+        {"a small thumbnail next in line fits beside it", 100, 100,
+         {{20, Priority::Background}, {90, Priority::Background}, {30, Priority::Background}},
+         80, false, 1},
+        {"a page as large as the whole behind pages as large", 100, 40,
+         {{100, Priority::Screen}, {100, Priority::Screen}, {100, Priority::Screen}, {5, Priority::Background}},
+         100, false, 0},
+        {"nothing queued", 100, 90, {}, 50, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecoderMemoryBudget budget(c.total);
+        auto running = std::make_unique<DecoderMemoryBudget::Share>();
+        ASSERT_TRUE(budget.take(c.running, *running));
+        std::vector<std::unique_ptr<Decoding>> queued;
+        for (const Ask& ask : c.queued) {
+            queued.push_back(std::make_unique<Decoding>(budget, ask.bytes, ask.priority));
+            ASSERT_TRUE(waitFor([&] { return budget.waitingCount() == queued.size(); }));
+        }
+        auto visible = std::make_unique<Decoding>(budget, c.visible,
+                                                  std::make_shared<DecoderMemoryBudget::Turn>(Priority::Visible));
+        ASSERT_TRUE(waitFor([&] { return visible->granted() || budget.waitingCount() == queued.size() + 1; }));
+        EXPECT_EQ(visible->granted(), c.grantedAtOnce);
+        running.reset();
+        ASSERT_TRUE(waitFor([&] { return visible->granted(); }));
+        const std::size_t waitingAfter = c.queued.size() - c.grantedWithIt;
+        ASSERT_TRUE(waitFor([&] {
+            return budget.waitingCount() == waitingAfter &&
+                   std::count_if(queued.begin(), queued.end(), [](const auto& d) { return d->granted(); }) ==
+                       static_cast<std::ptrdiff_t>(c.grantedWithIt);
+        }));
+        for (std::size_t i = 0; i < queued.size(); ++i)
+            if (queued[i]->granted()) EXPECT_LT(i, c.grantedWithIt) << "decoding " << i << " went past those before it";
+        // Once the page is served, the others go on.
+        visible->release();
+        releaseAsGranted(queued);
+        EXPECT_EQ(budget.waitingCount(), 0u);
+        queued.clear();
+        visible.reset();
+        EXPECT_EQ(budget.heldBytes(), 0u);
+        EXPECT_LE(budget.peakHeldBytes(), c.total);
+    }
+}
+
+// A person turns on while pages wait: the page looked at last goes first, then the pages looked
+// at before it (the latest first), then what was asked ahead of need, in the order it asked. A
+// page made ahead that comes on screen moves to the front; the page left moves back among those
+// made ahead, keeping its place there.
+TEST(DecoderMemoryBudgetTest, TheLatestPageLookedAtGoesFirstAndTheOthersFollowInTurn) {
+    DecoderMemoryBudget budget(100);
+    auto full = std::make_unique<DecoderMemoryBudget::Share>();
+    ASSERT_TRUE(budget.take(100, *full));
+    using Turn = DecoderMemoryBudget::Turn;
+    const auto pageOne = std::make_shared<Turn>(Priority::Visible);
+    const auto pageTwo = std::make_shared<Turn>(Priority::Background);
+    const auto pageThree = std::make_shared<Turn>(Priority::Background);
+    const auto pageSix = std::make_shared<Turn>(Priority::Visible);
+    std::vector<std::unique_ptr<Decoding>> decodings;
+    const auto ask = [&](auto turnOrPriority) {
+        decodings.push_back(std::make_unique<Decoding>(budget, 100, turnOrPriority));
+        ASSERT_TRUE(waitFor([&] { return budget.waitingCount() == decodings.size(); }));
+    };
+    ask(pageOne);                 // 0: the page opened
+    ask(pageTwo);                 // 1, 2: the pages after it, decoded ahead
+    ask(pageThree);
+    ask(Priority::Background);    // 3: a thumbnail
+    ask(Priority::Screen);        // 4: an avatar
+    ask(pageSix);                 // 5: a jump to page six
+    ask(std::make_shared<Turn>(Priority::Visible));  // 6: a page looked at, its turn never moved
+    // Back from page six to page three, which was decoded ahead; page one is left behind.
+    pageOne->setPriority(Priority::Background);
+    pageThree->setPriority(Priority::Visible);
+
+    full.reset();
+    const std::vector<std::size_t> expected{2, 6, 5, 4, 0, 1, 3};
+    EXPECT_EQ(releaseAsGranted(decodings), expected);
+    EXPECT_EQ(budget.peakHeldBytes(), 100u);
+}
+
+// A waiting page that comes on screen is granted at once when it fits: its move serves the line
+// again, without waiting for a share to come back.
+TEST(DecoderMemoryBudgetTest, APageThatComesOnScreenIsServedByTheMove) {
+    DecoderMemoryBudget budget(100);
+    auto running = std::make_unique<DecoderMemoryBudget::Share>();
+    ASSERT_TRUE(budget.take(60, *running));
+    Decoding large(budget, 50, Priority::Background);
+    ASSERT_TRUE(waitFor([&] { return budget.waitingCount() == 1; }));
+    const auto turn = std::make_shared<DecoderMemoryBudget::Turn>(Priority::Background);
+    Decoding page(budget, 30, turn);
+    ASSERT_TRUE(waitFor([&] { return budget.waitingCount() == 2; }));
+    EXPECT_FALSE(page.granted()) << "it waits behind the large one made ahead";
+    turn->setPriority(Priority::Visible);
+    ASSERT_TRUE(waitFor([&] { return page.granted(); }));
+    EXPECT_FALSE(large.granted());
+    EXPECT_EQ(budget.heldBytes(), 90u);
+    running.reset();
+    EXPECT_TRUE(waitFor([&] { return large.granted(); }));
 }
 
 }  // namespace

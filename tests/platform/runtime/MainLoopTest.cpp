@@ -190,6 +190,55 @@ TEST_F(SerialQueueTest, GlobalQueueRunsEverything) {
     EXPECT_EQ(n, 50);
 }
 
+// Every place of the global queue taken by a task that waits: a task asked with `async` waits for
+// a place, one asked with `asyncNow` runs at once; the queue keeps its width again afterwards.
+TEST_F(SerialQueueTest, AGlobalTaskAskedNowRunsWhileEveryPlaceIsTaken) {
+    const unsigned width = platform::GlobalQueue::width();
+    std::atomic<bool> release{false};
+    std::atomic<unsigned> holding{0}, running{0}, most{0};
+    const auto counted = [&](auto work) {
+        return [&, work] {
+            const unsigned now = ++running;
+            for (unsigned seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {}
+            work();
+            --running;
+        };
+    };
+    for (unsigned i = 0; i < width; ++i)
+        platform::GlobalQueue::async(counted([&] {
+            ++holding;
+            while (!release) std::this_thread::yield();
+        }));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (holding < width && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    ASSERT_EQ(holding, width);
+    std::atomic<bool> queued{false}, now{false};
+    platform::GlobalQueue::async(counted([&] { queued = true; }));
+    platform::GlobalQueue::asyncNow(counted([&] { now = true; }));
+    while (!now && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    EXPECT_TRUE(now);
+    EXPECT_FALSE(queued) << "every place is still taken";
+    release = true;
+    platform::GlobalQueue::drain();
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(most, width + 1);
+    // The width holds again: as many waiting tasks as places, and one more, never run together
+    // beyond it.
+    most = 0;
+    release = false;
+    holding = 0;
+    for (unsigned i = 0; i < width + 1; ++i)
+        platform::GlobalQueue::async(counted([&] {
+            ++holding;
+            while (!release) std::this_thread::yield();
+        }));
+    while (holding < width && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    EXPECT_EQ(holding, width);
+    release = true;
+    platform::GlobalQueue::drain();
+    EXPECT_EQ(most, width);
+}
+
 class NotificationCenterTest : public testsupport::PlatformTest {};
 
 TEST_F(NotificationCenterTest, ObserversGetNotificationsUntilTheirTokenIsGone) {
