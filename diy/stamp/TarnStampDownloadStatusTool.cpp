@@ -25,7 +25,7 @@ void TarnStampDownloadStatusTool::loadIfNeeded() {
     loadedGeneration_ = platform::HomeFolder::generation();
     items_.clear();
     const fs::path path = recordFilePath();
-    const auto text = platform::StoredFile::read(path);
+    const auto text = platform::StoredFile::read(path, kMaxFileBytes);
     if (!text) return;
     const Value archive = platform::parseJson(*text);
     if (!archive.is_array()) {
@@ -55,7 +55,7 @@ bool TarnStampDownloadStatusTool::write() const {
     for (const auto& item : items_) archive.push_back(item->encodeWithCoder());
     std::error_code ec;
     fs::create_directories(recordFilePath().parent_path(), ec);
-    return platform::writeFileAtomically(recordFilePath(), platform::jsonText(archive));
+    return platform::StoredFile::write(recordFilePath(), platform::jsonText(archive), kMaxFileBytes);
 }
 
 bool TarnStampDownloadStatusTool::saveDownloadStatusRecord(const TarnStampDownloadStatusItem& record) {

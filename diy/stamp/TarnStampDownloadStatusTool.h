@@ -4,6 +4,7 @@
 // file means no records) and again after the home folder changes; every change rewrites the whole
 // file atomically. A pack has at most one record: saving one replaces the record of the same icon
 // address. Main thread only.
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -30,6 +31,10 @@ public:
     bool mayMissRecords();
 
     static std::filesystem::path recordFilePath();
+    // The largest record file read or written. A record is a pack's title, its icon address and two
+    // paths in the home folder, a few hundred bytes; 4 MiB holds thousands of packs, more than any
+    // catalogue offers. A larger file is no list this keeper wrote and is passed over unread.
+    static constexpr std::size_t kMaxFileBytes = 4u << 20;
 
 private:
     TarnStampDownloadStatusTool() = default;

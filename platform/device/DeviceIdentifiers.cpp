@@ -8,7 +8,6 @@
 #include "platform/foundation/StoredFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/PropertyList.h"
 
 namespace platform {
 namespace {
@@ -52,7 +51,7 @@ void loadLocked(IdentifierState& s) {
     Value out = Value::object();
     out[kAdvertisingKey] = s.advertising;
     out[kVendorKey] = s.vendor;
-    if (!PropertyList::writeFile(path, out, true)) Log::line("device identifiers not stored; they last for this launch");
+    if (!StoredFile::writeDictionary(path, out)) Log::line("device identifiers not stored; they last for this launch");
 }
 }  // namespace
 

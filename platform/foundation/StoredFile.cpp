@@ -47,21 +47,34 @@ bool StoredFile::makeRoom(const fs::path& path) {
     return ::lstat(path.c_str(), &link) != 0;
 }
 
-std::optional<std::string> StoredFile::read(const fs::path& path) {
+std::optional<std::string> StoredFile::read(const fs::path& path, std::size_t maxBytes) {
     if (auto why = whyUnreadable(path)) {
         passOver(path, *why);
         return std::nullopt;
     }
-    std::string bytes;
-    if (readFile(path, bytes)) return bytes;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0) return std::nullopt;  // not there
-    passOver(path, std::string("can't be read: ") + std::strerror(errno));
+    std::string problem;
+    if (auto bytes = readStoredFile(path, maxBytes, problem)) return bytes;
+    if (problem.empty()) return std::nullopt;  // not there
+    // ("is larger than N bytes": what is there was not written by the store.)
+    passOver(path, problem.starts_with("is ") ? problem.substr(3) : problem);
     return std::nullopt;
 }
 
+bool StoredFile::write(const fs::path& path, const std::string& bytes, std::size_t maxBytes) {
+    if (bytes.size() > maxBytes) {
+        Log::line(path.string() + ": not written (" + std::to_string(bytes.size()) + " bytes, more than the " +
+                  std::to_string(maxBytes) + " it is read within)");
+        return false;
+    }
+    return writeFileAtomically(path, bytes);
+}
+
+bool StoredFile::writeDictionary(const fs::path& path, const Value& dictionary) {
+    return write(path, PropertyList::toXML(dictionary), kMaxDictionaryBytes);
+}
+
 Value StoredFile::readDictionary(const fs::path& path) {
-    const auto bytes = read(path);
+    const auto bytes = read(path, kMaxDictionaryBytes);
     if (!bytes) return Value::object();
     auto value = PropertyList::parse(*bytes);
     if (value && value->is_object()) return std::move(*value);

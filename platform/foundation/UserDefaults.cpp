@@ -5,7 +5,6 @@
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StoredFile.h"
 
 namespace platform {
@@ -35,7 +34,7 @@ void UserDefaults::loadIfNeeded() {
 }
 
 bool UserDefaults::writeLocked() {
-    if (PropertyList::writeFile(storePath(), values_, true)) {
+    if (StoredFile::writeDictionary(storePath(), values_)) {
         dirty_ = false;
         return true;
     }

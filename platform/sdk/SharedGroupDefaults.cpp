@@ -6,7 +6,6 @@
 #include "platform/foundation/StoredFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/PropertyList.h"
 
 namespace platform {
 namespace {
@@ -60,7 +59,7 @@ bool SharedGroupDefaults::synchronize() {
     if (ec) return false;
     std::filesystem::permissions(HomeFolder::root() / "Shared", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace, ec);
-    return PropertyList::writeFile(file, values_, true);
+    return StoredFile::writeDictionary(file, values_);
 }
 
 }  // namespace platform

@@ -349,10 +349,15 @@ void hundredMegabytes(const fs::path& file, FileKind kind) {
                              ? "INSERT INTO common_table VALUES ('big', '" + kHundredMegabytes + "', '0')"
                              : "INSERT INTO search_history (keyword) VALUES ('" + kHundredMegabytes + "')");
             break;
-        case FileKind::Dictionary:
-            // Not the settings: they are written whole at every change, so a value of 100 MB makes
-            // each start take a minute, too long for the key exchange beside eight other starts.
+        case FileKind::Dictionary: {
+            // A text of 100 MB put in as the last key.
+            std::string bytes = bytesOf(file);
+            const auto end = bytes.rfind("</dict>");
+            ASSERT_NE(end, std::string::npos) << file;
+            bytes.insert(end, "<key>big</key><string>" + kHundredMegabytes + "</string>");
+            writeBytes(file, bytes);
             break;
+        }
         case FileKind::Records: {
             auto records = platform::parseJson(bytesOf(file));
             records[0]["$fields"]["topic"] = kHundredMegabytes;
@@ -487,7 +492,8 @@ TEST_F(SecondRun, EveryFileOfTheHomeDamagedByHandIsPassedOverByNameAndNoneIsDele
             if (noFile && file.kind != FileKind::Cache) EXPECT_NE(firstRuns[i].seen.find(path), std::string::npos) << firstRuns[i].seen;
             // The kept stores' data that doesn't read is named too.
             const bool unreadable = damage.name == "a cut end" || damage.name == "NUL bytes" ||
-                                    damage.name == "a damaged middle" || (damage.name == "empty" && file.kind != FileKind::Database);
+                                    damage.name == "a damaged middle" || damage.name == "a record of 100 MB" ||
+                                    (damage.name == "empty" && file.kind != FileKind::Database);
             // (A port file cut short names a shorter port, as good a port as any.)
             const bool cutPort = file.kind == FileKind::Port && damage.name == "a cut end";
             if (unreadable && !cutPort && (file.kind == FileKind::Dictionary || file.kind == FileKind::Records || file.kind == FileKind::Port))
@@ -499,9 +505,10 @@ TEST_F(SecondRun, EveryFileOfTheHomeDamagedByHandIsPassedOverByNameAndNoneIsDele
             if (rel.find("CoverImageCache") == std::string::npos) EXPECT_TRUE(keptOrSetAside(homes[i], rel)) << rel;
         for (const auto& [rel, what] : afterFirst[i])
             if (rel.find("CoverImageCache") == std::string::npos) EXPECT_TRUE(keptOrSetAside(homes[i], rel)) << rel;
-        // The pack's record, where its file was not itself damaged past reading, and the search.
+        // The pack's record, where its file was not itself damaged past reading (a file of 100 MB is
+        // no list the program wrote), and the search.
         const auto records = stickerRecords(homes[i]);
-        if (damage.name == "wrong types" || damage.name == "a record of 100 MB") EXPECT_GE(records.size(), 1u) << records;
+        if (damage.name == "wrong types") EXPECT_GE(records.size(), 1u) << records;
         if (damage.name == "wrong types" || damage.name == "a record of 100 MB") {
             SQLite::Database db((homes[i] / "Documents/Main.sqlite").string(), SQLite::OPEN_READONLY);
             EXPECT_EQ(db.execAndGet("SELECT count(*) FROM search_history WHERE keyword = '海贼'").getInt(), 1);

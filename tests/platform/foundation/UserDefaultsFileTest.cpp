@@ -12,6 +12,7 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StoredFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -132,6 +133,21 @@ TEST_F(UserDefaultsFileTest, ADamagedFileIsKeptAsideBeforeTheStoreStartsAgain) {
         EXPECT_EQ(contentsOf(kept.front()), c.bytes);
         fs::remove(storeFile());
     }
+}
+
+// A value that would make the file larger than the store reads is not written: the file stays as
+// it was, and the next start keeps the settings written before it.
+TEST_F(UserDefaultsFileTest, ASettingTooLargeForTheFileIsNotWrittenAndTheSettingsBeforeItStay) {
+    defaults().setObject("k", Value("kept"));
+    const std::string before = contentsOf(storeFile());
+    platform::Log::clearCaptured();
+    defaults().setObject("big", Value(std::string(platform::StoredFile::kMaxDictionaryBytes, 'x')));
+    EXPECT_EQ(contentsOf(storeFile()), before);
+    EXPECT_TRUE(logMentions(storeFile().string()));
+    reopen();
+    EXPECT_EQ(defaults().stringForKey("k"), "kept");
+    EXPECT_FALSE(defaults().objectForKey("big"));
+    EXPECT_TRUE(keptFiles().empty());
 }
 
 TEST_F(UserDefaultsFileTest, EachDamagedFileIsKeptUnderANameOfItsOwn) {
