@@ -6,16 +6,17 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StoredFile.h"
 
 using platform::Value;
 
 namespace {
 
 // A readable file: a dictionary whose "row2" is a dictionary of lists.
-bool isSound(const std::optional<Value>& contents) {
-    if (!contents || !contents->is_object()) return false;
-    auto row2 = contents->find(ClassifyPlist::kRow2);
-    if (row2 == contents->end() || !row2->is_object()) return false;
+bool isSound(const Value& contents) {
+    if (!contents.is_object()) return false;
+    auto row2 = contents.find(ClassifyPlist::kRow2);
+    if (row2 == contents.end() || !row2->is_object()) return false;
     for (const auto& [name, items] : row2->items()) {
         if (!items.is_array()) return false;
     }
@@ -46,19 +47,21 @@ std::filesystem::path ClassifyPlist::path() {
     if (std::filesystem::exists(file, ec)) return file;
     auto resource = platform::Bundle::pathForResource("Classify", "plist");
     auto contents = resource ? platform::PropertyList::readFile(*resource) : std::nullopt;
-    platform::PropertyList::writeFile(file, isSound(contents) ? *contents : resourceContents());
+    platform::PropertyList::writeFile(file, contents && isSound(*contents) ? *contents : resourceContents());
     return file;
 }
 
 Value ClassifyPlist::read() {
     const std::filesystem::path file = path();
-    auto contents = platform::PropertyList::readFile(file);
-    if (isSound(contents)) return *contents;
-    platform::Log::line("Classify.plist can't be read as a filter list; the shipped copy replaces it");
+    const Value contents = platform::StoredFile::readDictionary(file);
+    if (isSound(contents)) return contents;
+    // A file that reads but holds no filter list is kept aside, as one that doesn't read already
+    // is, and the shipped copy takes its place.
     std::error_code ec;
-    std::filesystem::remove(file, ec);
-    auto fresh = platform::PropertyList::readFile(path());
-    return isSound(fresh) ? *fresh : resourceContents();
+    if (std::filesystem::exists(file, ec))
+        platform::StoredFile::passOver(file, "it holds no filter list; the shipped copy replaces it");
+    const Value fresh = platform::StoredFile::readDictionary(path());
+    return isSound(fresh) ? fresh : resourceContents();
 }
 
 bool ClassifyPlist::write(const Value& contents) { return platform::PropertyList::writeFile(path(), contents, true); }

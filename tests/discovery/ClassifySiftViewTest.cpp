@@ -194,6 +194,7 @@ TEST_F(ClassifySiftViewTest, AnUnreadableFileIsReplacedByTheShippedCopy) {
     };
     const std::vector<FileCase> cases = {
         {"not a property list", "garbage\x01\x02", Value(), true, {}},
+        {"a folder in its place", "", Value(), true, {}},
         {"row2 is a list", "", {{"row2", Value::array({1})}, {"selectedIndex", {{"1", 1}}}}, true, {}},
         {"a row is a text", "", {{"row2", {{"国家", "日本"}}}, {"selectedIndex", {{"1", 1}}}}, true, {}},
         {"selectedIndex is a list: ignored", "",
@@ -204,7 +205,12 @@ TEST_F(ClassifySiftViewTest, AnUnreadableFileIsReplacedByTheShippedCopy) {
         SCOPED_TRACE(c.what);
         platform::Log::clearCaptured();
         recorder = std::make_shared<SheetRecorder>();
-        if (!c.bytes.empty()) {
+        for (const auto& entry : std::filesystem::directory_iterator(plistPath().parent_path()))
+            if (entry.path().filename().string().rfind("Classify.plist.damaged-", 0) == 0) std::filesystem::remove_all(entry.path());
+        std::filesystem::remove_all(plistPath());
+        if (c.contents.is_null() && c.bytes.empty()) {
+            std::filesystem::create_directories(plistPath() / "inside");
+        } else if (!c.bytes.empty()) {
             std::ofstream(plistPath(), std::ios::binary | std::ios::trunc) << c.bytes;
         } else {
             ASSERT_TRUE(platform::PropertyList::writeFile(plistPath(), c.contents));
@@ -217,6 +223,11 @@ TEST_F(ClassifySiftViewTest, AnUnreadableFileIsReplacedByTheShippedCopy) {
         EXPECT_EQ(replacedLine, c.replaced);
         if (c.replaced) {
             EXPECT_EQ(fileContents()["row2"]["国家"], ClassifyPlist::resourceContents()["row2"]["国家"]);
+            // What was there is kept aside, not deleted.
+            bool keptAside = false;
+            for (const auto& entry : std::filesystem::directory_iterator(plistPath().parent_path()))
+                keptAside |= entry.path().filename().string().rfind("Classify.plist.damaged-", 0) == 0;
+            EXPECT_TRUE(keptAside);
         }
         const auto perms = std::filesystem::status(plistPath()).permissions();
         EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
