@@ -142,7 +142,7 @@ TEST_F(UserDefaultsFileTest, ASettingTooLargeForTheFileIsNotWrittenAndTheSetting
     const std::string before = contentsOf(storeFile());
     platform::Log::clearCaptured();
     defaults().setObject("big", Value(std::string(platform::StoredFile::kMaxDictionaryBytes, 'x')));
-    EXPECT_EQ(contentsOf(storeFile()), before);
+    EXPECT_TRUE(contentsOf(storeFile()) == before);  // (a megabyte: not printed)
     EXPECT_TRUE(logMentions(storeFile().string()));
     reopen();
     EXPECT_EQ(defaults().stringForKey("k"), "kept");
