@@ -34,9 +34,18 @@ namespace {
 struct LoggerState {
     LoggerState() { platform::WorkerPool::instance(); }  // the pool must outlive the queue
 
-    std::mutex mutex;  // guards `queue` and `initialised`
+    std::mutex mutex;  // guards `queue`, `initialised` and `waiting`
     std::unique_ptr<platform::SerialQueue> queue;
     bool initialised = false;
+
+    // Records asked for and not yet stored, oldest first. One queued task stores all of them in
+    // one read-modify-write of the stored array: a burst of failed requests costs one rewrite of
+    // the array, not one a record.
+    struct Waiting {
+        std::string text;
+        long long level;
+    };
+    std::vector<Waiting> waiting;
 
     // Records uploaded and not yet removed from the store; touched on the log queue only.
     std::vector<std::shared_ptr<Log>> uploaded;
@@ -73,6 +82,24 @@ void writeStore(std::vector<std::shared_ptr<Log>> logs) {
 void appendToStore(const std::shared_ptr<Log>& log) {
     auto logs = readStore();
     logs.push_back(log);
+    writeStore(std::move(logs));
+}
+
+// Stores every record waiting, in the order they were asked for; runs on the log queue.
+void storeWaitingRecords() {
+    auto& s = state();
+    std::vector<LoggerState::Waiting> waiting;
+    {
+        std::lock_guard lock(s.mutex);
+        waiting.swap(s.waiting);
+    }
+    if (waiting.empty()) return;
+    std::vector<std::shared_ptr<Log>> made;
+    made.reserve(waiting.size());
+    for (const auto& record : waiting) made.push_back(Log::initWithMessage(record.text, record.level));
+    std::lock_guard lock(s.store);
+    auto logs = readStore();
+    logs.insert(logs.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     writeStore(std::move(logs));
 }
 
@@ -129,11 +156,15 @@ void LoggerManager::saveLogWithFormat(const std::string& message, long long leve
         logIntial();
         queue = initialisedQueue();
     }
-    queue->async([text = removeTokenParameters(message), level] {
-        auto log = Log::initWithMessage(text, level);
-        std::lock_guard lock(state().store);
-        appendToStore(log);
-    });
+    auto text = removeTokenParameters(message);
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        s.waiting.push_back({std::move(text), level});
+        // A task queued for an earlier record and not yet run stores this one too.
+        if (s.waiting.size() > 1) return;
+    }
+    queue->async(storeWaitingRecords);
 }
 
 bool LoggerManager::logCrash(const CrashInfo* exception) {

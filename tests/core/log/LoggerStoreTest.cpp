@@ -1,6 +1,7 @@
 // Storing records: expiry, the size cap, concurrent callers, token removal and the crash record.
 #include <atomic>
 #include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/log/TokenRedaction.h"
@@ -93,6 +94,49 @@ TEST_F(LoggerStoreTest, RecordsFromSeveralThreadsAreAllKept) {
             EXPECT_EQ(m, prefix + std::to_string(next++));
         }
     }
+}
+
+// A burst of failed requests logs many records while the store is still busy with the first: the
+// records asked for meanwhile are stored together, in order, by one rewrite of the stored array,
+// not one rewrite each (a rewrite reads and writes every stored record).
+TEST_F(LoggerStoreTest, RecordsAskedForWhileTheStoreIsBusyAreWrittenTogether) {
+    LoggerManager::logIntial();
+    LoggerManager::waitUntilIdle();
+    std::atomic<int> storeWrites{0};
+    const auto listener = CacheManager::addChangeListener([&](const std::string& key) {
+        if (key == LoggerManager::kStoreKey) ++storeWrites;
+    });
+
+    // The object cache is held, as a long write holds it: the first record waits in its read.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    CacheManager::searalQueue().async([&] {
+        std::unique_lock lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    constexpr int kRecords = 300;
+    for (int i = 0; i < kRecords; ++i) LoggerManager::logP("burst " + std::to_string(i));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    LoggerManager::waitUntilIdle();
+    CacheManager::removeChangeListener(listener);
+
+    const auto messages = storedMessages();
+    ASSERT_EQ(messages.size(), static_cast<std::size_t>(kRecords));
+    for (int i = 0; i < kRecords; ++i) EXPECT_EQ(messages[static_cast<std::size_t>(i)], "burst " + std::to_string(i));
+    // The first record may have been taken before the others came: two rewrites at most.
+    EXPECT_LE(storeWrites.load(), 2);
 }
 
 TEST_F(LoggerStoreTest, TokenParametersAreRemovedFromAddresses) {
