@@ -12,6 +12,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/runtime/PromotableTask.h"
 #include "platform/runtime/SerialQueue.h"
 #include "reader/views/PageImageCache.h"
 
@@ -31,12 +32,9 @@ platform::Image pictureOf(const std::string& bytes, const std::shared_ptr<Turn>&
 
 // Runs a load's reading and decoding on the global queue; the page on screen's at once, so that it
 // never waits for a place behind pages decoded ahead, which may be waiting for the decoders' memory.
-void runOffTheLoop(const Turn& turn, std::function<void()> work) {
-    if (turn.priority() == platform::DecoderMemoryBudget::Priority::Visible) {
-        platform::GlobalQueue::asyncNow(std::move(work));
-    } else {
-        platform::GlobalQueue::async(std::move(work));
-    }
+// A page decoded ahead that comes on screen while it still waits for a place starts then.
+void runOffTheLoop(platform::PromotableTask& task, const Turn& turn, std::function<void()> work) {
+    task.post(std::move(work), turn.priority() == platform::DecoderMemoryBudget::Priority::Visible);
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {
@@ -62,6 +60,7 @@ PageImageSource::~PageImageSource() {
 void PageImageSource::setDecodingPriority(platform::DecoderMemoryBudget::Priority priority) {
     priority_ = priority;
     if (turn_) turn_->setPriority(priority);
+    if (work_ && priority == platform::DecoderMemoryBudget::Priority::Visible) work_->promote();
 }
 
 bool PageImageSource::isWebAddress(const std::string& url) {
@@ -90,6 +89,7 @@ unsigned long long PageImageSource::begin() {
     cancel();
     current_->store(++load_);
     turn_ = std::make_shared<Turn>(priority_);
+    work_ = platform::PromotableTask::create();
     return load_;
 }
 
@@ -103,6 +103,7 @@ void PageImageSource::cancel() {
         turn_->setPriority(platform::DecoderMemoryBudget::Priority::Background);
         turn_.reset();
     }
+    work_.reset();
 }
 
 void PageImageSource::deliver(unsigned long long load, const platform::Image& image, Origin origin, Failure failure) {
@@ -130,7 +131,7 @@ void PageImageSource::loadDownloaded(long long bookId, long long partId, const s
     const auto load = begin();
     if (pageId.empty()) return;
     std::weak_ptr<PageImageSource> weak = weak_from_this();
-    runOffTheLoop(*turn_, [weak, load, current = current_, turn = turn_, bookId, partId, pageId,
+    runOffTheLoop(*work_, *turn_, [weak, load, current = current_, turn = turn_, bookId, partId, pageId,
                            fallback = std::move(fallback)]() mutable {
         if (current->load() != load) return;  // its outcome would be dropped
         auto bytes = DEradazFileHelper::getInstance().readPageByBookID(bookId, partId, pageId);
@@ -161,7 +162,7 @@ void PageImageSource::loadNetwork(const std::string& url, const std::string& ref
     auto path = PageImageCache::pathForURL(url);
     std::error_code ec;
     if (path && std::filesystem::is_regular_file(*path, ec)) {
-        runOffTheLoop(*turn_, [weak, load, current = current_, turn = turn_, path = *path] {
+        runOffTheLoop(*work_, *turn_, [weak, load, current = current_, turn = turn_, path = *path] {
             if (current->load() != load) return;  // its outcome would be dropped
             auto bytes = readFile(path);
             platform::Image image = bytes ? pictureOf(*bytes, turn) : platform::Image{};
@@ -195,7 +196,7 @@ void PageImageSource::startRequest(unsigned long long load, const std::string& u
     if (handlers_.requestStarted) handlers_.requestStarted();
     task_ = platform::net::HttpClient::shared().startReading(
         std::move(request),
-        [weak, load, path, turn = turn_](platform::net::HttpResult result) -> std::function<void()> {
+        [weak, load, path, turn = turn_, work = work_](platform::net::HttpResult result) -> std::function<void()> {
             if (!result.succeeded()) {
                 return [weak, load] {
                     if (auto self = weak.lock()) self->deliver(load, {}, Origin::Network, Failure::NetworkError);
@@ -203,7 +204,7 @@ void PageImageSource::startRequest(unsigned long long load, const std::string& u
             }
             // The picture is decoded on the global queue, so that replies behind it are read meanwhile;
             // only bytes that decoded go into the cache.
-            runOffTheLoop(*turn, [weak, load, path, turn, body = std::move(result.response.body)] {
+            runOffTheLoop(*work, *turn, [weak, load, path, turn, body = std::move(result.response.body)] {
                 platform::Image image = pictureOf(body, turn);
                 if (!image.isNull() && path) PageImageCache::writeFile(*path, body);
                 platform::MainLoop::instance().post([weak, load, image] {

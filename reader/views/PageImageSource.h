@@ -11,6 +11,7 @@
 
 #include "platform/graphics/DecoderMemoryBudget.h"
 #include "platform/graphics/Image.h"
+#include "platform/runtime/PromotableTask.h"
 
 namespace platform::net {
 class HttpTask;
@@ -100,4 +101,7 @@ private:
     // (a network reply is decoded all the same, for the cache).
     platform::DecoderMemoryBudget::Priority priority_ = platform::DecoderMemoryBudget::Priority::Screen;
     std::shared_ptr<platform::DecoderMemoryBudget::Turn> turn_;
+    // The running load's reading and decoding on the global queue, started at once when the page
+    // comes on screen while it waits for a place.
+    std::shared_ptr<platform::PromotableTask> work_;
 };

@@ -1,9 +1,11 @@
 // Page cells against the stand-in server: where each page's picture comes from (downloaded file,
 // page image cache, network), what a failure shows, and what goes into the cache.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "core/store/DEradazFileHelper.h"
 #include "core/util/ProgressHUD.h"
@@ -75,6 +77,17 @@ std::optional<std::string> analyticsLabel() {
     return label;
 }
 
+// Answers the chapters' page counts to the portrait reader, as the reading screen does.
+class ChapterCounts : public VelkPortraintReaderDelegate {
+public:
+    long long numberOfSectionsInVelkProtraintReader(class VelkProtraintReader&) override {
+        return static_cast<long long>(chapterCounts().size());
+    }
+    long long VelkProtraintReader(class VelkProtraintReader&, long long section) override {
+        return chapterCounts().at(static_cast<std::size_t>(section));
+    }
+};
+
 class PageCellSourceTest : public ReaderServerTest {
 protected:
     // The stand-in's address of page `n` of the station's chapter `number` (1-based), with the
@@ -140,6 +153,56 @@ protected:
         return server.script().requests(url.substr(base.size()));
     }
     int asked(const std::string& url) { return static_cast<int>(requestsFor(url).size()); }
+    // A reader opened at page 2 of chapter 2 and moved to another page, and the pictures of its
+    // cells: the portrait and the strip reader, which decode the page on screen and those around it.
+    struct Reader {
+        const char* name;
+        std::function<std::size_t()> open;                // at page 2; its cells
+        std::function<void(IndexPath)> jump;              // to that page
+        std::function<platform::Image(IndexPath)> shown;  // a cell's picture; null without a cell
+        std::function<std::vector<platform::Image>()> all;  // every cell's picture
+    };
+    std::shared_ptr<VelkProtraintReader> portrait;
+    std::shared_ptr<ChapterCounts> counts = std::make_shared<ChapterCounts>();
+    std::shared_ptr<VelkBarTypeReader> strip;
+    std::vector<Reader> bothReaders() {
+        return {
+            {"portrait",
+             [this] {
+                 portrait = VelkProtraintReader::initWithIndexPath(positionOf(2, 2));
+                 portrait->setPortraintDelegate(counts);
+                 portrait->reloadData();
+                 portrait->scrollToItemAtIndexPath(positionOf(2, 2), 0, false);
+                 return portrait->visibleCells().size();
+             },
+             [this](IndexPath path) { portrait->scrollToItemAtIndexPath(path, 0, false); },
+             [this](IndexPath path) {
+                 const auto cell = portrait->cellForIndexPath(path);
+                 return cell ? cell->displayImage() : platform::Image();
+             },
+             [this] {
+                 std::vector<platform::Image> images;
+                 for (const auto& cell : portrait->visibleCells()) images.push_back(cell->displayImage());
+                 return images;
+             }},
+            {"strip",
+             [this] {
+                 strip = VelkBarTypeReader::initWithIndexPath(positionOf(2, 2));
+                 strip->scrollToItemAtIndexPath(positionOf(2, 2), 0, false);
+                 return strip->visibleCells().size();
+             },
+             [this](IndexPath path) { strip->scrollToItemAtIndexPath(path, 0, false); },
+             [this](IndexPath path) {
+                 const auto cell = strip->cellForItemAtIndexPath(path);
+                 return cell ? cell->displayImage() : platform::Image();
+             },
+             [this] {
+                 std::vector<platform::Image> images;
+                 for (const auto& cell : strip->visibleCells()) images.push_back(cell->displayImage());
+                 return images;
+             }},
+        };
+    }
 };
 
 TEST_F(PageCellSourceTest, CacheKeysAreUpperCaseDigestsThatIgnoreOneTrailingSlash) {
@@ -441,17 +504,6 @@ TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCached
     EXPECT_EQ(anew->pageLabel->superviewPtr(), nullptr);
 }
 
-// Answers the chapters' page counts to the portrait reader, as the reading screen does.
-class ChapterCounts : public VelkPortraintReaderDelegate {
-public:
-    long long numberOfSectionsInVelkProtraintReader(class VelkProtraintReader&) override {
-        return static_cast<long long>(chapterCounts().size());
-    }
-    long long VelkProtraintReader(class VelkProtraintReader&, long long section) override {
-        return chapterCounts().at(static_cast<std::size_t>(section));
-    }
-};
-
 // A jump while the decoders' memory is taken: the pages of the window left and of the new one ask
 // first (the page before the one landed on among them), yet the page landed on is decoded first,
 // the only one that fits in the room left; once the room is back, every other one follows. In both
@@ -469,54 +521,7 @@ TEST_F(PageCellSourceTest, ThePageLandedOnIsDecodedBeforeThePagesAskedAroundIt) 
         writeBytes(*PageImageCache::pathForURL(*model.imgurl), positionOf(2, p) == landing ? small : large);
     }
     auto& budget = platform::DecoderMemoryBudget::shared();
-    // A reader opened at page 2 and jumped to the landing page, and the pictures of its cells.
-    struct Reader {
-        const char* name;
-        std::function<std::size_t()> open;                                            // at page 2; its cells
-        std::function<void()> jump;                                                   // to the landing page
-        std::function<platform::Image(IndexPath)> shown;                              // a cell's picture
-        std::function<std::vector<platform::Image>()> all;                            // every cell's picture
-    };
-    std::shared_ptr<VelkProtraintReader> portrait;
-    const auto counts = std::make_shared<ChapterCounts>();
-    std::shared_ptr<VelkBarTypeReader> strip;
-    const Reader readers[] = {
-        {"portrait",
-         [&] {
-             portrait = VelkProtraintReader::initWithIndexPath(positionOf(2, 2));
-             portrait->setPortraintDelegate(counts);
-             portrait->reloadData();
-             portrait->scrollToItemAtIndexPath(positionOf(2, 2), 0, false);
-             return portrait->visibleCells().size();
-         },
-         [&] { portrait->scrollToItemAtIndexPath(landing, 0, false); },
-         [&](IndexPath path) {
-             const auto cell = portrait->cellForIndexPath(path);
-             return cell ? cell->displayImage() : platform::Image();
-         },
-         [&] {
-             std::vector<platform::Image> images;
-             for (const auto& cell : portrait->visibleCells()) images.push_back(cell->displayImage());
-             return images;
-         }},
-        {"strip",
-         [&] {
-             strip = VelkBarTypeReader::initWithIndexPath(positionOf(2, 2));
-             strip->scrollToItemAtIndexPath(positionOf(2, 2), 0, false);
-             return strip->visibleCells().size();
-         },
-         [&] { strip->scrollToItemAtIndexPath(landing, 0, false); },
-         [&](IndexPath path) {
-             const auto cell = strip->cellForItemAtIndexPath(path);
-             return cell ? cell->displayImage() : platform::Image();
-         },
-         [&] {
-             std::vector<platform::Image> images;
-             for (const auto& cell : strip->visibleCells()) images.push_back(cell->displayImage());
-             return images;
-         }},
-    };
-    for (const Reader& reader : readers) {
+    for (const Reader& reader : bothReaders()) {
         SCOPED_TRACE(reader.name);
         platform::DecoderMemoryBudget::Share taken;
         ASSERT_TRUE(budget.take(budget.totalBytes(), taken));
@@ -525,7 +530,7 @@ TEST_F(PageCellSourceTest, ThePageLandedOnIsDecodedBeforeThePagesAskedAroundIt) 
         // Those that have a place of the global queue wait for the decoders' memory.
         const std::size_t placed = std::min<std::size_t>(opened, platform::GlobalQueue::width());
         ASSERT_TRUE(runUntil([&] { return budget.waitingCount() == placed; }, 60));
-        reader.jump();
+        reader.jump(landing);
         // Room for the small page, not for a large one.
         taken.keepOnly(budget.totalBytes() - (std::uint64_t{1} << 20));
         ASSERT_TRUE(runUntil([&] { return !reader.shown(landing).isNull(); }, 60))
@@ -538,6 +543,58 @@ TEST_F(PageCellSourceTest, ThePageLandedOnIsDecodedBeforeThePagesAskedAroundIt) 
             const auto images = reader.all();
             return budget.waitingCount() == 0 &&
                    std::none_of(images.begin(), images.end(), [](const auto& image) { return image.isNull(); });
+        }, 60));
+        platform::GlobalQueue::drain();
+        platform::MainLoop::instance().runPending();
+    }
+}
+
+// Every place of the global queue is taken by work that waits (pages decoded ahead waiting for the
+// decoders' memory, say). The page on screen is read and decoded all the same, and so is a page
+// decoded ahead that comes on screen while it still waits for a place. In both kinds of reader.
+TEST_F(PageCellSourceTest, APageDecodedAheadThatComesOnScreenIsDecodedWhileEveryPlaceIsTaken) {
+    cacheChapterList(3);
+    cachePageList(2, 20);
+    openReading(2, 1, delegate);
+    for (long long p = 1; p <= 20; ++p) {
+        const auto model = manager().getModelWithIndexPath(positionOf(2, p));
+        ASSERT_TRUE(model.imgurl) << p;
+        writeBytes(*PageImageCache::pathForURL(*model.imgurl), pngBytes(60, 90));
+    }
+    const IndexPath next = positionOf(2, 3);
+    for (const Reader& reader : bothReaders()) {
+        SCOPED_TRACE(reader.name);
+        std::mutex mutex;
+        std::condition_variable changed;
+        unsigned holding = 0;
+        bool release = false;
+        const unsigned places = platform::GlobalQueue::width();
+        for (unsigned i = 0; i < places; ++i) {
+            platform::GlobalQueue::async([&] {
+                std::unique_lock lock(mutex);
+                ++holding;
+                changed.notify_all();
+                changed.wait(lock, [&] { return release; });
+            });
+        }
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return holding == places; });
+        }
+        reader.open();
+        ASSERT_TRUE(runUntil([&] { return !reader.shown(positionOf(2, 2)).isNull(); }, 60))
+            << "the page on screen waits for a place";
+        reader.jump(next);
+        const bool shown = runUntil([&] { return !reader.shown(next).isNull(); }, 60);
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        EXPECT_TRUE(shown) << "the page decoded ahead waits for a place though it is on screen";
+        ASSERT_TRUE(runUntil([&] {
+            const auto images = reader.all();
+            return std::none_of(images.begin(), images.end(), [](const auto& image) { return image.isNull(); });
         }, 60));
         platform::GlobalQueue::drain();
         platform::MainLoop::instance().runPending();

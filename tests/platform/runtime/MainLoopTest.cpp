@@ -8,6 +8,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/PromotableTask.h"
 #include "platform/runtime/SerialQueue.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -237,6 +238,44 @@ TEST_F(SerialQueueTest, AGlobalTaskAskedNowRunsWhileEveryPlaceIsTaken) {
     release = true;
     platform::GlobalQueue::drain();
     EXPECT_EQ(most, width);
+}
+
+// A task posted in its turn while every place of the global queue is taken: promoted before it is
+// posted, while it waits, or never, it runs at once in the first two and once a place is free in the
+// last, and in every order exactly once.
+TEST_F(SerialQueueTest, APromotedTaskRunsAtOnceWhileEveryPlaceIsTakenAndOnlyOnce) {
+    enum class Promoted { BeforePosting, WhileWaiting, Never };
+    for (const Promoted promoted : {Promoted::BeforePosting, Promoted::WhileWaiting, Promoted::Never}) {
+        SCOPED_TRACE(static_cast<int>(promoted));
+        const unsigned width = platform::GlobalQueue::width();
+        std::atomic<bool> release{false};
+        std::atomic<unsigned> holding{0};
+        for (unsigned i = 0; i < width; ++i)
+            platform::GlobalQueue::async([&] {
+                ++holding;
+                while (!release) std::this_thread::yield();
+            });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (holding < width && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        ASSERT_EQ(holding, width);
+
+        std::atomic<int> runs{0};
+        const auto task = platform::PromotableTask::create();
+        if (promoted == Promoted::BeforePosting) task->promote();
+        task->post([&] { ++runs; }, false);
+        if (promoted == Promoted::WhileWaiting) task->promote();
+        if (promoted != Promoted::Never) {
+            while (runs == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            EXPECT_EQ(runs, 1) << "the promoted task waits for a place";
+        }
+        EXPECT_EQ(holding, width) << "every place is still taken";
+        release = true;
+        platform::GlobalQueue::drain();
+        // Promoted again once it ran: nothing more.
+        task->promote();
+        platform::GlobalQueue::drain();
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 class NotificationCenterTest : public testsupport::PlatformTest {};
