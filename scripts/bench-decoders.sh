@@ -63,6 +63,7 @@ cases=(
   "arith-flat-20mp-444.jpg O 20 reader album"
   "arith-flat-20mp-444-1mb.jpg O 20 reader album"
   "ordinary-white-page-24mp-444.jpg O 24 reader thumbnail album"
+  "ordinary-grainy-24mp-444.jpg O 24 reader thumbnail album"
   "ordinary-grainy-27mp-444.jpg O 27 reader"
   "ordinary-grainy-27mp-grey.jpg O 27 reader"
   "ordinary-grainy-30mp-444-arith.jpg O 30 reader album"

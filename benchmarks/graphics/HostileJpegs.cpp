@@ -296,6 +296,7 @@ const std::vector<File> kFiles{
      [] { return testsupport::ordinaryJpeg({4896, 3264, Look::Grainy, Sampling::Full, true, false, true}); }},
     {"ordinary-grainy-16mp-grey-arith.jpg",
      [] { return testsupport::ordinaryJpeg({4896, 3264, Look::Grainy, Sampling::Grey, true, false, true}); }},
+    {"ordinary-grainy-24mp-444.jpg", [] { return testsupport::ordinaryJpeg({6000, 4000, Look::Grainy, Sampling::Full}); }},
     {"ordinary-grainy-27mp-444.jpg", [] { return testsupport::ordinaryJpeg({6364, 4243, Look::Grainy, Sampling::Full}); }},
     {"ordinary-grainy-27mp-grey.jpg", [] { return testsupport::ordinaryJpeg({6364, 4243, Look::Grainy, Sampling::Grey}); }},
     {"ordinary-grainy-30mp-444-arith.jpg",

@@ -1,5 +1,6 @@
 #include "platform/graphics/DecodeWork.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace platform {
@@ -13,21 +14,22 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-std::uint64_t DecodeWork::allowance(std::uint64_t declaredPixels, std::uint64_t fileBytes) {
-    // Both factors are far below 2^32 and the pixels are at most 2^32 (two 16-bit sides).
-    return kUnitsWithoutPixels + kUnitsPerPixel * declaredPixels + kUnitsPerFileByte * fileBytes;
+std::uint64_t DecodeWork::allowance(std::uint64_t declaredPixels, std::uint64_t fileBytes, unsigned samplesPerPixel) {
+    const std::uint64_t samples = std::clamp(samplesPerPixel, 1u, kMaxSamples);
+    // Every factor is far below 2^32 and the pixels are at most 2^32 (two 16-bit sides).
+    return kUnitsWithoutPixels + kUnitsPerSample * samples * declaredPixels + kUnitsPerFileByte * fileBytes;
 }
 
 DecodeWork::DecodeWork() { lastSpent = 0; }
 
-void DecodeWork::declare(std::uint64_t declaredPixels, std::uint64_t fileBytes) {
-    allowance_ = allowance(declaredPixels, fileBytes);
+void DecodeWork::declare(std::uint64_t declaredPixels, std::uint64_t fileBytes, unsigned samplesPerPixel) {
+    allowance_ = allowance(declaredPixels, fileBytes, samplesPerPixel);
 }
 
 DecodeWork::~DecodeWork() { lastSpent = spent_; }
 
 void DecodeWork::allowMore(std::uint64_t declaredPixels) {
-    allowance_ = saturatingAdd(allowance_, kUnitsPerPixel * declaredPixels);
+    allowance_ = saturatingAdd(allowance_, kUnitsPerSample * kColourSamples * declaredPixels);
 }
 
 bool DecodeWork::spend(std::uint64_t units) {

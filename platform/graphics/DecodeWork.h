@@ -15,9 +15,15 @@ class DecodeWork {
 public:
     // Pictures declaring more pixels than any camera or scanner makes are refused at their header.
     static constexpr std::uint64_t kMaxDeclaredPixels = 200'000'000;
-    // Units of work a declared pixel allows: twice what the costliest ordinary picture measured
-    // (a grainy photo in full colour detail, arithmetic-coded, progressive) spends on one.
-    static constexpr std::uint64_t kUnitsPerPixel = 130;
+    // Units of work a declared sample allows, three for a pixel of full colour and one for a grey
+    // one (a grey picture has a third of the blocks to decode and samples to make): twice what the
+    // costliest ordinary picture measured (a grainy photo in full colour detail, arithmetic-coded,
+    // progressive) spends on one beyond what its data pays for.
+    static constexpr std::uint64_t kUnitsPerSample = 44;
+    // The samples of a pixel of full colour, for pictures that declare no components.
+    static constexpr unsigned kColourSamples = 3;
+    // The most samples a pixel is allowed for (four, of a CMYK picture).
+    static constexpr unsigned kMaxSamples = 4;
     // Units a byte of the file allows: a file's data pays for its own decoding (a Huffman-coded
     // photo's bits each take a step), twice over.
     static constexpr std::uint64_t kUnitsPerFileByte = 120;
@@ -26,18 +32,21 @@ public:
 
     static constexpr const char* kRefusal = "the picture needs more work than a picture of its size";
 
-    // The allowance of a picture declaring `pixels` in `fileBytes` of data.
-    static std::uint64_t allowance(std::uint64_t declaredPixels, std::uint64_t fileBytes);
+    // The allowance of a picture declaring `declaredPixels` of `samplesPerPixel` samples each in
+    // `fileBytes` of data.
+    static std::uint64_t allowance(std::uint64_t declaredPixels, std::uint64_t fileBytes,
+                                   unsigned samplesPerPixel = kColourSamples);
 
     // A decoding starts with no allowance: its header declares what it may spend.
     DecodeWork();
     ~DecodeWork();
-    // The picture declares `declaredPixels` in `fileBytes` of data.
-    void declare(std::uint64_t declaredPixels, std::uint64_t fileBytes);
+    // The picture declares `declaredPixels` of `samplesPerPixel` samples each in `fileBytes` of data.
+    void declare(std::uint64_t declaredPixels, std::uint64_t fileBytes, unsigned samplesPerPixel = kColourSamples);
     DecodeWork(const DecodeWork&) = delete;
     DecodeWork& operator=(const DecodeWork&) = delete;
 
-    // A picture of several frames declares each as it comes: its pixels add to the allowance.
+    // A picture of several frames declares each as it comes: its pixels, of full colour, add to
+    // the allowance.
     void allowMore(std::uint64_t declaredPixels);
     // Adds work done; false once the work passes the allowance (the decoding is then to stop).
     bool spend(std::uint64_t units);

@@ -404,7 +404,10 @@ void decodeJpeg(const unsigned char* data, std::size_t size, std::uint64_t maxPi
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_calc_output_dimensions(&info);
-    out.work.declare(std::uint64_t(info.image_width) * info.image_height, size);
+    // Each component's blocks are decoded and its samples made: a grey picture has a third of the
+    // work of a colour one of its size.
+    out.work.declare(std::uint64_t(info.image_width) * info.image_height, size,
+                     static_cast<unsigned>(std::max(info.num_components, 1)));
     takeJpegDecoderMemory(info, std::string_view(reinterpret_cast<const char*>(data), size), turn, out.work, out);
     progress.work = &out.work;
     progress.fileBytes = size;

@@ -18,10 +18,12 @@ using platform::ImageCodec;
 namespace {
 
 // The most work a decoding of these bytes may count: its allowance for the largest picture the
-// bytes could declare, and a last step (a row of the widest picture, of every scan) past it.
+// bytes could declare, of the most samples a pixel, and a last step (a row of the widest picture,
+// of every scan) past it.
 bool withinAllowance(std::size_t size) {
     const std::uint64_t widest = std::uint64_t{0xFFFF} * 0xFFFF;
-    return DecodeWork::lastSpentOnThisThread() <= DecodeWork::allowance(widest, size) + (std::uint64_t{1} << 32);
+    return DecodeWork::lastSpentOnThisThread() <=
+           DecodeWork::allowance(widest, size, DecodeWork::kMaxSamples) + (std::uint64_t{1} << 32);
 }
 
 }  // namespace

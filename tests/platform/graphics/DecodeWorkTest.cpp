@@ -85,7 +85,8 @@ TEST_F(DecodeWorkTest, OrdinaryPicturesDecodeOnEveryPathTheirBudgetFits) {
             ASSERT_TRUE(decoded.ok()) << what << " on the " << path.name << " path: " << decoded.error;
             // An ordinary picture comes nowhere near its allowance: half of it at the most.
             EXPECT_LE(DecodeWork::lastSpentOnThisThread() * 2,
-                      DecodeWork::allowance(std::uint64_t(spec.width) * spec.height, bytes.size()))
+                      DecodeWork::allowance(std::uint64_t(spec.width) * spec.height, bytes.size(),
+                                            spec.sampling == Sampling::Grey ? 1 : 3))
                 << what << " on the " << path.name << " path";
             EXPECT_EQ(pixelDifference(decoded.image, ImageCodec::decode(baseline, path.options).image), 0)
                 << what << " on the " << path.name << " path";
@@ -193,6 +194,7 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
         std::string what;
         std::string bytes;
         std::uint64_t declaredPixels;
+        unsigned samples;  // a pixel's: 1 for grey, 3 for colour
         std::vector<std::string> paths;
         std::string error;      // what the refusal says; empty: the picture decodes
         std::uint64_t mostSpent;  // the most work the decoding may count (none: its allowance)
@@ -201,23 +203,24 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
     // A frame on a screen of one pixel: its first row, 3,000 pixels, and the one pixel made.
     const std::uint64_t gifFrameRow = 3000 * 4 + 2;
     const std::vector<Case> cases{
-        // Twelve passes deciding every coefficient: no more than an ordinary picture of its size costs.
-        {"arithmetic refinements of 16 megapixels of grey", arithmeticGrey, 4896ull * 3264,
-         {"reader", "thumbnail", "album"}, "", kAllowance},
-        {"the same cut in its last scan", cutInLastScan(arithmeticGrey), 4896ull * 3264, {"reader"}, "ends before", 0},
-        // In full colour detail, three times the blocks: its data decides more than its size allows.
-        {"arithmetic refinements of 9 megapixels in full colour detail", arithmeticColour, 3672ull * 2448,
+        // Twelve passes deciding every coefficient, on a third of the blocks of a colour picture of
+        // its size: its data decides more than a grey picture of its size may.
+        {"arithmetic refinements of 16 megapixels of grey", arithmeticGrey, 4896ull * 3264, 1,
          {"reader", "thumbnail", "album"}, "more work", kAllowance},
-        {"Huffman refinements of 27 megapixels of grey", huffmanGrey, 6364ull * 4243, {"reader"}, "", kAllowance},
+        {"the same cut in its last scan", cutInLastScan(arithmeticGrey), 4896ull * 3264, 1, {"reader"}, "ends before", 0},
+        // In full colour detail, three times the blocks: its data decides more than its size allows.
+        {"arithmetic refinements of 9 megapixels in full colour detail", arithmeticColour, 3672ull * 2448, 3,
+         {"reader", "thumbnail", "album"}, "more work", kAllowance},
+        {"Huffman refinements of 27 megapixels of grey", huffmanGrey, 6364ull * 4243, 1, {"reader"}, "", kAllowance},
         // Its colour detail sent 64 times: its scans' headers show it.
-        {"arithmetic passes over 20 megapixels 64 times", fixture("arith-repeated-20mp.jpg"), 5472ull * 3648,
+        {"arithmetic passes over 20 megapixels 64 times", fixture("arith-repeated-20mp.jpg"), 5472ull * 3648, 3,
          {"reader", "album"}, "more work", 0},
-        {"one arithmetic-coded scan declaring 43800 x 43800", declared43800, 43800ull * 43800, {"reader", "thumbnail"},
+        {"one arithmetic-coded scan declaring 43800 x 43800", declared43800, 43800ull * 43800, 1, {"reader", "thumbnail"},
          "camera", 0},
-        {"a PNG declaring 20000 x 20000", withPngSize(png, 20000, 20000), 20000ull * 20000, {"reader", "thumbnail"},
+        {"a PNG declaring 20000 x 20000", withPngSize(png, 20000, 20000), 20000ull * 20000, 3, {"reader", "thumbnail"},
          "camera", 0},
-        {"a GIF frame of 4000 x 4000 in 300 bytes", shortFrame, 4000ull * 4000, {"frames"}, "less data", 0},
-        {"a GIF of 40 frames of 3000 x 3000 on a screen of one pixel", plainGif(1, 1, 3000, 3000, 40), 1, {"frames"}, "",
+        {"a GIF frame of 4000 x 4000 in 300 bytes", shortFrame, 4000ull * 4000, 3, {"frames"}, "less data", 0},
+        {"a GIF of 40 frames of 3000 x 3000 on a screen of one pixel", plainGif(1, 1, 3000, 3000, 40), 1, 3, {"frames"}, "",
          40 * gifFrameRow},
     };
     for (const Case& c : cases) {
@@ -239,7 +242,7 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
                 EXPECT_NE(error.find(c.error), std::string::npos) << where << ": " << error;
             }
             // Stopped at the first count past the allowance: a row of blocks' work at the most.
-            const std::uint64_t allowance = DecodeWork::allowance(c.declaredPixels, c.bytes.size());
+            const std::uint64_t allowance = DecodeWork::allowance(c.declaredPixels, c.bytes.size(), c.samples);
             EXPECT_LE(spent, std::min(c.mostSpent, allowance + allowance / 100)) << where;
         }
     }
