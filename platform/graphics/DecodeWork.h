@@ -17,16 +17,16 @@ public:
     static constexpr std::uint64_t kMaxDeclaredPixels = 200'000'000;
     // Units of work a declared sample allows, three for a pixel of full colour and one for a grey
     // one (a grey picture has a third of the blocks to decode and samples to make): twice what the
-    // costliest ordinary picture measured (a grainy photo in full colour detail, arithmetic-coded,
-    // progressive) spends on one beyond what its data pays for.
-    static constexpr std::uint64_t kUnitsPerSample = 44;
+    // costliest ordinary pictures measured spend on one beyond what their data pays for (white
+    // pages and plain pictures in full colour detail, progressive: about 13).
+    static constexpr std::uint64_t kUnitsPerSample = 30;
     // The samples of a pixel of full colour, for pictures that declare no components.
     static constexpr unsigned kColourSamples = 3;
     // The most samples a pixel is allowed for (four, of a CMYK picture).
     static constexpr unsigned kMaxSamples = 4;
-    // Units a byte of the file allows: a file's data pays for its own decoding (a Huffman-coded
-    // photo's bits each take a step), twice over.
-    static constexpr std::uint64_t kUnitsPerFileByte = 120;
+    // Units a byte of the file allows: a file's data pays for its own decoding, twice over (a
+    // grainy arithmetic-coded photo, the costliest for its bytes, spends about 117 a byte).
+    static constexpr std::uint64_t kUnitsPerFileByte = 240;
     // Units any picture may spend, however small: a decoder's set-up and tables.
     static constexpr std::uint64_t kUnitsWithoutPixels = 20'000'000;
 

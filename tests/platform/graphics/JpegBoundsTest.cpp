@@ -212,12 +212,14 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
     std::string manyPasses = manyScansBase.substr(0, layout.end);
     for (int i = 0; i < 150; ++i) manyPasses += lumaScan;
     manyPasses += kEndMarker;
-    // libjpeg's own script: repeating its last scan (a refinement) warns of a bogus progression.
+    // libjpeg's own script: repeating its last scan (a refinement) warns of a bogus progression,
+    // once for each coefficient of its band; three repeats are more warnings than a file is mended
+    // for, and little work.
     const std::string refined = progressiveJpeg(1024, 1024, true);
     const ScanLayout refinedLayout = scanLayout(refined);
     ASSERT_EQ(refinedLayout.starts.size(), 10u);
     std::string warning = refined.substr(0, refinedLayout.end);
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 3; ++i)
         warning += refined.substr(refinedLayout.starts.back(), refinedLayout.end - refinedLayout.starts.back());
     warning += kEndMarker;
 
