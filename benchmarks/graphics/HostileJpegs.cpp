@@ -15,10 +15,10 @@
 #include <vector>
 
 #include <gif_lib.h>
-#include <png.h>
 
 #include "tests/support/JpegCompressor.h"
 #include "tests/support/OrdinaryPictures.h"
+#include "tests/support/PngFiles.h"
 
 namespace {
 
@@ -87,14 +87,6 @@ std::string withStrayBytes(const std::string& jpeg, const std::string& stray) {
     return jpeg.substr(0, 4 + length) + stray + jpeg.substr(4 + length);
 }
 
-// The file cut halfway through its last scan's data, with an end marker added.
-std::string cutInLastScan(const std::string& jpeg) {
-    int scans = 0;
-    while (scanBytes(jpeg, scans).end != 0) ++scans;
-    const ScanBytes last = scanBytes(jpeg, scans - 1);
-    return jpeg.substr(0, (last.begin + last.end) / 2) + "\xFF\xD9";
-}
-
 // Each component's first coefficient refined on its own after the whole picture is sent: a scan of
 // one coefficient that repeats its refinement warns once, so cycles of them pass over every block
 // again and again within a decoder's limit on warnings.
@@ -118,6 +110,7 @@ JCOEF smooth(int component, JDIMENSION column, JDIMENSION row, int k) {
 }
 
 using testsupport::bitByBitRefinements;
+using testsupport::cutInLastScan;
 using testsupport::lastSet;
 using testsupport::lastOne;
 
@@ -141,40 +134,6 @@ std::string withDeclaredSize(std::string jpeg, int width, int height) {
 std::string cutInLastScanWithoutEnd(const std::string& jpeg) {
     const std::string cut = cutInLastScan(jpeg);
     return cut.substr(0, cut.size() - 2);
-}
-
-// A PNG of 16 bits a channel with alpha, interlaced: of one colour (eight bytes a pixel that
-// inflate from almost nothing), or a grainy photo's.
-std::string interlacedPng16(int width, int height, bool grainy) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
-        },
-        nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 16,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, grainy ? 1 : 9);
-    png_write_info(png, info);
-    const int passes = png_set_interlace_handling(png);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 8, 0x80);
-    unsigned char rgb[3];
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width && grainy; ++x) {
-                testsupport::ordinaryPixel(Look::Grainy, width, height, x, y, rgb);
-                for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x) * 8 + 2 * c] = rgb[c];
-                row[static_cast<std::size_t>(x) * 8 + 6] = row[static_cast<std::size_t>(x) * 8 + 7] = 0xFF;
-            }
-            png_write_row(png, row.data());
-        }
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
 }
 
 int appendGifBytes(GifFileType* gif, const GifByteType* data, int length) {
@@ -280,8 +239,8 @@ const std::vector<File> kFiles{
     {"cmyk-30mp-decided.jpg", [] { return writeJpeg(6708, 4472, true, true, {}, lastOne, JCS_CMYK); }},
     {"cmyk-30mp-plain.jpg", [] { return writeJpeg(6708, 4472, true, true, {}, flat, JCS_CMYK); }},
     // PNG: 16 bits a channel, interlaced, of one colour, 30 and 64 megapixels.
-    {"png16-interlaced-30mp.png", [] { return interlacedPng16(6708, 4472, false); }},
-    {"png16-interlaced-64mp.png", [] { return interlacedPng16(8000, 8000, false); }},
+    {"png16-interlaced-30mp.png", [] { return testsupport::png16(6708, 4472, true, false); }},
+    {"png16-interlaced-64mp.png", [] { return testsupport::png16(8000, 8000, true, false); }},
     // GIF: 73 frames of 30 megapixels on a screen of one pixel.
     {"gif-73-frames-30mp-on-1px.gif", [] { return gif(1, 1, 5477, 5477, 73, false); }},
     // Ordinary pictures the hostile ones are measured against, at their declared sizes: grainy
@@ -304,8 +263,8 @@ const std::vector<File> kFiles{
     {"ordinary-white-page-24mp-444.jpg", [] { return testsupport::ordinaryJpeg({6000, 4000, Look::WhitePage, Sampling::Full}); }},
     {"ordinary-smooth-48mp-restarts.jpg",
      [] { return testsupport::ordinaryJpeg({8000, 6000, Look::Smooth, Sampling::Halved, true, false, false, 1, 85}); }},
-    {"ordinary-grainy-30mp-png16.png", [] { return interlacedPng16(6708, 4472, true); }},
-    {"ordinary-grainy-64mp-png16.png", [] { return interlacedPng16(8000, 8000, true); }},
+    {"ordinary-grainy-30mp-png16.png", [] { return testsupport::png16(6708, 4472, true, true); }},
+    {"ordinary-grainy-64mp-png16.png", [] { return testsupport::png16(8000, 8000, true, true); }},
     {"ordinary-30mp.gif", [] { return gif(5477, 5477, 5477, 5477, 1, true); }},
 };
 

@@ -125,6 +125,12 @@ inline std::string coefficientJpeg(int width, int height, bool fullColour, bool 
     return compressor.finish();
 }
 
+// The file cut halfway through its last scan's data, an end marker added.
+inline std::string cutInLastScan(const std::string& jpeg) {
+    const std::size_t lastScan = jpeg.rfind("\xFF\xDA");
+    return jpeg.substr(0, (lastScan + jpeg.size()) / 2) + "\xFF\xD9";
+}
+
 // Every coefficient of each component sent from its tenth bit (the highest a first pass may start
 // from) and refined bit by bit: with its last coefficient set, each refinement (arithmetic-coded)
 // decides every coefficient of every block, in very few bytes.

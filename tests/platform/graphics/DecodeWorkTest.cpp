@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "tests/platform/graphics/DecodePaths.h"
 #include "tests/support/JpegCompressor.h"
 #include "tests/support/OrdinaryPictures.h"
+#include "tests/support/PngFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -95,36 +95,6 @@ TEST_F(DecodeWorkTest, OrdinaryPicturesDecodeOnEveryPathTheirBudgetFits) {
 }
 
 
-// The file cut halfway through its last scan's data, an end marker added.
-std::string cutInLastScan(const std::string& jpeg) {
-    std::size_t lastScan = jpeg.rfind("\xFF\xDA");
-    return jpeg.substr(0, (lastScan + jpeg.size()) / 2) + "\xFF\xD9";
-}
-
-// A PNG of one colour, 16 bits a channel with alpha, interlaced or not.
-std::string plainPng16(int width, int height, bool interlaced) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
-        },
-        nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 16,
-                 PNG_COLOR_TYPE_RGB_ALPHA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const int passes = png_set_interlace_handling(png);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 8, 0x80);
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < height; ++y) png_write_row(png, row.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
 // The PNG declaring another size in its header (its CRC made again).
 std::string withPngSize(std::string png, std::uint32_t width, std::uint32_t height) {
     for (int i = 0; i < 4; ++i) {
@@ -186,7 +156,7 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
             break;
         }
     }
-    const std::string png = plainPng16(64, 64, true);
+    const std::string png = testsupport::png16(64, 64, true, false);
     // A frame of 16 megapixels whose data is cut to 300 bytes, its end and the file's added.
     const std::string shortFrame = plainGif(4000, 4000, 4000, 4000, 1).substr(0, 300) + std::string("\0;", 2);
 
@@ -207,7 +177,7 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
         // its size: its data decides more than a grey picture of its size may.
         {"arithmetic refinements of 16 megapixels of grey", arithmeticGrey, 4896ull * 3264, 1,
          {"reader", "thumbnail", "album"}, "more work", kAllowance},
-        {"the same cut in its last scan", cutInLastScan(arithmeticGrey), 4896ull * 3264, 1, {"reader"}, "ends before", 0},
+        {"the same cut in its last scan", testsupport::cutInLastScan(arithmeticGrey), 4896ull * 3264, 1, {"reader"}, "ends before", 0},
         // In full colour detail, three times the blocks: its data decides more than its size allows.
         {"arithmetic refinements of 9 megapixels in full colour detail", arithmeticColour, 3672ull * 2448, 3,
          {"reader", "thumbnail", "album"}, "more work", kAllowance},
