@@ -1,6 +1,7 @@
 // Storing records: expiry, the size cap, concurrent callers, token removal and the crash record.
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +15,42 @@ using logtest::LoggerTest;
 using namespace std::chrono_literals;
 
 class LoggerStoreTest : public LoggerTest {};
+
+// Holds the object cache's queue, as a long write holds it, from its making until `release`.
+class HeldCacheQueue {
+public:
+    HeldCacheQueue() {
+        CacheManager::searalQueue().async([state = state_] {
+            std::unique_lock lock(state->mutex);
+            state->holding = true;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->released; });
+        });
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait(lock, [&] { return state_->holding; });
+    }
+    ~HeldCacheQueue() { release(); }
+    HeldCacheQueue(const HeldCacheQueue&) = delete;
+    HeldCacheQueue& operator=(const HeldCacheQueue&) = delete;
+
+    void release() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->released = true;
+        }
+        state_->changed.notify_all();
+    }
+
+private:
+    // Shared with the task, which may still be waking when this goes.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        bool released = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 TEST_F(LoggerStoreTest, DDLogWrapsTheMessage) {
     EXPECT_EQ(LoggerManager::DDLog("网络请求错误"), "Function:+[LoggerManager DDLog:] Line:73 Message:网络请求错误");
@@ -107,28 +144,11 @@ TEST_F(LoggerStoreTest, RecordsAskedForWhileTheStoreIsBusyAreWrittenTogether) {
         if (key == LoggerManager::kStoreKey) ++storeWrites;
     });
 
-    // The object cache is held, as a long write holds it: the first record waits in its read.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool holding = false;
-    bool release = false;
-    CacheManager::searalQueue().async([&] {
-        std::unique_lock lock(mutex);
-        holding = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-    });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return holding; });
-    }
+    // The first record waits in its read of the store.
+    HeldCacheQueue held;
     constexpr int kRecords = 300;
     for (int i = 0; i < kRecords; ++i) LoggerManager::logP("burst " + std::to_string(i));
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    changed.notify_all();
+    held.release();
     LoggerManager::waitUntilIdle();
     CacheManager::removeChangeListener(listener);
 
@@ -216,19 +236,7 @@ TEST_F(LoggerStoreTest, CrashOnTheCacheQueueWritesAtOnce) {
 }
 
 TEST_F(LoggerStoreTest, CrashGivesUpWhenTheCacheIsHeldElsewhere) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool holding = false, release = false;
-    CacheManager::searalQueue().async([&] {
-        std::unique_lock lock(mutex);
-        holding = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-    });
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return holding; });
-    }
+    HeldCacheQueue held;
 
     auto info = sampleCrash();
     const auto began = std::chrono::steady_clock::now();
@@ -236,11 +244,7 @@ TEST_F(LoggerStoreTest, CrashGivesUpWhenTheCacheIsHeldElsewhere) {
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     EXPECT_LT(waited, LoggerManager::kCrashWriteSeconds + 2.0);
 
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    changed.notify_all();
+    held.release();
     // The abandoned write still completes once the cache is free.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (LoggerManager::storedLogs().empty() && std::chrono::steady_clock::now() < deadline)
