@@ -111,24 +111,9 @@ JCOEF smooth(int component, JDIMENSION column, JDIMENSION row, int k) {
 
 using testsupport::bitByBitRefinements;
 using testsupport::cutInLastScan;
+using testsupport::withDeclaredSize;
 using testsupport::lastSet;
 using testsupport::lastOne;
-
-// The file's frame declaring another size (its SOF segment's height and width).
-std::string withDeclaredSize(std::string jpeg, int width, int height) {
-    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
-        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
-        if (static_cast<unsigned char>(jpeg[at]) == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-            marker != 0xC8 && marker != 0xCC) {
-            jpeg[at + 5] = static_cast<char>(height >> 8);
-            jpeg[at + 6] = static_cast<char>(height & 0xFF);
-            jpeg[at + 7] = static_cast<char>(width >> 8);
-            jpeg[at + 8] = static_cast<char>(width & 0xFF);
-            return jpeg;
-        }
-    }
-    return jpeg;
-}
 
 // The file cut halfway through its last scan's data, nothing after it.
 std::string cutInLastScanWithoutEnd(const std::string& jpeg) {

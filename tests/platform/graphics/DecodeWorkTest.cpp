@@ -148,14 +148,7 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
     ASSERT_LT(huffmanGrey.size(), 1'500'000u);
     const std::string bigGrey =
         coefficientJpeg(64, 64, true, true, {}, testsupport::lastOne, JCS_GRAYSCALE);
-    std::string declared43800 = bigGrey;
-    for (std::size_t at = 2; at + 9 < declared43800.size(); ++at) {
-        if (static_cast<unsigned char>(declared43800[at]) == 0xFF && static_cast<unsigned char>(declared43800[at + 1]) == 0xC9) {
-            declared43800[at + 5] = static_cast<char>(43800 >> 8), declared43800[at + 6] = static_cast<char>(43800 & 0xFF);
-            declared43800[at + 7] = static_cast<char>(43800 >> 8), declared43800[at + 8] = static_cast<char>(43800 & 0xFF);
-            break;
-        }
-    }
+    const std::string declared43800 = testsupport::withDeclaredSize(bigGrey, 43800, 43800);
     const std::string png = testsupport::png16(64, 64, true, false);
     // A frame of 16 megapixels whose data is cut to 300 bytes, its end and the file's added.
     const std::string shortFrame = plainGif(4000, 4000, 4000, 4000, 1).substr(0, 300) + std::string("\0;", 2);

@@ -83,21 +83,6 @@ ScanLayout scanLayout(const std::string& jpeg) {
 
 const std::string kEndMarker = "\xFF\xD9";
 
-// The frame's declared size changed (the SOFn segment's height and width fields).
-std::string withDeclaredSize(std::string jpeg, int width, int height) {
-    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
-        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
-        if (static_cast<unsigned char>(jpeg[at]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
-            jpeg[at + 5] = static_cast<char>(height >> 8);
-            jpeg[at + 6] = static_cast<char>(height & 0xFF);
-            jpeg[at + 7] = static_cast<char>(width >> 8);
-            jpeg[at + 8] = static_cast<char>(width & 0xFF);
-            return jpeg;
-        }
-    }
-    return jpeg;
-}
-
 class JpegBoundsTest : public testsupport::PlatformTest {};
 
 // Cut short, with or without an end marker after the cut: the rows that never came are not made up.
@@ -230,17 +215,17 @@ TEST_F(JpegBoundsTest, HostileFilesPeakWithinAFixedMemoryAndBoundedSteps) {
         std::string error;
     };
     const std::vector<Case> cases{
-        {"a small progressive file declaring 14000 x 14000", withDeclaredSize(progressiveJpeg(16, 16), 14000, 14000),
-         false, "decoder memory"},
+        {"a small progressive file declaring 14000 x 14000",
+         testsupport::withDeclaredSize(progressiveJpeg(16, 16), 14000, 14000), false, "decoder memory"},
         {"a progressive file repeating a scan 20,000 times", manyScans, false, "scans"},
         {"a progressive file repeating a scan that warns", warning, false, "damaged"},
         // Each pass takes every block of the component: the scans' headers show more work than a
         // picture of its size takes.
         {"a progressive file sending its largest component 150 times", manyPasses, false, "work"},
-        {"a baseline file declaring 14000 x 14000", withDeclaredSize(encodeJpeg(16, 16, {}), 14000, 14000), false,
-         "ends before"},
+        {"a baseline file declaring 14000 x 14000",
+         testsupport::withDeclaredSize(encodeJpeg(16, 16, {}), 14000, 14000), false, "ends before"},
         {"a small progressive file declaring 6000 x 4000, a size the decoder could hold",
-         withDeclaredSize(progressiveJpeg(16, 16), 6000, 4000), false, "ends before"},
+         testsupport::withDeclaredSize(progressiveJpeg(16, 16), 6000, 4000), false, "ends before"},
         {"an ordinary progressive photo of 12 megapixels", progressiveJpeg(4000, 3000), true, ""},
         // The largest photos that decode: their coefficients alone take about 144 MB.
         {"a progressive photo of 24 megapixels in full colour detail", progressiveJpeg(6000, 4000, false, true), true, ""},
