@@ -79,9 +79,10 @@ void writeStore(std::vector<std::shared_ptr<Log>> logs) {
     CacheManager::cacheObject(archiveModels(logs), LoggerManager::kStoreKey);
 }
 
-void appendToStore(const std::shared_ptr<Log>& log) {
+// Adds the records after the stored ones, in their order; the caller holds the store lock.
+void appendToStore(std::vector<std::shared_ptr<Log>> added) {
     auto logs = readStore();
-    logs.push_back(log);
+    logs.insert(logs.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     writeStore(std::move(logs));
 }
 
@@ -98,9 +99,7 @@ void storeWaitingRecords() {
     made.reserve(waiting.size());
     for (const auto& record : waiting) made.push_back(Log::initWithMessage(record.text, record.level));
     std::lock_guard lock(s.store);
-    auto logs = readStore();
-    logs.insert(logs.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
-    writeStore(std::move(logs));
+    appendToStore(std::move(made));
 }
 
 std::string preferredLanguage() {
@@ -121,7 +120,7 @@ bool writeCrashRecord(const CrashInfo& exception, double seconds) {
     auto log = Log::initWithMessage(removeTokenParameters(crashText(exception)), 0);
     std::unique_lock lock(state().store, std::defer_lock);
     if (!lock.try_lock_for(std::chrono::duration<double>(seconds))) return false;
-    appendToStore(log);
+    appendToStore({log});
     return true;
 }
 
