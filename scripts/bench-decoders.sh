@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Decodes hostile and ordinary picture files with the picture decoders of this checkout and of an
 # earlier commit (default: main), built side by side, and prints for each file and path (the reader's
-# page, the album's thumbnail and full-resolution picture, a sticker, a GIF's frames) whether it
+# page, the album's thumbnail and full-resolution picture, a sticker, a GIF's frames or its still) whether it
 # decoded or was refused, the median CPU seconds (user and system, of the decoding, one process per
 # decoding) and the median peak resident size of interleaved runs:
 #   scripts/bench-decoders.sh [EARLIER_COMMIT] [REPETITIONS]
-# Then the two goals, as ratios of this checkout's runs: the costliest hostile file against the
-# slowest ordinary picture of its declared size on the same path (at most 2), and the costliest
-# hostile file of at most a megabyte declaring at most 24 megapixels against one second (at most 1).
-# The files come from benchmarks/graphics/HostileJpegs.cpp.
+# Then the goals, as ratios of this checkout's runs, for each format: the costliest hostile file
+# against the slowest ordinary picture of the same format, of its declared size, on the same path
+# (at most 2); a hostile file whose picture is one pixel against an ordinary picture of one pixel
+# (at most a few milliseconds more); and the costliest hostile file of at most a megabyte declaring
+# at most 24 megapixels against one second (at most 1). The files come from
+# benchmarks/graphics/HostileJpegs.cpp.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 earlier="${1:-main}"
@@ -20,7 +22,8 @@ old="$root/build/bench-earlier"
 rm -rf "$old/src" && mkdir -p "$old/src"
 git -C "$root" archive "$earlier" | tar -x -C "$old/src"
 cp -r "$root/benchmarks/graphics" "$old/src/benchmarks/"
-cp "$root/tests/support/JpegCompressor.h" "$root/tests/support/OrdinaryPictures.h" "$old/src/tests/support/"
+cp "$root/tests/support/JpegCompressor.h" "$root/tests/support/OrdinaryPictures.h" "$root/tests/support/PngFiles.h" \
+  "$old/src/tests/support/"
 grep -q 'add_subdirectory(graphics)' "$old/src/benchmarks/CMakeLists.txt" ||
   echo 'add_subdirectory(graphics)' >>"$old/src/benchmarks/CMakeLists.txt"
 if [ ! -f "$old/src/platform/graphics/DecodeWork.h" ]; then
@@ -37,7 +40,8 @@ old_probe="$old/src/build/bench/benchmarks/graphics/decode_probe"
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Each file with its kind (H: hostile, O: ordinary, -: neither, as the files of earlier checks), the
-# size group it is measured against (the declared megapixels), and the paths it is decoded on.
+# size group it is measured against (the declared megapixels, 0 for a picture of one pixel), and
+# the paths it is decoded on.
 cases=(
   "arith-refinements-9mp-444-1mb.jpg H 9 reader thumbnail album"
   "arith-refinements-16mp-grey.jpg H 16 reader thumbnail"
@@ -50,6 +54,15 @@ cases=(
   "png16-interlaced-30mp.png H 30 reader"
   "png16-interlaced-64mp.png H 64 thumbnail"
   "gif-73-frames-30mp-on-1px.gif H 30 frames"
+  "png-1x1-960mb-after-rows.png H 0 reader thumbnail album sticker"
+  "png-1x1-960mb-never-ending.png H 0 reader thumbnail"
+  "png-1x1-70mb-one-byte-idats.png H 0 reader thumbnail"
+  "png-1x1-80000-empty-idats.png H 0 reader thumbnail"
+  "png-1x1-1mb-after-end.png H 0 reader thumbnail"
+  "png-1500x1000-512mb-after-rows.png H 2 reader thumbnail album sticker"
+  "gif-960-dots-then-wide-frames.gif H 30 frames still"
+  "gif-30-frames-off-screen.gif H 30 frames still"
+  "gif-1x1-30-wide-frames.gif H 0 frames still"
   "arith-repeated-20mp.jpg H 20 reader album"
   "huffman-refinement-cycles.jpg H 20 reader"
   "arith-repeated-8mp-1mb.jpg H 9 reader"
@@ -69,7 +82,10 @@ cases=(
   "ordinary-grainy-30mp-444-arith.jpg O 30 reader album"
   "arith-flat-30mp-1mb.jpg O 30 reader album"
   "ordinary-grainy-30mp-png16.png O 30 reader"
-  "ordinary-30mp.gif O 30 frames"
+  "ordinary-30mp.gif O 30 frames still"
+  "ordinary-1x1.png O 0 reader thumbnail album sticker"
+  "ordinary-grainy-1500x1000.png O 2 reader thumbnail album sticker"
+  "ordinary-1x1.gif O 0 frames still"
   "ordinary-grainy-64mp-png16.png O 64 thumbnail"
   "ordinary-smooth-48mp-restarts.jpg O 48 reader thumbnail"
   "huffman-photo-24mp-cut.jpg - 24 reader"
@@ -102,36 +118,53 @@ for entry in "${cases[@]}"; do
     printf '%-36s %-9s %8s | %-40.40s %7.3f %6s | %-40.40s %7.3f %6s %11s\n' "$name" "$path" "$(stat -c %s "$file")" \
       "${outcome[old]}" "$old_cpu" "$(printf '%s' "${peak[old]}" | median)" \
       "${outcome[new]}" "$new_cpu" "$(printf '%s' "${peak[new]}" | median)" "${units[new]}"
+    format="${name##*.}"
     if [ "$kind" = O ]; then
-      key="$group/$path"
+      key="$format/$group/$path"
       if [ -z "${ordinary_worst[$key]:-}" ] || awk -v a="$new_cpu" -v b="${ordinary_worst[$key]}" 'BEGIN { exit !(a > b) }'; then
         ordinary_worst[$key]="$new_cpu"
       fi
     elif [ "$kind" = H ]; then
-      results+=("$name $group $path $new_cpu $(stat -c %s "$file")")
+      results+=("$name $group $path $new_cpu $(stat -c %s "$file") $format")
     fi
   done
 done
 
-# The goals. A hostile file's declared size is matched with the ordinary pictures of the nearest
-# size group measured on its path at or above it (the largest measured, when it declares more).
+# The goals. A hostile file's declared size is matched with the ordinary pictures of its format of
+# the nearest size group measured on its path at or above it (the largest measured, when it
+# declares more).
 echo
-worst_ratio=0; worst_ratio_file=""; worst_small=0; worst_small_file=""
+declare -A worst_ratio=() worst_ratio_file=() worst_dot=() worst_dot_file=()
+worst_small=0; worst_small_file=""
 for entry in "${results[@]}"; do
-  read -r name group path seconds bytes <<<"$entry"
+  read -r name group path seconds bytes format <<<"$entry"
   reference=""
-  for size in $(printf '%s\n' "${!ordinary_worst[@]}" | grep "/$path\$" | cut -d/ -f1 | sort -n); do
-    reference="${ordinary_worst[$size/$path]}"
+  for size in $(printf '%s\n' "${!ordinary_worst[@]}" | grep "^$format/[0-9]*/$path\$" | cut -d/ -f2 | sort -n); do
+    reference="${ordinary_worst[$format/$size/$path]}"
     [ "$size" -ge "$group" ] && break
   done
   if [ -n "$reference" ]; then
     ratio="$(awk -v a="$seconds" -v b="$reference" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
     printf '%-36s %-9s %7.3f s against %7.3f s: %s\n' "$name" "$path" "$seconds" "$reference" "$ratio"
-    if awk -v a="$ratio" -v b="$worst_ratio" 'BEGIN { exit !(a > b) }'; then worst_ratio="$ratio"; worst_ratio_file="$name ($path)"; fi
+    if awk -v a="$ratio" -v b="${worst_ratio[$format]:-0}" 'BEGIN { exit !(a > b) }'; then
+      worst_ratio[$format]="$ratio"; worst_ratio_file[$format]="$name ($path)"
+    fi
+    if [ "$group" = 0 ]; then
+      extra="$(awk -v a="$seconds" -v b="$reference" 'BEGIN { printf "%.1f", (a - b) * 1000 }')"
+      if awk -v a="$extra" -v b="${worst_dot[$format]:--1e9}" 'BEGIN { exit !(a > b) }'; then
+        worst_dot[$format]="$extra"; worst_dot_file[$format]="$name ($path)"
+      fi
+    fi
   fi
-  if [ "$bytes" -le 1000000 ] && [ "$group" -le 24 ] && awk -v a="$seconds" -v b="$worst_small" 'BEGIN { exit !(a > b) }'; then
+  if [ "$bytes" -le 1000000 ] && [ "$group" -le 24 ] &&
+    awk -v a="$seconds" -v b="$worst_small" 'BEGIN { exit !(a > b) }'; then
     worst_small="$seconds"; worst_small_file="$name ($path)"
   fi
 done
-echo "hostile file / slowest ordinary picture of its size, same path (goal at most 2): $worst_ratio, $worst_ratio_file"
+for format in $(printf '%s\n' "${!worst_ratio[@]}" | sort); do
+  echo "$format: hostile file / slowest ordinary $format picture of its size, same path (goal at most 2): ${worst_ratio[$format]}, ${worst_ratio_file[$format]}"
+  if [ -n "${worst_dot[$format]:-}" ]; then
+    echo "$format: hostile picture of one pixel - ordinary one, same path (goal a few ms): ${worst_dot[$format]} ms, ${worst_dot_file[$format]}"
+  fi
+done
 echo "costliest hostile file of at most 1 MB declaring at most 24 MP / 1 s (goal at most 1): $worst_small, $worst_small_file"

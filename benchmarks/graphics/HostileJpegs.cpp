@@ -155,6 +155,41 @@ std::string gif(int screenWidth, int screenHeight, int frameWidth, int frameHeig
     return file + ";";
 }
 
+// A frame of a GIF: where it lies on the screen, its size, and how many times it comes in a row.
+struct GifFrame {
+    int left, top, width, height, times;
+};
+
+// A GIF of one-coloured frames on a screen of screenWidth × screenHeight: each frame's data written
+// once and repeated as it asks.
+std::string gifOfFrames(int screenWidth, int screenHeight, const std::vector<GifFrame>& frames) {
+    std::string out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, appendGifBytes, &error);
+    const GifColorType palette[2] = {{255, 255, 255}, {20, 20, 20}};
+    ColorMapObject* map = GifMakeMapObject(2, palette);
+    EGifPutScreenDesc(gif, screenWidth, screenHeight, 1, 0, map);
+    std::string file = out;
+    for (const GifFrame& frame : frames) {
+        const std::size_t start = out.size();
+        EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, nullptr);
+        std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width), 1);
+        for (int y = 0; y < frame.height; ++y) EGifPutLine(gif, line.data(), frame.width);
+        const std::string bytes = out.substr(start);
+        for (int i = 0; i < frame.times; ++i) file += bytes;
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return file + ";";
+}
+
+// A PNG of 8-bit RGB written by hand, its picture data stored as `data` asks.
+std::string png(int width, int height, Look look, const testsupport::PngData& data = {}) {
+    return testsupport::handMadePng(width, height, look, data);
+}
+
+constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
+
 struct File {
     const char* name;
     std::function<std::string()> make;
@@ -228,6 +263,26 @@ const std::vector<File> kFiles{
     {"png16-interlaced-64mp.png", [] { return testsupport::png16(8000, 8000, true, false); }},
     // GIF: 73 frames of 30 megapixels on a screen of one pixel.
     {"gif-73-frames-30mp-on-1px.gif", [] { return gif(1, 1, 5477, 5477, 73, false); }},
+    // PNG: a picture of one pixel, or of 1500 x 1000, whose stream runs on past its last row: 960
+    // or 512 MB of zeros, the stream finished or never ending; the same cut into IDAT chunks of one
+    // byte; a picture of one pixel whose data comes after 80,000 empty IDAT chunks, or followed by a
+    // megabyte of chunks after IEND.
+    {"png-1x1-960mb-after-rows.png", [] { return png(1, 1, Look::Grainy, {.bytesAfterRows = 960 * kMegabyte}); }},
+    {"png-1x1-960mb-never-ending.png",
+     [] { return png(1, 1, Look::Grainy, {.bytesAfterRows = 960 * kMegabyte, .streamEnds = false}); }},
+    {"png-1x1-70mb-one-byte-idats.png",
+     [] { return png(1, 1, Look::Grainy, {.bytesAfterRows = 70 * kMegabyte, .idatBytes = 1}); }},
+    {"png-1x1-80000-empty-idats.png", [] { return png(1, 1, Look::Grainy, {.emptyIdatsBefore = 80'000}); }},
+    {"png-1x1-1mb-after-end.png", [] { return png(1, 1, Look::Grainy, {.bytesAfterEnd = 1'000'000}); }},
+    {"png-1500x1000-512mb-after-rows.png",
+     [] { return png(1500, 1000, Look::Grainy, {.bytesAfterRows = 512 * kMegabyte}); }},
+    // GIF: on a screen of 173 x 173, 960 frames of one pixel, then 42 frames 65,535 pixels wide
+    // and as high as the screen; on a screen of 1000 x 1000, 30 frames of 65,535 x 457 (within the
+    // pixel budget) wholly to its right; on a screen of one pixel, 30 frames of 65,535 x 457.
+    {"gif-960-dots-then-wide-frames.gif",
+     [] { return gifOfFrames(173, 173, {{0, 0, 1, 1, 960}, {0, 0, 65535, 173, 42}}); }},
+    {"gif-30-frames-off-screen.gif", [] { return gifOfFrames(1000, 1000, {{1000, 0, 65535, 457, 30}}); }},
+    {"gif-1x1-30-wide-frames.gif", [] { return gifOfFrames(1, 1, {{0, 0, 65535, 457, 30}}); }},
     // Ordinary pictures the hostile ones are measured against, at their declared sizes: grainy
     // photos in full colour detail, progressive, Huffman- and arithmetic-coded (the costliest
     // ordinary pictures of a size), a white page, a grey one; a 16-bit interlaced PNG photo; a GIF
@@ -251,6 +306,10 @@ const std::vector<File> kFiles{
     {"ordinary-grainy-30mp-png16.png", [] { return testsupport::png16(6708, 4472, true, true); }},
     {"ordinary-grainy-64mp-png16.png", [] { return testsupport::png16(8000, 8000, true, true); }},
     {"ordinary-30mp.gif", [] { return gif(5477, 5477, 5477, 5477, 1, true); }},
+    // And ordinary pictures of one pixel and of 1500 x 1000.
+    {"ordinary-1x1.png", [] { return png(1, 1, Look::Grainy); }},
+    {"ordinary-grainy-1500x1000.png", [] { return png(1500, 1000, Look::Grainy); }},
+    {"ordinary-1x1.gif", [] { return gif(1, 1, 1, 1, 1, false); }},
 };
 
 }  // namespace

@@ -28,9 +28,13 @@ void DecodeWork::declare(std::uint64_t declaredPixels, std::uint64_t fileBytes, 
 
 DecodeWork::~DecodeWork() { lastSpent = spent_; }
 
-void DecodeWork::allowMore(std::uint64_t declaredPixels) {
-    allowance_ = saturatingAdd(allowance_, kUnitsPerSample * kColourSamples * declaredPixels);
+void DecodeWork::allowMore(std::uint64_t pixels, unsigned samplesPerPixel) {
+    const std::uint64_t samples = std::clamp(samplesPerPixel, 1u, kMaxSamples);
+    // The pixels are at most 2^32 (two 16-bit sides).
+    allowance_ = saturatingAdd(allowance_, kUnitsPerSample * samples * pixels);
 }
+
+void DecodeWork::allowExactly(std::uint64_t units) { allowance_ = saturatingAdd(allowance_, units); }
 
 bool DecodeWork::spend(std::uint64_t units) {
     spent_ = saturatingAdd(spent_, units);

@@ -45,9 +45,12 @@ public:
     DecodeWork(const DecodeWork&) = delete;
     DecodeWork& operator=(const DecodeWork&) = delete;
 
-    // A picture of several frames declares each as it comes: its pixels, of full colour, add to
-    // the allowance.
-    void allowMore(std::uint64_t declaredPixels);
+    // A picture of several frames declares each as it comes: the pixels its decoding will make,
+    // of `samplesPerPixel` samples each, add to the allowance (never pixels it passes over).
+    void allowMore(std::uint64_t pixels, unsigned samplesPerPixel);
+    // Work whose cost is fixed by what the decoding makes, not by its data (a frame's picture
+    // copied out of its canvas), is allowed as it is counted.
+    void allowExactly(std::uint64_t units);
     // Adds work done; false once the work passes the allowance (the decoding is then to stop).
     bool spend(std::uint64_t units);
     std::uint64_t spent() const { return spent_; }

@@ -211,8 +211,10 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
         rect.width = static_cast<int>(std::min<std::uint64_t>(frameWidth, width - rect.left));
         rect.height = static_cast<int>(std::min<std::uint64_t>(frameHeight, height - rect.top));
 
-        // Rows in file order; interlaced frames come in four passes. Those below the screen's bottom
-        // are not decoded: once the last row on the screen is read, the frame's data is passed over.
+        // Rows in file order; interlaced frames come in four passes. Only the frame's part on the
+        // screen is decoded: nothing of a frame wholly off it, and of one that reaches past its
+        // right or bottom edge, the data up to its last pixel on the screen (every row before that
+        // one whole, as the rows follow each other in the data); the rest is passed over unread.
         std::vector<int> rows;
         rows.reserve(frameHeight);
         if (desc.Interlace) {
@@ -222,17 +224,20 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
         } else {
             for (int y = 0; y < static_cast<int>(frameHeight); ++y) rows.push_back(y);
         }
-        std::size_t rowsToRead = rows.size();
+        std::size_t rowsToRead = rect.width > 0 ? rows.size() : 0;
         while (rowsToRead > 0 && rows[rowsToRead - 1] >= rect.height) --rowsToRead;
-        // What the frame costs is known from its header: its rows on the screen decoded whole and
-        // the canvas made. A frame far larger than its screen, or whose data can't make the pixels
-        // it declares, costs nothing.
-        const std::uint64_t pixelsToDecode = rowsToRead * frameWidth;
+        const std::uint64_t pixelsToDecode = rowsToRead > 0 ? (rowsToRead - 1) * frameWidth + std::uint64_t(rect.width) : 0;
+        // What the frame costs is known from its header: its pixels decoded up to its last one on
+        // the screen, and its picture made. Its allowance grows by its pixels on the screen (one
+        // sample each, an index into its colours) and by the picture made, never by the screen's
+        // pixels it leaves as they are nor by those it passes over. A frame whose data can't make
+        // the pixels it declares costs nothing.
         if (pixelsToDecode > mostPixelsOf(frameDataBytes(source, source.pos))) {
             result.error = "GIF: a frame has less data than its pixels need";
             break;
         }
-        work.allowMore(canvasPixels);
+        work.allowMore(std::uint64_t(rect.width) * std::uint64_t(rect.height), 1);
+        work.allowExactly(canvasPixels * kUnitsPerPixelMade);
         if (!work.spend(pixelsToDecode * kUnitsPerPixelDecoded + canvasPixels * kUnitsPerPixelMade)) {
             result.error = std::string("GIF: ") + DecodeWork::kRefusal;
             break;
@@ -241,7 +246,8 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
         bool ok = true;
         for (std::size_t i = 0; i < rowsToRead; ++i) {
             const int row = rows[i];
-            if (DGifGetLine(gif.get(), line.data(), static_cast<int>(frameWidth)) != GIF_OK) {
+            const int length = i + 1 < rowsToRead ? static_cast<int>(frameWidth) : rect.width;
+            if (DGifGetLine(gif.get(), line.data(), length) != GIF_OK) {
                 ok = false;
                 break;
             }
@@ -255,8 +261,9 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
                 target[x] = 0xFF000000u | (std::uint32_t(c.Red) << 16) | (std::uint32_t(c.Green) << 8) | c.Blue;
             }
         }
-        // The rows below the screen: their data passed over unread.
-        for (GifByteType* block = nullptr; ok && rowsToRead < rows.size();) {
+        // The rest of the frame's data passed over unread (giflib passes over it itself once every
+        // pixel of the frame is decoded).
+        for (GifByteType* block = nullptr; ok && pixelsToDecode < frameWidth * frameHeight;) {
             if (DGifGetCodeNext(gif.get(), &block) != GIF_OK) ok = false;
             else if (!block) break;
         }

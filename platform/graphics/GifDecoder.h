@@ -13,9 +13,11 @@ namespace platform {
 // truncated or oversized file is an error text, never a crash: the canvas, every frame's rectangle
 // and the frames taken together (frames × canvas pixels) must stay within the pixel budget, checked
 // before the pixels of the next frame are taken. Only the part of a frame on the screen is decoded
-// (its rows below the screen are passed over); a frame whose data can't make the pixels it declares
-// is refused before it is decoded, and so is one whose work, with the frames' before it, passes the
-// allowance of the frames made (DecodeWork): a frame far larger than its screen costs nothing.
+// (its data up to its last pixel on the screen; a frame wholly off the screen is passed over); a
+// frame whose data can't make the pixels it declares is refused before it is decoded, and so is one
+// whose work, with the frames' before it, passes the allowance of the pixels the frames put on the
+// screen (DecodeWork): a frame far larger than its screen costs nothing, and one far wider than its
+// screen costs what its rows reaching past the screen cost, within that allowance.
 class GifDecoder {
 public:
     struct Options {

@@ -472,16 +472,25 @@ struct PngSource {
     DecodeWork* work = nullptr;
     std::uint64_t unitsPerRowByte = 0;
     png_uint_32 width = 0;
+    png_uint_32 height = 0;
     bool interlaced = false;
+    // Set once the rows are being read; set when the read stopped after the last row.
+    bool readingRows = false;
+    bool stoppedAfterRows = false;
 };
 
-// The most memory libpng held at once in the last PNG decoding on this thread.
+// The most memory libpng held at once in the last PNG decoding on this thread, and the bytes of its
+// file it read.
 thread_local std::size_t lastPngPeakBytes = 0;
+thread_local std::size_t lastPngBytesRead = 0;
 
-// Keeps the peak of one decoding once it is over, whichever way it ends.
+// Keeps the peak and the bytes read of one decoding once it is over, whichever way it ends.
 struct PngPeakRecord {
     const PngSource& source;
-    ~PngPeakRecord() { lastPngPeakBytes = source.peak; }
+    ~PngPeakRecord() {
+        lastPngPeakBytes = source.peak;
+        lastPngBytesRead = source.position;
+    }
 };
 
 // The most libpng may take in one piece: a chunk's data is never longer than the bytes given.
@@ -511,11 +520,33 @@ void pngFree(png_structp png, png_voidp pointer) {
     std::free(pointer);
 }
 
+// Work units (see DecodeWork) for each read of the file libpng makes (a chunk's header, its CRC, a
+// piece of its data) and for each byte it reads (checked against the chunk's CRC).
+constexpr std::uint64_t kPngUnitsPerRead = 40;
+constexpr std::uint64_t kPngUnitsPerByteRead = 2;
+
+// Whether libpng has read the picture's every row (of an interlaced picture, the last pass's).
+bool everyPngRowRead(png_structp png, const PngSource& source) {
+    if (!source.readingRows) return false;
+    return png_get_current_pass_number(png) > 6 ||
+           (!source.interlaced && png_get_current_row_number(png) >= source.height);
+}
+
 void pngRead(png_structp png, png_bytep target, png_size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    // Once the last row is made, nothing more is read: libpng would inflate the rest of the
+    // picture's data to the end of its stream, however long it runs past the rows, and then read
+    // the chunks after it, none of which the picture needs. The read stops here (readPngRow
+    // catches the stop).
+    if (everyPngRowRead(png, *source)) {
+        source->stoppedAfterRows = true;
+        png_error(png, "stopped after the last row");
+    }
     if (length > source->size - source->position) png_error(png, "the data ends before the picture does");
     std::memcpy(target, source->data + source->position, length);
     source->position += length;
+    if (source->work && !source->work->spend(kPngUnitsPerRead + length * kPngUnitsPerByteRead))
+        png_error(png, DecodeWork::kRefusal);
 }
 
 void pngError(png_structp png, png_const_charp text) {
@@ -528,6 +559,9 @@ void pngWarning(png_structp, png_const_charp) {}
 
 // Work units (see DecodeWork) for each byte of a row libpng inflates, unfilters and converts.
 constexpr std::uint64_t kPngUnitsPerRowByte = 4;
+// The picture data libpng reads at once (its own default is 8 KB): what it inflates of the piece
+// read last, after the last row, is at most about a thousand times this.
+constexpr std::size_t kPngDataReadBytes = 1024;
 
 // libpng's row callback: after each row read (of an interlaced picture, each row of a pass, which
 // holds that pass's columns), its work is counted and the decoding stopped past its allowance.
@@ -537,6 +571,24 @@ void pngRowRead(png_structp png, png_uint_32, int pass) {
     const std::uint64_t columns =
         !source->interlaced || pass < 0 || pass > 6 ? source->width : PNG_PASS_COLS(source->width, pass);
     if (!source->work->spend(columns * source->unitsPerRowByte)) png_error(png, DecodeWork::kRefusal);
+}
+
+// Reads one row (of a picture read pass by pass, one row of a pass). The read of the last one stops
+// as it is made (see pngRead): libpng's error jump then comes back here, the picture whole, and
+// the decoding goes on without it; any other error goes on to the decoding's own jump.
+void readPngRow(png_structp png, png_bytep row, PngSource& source) {
+    std::jmp_buf decoding;
+    std::memcpy(&decoding, png_jmpbuf(png), sizeof decoding);
+    if (setjmp(png_jmpbuf(png))) {
+        std::memcpy(png_jmpbuf(png), &decoding, sizeof decoding);
+        if (!source.stoppedAfterRows) png_longjmp(png, 1);
+        // libpng counts a row once it is done with it: the last one, at most the picture's width.
+        if (source.work && !source.work->spend(std::uint64_t(source.width) * source.unitsPerRowByte))
+            png_error(png, DecodeWork::kRefusal);
+        return;
+    }
+    png_read_row(png, row, nullptr);
+    std::memcpy(png_jmpbuf(png), &decoding, sizeof decoding);
 }
 
 // Adds a pixel, its colour premultiplied by its alpha, to the sums of the pixel made of its block.
@@ -562,11 +614,11 @@ unsigned blockPixels(png_uint_32 width, png_uint_32 height, unsigned denom, png_
 // Reads a non-interlaced picture row by row into a surface `denom` times smaller each way: each
 // pixel made is the average of its block of denom × denom pixels (fewer at the right and bottom
 // edges), in premultiplied colour. Only one row of the picture is held at a time.
-void readPngReduced(png_structp png, png_uint_32 width, png_uint_32 height, unsigned denom, unsigned char* row,
-                    std::uint32_t* sums, unsigned char* pixels, int stride) {
+void readPngReduced(png_structp png, PngSource& source, png_uint_32 width, png_uint_32 height, unsigned denom,
+                    unsigned char* row, std::uint32_t* sums, unsigned char* pixels, int stride) {
     const png_uint_32 outWidth = (width + denom - 1) / denom;
     for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, row, nullptr);
+        readPngRow(png, row, source);
         const unsigned char* p = row;
         for (png_uint_32 x = 0; x < width; ++x, p += 4) addPremultiplied(p, sums + std::size_t(x / denom) * 4);
         if ((y + 1) % denom != 0 && y + 1 != height) continue;
@@ -583,14 +635,15 @@ void readPngReduced(png_structp png, png_uint_32 width, png_uint_32 height, unsi
 // picture: the sums of every pixel made are kept until the last pass (two bytes a channel, as a
 // block of at most 8 × 8 pixels of at most 255 adds up to less than 65,536), twice the memory of
 // the picture made. Only one row of a pass is held at a time.
-void readPngInterlacedReduced(png_structp png, png_uint_32 width, png_uint_32 height, unsigned denom,
-                              unsigned char* row, std::uint16_t* sums, unsigned char* pixels, int stride) {
+void readPngInterlacedReduced(png_structp png, PngSource& source, png_uint_32 width, png_uint_32 height,
+                              unsigned denom, unsigned char* row, std::uint16_t* sums, unsigned char* pixels,
+                              int stride) {
     const png_uint_32 outWidth = (width + denom - 1) / denom, outHeight = (height + denom - 1) / denom;
     for (int pass = 0; pass < 7; ++pass) {
         const png_uint_32 columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
         if (columns == 0 || rows == 0) continue;  // libpng skips such a pass too
         for (png_uint_32 r = 0; r < rows; ++r) {
-            png_read_row(png, row, nullptr);
+            readPngRow(png, row, source);
             const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
             std::uint16_t* sumRow = sums + std::size_t(y / denom) * outWidth * 4;
             const unsigned char* p = row;
@@ -649,7 +702,10 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     out.work.declare(std::uint64_t(width) * height, size);
     source.work = &out.work;
     source.width = width;
+    source.height = height;
     source.interlaced = interlaced;
+    // What was read before the header declared the allowance (the chunks before the picture data).
+    if (!out.work.spend(source.position * kPngUnitsPerByteRead)) png_error(png, DecodeWork::kRefusal);
     // The bytes of a pixel as stored (up to eight: 16-bit colour with alpha), each inflated,
     // unfiltered and converted.
     source.unitsPerRowByte = kPngUnitsPerRowByte *
@@ -679,8 +735,12 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     // Reduced, an interlaced picture's passes are read as they come, each pixel added where it falls.
     const bool passByPass = interlaced && denom > 1;
     if (!passByPass) png_set_interlace_handling(png);
+    // The picture data is read in small pieces, so that what libpng inflates of the last piece
+    // after the last row (before the read stops, see pngRead) stays small.
+    png_set_compression_buffer_size(png, kPngDataReadBytes);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unsupported pixel layout");
+    source.readingRows = true;
     // What the decoding holds beside libpng's own buffers: the picture made and, read reduced
     // pass by pass, the sums of its pixels.
     const std::uint64_t outPixels = std::uint64_t((width + denom - 1) / denom) * ((height + denom - 1) / denom);
@@ -695,13 +755,14 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
                                  : std::calloc(std::size_t(outWidth) * 4, sizeof(std::uint32_t));
         if (!surface || !reducedRow || !reducedSums) png_error(png, "out of memory");
         if (passByPass) {
-            readPngInterlacedReduced(png, width, height, denom, reducedRow, static_cast<std::uint16_t*>(reducedSums),
-                                     cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+            readPngInterlacedReduced(png, source, width, height, denom, reducedRow,
+                                     static_cast<std::uint16_t*>(reducedSums), cairo_image_surface_get_data(surface),
+                                     cairo_image_surface_get_stride(surface));
         } else {
-            readPngReduced(png, width, height, denom, reducedRow, static_cast<std::uint32_t*>(reducedSums),
+            readPngReduced(png, source, width, height, denom, reducedRow, static_cast<std::uint32_t*>(reducedSums),
                            cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
         }
-        png_read_end(png, nullptr);
+        // Nothing after the last row is read (see pngRead).
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(reducedRow);
         std::free(reducedSums);
@@ -709,8 +770,9 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
         out.surface = surface;
         return;
     }
-    // png_read_image writes every row whole (four bytes a pixel, as checked above); an interlaced
-    // picture's passes each write their own pixels, so its surface starts cleared.
+    // Every row is written whole (four bytes a pixel, as checked above); an interlaced picture's
+    // passes each write their own pixels (libpng goes over every row in each of its seven passes),
+    // so its surface starts cleared.
     surface = surfaceForDecoding(static_cast<int>(width), static_cast<int>(height), interlaced);
     if (!surface) png_error(png, "out of memory");
     unsigned char* pixels = cairo_image_surface_get_data(surface);
@@ -718,8 +780,10 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     rows = static_cast<png_bytep*>(std::calloc(height, sizeof(png_bytep)));
     if (!rows) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + std::size_t(y) * stride;
-    png_read_image(png, rows);
-    png_read_end(png, nullptr);
+    const int passes = interlaced ? 7 : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) readPngRow(png, rows[y], source);
+    // Nothing after the last row is read (see pngRead).
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(rows);
     // cairo keeps colour premultiplied by alpha.
@@ -745,6 +809,7 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
 }  // namespace
 
 std::size_t ImageCodec::lastPngDecoderPeakBytesForTesting() { return lastPngPeakBytes; }
+std::size_t ImageCodec::lastPngBytesReadForTesting() { return lastPngBytesRead; }
 std::uint64_t ImageCodec::lastJpegDecoderStepsForTesting() { return lastJpegSteps; }
 
 ImageCodec::Format ImageCodec::sniff(std::string_view bytes) {

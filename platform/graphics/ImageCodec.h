@@ -25,7 +25,8 @@ namespace platform {
 // its declared size, which an ordinary picture of that size never comes near. A JPEG file whose
 // scans' headers already show more work is refused before its memory is taken; so is a file cut
 // short or whose scans leave a coefficient unsent (read from its markers), and one of hundreds of
-// scans. A picture whose data ends before its last row is refused. JPEG pictures come out upright:
+// scans. A picture whose data ends before its last row is refused; nothing after its last row is
+// read (a PNG's stream may run on far past it). JPEG pictures come out upright:
 // their EXIF orientation is applied.
 class ImageCodec {
 public:
@@ -75,6 +76,9 @@ public:
     // The most memory libpng held at once in the last PNG decoding on the calling thread (its own
     // structures and chunk buffers, not the picture's pixels), for checks of hostile pictures.
     static std::size_t lastPngDecoderPeakBytesForTesting();
+    // The bytes of its file the last PNG decoding on the calling thread read (none after the
+    // picture's last row).
+    static std::size_t lastPngBytesReadForTesting();
     // The steps the last JPEG decoding on the calling thread took (calls of libjpeg's progress
     // monitor: rows of coefficient blocks read from its scans and rows of pixels made).
     static std::uint64_t lastJpegDecoderStepsForTesting();

@@ -1,7 +1,8 @@
 // Pictures as they arrive from servers and files: PNG, JPEG and GIF bytes decoded under a pixel
 // budget (small here, so that each input stays quick), their work counted as they decode: it never
 // passes the allowance of their declared size by more than a step. A picture that decodes is
-// encoded as PNG and must decode again to the same size; JPEG pictures also go through every EXIF
+// encoded as PNG and must decode again to the same size; a PNG picture needs nothing after what
+// its decoding read (cut there, it decodes the same); JPEG pictures also go through every EXIF
 // orientation; a GIF is decoded as a still and as an animation.
 #include <cstdint>
 #include <string_view>
@@ -53,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(withinAllowance(size));
     if (!result.ok()) return 0;
     FUZZ_CHECK(format != ImageCodec::Format::Unknown);
+    if (format == ImageCodec::Format::PNG) {
+        const std::size_t read = ImageCodec::lastPngBytesReadForTesting();
+        FUZZ_CHECK(read <= size);
+        const auto cut = ImageCodec::decode(bytes.substr(0, read), options);
+        FUZZ_CHECK(cut.ok());
+        FUZZ_CHECK(cut.image.pixelWidth() == result.image.pixelWidth());
+        FUZZ_CHECK(cut.image.pixelHeight() == result.image.pixelHeight());
+    }
 
     const auto png = ImageCodec::encodePNG(result.image);
     FUZZ_CHECK(png.has_value());

@@ -212,3 +212,125 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A GIF of frames of one colour on a screen of screenWidth × screenHeight: each of `frames` lies
+// at (left, top), width × height, and comes `times` in a row.
+struct GifFrame {
+    int left, top, width, height, times;
+};
+std::string gifOfFrames(int screenWidth, int screenHeight, const std::vector<GifFrame>& frames) {
+    std::string out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, appendGif, &error);
+    const GifColorType palette[2] = {{255, 255, 255}, {20, 20, 20}};
+    ColorMapObject* map = GifMakeMapObject(2, palette);
+    EGifPutScreenDesc(gif, screenWidth, screenHeight, 1, 0, map);
+    std::vector<GifPixelType> line;
+    for (const GifFrame& frame : frames) {
+        line.assign(static_cast<std::size_t>(frame.width), 1);
+        for (int i = 0; i < frame.times; ++i) {
+            EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, nullptr);
+            for (int y = 0; y < frame.height; ++y) EGifPutLine(gif, line.data(), frame.width);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+}  // namespace
+
+// Work that makes no pixel is never done, on every path a picture is decoded on: a PNG's data after
+// its last row is not read (so not inflated, however far its stream runs past the rows), nor are
+// the chunks after it; a GIF frame is decoded only up to its last pixel on the screen, and its
+// allowance grows only by the pixels it puts there. What is done is counted.
+TEST_F(DecodeWorkTest, WorkThatMakesNoPixelIsNeverDone) {
+    using testsupport::handMadePng;
+    constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
+    // What libpng reads before and around one pixel's row: the signature, the header, and a piece
+    // of the picture data (a kilobyte) with its chunk's header.
+    constexpr std::size_t kReadForOnePixel = 33 + 12 + 1024 + 64;
+    struct Case {
+        std::string what;
+        std::string bytes;
+        std::vector<std::string> paths;  // "still" and "frames" for a GIF
+        std::string error;               // what the refusal says; empty: the picture decodes
+        std::uint64_t mostSpent;         // the most work the decoding may count
+        std::size_t mostRead = ~std::size_t{0};  // of a PNG, the most bytes of its file read
+        std::size_t frames = 1;                  // of a GIF decoded whole
+    };
+    const std::vector<std::string> pngPaths{"reader", "thumbnail", "album", "sticker"};
+    const std::vector<std::string> gifPaths{"still", "frames"};
+    const std::string ordinaryDot = handMadePng(1, 1, Look::Grainy, {});
+    // One pixel counts a few hundred units (its reads and its row).
+    constexpr std::uint64_t kDotWork = 5'000;
+    // On a screen of 100 x 100, 200 frames of one pixel, then 10 frames 65,535 wide and as high as
+    // the screen: each of those decodes 6.5 million pixels, far more than the pixels it puts on
+    // the screen pay for. Their allowance: the file's, and the pixels the frames put on the screen
+    // and make; and the frame refused is counted, not decoded (four units a pixel).
+    const std::string dotsThenWide = gifOfFrames(100, 100, {{0, 0, 1, 1, 200}, {0, 0, 65535, 100, 10}});
+    const std::uint64_t dotsThenWideMost = DecodeWork::allowance(0, dotsThenWide.size()) +
+                                           DecodeWork::kUnitsPerSample * (200 + 10 * 10'000) + 2 * 10'000 * 210 +
+                                           4 * 65535 * 100;
+    const std::vector<Case> cases{
+        {"an ordinary PNG of one pixel", ordinaryDot, pngPaths, "", kDotWork, ordinaryDot.size()},
+        {"a PNG of one pixel whose stream runs on for 64 MB", handMadePng(1, 1, Look::Grainy, {.bytesAfterRows = 64 * kMegabyte}),
+         pngPaths, "", kDotWork, kReadForOnePixel},
+        {"a PNG of one pixel whose stream never ends",
+         handMadePng(1, 1, Look::Grainy, {.bytesAfterRows = 16 * kMegabyte, .streamEnds = false}), pngPaths, "", kDotWork,
+         kReadForOnePixel},
+        {"a PNG of one pixel whose stream of 8 MB comes in chunks of one byte",
+         handMadePng(1, 1, Look::Grainy, {.bytesAfterRows = 8 * kMegabyte, .idatBytes = 1}), pngPaths, "", kDotWork,
+         kReadForOnePixel},
+        {"a PNG of one pixel with a megabyte after its end",
+         handMadePng(1, 1, Look::Grainy, {.bytesAfterEnd = 1'000'000}), pngPaths, "", kDotWork, ordinaryDot.size()},
+        // Each empty chunk is read, and counted as it is read.
+        {"a PNG of one pixel after 5,000 empty data chunks", handMadePng(1, 1, Look::Grainy, {.emptyIdatsBefore = 5'000}),
+         pngPaths, "", kDotWork + 5'000 * 150, ordinaryDot.size() + 5'000 * 12},
+        // Over the thumbnail's budget, read reduced row by row, and pass by pass when interlaced.
+        {"a PNG of 1200 x 1000 whose stream runs on for 64 MB",
+         handMadePng(1200, 1000, Look::Plain, {.bytesAfterRows = 64 * kMegabyte}), pngPaths, "", 20'000'000, 200'000},
+        {"an interlaced PNG of 1200 x 1000 whose stream runs on for 64 MB",
+         handMadePng(1200, 1000, Look::Plain, {.bytesAfterRows = 64 * kMegabyte, .interlaced = true}), pngPaths, "",
+         20'000'000, 200'000},
+        {"an interlaced PNG of 3 x 3 whose stream runs on for 64 MB",
+         handMadePng(3, 3, Look::Grainy, {.bytesAfterRows = 64 * kMegabyte, .interlaced = true}), pngPaths, "", kDotWork,
+         kReadForOnePixel + 64},
+        {"200 frames of one pixel, then 10 frames 65,535 wide", dotsThenWide, {"frames"}, "more work", dotsThenWideMost},
+        {"the same, its first frame", dotsThenWide, {"still"}, "", 2 * 10'000 + 4},
+        // Wholly off the screen: right of it, below it. Nothing of them is decoded.
+        {"20 frames of 5000 x 100 right of a screen of 100 x 100", gifOfFrames(100, 100, {{100, 0, 5000, 100, 20}}),
+         gifPaths, "", 20 * 2 * 10'000, ~std::size_t{0}, 20},
+        {"20 frames of 100 x 5000 below a screen of 100 x 100", gifOfFrames(100, 100, {{0, 100, 100, 5000, 20}}),
+         gifPaths, "", 20 * 2 * 10'000, ~std::size_t{0}, 20},
+        // On a screen of one pixel, frames 65,535 wide: one pixel of each decoded.
+        {"20 frames of 65,535 x 4 on a screen of one pixel", gifOfFrames(1, 1, {{0, 0, 65535, 4, 20}}), gifPaths, "",
+         20 * (4 + 2), ~std::size_t{0}, 20},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& pathName : c.paths) {
+            const std::string where = c.what + " on the " + pathName + " path";
+            std::string error;
+            std::size_t frames = 0;
+            if (pathName == "frames" || pathName == "still") {
+                const auto r = pathName == "frames" ? GifDecoder::decodeAnimated(c.bytes) : GifDecoder::decodeStill(c.bytes);
+                error = r.error;
+                frames = r.animation.frameCount();
+            } else {
+                for (const DecodePath& path : decodePaths())
+                    if (path.name == pathName) error = ImageCodec::decode(c.bytes, path.options).error;
+            }
+            const std::uint64_t spent = DecodeWork::lastSpentOnThisThread();
+            if (c.error.empty()) {
+                EXPECT_EQ(error, "") << where;
+            } else {
+                EXPECT_NE(error.find(c.error), std::string::npos) << where << ": " << error;
+            }
+            EXPECT_LE(spent, c.mostSpent) << where;
+            if (pathName == "frames" && c.error.empty()) EXPECT_EQ(frames, c.frames) << where;
+            if (!GifDecoder::isGif(c.bytes)) EXPECT_LE(ImageCodec::lastPngBytesReadForTesting(), c.mostRead) << where;
+        }
+    }
+}
