@@ -264,6 +264,10 @@ TEST_F(DecodeWorkTest, WorkThatMakesNoPixelIsNeverDone) {
     const std::vector<std::string> pngPaths{"reader", "thumbnail", "album", "sticker"};
     const std::vector<std::string> gifPaths{"still", "frames"};
     const std::string ordinaryDot = handMadePng(1, 1, Look::Grainy, {});
+    // Of a larger picture, what its own file holds and a piece of the data after its rows.
+    const std::size_t pictureRead = handMadePng(1200, 1000, Look::Plain, {}).size() + kReadForOnePixel;
+    const std::size_t interlacedRead =
+        handMadePng(1200, 1000, Look::Plain, {.interlaced = true}).size() + kReadForOnePixel;
     // One pixel counts a few hundred units (its reads and its row).
     constexpr std::uint64_t kDotWork = 5'000;
     // On a screen of 100 x 100, 200 frames of one pixel, then 10 frames 65,535 wide and as high as
@@ -291,10 +295,10 @@ TEST_F(DecodeWorkTest, WorkThatMakesNoPixelIsNeverDone) {
          pngPaths, "", kDotWork + 5'000 * 150, ordinaryDot.size() + 5'000 * 12},
         // Over the thumbnail's budget, read reduced row by row, and pass by pass when interlaced.
         {"a PNG of 1200 x 1000 whose stream runs on for 64 MB",
-         handMadePng(1200, 1000, Look::Plain, {.bytesAfterRows = 64 * kMegabyte}), pngPaths, "", 20'000'000, 200'000},
+         handMadePng(1200, 1000, Look::Plain, {.bytesAfterRows = 64 * kMegabyte}), pngPaths, "", 20'000'000, pictureRead},
         {"an interlaced PNG of 1200 x 1000 whose stream runs on for 64 MB",
          handMadePng(1200, 1000, Look::Plain, {.bytesAfterRows = 64 * kMegabyte, .interlaced = true}), pngPaths, "",
-         20'000'000, 200'000},
+         20'000'000, interlacedRead},
         {"an interlaced PNG of 3 x 3 whose stream runs on for 64 MB",
          handMadePng(3, 3, Look::Grainy, {.bytesAfterRows = 64 * kMegabyte, .interlaced = true}), pngPaths, "", kDotWork,
          kReadForOnePixel + 64},
