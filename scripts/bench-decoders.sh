@@ -23,6 +23,7 @@ rm -rf "$old/src" && mkdir -p "$old/src"
 git -C "$root" archive "$earlier" | tar -x -C "$old/src"
 cp -r "$root/benchmarks/graphics" "$old/src/benchmarks/"
 cp "$root/tests/support/JpegCompressor.h" "$root/tests/support/OrdinaryPictures.h" "$root/tests/support/PngFiles.h" \
+  "$root/tests/support/GifFiles.h" \
   "$old/src/tests/support/"
 grep -q 'add_subdirectory(graphics)' "$old/src/benchmarks/CMakeLists.txt" ||
   echo 'add_subdirectory(graphics)' >>"$old/src/benchmarks/CMakeLists.txt"

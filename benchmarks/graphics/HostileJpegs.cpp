@@ -16,6 +16,7 @@
 
 #include <gif_lib.h>
 
+#include "tests/support/GifFiles.h"
 #include "tests/support/JpegCompressor.h"
 #include "tests/support/OrdinaryPictures.h"
 #include "tests/support/PngFiles.h"
@@ -114,16 +115,13 @@ using testsupport::cutInLastScan;
 using testsupport::withDeclaredSize;
 using testsupport::lastSet;
 using testsupport::lastOne;
+using testsupport::appendGifBytes;
+using testsupport::gifOfFrames;
 
 // The file cut halfway through its last scan's data, nothing after it.
 std::string cutInLastScanWithoutEnd(const std::string& jpeg) {
     const std::string cut = cutInLastScan(jpeg);
     return cut.substr(0, cut.size() - 2);
-}
-
-int appendGifBytes(GifFileType* gif, const GifByteType* data, int length) {
-    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
-    return length;
 }
 
 // A GIF of `frames` frames of frameWidth × frameHeight pixels, of one colour or grainy, on a screen
@@ -152,34 +150,6 @@ std::string gif(int screenWidth, int screenHeight, int frameWidth, int frameHeig
     GifFreeMapObject(map);
     std::string file = out.substr(0, frameStart);
     for (int i = 0; i < frames; ++i) file += frame;
-    return file + ";";
-}
-
-// A frame of a GIF: where it lies on the screen, its size, and how many times it comes in a row.
-struct GifFrame {
-    int left, top, width, height, times;
-};
-
-// A GIF of one-coloured frames on a screen of screenWidth × screenHeight: each frame's data written
-// once and repeated as it asks.
-std::string gifOfFrames(int screenWidth, int screenHeight, const std::vector<GifFrame>& frames) {
-    std::string out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, appendGifBytes, &error);
-    const GifColorType palette[2] = {{255, 255, 255}, {20, 20, 20}};
-    ColorMapObject* map = GifMakeMapObject(2, palette);
-    EGifPutScreenDesc(gif, screenWidth, screenHeight, 1, 0, map);
-    std::string file = out;
-    for (const GifFrame& frame : frames) {
-        const std::size_t start = out.size();
-        EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, nullptr);
-        std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width), 1);
-        for (int y = 0; y < frame.height; ++y) EGifPutLine(gif, line.data(), frame.width);
-        const std::string bytes = out.substr(start);
-        for (int i = 0; i < frame.times; ++i) file += bytes;
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
     return file + ";";
 }
 

@@ -20,6 +20,7 @@
 #include "platform/graphics/GifDecoder.h"
 #include "platform/graphics/ImageCodec.h"
 #include "tests/platform/graphics/DecodePaths.h"
+#include "tests/support/GifFiles.h"
 #include "tests/support/JpegCompressor.h"
 #include "tests/support/OrdinaryPictures.h"
 #include "tests/support/PngFiles.h"
@@ -34,6 +35,7 @@ using testsupport::decodePaths;
 using testsupport::Look;
 using testsupport::OrdinaryJpeg;
 using testsupport::fixture;
+using testsupport::gifOfFrames;
 using testsupport::pixelDifference;
 using testsupport::Sampling;
 
@@ -107,30 +109,6 @@ std::string withPngSize(std::string png, std::uint32_t width, std::uint32_t heig
     return png;
 }
 
-int appendGif(GifFileType* gif, const GifByteType* data, int length) {
-    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
-    return length;
-}
-
-// A GIF of `frames` frames of one colour, frameWidth × frameHeight, on a screen of screenWidth ×
-// screenHeight.
-std::string plainGif(int screenWidth, int screenHeight, int frameWidth, int frameHeight, int frames) {
-    std::string out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, appendGif, &error);
-    const GifColorType palette[2] = {{255, 255, 255}, {20, 20, 20}};
-    ColorMapObject* map = GifMakeMapObject(2, palette);
-    EGifPutScreenDesc(gif, screenWidth, screenHeight, 1, 0, map);
-    std::vector<GifPixelType> line(static_cast<std::size_t>(frameWidth), 1);
-    for (int f = 0; f < frames; ++f) {
-        EGifPutImageDesc(gif, 0, 0, frameWidth, frameHeight, false, nullptr);
-        for (int y = 0; y < frameHeight; ++y) EGifPutLine(gif, line.data(), frameWidth);
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return out;
-}
-
 // Hostile pictures on every path they are asked on: each refused before its work where its headers
 // show it (nothing spent), and stopped within the allowance of its declared size where they don't
 // (or decoded within it, when it costs no more than an ordinary picture of its size). A frame of a
@@ -151,7 +129,7 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
     const std::string declared43800 = testsupport::withDeclaredSize(bigGrey, 43800, 43800);
     const std::string png = testsupport::png16(64, 64, true, false);
     // A frame of 16 megapixels whose data is cut to 300 bytes, its end and the file's added.
-    const std::string shortFrame = plainGif(4000, 4000, 4000, 4000, 1).substr(0, 300) + std::string("\0;", 2);
+    const std::string shortFrame = gifOfFrames(4000, 4000, {{0, 0, 4000, 4000, 1}}).substr(0, 300) + std::string("\0;", 2);
 
     struct Case {
         std::string what;
@@ -183,7 +161,7 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
         {"a PNG declaring 20000 x 20000", withPngSize(png, 20000, 20000), 20000ull * 20000, 3, {"reader", "thumbnail"},
          "camera", 0},
         {"a GIF frame of 4000 x 4000 in 300 bytes", shortFrame, 4000ull * 4000, 3, {"frames"}, "less data", 0},
-        {"a GIF of 40 frames of 3000 x 3000 on a screen of one pixel", plainGif(1, 1, 3000, 3000, 40), 1, 3, {"frames"}, "",
+        {"a GIF of 40 frames of 3000 x 3000 on a screen of one pixel", gifOfFrames(1, 1, {{0, 0, 3000, 3000, 40}}), 1, 3, {"frames"}, "",
          40 * gifFrameRow},
     };
     for (const Case& c : cases) {
@@ -209,35 +187,6 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
             EXPECT_LE(spent, std::min(c.mostSpent, allowance + allowance / 100)) << where;
         }
     }
-}
-
-}  // namespace
-
-namespace {
-
-// A GIF of frames of one colour on a screen of screenWidth × screenHeight: each of `frames` lies
-// at (left, top), width × height, and comes `times` in a row.
-struct GifFrame {
-    int left, top, width, height, times;
-};
-std::string gifOfFrames(int screenWidth, int screenHeight, const std::vector<GifFrame>& frames) {
-    std::string out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, appendGif, &error);
-    const GifColorType palette[2] = {{255, 255, 255}, {20, 20, 20}};
-    ColorMapObject* map = GifMakeMapObject(2, palette);
-    EGifPutScreenDesc(gif, screenWidth, screenHeight, 1, 0, map);
-    std::vector<GifPixelType> line;
-    for (const GifFrame& frame : frames) {
-        line.assign(static_cast<std::size_t>(frame.width), 1);
-        for (int i = 0; i < frame.times; ++i) {
-            EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, nullptr);
-            for (int y = 0; y < frame.height; ++y) EGifPutLine(gif, line.data(), frame.width);
-        }
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return out;
 }
 
 }  // namespace

@@ -260,12 +260,7 @@ std::string bigEndian32(std::uint32_t value) {
                   static_cast<int>(value >> 8 & 0xFF), static_cast<int>(value & 0xFF)});
 }
 
-// A whole PNG chunk: length, type, data and the CRC of type and data.
-std::string pngChunk(const std::string& type, const std::string& data) {
-    const std::string typed = type + data;
-    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
-    return bigEndian32(static_cast<std::uint32_t>(data.size())) + typed + bigEndian32(static_cast<std::uint32_t>(crc));
-}
+using testsupport::pngChunk;
 
 // More than libpng needs for a small picture (its structures, the inflate window, a few rows), and
 // far less than one large chunk or one inflated text.
