@@ -474,6 +474,8 @@ struct PngSource {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     bool interlaced = false;
+    // The reads libpng made.
+    std::uint64_t reads = 0;
     // Set once the rows are being read; set when the read stopped after the last row.
     bool readingRows = false;
     bool stoppedAfterRows = false;
@@ -545,6 +547,7 @@ void pngRead(png_structp png, png_bytep target, png_size_t length) {
     if (length > source->size - source->position) png_error(png, "the data ends before the picture does");
     std::memcpy(target, source->data + source->position, length);
     source->position += length;
+    ++source->reads;
     if (source->work && !source->work->spend(kPngUnitsPerRead + length * kPngUnitsPerByteRead))
         png_error(png, DecodeWork::kRefusal);
 }
@@ -705,7 +708,8 @@ void decodePng(const unsigned char* data, std::size_t size, std::uint64_t maxPix
     source.height = height;
     source.interlaced = interlaced;
     // What was read before the header declared the allowance (the chunks before the picture data).
-    if (!out.work.spend(source.position * kPngUnitsPerByteRead)) png_error(png, DecodeWork::kRefusal);
+    if (!out.work.spend(source.reads * kPngUnitsPerRead + source.position * kPngUnitsPerByteRead))
+        png_error(png, DecodeWork::kRefusal);
     // The bytes of a pixel as stored (up to eight: 16-bit colour with alpha), each inflated,
     // unfiltered and converted.
     source.unitsPerRowByte = kPngUnitsPerRowByte *

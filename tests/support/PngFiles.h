@@ -92,6 +92,8 @@ struct PngData {
     std::size_t bytesAfterEnd = 0;
     // Adam7-interlaced.
     bool interlaced = false;
+    // Empty private chunks between the header and the picture data.
+    std::size_t privateChunksBefore = 0;
 };
 
 // A PNG of 8-bit RGB, its pixels those of `look`, its rows unfiltered and its picture data stored
@@ -144,6 +146,7 @@ inline std::string handMadePng(int width, int height, Look look, const PngData& 
     const std::string header = pngBigEndian32(static_cast<std::uint32_t>(width)) +
                                pngBigEndian32(static_cast<std::uint32_t>(height)) + std::string{8, 2, 0, 0, static_cast<char>(data.interlaced ? 1 : 0)};
     std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header);
+    for (std::size_t i = 0; i < data.privateChunksBefore; ++i) png += pngChunk("prVt", {});
     for (std::size_t i = 0; i < data.emptyIdatsBefore; ++i) png += pngChunk("IDAT", {});
     const std::size_t piece = data.idatBytes ? data.idatBytes : std::max<std::size_t>(stream.size(), 1);
     for (std::size_t at = 0; at < stream.size(); at += piece) png += pngChunk("IDAT", std::string_view(stream).substr(at, piece));

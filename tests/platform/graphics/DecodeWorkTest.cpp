@@ -209,6 +209,7 @@ TEST_F(DecodeWorkTest, WorkThatMakesNoPixelIsNeverDone) {
         std::uint64_t mostSpent;         // the most work the decoding may count
         std::size_t mostRead = ~std::size_t{0};  // of a PNG, the most bytes of its file read
         std::size_t frames = 1;                  // of a GIF decoded whole
+        std::uint64_t leastSpent = 0;            // the least work the decoding must count
     };
     const std::vector<std::string> pngPaths{"reader", "thumbnail", "album", "sticker"};
     const std::vector<std::string> gifPaths{"still", "frames"};
@@ -239,9 +240,13 @@ TEST_F(DecodeWorkTest, WorkThatMakesNoPixelIsNeverDone) {
          kReadForOnePixel},
         {"a PNG of one pixel with a megabyte after its end",
          handMadePng(1, 1, Look::Grainy, {.bytesAfterEnd = 1'000'000}), pngPaths, "", kDotWork, ordinaryDot.size()},
-        // Each empty chunk is read, and counted as it is read.
+        // Each empty chunk is read, and counted as it is read (two reads, header and CRC, of 40
+        // units each and two units a byte).
         {"a PNG of one pixel after 5,000 empty data chunks", handMadePng(1, 1, Look::Grainy, {.emptyIdatsBefore = 5'000}),
-         pngPaths, "", kDotWork + 5'000 * 150, ordinaryDot.size() + 5'000 * 12},
+         pngPaths, "", kDotWork + 5'000 * 150, ordinaryDot.size() + 5'000 * 12, 1, 5'000 * 104},
+        {"a PNG of one pixel after 5,000 empty chunks of its own",
+         handMadePng(1, 1, Look::Grainy, {.privateChunksBefore = 5'000}), pngPaths, "", kDotWork + 5'000 * 150,
+         ordinaryDot.size() + 5'000 * 12, 1, 5'000 * 104},
         // Over the thumbnail's budget, read reduced row by row, and pass by pass when interlaced.
         {"a PNG of 1200 x 1000 whose stream runs on for 64 MB",
          handMadePng(1200, 1000, Look::Plain, {.bytesAfterRows = 64 * kMegabyte}), pngPaths, "", 20'000'000, pictureRead},
@@ -282,6 +287,7 @@ TEST_F(DecodeWorkTest, WorkThatMakesNoPixelIsNeverDone) {
                 EXPECT_NE(error.find(c.error), std::string::npos) << where << ": " << error;
             }
             EXPECT_LE(spent, c.mostSpent) << where;
+            EXPECT_GE(spent, c.leastSpent) << where;
             if (pathName == "frames" && c.error.empty()) EXPECT_EQ(frames, c.frames) << where;
             if (!GifDecoder::isGif(c.bytes)) EXPECT_LE(ImageCodec::lastPngBytesReadForTesting(), c.mostRead) << where;
         }
