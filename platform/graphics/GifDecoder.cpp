@@ -73,9 +73,12 @@ struct Rect {
     int left, top, width, height;  // clipped to the canvas
 };
 
-// Work units (see DecodeWork) for each pixel giflib decodes and each pixel of a frame made.
+// Work units (see DecodeWork) for each pixel giflib decodes and each pixel of a frame made, and for
+// each frame however small (its header read, its picture set up and kept: a frame of one pixel
+// takes about 3 microseconds).
 constexpr std::uint64_t kUnitsPerPixelDecoded = 4;
 constexpr std::uint64_t kUnitsPerPixelMade = 2;
+constexpr std::uint64_t kUnitsPerFrame = 3'000;
 
 // The bytes of the frame's data that start at `at`: its sub-blocks up to the empty one that ends them
 // (or the file's end).
@@ -238,7 +241,7 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
         }
         work.allowMore(std::uint64_t(rect.width) * std::uint64_t(rect.height), 1);
         work.allowExactly(canvasPixels * kUnitsPerPixelMade);
-        if (!work.spend(pixelsToDecode * kUnitsPerPixelDecoded + canvasPixels * kUnitsPerPixelMade)) {
+        if (!work.spend(kUnitsPerFrame + pixelsToDecode * kUnitsPerPixelDecoded + canvasPixels * kUnitsPerPixelMade)) {
             result.error = std::string("GIF: ") + DecodeWork::kRefusal;
             break;
         }

@@ -220,6 +220,8 @@ TEST_F(DecodeWorkTest, WorkThatMakesNoPixelIsNeverDone) {
         handMadePng(1200, 1000, Look::Plain, {.interlaced = true}).size() + kReadForOnePixel;
     // One pixel counts a few hundred units (its reads and its row).
     constexpr std::uint64_t kDotWork = 5'000;
+    // What a frame costs however small (its header and its picture set up).
+    constexpr std::uint64_t kFrameWork = 3'000;
     // On a screen of 100 x 100, 200 frames of one pixel, then 10 frames 65,535 wide and as high as
     // the screen: each of those decodes 6.5 million pixels, far more than the pixels it puts on
     // the screen pay for. Their allowance: the file's, and the pixels the frames put on the screen
@@ -227,7 +229,7 @@ TEST_F(DecodeWorkTest, WorkThatMakesNoPixelIsNeverDone) {
     const std::string dotsThenWide = gifOfFrames(100, 100, {{0, 0, 1, 1, 200}, {0, 0, 65535, 100, 10}});
     const std::uint64_t dotsThenWideMost = DecodeWork::allowance(0, dotsThenWide.size()) +
                                            DecodeWork::kUnitsPerSample * (200 + 10 * 10'000) + 2 * 10'000 * 210 +
-                                           4 * 65535 * 100;
+                                           4 * 65535 * 100 + kFrameWork * 210;
     const std::vector<Case> cases{
         {"an ordinary PNG of one pixel", ordinaryDot, pngPaths, "", kDotWork, ordinaryDot.size()},
         {"a PNG of one pixel whose stream runs on for 64 MB", handMadePng(1, 1, Look::Grainy, {.bytesAfterRows = 64 * kMegabyte}),
@@ -257,15 +259,15 @@ TEST_F(DecodeWorkTest, WorkThatMakesNoPixelIsNeverDone) {
          handMadePng(3, 3, Look::Grainy, {.bytesAfterRows = 64 * kMegabyte, .interlaced = true}), pngPaths, "", kDotWork,
          kReadForOnePixel + 64},
         {"200 frames of one pixel, then 10 frames 65,535 wide", dotsThenWide, {"frames"}, "more work", dotsThenWideMost},
-        {"the same, its first frame", dotsThenWide, {"still"}, "", 2 * 10'000 + 4},
+        {"the same, its first frame", dotsThenWide, {"still"}, "", kFrameWork + 2 * 10'000 + 4},
         // Wholly off the screen: right of it, below it. Nothing of them is decoded.
         {"20 frames of 5000 x 100 right of a screen of 100 x 100", gifOfFrames(100, 100, {{100, 0, 5000, 100, 20}}),
-         gifPaths, "", 20 * 2 * 10'000, ~std::size_t{0}, 20},
+         gifPaths, "", 20 * (kFrameWork + 2 * 10'000), ~std::size_t{0}, 20},
         {"20 frames of 100 x 5000 below a screen of 100 x 100", gifOfFrames(100, 100, {{0, 100, 100, 5000, 20}}),
-         gifPaths, "", 20 * 2 * 10'000, ~std::size_t{0}, 20},
+         gifPaths, "", 20 * (kFrameWork + 2 * 10'000), ~std::size_t{0}, 20},
         // On a screen of one pixel, frames 65,535 wide: one pixel of each decoded.
         {"20 frames of 65,535 x 4 on a screen of one pixel", gifOfFrames(1, 1, {{0, 0, 65535, 4, 20}}), gifPaths, "",
-         20 * (4 + 2), ~std::size_t{0}, 20},
+         20 * (kFrameWork + 4 + 2), ~std::size_t{0}, 20},
     };
     for (const Case& c : cases) {
         for (const std::string& pathName : c.paths) {
