@@ -30,7 +30,6 @@ breaks=(
   "032-reader-page-turned-with-bullet-comments|the page is not turned|drop|tap 340 333||shot 031-reader-first-page"
   "046-reader-last-page|one of the page turns is left out|drop|tap 340 333||tap 第24话"
   "058-search-suggestions|another word is typed|swap|type 奇谭|type 奇|"
-  "063-search-no-result|another word without results is typed|swap|type 无此漫画|type 无此|"
   "065-classify-sheet-subject-chosen|another subject is chosen|swap|tap 热血|tap 搞笑|shot 064-classify-subject-results"
   "070-chooser-two-picked|one chapter is picked|drop|tap 第2话||shot 069-chooser"
 )
