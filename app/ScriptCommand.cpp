@@ -367,10 +367,10 @@ const std::vector<Entry>& entries() {
          "run the application until no visible view shows TEXT (or #TAG, @NAME); fails after the time-out",
          readAwait("await-gone", Kind::AwaitGone)},
         plain("settle",
-              "run the application until it is quiet: no API call or picture load waiting for its answer, no "
-              "animation, scrolling, tap gesture waiting for a further tap or screen coming or going, no message "
-              "shown for a while; fails after the "
-              "time-out naming what still runs",
+              "run the application until it is quiet: no API call or picture load waiting for its answer, no view "
+              "on the screen waiting for a picture it asked for, no animation, scrolling, tap gesture waiting for a "
+              "further tap or screen coming or going, no message shown for a while; fails after the time-out naming "
+              "what still runs",
               Kind::Settle),
         {"timeout", "timeout SECONDS", "how long await, await-gone and settle wait at most from now on (10 at start)",
          readSeconds(Kind::Timeout, "timeout needs one number of seconds above 0, up to 3600", false)},
@@ -385,11 +385,14 @@ const std::vector<Entry>& entries() {
         {"server", "server page-delay SECONDS",
          "every page picture the embedded API server sends comes that much later (0 to 60; 0 for at once)",
          readServer},
-        {"shot", "shot NAME", "write the screen to NAME.png in the screenshot folder", readShot},
+        {"shot", "shot NAME",
+         "write the screen to NAME.png in the screenshot folder once no view on the screen waits for a picture it "
+         "asked for (fails after the time-out naming one, and writes the screen all the same)",
+         readShot},
         {"shot-checks", "shot-checks on|off",
-         "from now on, check each shot against what comes before it: it comes right after an await, and one of "
-         "the awaits since the last touch names what did not show yet right after the shot before (in a script; "
-         "the console reads no line ahead)",
+         "from now on, check each shot against what comes before it: it comes right after an await, one of the "
+         "awaits since the last touch names what did not show yet right after the shot before (in a script; the "
+         "console reads no line ahead), and those awaits name each message (toast, head-up display) on the screen",
          readShotChecks},
         {"tree", "tree [NAME]",
          "print the key window's view tree and what is in front of its screens, or write them to NAME.txt in the "

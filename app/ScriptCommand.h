@@ -23,9 +23,9 @@
 //   await-gone TEXT     run it until no visible view shows TEXT (or #TAG, @NAME); fails after the
 //                       time-out
 //   settle              run it until it is quiet (no API call or picture load waiting for its
-//                       answer, no animation, scrolling, tap gesture waiting for a further tap
-//                       or screen coming or going, no message shown for a while); fails after
-//                       the time-out
+//                       answer, no view on the screen waiting for a picture it asked for, no
+//                       animation, scrolling, tap gesture waiting for a further tap or screen
+//                       coming or going, no message shown for a while); fails after the time-out
 //   timeout SECONDS     how long await, await-gone and settle wait at most from now on (10 at start)
 //   back                pop the top screen of the navigation stack
 //   background          send the application to the background
@@ -37,10 +37,12 @@
 //                       later (0 to 60; 0 for at once), so that a download shows part-way
 //   orientation N       turn the device: 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up,
 //                       6 face down
-//   shot NAME           write the screen to NAME.png in the screenshot folder
+//   shot NAME           write the screen to NAME.png in the screenshot folder, once no view on the
+//                       screen waits for a picture it asked for (fails after the time-out)
 //   shot-checks on|off  from now on, check each shot against what comes before it: it comes right
-//                       after an await, and one of the awaits since the last touch names what did
-//                       not show yet right after the shot before
+//                       after an await, one of the awaits since the last touch names what did not
+//                       show yet right after the shot before, and those awaits name each message
+//                       on the screen
 //   tree [NAME]         print the key window's view tree, or write it to NAME.txt beside the
 //                       screenshots
 //   relaunch            start the application again in this process (a second launch)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -28,6 +29,7 @@
 #include "platform/ui/Label.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PictureWait.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewAnimation.h"
@@ -130,23 +132,43 @@ bool inTransition(const ui::ViewController& controller) {
 struct ViewActivity {
     std::size_t scrolling = 0;  // scroll views moving by themselves
     std::size_t gestures = 0;   // gestures waiting for a further tap before they decide
-    std::size_t messages = 0;   // head-up displays and toasts shown for a while
+    std::vector<const ui::View*> messages;  // head-up displays and toasts shown for a while
     std::size_t loading = 0;    // the reader's loading overlays, up until a while after the pages came
 
     void add(const ui::View& view) {
         if (auto scroll = dynamic_cast<const ui::ScrollView*>(&view); scroll && scroll->isScrollingByItself()) ++scrolling;
         for (const auto& gesture : view.gestureRecognizers()) gestures += gesture->awaitsMoreTouches() ? 1 : 0;
         const bool shown = !view.isHidden() && view.alpha() > 0;
-        if (shown && (dynamic_cast<const ProgressHUD*>(&view) || dynamic_cast<const Toast*>(&view))) ++messages;
+        if (shown && (dynamic_cast<const ProgressHUD*>(&view) || dynamic_cast<const Toast*>(&view))) messages.push_back(&view);
         if (shown && dynamic_cast<const DirureLoadingView*>(&view)) ++loading;
         for (const auto& child : view.subviews()) add(*child);
     }
+
+    // Every window's views; a text label laid straight on a window is a toast too (ViewUtils' toasts).
+    void addWindows() {
+        for (const auto& window : ui::Application::shared().windows()) {
+            add(*window);
+            for (const auto& child : window->subviews()) {
+                if (dynamic_cast<const ui::Label*>(child.get()) && !child->isHidden() && child->alpha() > 0)
+                    messages.push_back(child.get());
+            }
+        }
+    }
 };
 
+// The views on the screen that still wait for a picture they asked for.
+std::vector<std::shared_ptr<ui::View>> viewsWaitingForPictures() {
+    std::vector<std::shared_ptr<ui::View>> out;
+    for (auto& view : ui::PictureWait::waitingViews()) {
+        if (showsOnScreen(*view)) out.push_back(std::move(view));
+    }
+    return out;
+}
+
 // What still runs in the application, named; empty when it is quiet: API calls and other HTTP
-// requests waiting for their answers, picture loads, view animations, lists scrolling by themselves,
-// gestures waiting for a further tap, screens coming or going, and messages shown for a while
-// (head-up displays, toasts).
+// requests waiting for their answers, picture loads and views on the screen waiting for their
+// pictures, view animations, lists scrolling by themselves, gestures waiting for a further tap,
+// screens coming or going, and messages shown for a while (head-up displays, toasts).
 std::string busyWith() {
     std::vector<std::string> parts;
     const auto calls = NetHTTPServer::callsAwaitingAnswer();
@@ -160,28 +182,58 @@ std::string busyWith() {
         parts.push_back(counted(requests - calls.size(), "other HTTP request"));
     if (const auto loads = platform::net::ImageDownloader::shared().pendingCount(); loads > 0)
         parts.push_back(counted(loads, "picture load"));
+    if (const auto waiting = viewsWaitingForPictures(); !waiting.empty())
+        parts.push_back(counted(waiting.size(), "view") + " on the screen waiting for a picture (" +
+                        describeView(*waiting.front()) + (waiting.size() > 1 ? ", …)" : ")"));
     if (const auto animations = ui::ViewAnimation::runningCount(); animations > 0)
         parts.push_back(counted(animations, "view animation"));
     ViewActivity activity;
+    activity.addWindows();
     std::vector<std::shared_ptr<ui::ViewController>> controllers;
-    for (const auto& window : ui::Application::shared().windows()) {
-        activity.add(*window);
-        // A text label laid straight on a window is a toast too (ViewUtils' toasts).
-        for (const auto& child : window->subviews()) {
-            if (dynamic_cast<const ui::Label*>(child.get()) && !child->isHidden() && child->alpha() > 0) ++activity.messages;
-        }
-        addControllers(window->rootViewController(), controllers);
-    }
+    for (const auto& window : ui::Application::shared().windows()) addControllers(window->rootViewController(), controllers);
     if (activity.scrolling > 0) parts.push_back(counted(activity.scrolling, "scrolling view"));
     if (activity.gestures > 0) parts.push_back(counted(activity.gestures, "gesture") + " waiting for a further tap");
     const auto transitions = static_cast<std::size_t>(
         std::count_if(controllers.begin(), controllers.end(), [](const auto& c) { return inTransition(*c); }));
     if (transitions > 0) parts.push_back(counted(transitions, "screen") + " coming or going");
-    if (activity.messages > 0) parts.push_back(counted(activity.messages, "message") + " shown for a while");
+    if (!activity.messages.empty()) parts.push_back(counted(activity.messages.size(), "message") + " shown for a while");
     if (activity.loading > 0) parts.push_back(counted(activity.loading, "loading overlay"));
     std::string out;
     for (const auto& part : parts) out += (out.empty() ? "" : ", ") + part;
     return out;
+}
+
+// Whether a command acts on the application (a touch, a key, a launch, the network): waits,
+// awaits, settles, time-outs, trees, shots and the checks' switch only look at it or let it run.
+bool actsOnApplication(Kind kind) {
+    switch (kind) {
+    case Kind::None:
+    case Kind::Wait:
+    case Kind::Await:
+    case Kind::AwaitGone:
+    case Kind::AwaitSelected:
+    case Kind::Settle:
+    case Kind::Timeout:
+    case Kind::Tree:
+    case Kind::Shot:
+    case Kind::ShotChecks:
+    case Kind::Help:
+    case Kind::Quit: return false;
+    default: return true;
+    }
+}
+
+// The texts a message shows (its own and its labels'), each once.
+std::vector<std::string> messageTexts(const ui::View& message) {
+    std::vector<std::string> texts;
+    std::function<void(const ui::View&)> collect = [&](const ui::View& v) {
+        if (v.isHidden() || v.alpha() <= 0) return;
+        if (std::string text = visibleTextOf(v); !text.empty() && std::find(texts.begin(), texts.end(), text) == texts.end())
+            texts.push_back(std::move(text));
+        for (const auto& child : v.subviews()) collect(*child);
+    };
+    collect(message);
+    return texts;
 }
 
 // The views below `root` that show what an `await` looks for (a text, a tag or a name), seen or not,
@@ -410,12 +462,9 @@ void ScriptRunner::checkNextShotsAwaits(const ScriptCommand& shot) {
         case Kind::Await:
         case Kind::AwaitSelected:
         case Kind::AwaitGone: awaits.emplace_back(i, *c); break;
-        case Kind::None:
-        case Kind::Wait:
-        case Kind::Settle:
-        case Kind::Timeout:
-        case Kind::Tree: break;
-        default: awaits.clear(); break;
+        default:
+            if (actsOnApplication(c->kind)) awaits.clear();
+            break;
         }
     }
     if (awaits.empty()) return;
@@ -431,6 +480,44 @@ void ScriptRunner::checkNextShotsAwaits(const ScriptCommand& shot) {
                              ": await what only the new screen shows";
     failures_.push_back({line_ + static_cast<int>(i) + 1, written, text});
     out_ << "  ! line " << line_ + static_cast<int>(i) + 1 << ": " << text << "\n";
+}
+
+void ScriptRunner::awaitPictures(const ScriptCommand& shot) {
+    std::vector<std::shared_ptr<ui::View>> waiting;
+    if (platform::MainLoop::instance().runUntil(
+            [&] {
+                waiting = viewsWaitingForPictures();
+                return waiting.empty();
+            },
+            timeout_))
+        return;
+    fail("shot " + shot.text + ": " + describeView(*waiting.front()) + " on the screen still waited for its picture after " +
+         secondsText(timeout_) + (waiting.size() > 1 ? " (and " + counted(waiting.size() - 1, "view") + " more)" : ""));
+}
+
+void ScriptRunner::noteAwait(const ScriptCommand& c) {
+    if (c.kind == Kind::Await || c.kind == Kind::AwaitSelected) awaitsSinceTouch_.push_back(c);
+    else if (actsOnApplication(c.kind)) awaitsSinceTouch_.clear();
+}
+
+void ScriptRunner::checkMessagesAwaited(const ScriptCommand& shot) {
+    ViewActivity activity;
+    activity.addWindows();
+    for (const ui::View* message : activity.messages) {
+        const auto texts = messageTexts(*message);
+        const bool named = std::any_of(awaitsSinceTouch_.begin(), awaitsSinceTouch_.end(), [&](const ScriptCommand& c) {
+            return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+                return c.target == ScriptCommand::Target::Text           ? textMatches(text, c.text)
+                       : c.target == ScriptCommand::Target::PartOfText ? text.find(c.text) != std::string::npos
+                                                                       : false;
+            });
+        });
+        if (named) continue;
+        const std::string what = texts.empty() ? describeView(*message) : "the message \"" + texts.front() + "\"";
+        fail("shot " + shot.text + ": " + what +
+             " shows, and no await since the last touch names it: await it by its text before the shot, or let it "
+             "go first (settle)");
+    }
 }
 
 bool ScriptRunner::nextLine(std::string& line) {
@@ -708,6 +795,8 @@ void ScriptRunner::run(const ScriptCommand& c) {
     case Kind::ShotChecks: shotChecks_ = c.text == "on"; return;
     case Kind::Shot: {
         if (shotChecks_) checkShotFollowsAwait(c);
+        awaitPictures(c);
+        if (shotChecks_) checkMessagesAwaited(c);
         const auto path = screenshots_ / (c.text + ".png");
         if (const std::string problem = folderProblem(screenshots_); !problem.empty())
             return fail("could not write " + path.filename().string() + ": " + problem);
@@ -737,6 +826,7 @@ bool ScriptRunner::runCommand(const std::string& line) {
     } else {
         run(*command);
         if (command->kind != Kind::None && command->kind != Kind::Tree) lastKind_ = static_cast<int>(command->kind);
+        noteAwait(*command);
     }
     out_.flush();
     return !command || command->kind != Kind::Quit;

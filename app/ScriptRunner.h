@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct ScriptCommand;
+#include "app/ScriptCommand.h"
 
 namespace platform::ui {
 class View;
@@ -79,6 +79,14 @@ private:
     // With shot checks on, right after a shot: reads ahead to the next shot, and fails when every
     // await since the last touch before it already passes now.
     void checkNextShotsAwaits(const ScriptCommand& shot);
+    // Before a shot: runs the application until no view on the screen waits for a picture it asked
+    // for; fails, naming one, after the time-out.
+    void awaitPictures(const ScriptCommand& shot);
+    // Keeps the awaits since the last command that acts on the application.
+    void noteAwait(const ScriptCommand& command);
+    // With shot checks on: every message (toast, head-up display) on the screen at a shot is named
+    // by one of the awaits since the last touch.
+    void checkMessagesAwaited(const ScriptCommand& shot);
     // The next line of the script being run (one read ahead first); false at its end.
     bool nextLine(std::string& line);
     void writeTree(const std::string& name);
@@ -96,4 +104,5 @@ private:
     int lastKind_ = 0;  // the kind of the last command run that is not a blank line, comment or tree
     std::istream* in_ = nullptr;      // the script being run
     std::deque<std::string> ahead_;  // its lines read ahead
+    std::vector<ScriptCommand> awaitsSinceTouch_;  // the awaits and await-selecteds since the last touch
 };

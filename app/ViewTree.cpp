@@ -313,32 +313,38 @@ bool isSelectedView(const ui::View& view) {
     return false;
 }
 
-Sight sightOf(const ui::View& view) {
-    Sight sight;
-    if (auto why = whyUnseen(view); !why.empty()) {
-        sight.problem = why;
-        return sight;
-    }
+namespace {
+
+// Why nothing of a view shows on the screen (hidden or transparent, in no window, of no size,
+// clipped away); empty when a part shows, and `part` is then that part in the window's coordinates.
+std::string whyNothingShows(const ui::View& view, ui::Rect& part) {
+    if (auto why = whyUnseen(view); !why.empty()) return why;
     ui::Window* window = view.window();
-    if (!window) {
-        sight.problem = "it is in no window";
-        return sight;
-    }
-    if (view.bounds().isEmpty()) {
-        sight.problem = "it has no size";
-        return sight;
-    }
-    // The view's part that shows: inside each ancestor that clips (a list, a page) and the window,
-    // in the window's coordinates.
-    ui::Rect part = view.convertRectToView(view.bounds(), window);
+    if (!window) return "it is in no window";
+    if (view.bounds().isEmpty()) return "it has no size";
+    // Inside each ancestor that clips (a list, a page) and the window.
+    part = view.convertRectToView(view.bounds(), window);
     for (auto v = view.superview(); v; v = v->superview()) {
         if (!v->clipsToBounds() && v.get() != window) continue;
         part = part.intersection(v->convertRectToView(v->bounds(), window));
-        if (part.isEmpty()) {
-            sight.problem = "nothing of it shows inside " + describeView(*v);
-            return sight;
-        }
+        if (part.isEmpty()) return "nothing of it shows inside " + describeView(*v);
     }
+    return {};
+}
+
+}  // namespace
+
+bool showsOnScreen(const ui::View& view) {
+    ui::Rect part;
+    return whyNothingShows(view, part).empty();
+}
+
+Sight sightOf(const ui::View& view) {
+    Sight sight;
+    ui::Rect part;
+    sight.problem = whyNothingShows(view, part);
+    if (!sight.problem.empty()) return sight;
+    ui::Window* window = view.window();
     const ui::Point inWindow = part.center();
     sight.point = window->convertPointToView(inWindow, nullptr);
     if (const auto* cover = coverAt(view, *window, inWindow)) sight.problem = inFrontText(*cover, view, window, sight.point);

@@ -59,6 +59,10 @@ struct Sight {
     std::string problem;
 };
 Sight sightOf(const platform::ui::View& view);
+// Whether some part of a view shows on the screen, covered or not: it and its ancestors are
+// neither hidden nor transparent (its window included), and some of it lies inside every ancestor
+// that clips and inside the window.
+bool showsOnScreen(const platform::ui::View& view);
 
 // Where a finger touches a view: where it is seen (sightOf), and the view the application's hit test
 // gives there. `problem` says why the view can't be touched (it is not seen, or another view takes

@@ -23,6 +23,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PictureWait.h"
 
 namespace ui = platform::ui;
 using platform::Color;
@@ -122,7 +123,10 @@ void PhotoComposerVC::assetPickerController(ui::AlbumPickerController&, const st
     loadingBox_ = box;
     // The conversion keeps the composer until the pictures are added.
     auto self = std::static_pointer_cast<PhotoComposerVC>(shared_from_this());
-    ui::AlbumAsset::loadFullResolutionImages(assets, [self, box, spinner](std::vector<platform::ImageCodec::Result> results) {
+    // The box waits for the pictures until they are added.
+    auto wait = ui::PictureWait::begin(box);
+    ui::AlbumAsset::loadFullResolutionImages(assets, [self, box, spinner, wait](std::vector<platform::ImageCodec::Result> results) {
+        wait->end();
         spinner->stopAnimating();
         box->removeFromSuperview();
         std::vector<platform::Image> images;

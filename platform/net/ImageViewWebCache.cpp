@@ -1,12 +1,15 @@
 #include "platform/net/ImageViewWebCache.h"
 
 #include "platform/ui/ImageView.h"
+#include "platform/ui/PictureWait.h"
 
 namespace platform::net {
 namespace {
 
 constexpr const char* kLoadKey = "ImageViewWebCache.load";
 constexpr const char* kURLKey = "ImageViewWebCache.url";
+// The view's wait for the picture, held for as long as its load runs.
+constexpr const char* kWaitKey = "ImageViewWebCache.wait";
 
 }  // namespace
 
@@ -15,6 +18,7 @@ void cancelCurrentImageLoad(ui::View& view) {
     auto* token = std::any_cast<std::shared_ptr<ImageDownloader::Token>>(&view.associated(kLoadKey));
     if (token && *token) (*token)->cancel();
     view.removeAssociated(kLoadKey);
+    view.removeAssociated(kWaitKey);
 }
 
 std::string imageURL(const ui::View& view) {
@@ -39,10 +43,13 @@ void setImageWithURL(const std::shared_ptr<ui::View>& view, const std::string& u
         auto v = weak.lock();
         if (!v || imageURL(*v) != url) return;
         v->removeAssociated(kLoadKey);
+        v->removeAssociated(kWaitKey);
         if (!image.isNull() && show) show(image);
         if (completion) completion(image, error, url);
     });
-    if (!*finished) view->associated(kLoadKey) = token;
+    if (*finished) return;
+    view->associated(kLoadKey) = token;
+    view->associated(kWaitKey) = ui::PictureWait::begin(view);
 }
 
 void setImageWithURL(const std::shared_ptr<ui::ImageView>& view, const std::string& url, const Image& placeholder,

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PictureWait.h"
 
 namespace platform::ui {
 
@@ -72,7 +73,15 @@ std::pair<std::size_t, std::size_t> PhotoGridView::nearCells() const {
 void PhotoGridView::updateThumbnails() {
     const auto [first, end] = nearCells();
     for (std::size_t i = 0; i < cells_.size(); ++i) {
-        if ((i < first || i >= end) && !cells_[i].picture->image().isNull()) cells_[i].picture->setImage(platform::Image());
+        Cell& cell = cells_[i];
+        const bool near = i >= first && i < end;
+        if (!near && !cell.picture->image().isNull()) cell.picture->setImage(platform::Image());
+        // A cell near the screen waits for its thumbnail until it is on it or its file gave none.
+        if (near && !cell.failed && cell.picture->image().isNull()) {
+            if (!cell.wait) cell.wait = PictureWait::begin(cell.picture);
+        } else {
+            cell.wait.reset();
+        }
     }
     if (first == end || decoding_ >= kConcurrentDecodes) return;
     // The cells on the screen first, from the top; then those below it, then those above.

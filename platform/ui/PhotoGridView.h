@@ -13,6 +13,7 @@ namespace platform::ui {
 class Button;
 class ImageView;
 class Label;
+class PictureWait;
 
 // The album's pictures as a scrolling grid of square cells, four to a row, the way the album
 // pickers show them. Each cell is a button tagged with its position + 1 (a script's `tap #N` taps the
@@ -55,6 +56,7 @@ private:
         std::shared_ptr<Label> mark;
         bool loading = false;  // its thumbnail is being decoded
         bool failed = false;   // its file gave no picture
+        std::shared_ptr<PictureWait> wait;  // while it is near the screen without its thumbnail
     };
     double cellSide() const;
     // The cells near the screen, the first and one past the last.

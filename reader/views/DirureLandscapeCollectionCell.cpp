@@ -78,6 +78,7 @@ void DirureLandscapeCollectionCell::awakeFromNib() {
             if (auto cell = weak.lock()) cell->setProgress(progress);
         },
     });
+    source_->setShownIn(photoImageView);
     layoutParts();
 }
 

@@ -96,6 +96,7 @@ void DirurePortraintCell::createView() {
             if (auto cell = weak.lock()) cell->setProgress(progress);
         },
     });
+    source_->setShownIn(photoView);
 }
 
 void DirurePortraintCell::refreshCellWithModel(const BookReaderCellModel& newModel, IndexPath newIndexPath) {

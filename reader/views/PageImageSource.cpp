@@ -10,6 +10,8 @@
 #include "core/util/UIImageButtonBgColor.h"
 #include "core/util/URLEscaping.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/ui/PictureWait.h"
+#include "platform/ui/View.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/PromotableTask.h"
@@ -90,6 +92,7 @@ unsigned long long PageImageSource::begin() {
     current_->store(++load_);
     turn_ = std::make_shared<Turn>(priority_);
     work_ = platform::PromotableTask::create();
+    wait_ = platform::ui::PictureWait::begin(shownIn_.lock());
     return load_;
 }
 
@@ -104,11 +107,14 @@ void PageImageSource::cancel() {
         turn_.reset();
     }
     work_.reset();
+    wait_.reset();
 }
 
 void PageImageSource::deliver(unsigned long long load, const platform::Image& image, Origin origin, Failure failure) {
     if (load != load_) return;
     task_.reset();
+    // The wait ends once the handler has shown the outcome (a handler may start the next load).
+    const auto done = std::move(wait_);
     if (!image.isNull()) {
         if (handlers_.loaded) handlers_.loaded(image, origin);
     } else if (handlers_.failed) {

@@ -16,6 +16,10 @@
 namespace platform::net {
 class HttpTask;
 }  // namespace platform::net
+namespace platform::ui {
+class PictureWait;
+class View;
+}  // namespace platform::ui
 
 class PageImageSource : public std::enable_shared_from_this<PageImageSource> {
 public:
@@ -75,6 +79,8 @@ public:
     // with it, so a page decoded ahead that comes on screen goes first.
     void setDecodingPriority(platform::DecoderMemoryBudget::Priority priority);
     bool isRequestRunning() const { return static_cast<bool>(task_); }
+    // The view that shows the pictures: it waits for each load's picture until the load ends.
+    void setShownIn(std::weak_ptr<platform::ui::View> view) { shownIn_ = std::move(view); }
 
     // The header value a request sends for that referer.
     static std::string refererFor(const std::string& url, const std::string& referer);
@@ -104,4 +110,7 @@ private:
     // The running load's reading and decoding on the global queue, started at once when the page
     // comes on screen while it waits for a place.
     std::shared_ptr<platform::PromotableTask> work_;
+    std::weak_ptr<platform::ui::View> shownIn_;
+    // The view's wait for the running load's picture.
+    std::shared_ptr<platform::ui::PictureWait> wait_;
 };

@@ -37,8 +37,14 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/net/ImageViewWebCache.h"
 #include "reader/views/DirureLoadingView.h"
+#include "reader/views/DirurePortraintCell.h"
+#include "tests/support/Replies.h"
 #include "tests/support/TestEnvironment.h"
+#include "tools/apiserver/ApiServer.h"
 
 namespace {
 
@@ -735,12 +741,15 @@ TEST_F(ScriptRunnerTest, AwaitSeesOnlyWhatAPersonSees) {
 // touch must name what did not show yet right after the shot before: an await that already passed
 // there fails at its line, and so does a shot that follows a touch.
 TEST_F(ScriptRunnerTest, ShotChecksFailAnAwaitThatPassedBeforeTheStepsOfItsShot) {
+    // In a screen's view: a label laid straight on the window is a toast.
+    auto screen = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
+    window->addSubview(screen);
     auto title = ui::make<ui::Label>(ui::Rect{20, 20, 200, 30});
     title->setText("标题");
-    window->addSubview(title);
+    screen->addSubview(title);
     auto count = ui::make<ui::Label>(ui::Rect{20, 60, 200, 30});
     count->setText("第0次");
-    window->addSubview(count);
+    screen->addSubview(count);
     int taps = 0;
     auto button = countedButton({20, 300, 100, 40}, "加", taps);
     button->addAction([&](ui::Control&) { count->setText("第" + std::to_string(taps) + "次"); },
@@ -766,6 +775,42 @@ TEST_F(ScriptRunnerTest, ShotChecksFailAnAwaitThatPassedBeforeTheStepsOfItsShot)
               "await what only the new screen shows\n"
               "  line 12: shot d: shot d does not come right after an await: nothing may change the screen between "
               "them\n");
+}
+
+// With shot checks on, a message on the screen at a shot (here a label laid on the window, as the
+// application's toasts are) is one that an await since the last touch names: one that came unasked
+// fails the shot, naming its text, so that a shot shows a message only where the walk says so.
+TEST_F(ScriptRunnerTest, ShotChecksFailAMessageThatNoAwaitNamed) {
+    auto screen = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
+    window->addSubview(screen);
+    auto title = ui::make<ui::Label>(ui::Rect{20, 20, 200, 30});
+    title->setText("详情");
+    screen->addSubview(title);
+    auto toast = ui::make<ui::Label>(ui::Rect{60, 300, 200, 30});
+    toast->setText("添加下载任务成功");
+    window->addSubview(toast);
+    struct Case {
+        const char* script;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"await 详情\nshot a\n", false},
+        {"await 添加下载任务成功\nawait 详情\nshot b\n", true},
+        {"await ~下载任务\nwait 0\nawait 详情\nshot c\n", true},
+        {"await 添加下载任务成功\ntap 详情\nawait 详情\nshot d\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScriptRunner checked{shots.path(), nullptr, out};
+        std::istringstream in(std::string("shot-checks on\n") + c.script);
+        EXPECT_EQ(checked.runScript(in, false), c.passes) << out.str();
+        if (c.passes) continue;
+        ASSERT_EQ(checked.failures().size(), 1u) << out.str();
+        EXPECT_NE(checked.failures()[0].message.find("the message \"添加下载任务成功\" shows, and no await since the last "
+                                                     "touch names it"),
+                  std::string::npos)
+            << checked.failures()[0].message;
+    }
 }
 
 // `shot-checks off` ends the checks before the next shot: the awaits that lead to it are no longer
@@ -895,4 +940,76 @@ TEST_F(ScriptRunnerTest, AwaitSelectedWaitsForTheSelectedState) {
     EXPECT_TRUE(second.runScript(in, false)) << out.str();
 }
 
+// A view that asks for a picture shows it only when it comes: a shot waits for the pictures that the
+// views on the screen have asked for, whichever way they load them (an image view by its address, a
+// reader's page cell through its page source), so that a late picture is never shot as its
+// placeholder; a view that is not on the screen holds no shot, and a picture that never comes fails
+// the shot after the time-out, naming the view.
+TEST_F(ScriptRunnerTest, AShotWaitsForThePicturesOfTheViewsOnTheScreen) {
+    apiserver::ApiServer server;
+    ASSERT_TRUE(server.start(0));
+    platform::GraphicsContext red({40, 40}, true, 1.0);
+    red.fillRect({0, 0, 40, 40}, platform::Color::rgb(255, 0, 0));
+    apiserver::ServerReply late;
+    late.body = *platform::ImageCodec::encodePNG(red.image());
+    late.contentType = "image/png";
+    late.delaySeconds = 0.5;
+    apiserver::ServerReply never = late;
+    never.delaySeconds = testsupport::kHeld;
+    server.script().setReply("/never.png", never);
+
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<ui::View>(const std::string& url)> show;
+    };
+    const std::vector<Case> cases = {
+        {"image-view",
+         [](const std::string& url) {
+             auto view = ui::make<ui::ImageView>(ui::Rect{60, 100, 200, 200});
+             platform::net::setImageWithURL(view, url);
+             return view;
+         }},
+        {"page-cell",
+         [](const std::string& url) {
+             auto cell = DirurePortraintCell::initWithFrame({60, 100, 200, 200});
+             cell->refreshCellWithUrl(url, "");
+             return std::static_pointer_cast<ui::View>(cell);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("/") + c.name + ".png";
+        server.script().setReply(path, late);
+        // One that never comes, on a view that is not on the screen, holds nothing.
+        auto hidden = c.show(server.baseUrl() + "never.png");
+        hidden->setHidden(true);
+        window->addSubview(hidden);
+        auto view = c.show(server.baseUrl() + path.substr(1));
+        window->addSubview(view);
+        ScriptRunner runner{shots.path(), nullptr, out};
+        std::istringstream in(std::string("shot ") + c.name + "\n");
+        EXPECT_TRUE(runner.runScript(in, false)) << out.str();
+        const auto shot = platform::ImageCodec::decodeFile(shots.path() / (std::string(c.name) + ".png"), {});
+        ASSERT_TRUE(shot.ok()) << shot.error;
+        const double scale = shot.image.pixelWidth() / 320.0;
+        const auto centre = shot.image.colorAt(static_cast<int>(160 * scale), static_cast<int>(200 * scale));
+        EXPECT_GT(centre.red, 0.9);
+        EXPECT_LT(centre.green, 0.1);
+        // The picture that never comes, on the screen: the shot fails after its time-out.
+        hidden->setHidden(false);
+        view->removeFromSuperview();
+        ScriptRunner waiting{shots.path(), nullptr, out};
+        std::istringstream again(std::string("timeout 0.3\nshot ") + c.name + "-never\n");
+        EXPECT_FALSE(waiting.runScript(again, false));
+        ASSERT_EQ(waiting.failures().size(), 1u) << out.str();
+        EXPECT_NE(waiting.failures()[0].message.find("on the screen still waited for its picture after 0.3 s"),
+                  std::string::npos)
+            << waiting.failures()[0].message;
+        hidden->removeFromSuperview();
+    }
+    EXPECT_TRUE(testsupport::releaseHeld(server.script()));
+    server.stop();
+}
+
 }  // namespace
+
