@@ -211,8 +211,10 @@ Size PangoText::draw(cairo_t* cr, const std::string& text, const Font& font, con
                      const TextStyle& style) {
     if (text.empty() || !cr) return {0, 0};
     std::lock_guard<std::mutex> lock(engineMutex());
+    // The lines are laid out in points, exactly as measuring lays them out, whatever the drawing's
+    // scale: the context is not matched to the cairo transform, whose scale would change the heights
+    // of lines (an empty line's most of all) and so place the text elsewhere than it was measured.
     PangoContext* context = pango_font_map_create_context(fontMap());
-    pango_cairo_update_context(cr, context);
     useUnhintedFonts(context);
     LayoutPtr layout = buildLayout(context, text, font, box.size, style, true);
     std::vector<LineBox> lines = shownLines(layout.get(), box.size, style);

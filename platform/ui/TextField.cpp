@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/PangoText.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
@@ -152,17 +153,31 @@ void TextField::drawRect(platform::GraphicsContext& ctx, const Rect& rect) {
     Rect inner = borderStyle() == BorderStyle::None ? rect : rect.insetBy(7, 0);
     const bool clearButton = showsClearButton();
     if (clearButton) inner.size.width = std::max(0.0, clearButtonRect().minX() - kClearButtonMargin - inner.minX());
-    if (showsPlaceholder())
+    // While editing, a text wider than the field scrolls: its end and the caret after it stand at the
+    // field's right edge and its start goes out of sight on the left, as the phone keeps the end
+    // being typed in view. Otherwise a text too wide is cut with an ellipsis.
+    platform::TextStyle line = style;
+    line.wrap = platform::TextStyle::Wrap::None;
+    line.truncation = platform::TextStyle::Truncation::None;
+    const double textWidth = editing_ && !text_.empty() ? platform::PangoText::measure(text_, font(), {0, 0}, line).width : 0;
+    const bool scrolled = textWidth + TextCaret::kWidth > inner.width();
+    if (showsPlaceholder()) {
         TextDrawing::drawCentred(ctx, placeholder(), font(), placeholderColor(), inner, style);
-    else
+    } else if (scrolled) {
+        ctx.saveState();
+        ctx.clipToRect(inner);
+        line.alignment = platform::TextStyle::Alignment::Left;
+        const Rect shifted{inner.maxX() - TextCaret::kWidth - textWidth, inner.y(), textWidth + 1, inner.height()};
+        TextDrawing::drawCentred(ctx, text(), font(), textColor(), shifted, line);
+        ctx.restoreState();
+    } else {
         TextDrawing::drawCentred(ctx, text(), font(), textColor(), inner, style);
+    }
 
     if (editing_) {
         // The caret stands after the text on its one line, centred with it.
-        platform::TextStyle line = style;
-        line.wrap = platform::TextStyle::Wrap::None;
-        line.truncation = platform::TextStyle::Truncation::None;
         Rect caret = TextCaret::afterText(text_, font(), inner, line);
+        if (scrolled) caret.origin.x = inner.maxX() - TextCaret::kWidth;
         caret.size.height = std::min(inner.height(), caret.height());
         caret.origin.y = inner.midY() - caret.height() / 2;
         TextCaret::draw(ctx, caret, inner, tintColor());

@@ -1,5 +1,7 @@
 #include "platform/ui/TextView.h"
 
+#include <algorithm>
+
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -27,7 +29,31 @@ double TextView::contentHeightForText() const {
     return s.height + containerInset_.top + containerInset_.bottom;
 }
 
-void TextView::updateContentSize() { setContentSize({bounds().size.width, contentHeightForText()}); }
+Rect TextView::textBox() const {
+    const EdgeInsets inset = textContainerInset();
+    // The line fragment's padding of 5 points on either side, as on the phone.
+    return {inset.left + 5, inset.top, bounds().size.width - inset.left - inset.right - 10, 0};
+}
+
+Rect TextView::caretRect() const {
+    const Rect box = textBox();
+    return TextCaret::afterText(text_, font_, {box.x(), box.y(), std::max(0.0, box.width()), 0},
+                                TextDrawing::fromTopStyle(alignment_));
+}
+
+// The content holds the text and the caret's line, which stands below the text after a line break.
+void TextView::updateContentSize() {
+    const double height = std::max(contentHeightForText(), caretRect().maxY() + containerInset_.bottom);
+    setContentSize({bounds().size.width, height});
+}
+
+void TextView::scrollCaretToVisible() {
+    if (!editing_) return;
+    Rect caret = caretRect();
+    // The inset below the line comes into sight too when the bounds are tall enough for both.
+    if (caret.height() + containerInset_.bottom <= bounds().size.height) caret.size.height += containerInset_.bottom;
+    scrollRectToVisible(caret, false);
+}
 
 bool TextView::becomeFirstResponder() {
     if (editing_) return true;
@@ -36,6 +62,7 @@ bool TextView::becomeFirstResponder() {
     if (!ScrollView::becomeFirstResponder()) return false;
     auto keep = shared_from_this();
     editing_ = true;
+    scrollCaretToVisible();
     if (auto d = textViewDelegate()) d->textViewDidBeginEditing(*this);
     platform::NotificationCenter::defaultCenter().post("UITextViewTextDidBeginEditingNotification", this);
     Keyboard::shared().inputBecameActive(this);
@@ -59,6 +86,7 @@ bool TextView::replace(std::size_t location, std::size_t length, const std::stri
         return false;
     text_ = replaceUtf16Range(text_, location, length, replacement);
     updateContentSize();
+    scrollCaretToVisible();
     if (auto d = textViewDelegate()) d->textViewDidChange(*this);
     platform::NotificationCenter::defaultCenter().post("UITextViewTextDidChangeNotification", this);
     return true;
@@ -86,16 +114,13 @@ void TextView::touchesEnded(const TouchList& touches, const TouchEvent&) {
 // the text (at the start while the placeholder shows). The bounds' origin is the scrolled offset, so
 // the text and the caret move with it.
 void TextView::drawRect(platform::GraphicsContext& ctx, const Rect&) {
-    const EdgeInsets inset = textContainerInset();
-    const Size size = bounds().size;
-    // The line fragment's padding of 5 points on either side, as on the phone.
-    const Rect r{inset.left + 5, inset.top, size.width - inset.left - inset.right - 10, 0};
+    const Rect r = textBox();
     if (showsPlaceholder())
         TextDrawing::drawFromTop(ctx, placeholder(), font(), placeholderColor(), r, textAlignment());
     else
         TextDrawing::drawFromTop(ctx, text(), font(), textColor(), r, textAlignment());
     if (editing_ && r.width() > 0) {
-        const Rect caret = TextCaret::afterText(text_, font(), r, TextDrawing::fromTopStyle(textAlignment()));
+        const Rect caret = caretRect();
         TextCaret::draw(ctx, caret, {r.x(), r.y(), r.width() + 5, caret.maxY() - r.y()}, tintColor());
     }
 }

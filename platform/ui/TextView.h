@@ -58,6 +58,9 @@ public:
     void deleteBackward();
     // The height the text needs at the view's width (with the container insets).
     double contentHeightForText() const;
+    // The caret's rectangle in the content, after the last character of the text (the bounds'
+    // coordinates when the content is not scrolled).
+    Rect caretRect() const;
 
     void touchesEnded(const TouchList& touches, const TouchEvent& event) override;
     void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
@@ -66,6 +69,11 @@ public:
 private:
     bool replace(std::size_t location, std::size_t length, const std::string& replacement);
     void updateContentSize();
+    // The box the text is laid out in, inside the insets and the line padding, from the top down.
+    Rect textBox() const;
+    // Scrolls the content so that the caret's line and the inset below it are inside the bounds, as
+    // the phone keeps the insertion point in sight while typing.
+    void scrollCaretToVisible();
     std::string text_, placeholder_;
     Color placeholderColor_ = Color::rgb(199, 199, 205);
     Font font_ = Font::systemFontOfSize(12);
