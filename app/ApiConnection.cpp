@@ -110,8 +110,9 @@ bool ApiConnection::open(const Settings& settings) {
     }
     // What the application stored under the embedded server's earlier addresses names it again.
     if (isEmbedded()) StoredAddresses::move(earlier, base_);
+    // What can't be written (a full disk) is named; the start goes on with what the home holds.
     if (!pointServicesAt(base_))
-        return fail("cannot write the service addresses into " + platform::HomeFolder::resourceOverlay().string());
+        printLine("not written", "the service addresses in " + platform::HomeFolder::resourceOverlay().string());
     printLine("api server", base_ + (isEmbedded() ? " (embedded)" : "") + (settings.offline ? " (not reached: offline)" : ""));
     return true;
 }
@@ -177,12 +178,14 @@ bool ApiConnection::startEmbeddedServer() {
         movedFrom_ = "http://127.0.0.1:" + std::to_string(*port) + "/";
         printLine("api server moved", "port " + std::to_string(*port) + " is taken; now on " + std::to_string(server->port()));
     }
+    // What can't be written (a full disk) is named; the start goes on without it.
     if (std::to_string(server->port()) != keptPort && !platform::writeFileAtomically(portFile, std::to_string(server->port())))
-        return fail("cannot keep the embedded server's port in " + portFile.string());
-    // The installation ships the server's public key among its resources.
+        printLine("not written", "the embedded server's port in " + portFile.string());
+    // The installation ships the server's public key among its resources; a key already installed
+    // is not written again.
     platform::StoredFile::makeRoom(installedKeyPath());
-    if (!platform::writeFileAtomically(installedKeyPath(), keys->publicPem(), false))
-        return fail("cannot copy the server's public key into " + platform::HomeFolder::resourceOverlay().string());
+    if (!platform::writeFileIfDifferent(installedKeyPath(), keys->publicPem(), false))
+        printLine("not written", "the server's public key in " + platform::HomeFolder::resourceOverlay().string());
     base_ = server->baseUrl();
     server_ = std::move(server);
     return true;

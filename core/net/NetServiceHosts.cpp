@@ -48,5 +48,6 @@ bool NetServiceHosts::writeOverlay(const std::map<std::string, std::string>& val
     // Written once at start: what an interrupted earlier start left beside it goes first.
     platform::removeStaleWriteTemporaries(overlay);
     platform::StoredFile::makeRoom(overlay);
-    return platform::PropertyList::writeFile(overlay, dict, true);
+    // Rewritten only when an address changed: a start on a full disk keeps the file it has.
+    return platform::writeFileIfDifferent(overlay, platform::PropertyList::toXML(dict), true);
 }

@@ -143,11 +143,38 @@ void DB::connect(const fs::path& path) {
 
     // Write-ahead log with normal syncing: a killed process loses no committed change, and a commit
     // costs no flush of the whole file. What a machine crash may lose is found by the page checks.
+    if (!walOpensWithSharedIndex()) {
+        // The log's shared index file finds no room (a full disk): the database opens with its
+        // index in memory instead, which holds the file for this one connection, so that what it
+        // holds is read and what fits is written.
+        platform::Log::line("the database " + path.filename().string() +
+                            " opens for this process alone: no room on the disk for its shared index");
+        connection_.reset();
+        try {
+            connection_ = std::make_unique<Connection>(path.string());
+        } catch (const std::exception& e) {
+            logError(std::string("cannot open the database: ") + e.what(), path.string());
+            return;
+        }
+        connection_->exec("PRAGMA locking_mode=EXCLUSIVE");
+    }
     connection_->exec("PRAGMA journal_mode=WAL");
     connection_->exec("PRAGMA synchronous=NORMAL");
     initTables();
     if (!connection_->damage.empty()) return;
     updateCurrentTableField();
+}
+
+bool DB::walOpensWithSharedIndex() {
+    try {
+        connection_->db.exec("PRAGMA journal_mode=WAL");
+        return true;
+    } catch (const SQLite::Exception& e) {
+        const int code = e.getErrorCode() & 0xff;
+        if (code == SQLITE_IOERR || code == SQLITE_FULL) return false;
+        connection_->failed(e, "PRAGMA journal_mode=WAL");
+        return true;
+    }
 }
 
 void DB::initTables() {
@@ -299,7 +326,9 @@ bool DB::inTransaction(const std::function<bool()>& work) {
         }
         --transactionDepth_;
         if (ok) ok = connection_->exec("COMMIT");
-        if (!ok) connection_->exec("ROLLBACK");
+        // SQLite may have rolled the transaction back itself (a full disk, an I/O error): only a
+        // transaction still open is rolled back here.
+        if (!ok && sqlite3_get_autocommit(connection_->db.getHandle()) == 0) connection_->exec("ROLLBACK");
         recoverFromDamage();
     });
     return ok;

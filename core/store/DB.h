@@ -58,6 +58,9 @@ private:
     // column of part_download_table; one creation statement (the name is not used); the columns
     // later versions added.
     void initTables();
+    // Whether the write-ahead log opens with its shared index file; false when that file finds no
+    // room (a full disk), on the queue.
+    bool walOpensWithSharedIndex();
     bool createTableWithSql(const std::string& sql, const std::string& name);
     void updateCurrentTableField();
     // Opens the file and brings its schema up to date (on the queue).

@@ -19,7 +19,7 @@ std::vector<DPageModel> DBOperator_page_download_table::queryAllDownloadingPages
 
 std::vector<DPageModel> DBOperator_page_download_table::queryAllForDownloadingOrFailedPages() {
     return dbop::pagesOf(std::string(kPageSelect) +
-                   "where (p.status=0 and t.status=3) or (p.status=1 and t.status=5) "
+                   "where p.status in (0,1) and t.status in (3,5) "
                    "order by t.create_timestamp asc, t.rowid asc, p.rowid asc");
 }
 

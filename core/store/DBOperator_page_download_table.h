@@ -25,8 +25,10 @@ public:
     static bool pageEndByBookID(long long bookId, long long partID, const std::string& pageID, int stautus,
                                 bool& isPartFinish, bool& isPartFail, std::uint64_t fileSize = 0,
                                 std::uint32_t fileCrc = 0);
-    // Pending pages of running chapters and failed pages of chapters that ended with failures,
-    // oldest queued chapter first.
+    // Every page not stored (pending or failed) of chapters running or ended with failures, oldest
+    // queued chapter first: what an interrupted chapter still needs, whether its process stopped,
+    // a page failed while others were pending, or the chapter was ended early because its pages'
+    // endings could not be recorded (a full disk).
     static std::vector<DPageModel> queryAllForDownloadingOrFailedPages();
     // The chapter's page ids (the page file names), any status, by page number.
     static std::vector<std::string> getPagesFileNameByBookID(long long bookId, long long partID);

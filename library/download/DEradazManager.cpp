@@ -374,7 +374,13 @@ void DEradazManager::urlsSucceeded(const std::shared_ptr<DUrlsTask>& task) {
     const bool stored = DBOperator_part_download_table::onUrlsSuccessByBookID(task->bookID, task->partID, pages);
     DBOperator_part_download_table::tryUpdatePartPageCountByBookID(task->bookID, task->partID,
                                                                   static_cast<long long>(pages.size()));
-    if (!stored) return;
+    if (!stored) {
+        // A list whose page rows could not be stored (a full disk) fails as a list request does,
+        // so that the chapter shows failed and is asked again (a chapter deleted meanwhile has no
+        // row to change and no list row to show it).
+        partUrlFailed(task->bookID, task->partID);
+        return;
+    }
 
     // Pages stored by an earlier list keep their files; the others are fetched.
     std::set<std::string> storedIds;
@@ -418,9 +424,23 @@ void DEradazManager::urlsFailed(const std::shared_ptr<DUrlsTask>& task) {
 }
 
 void DEradazManager::partUrlFailed(long long bookId, long long partId) {
-    if (DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::ListFailed)) {
-        postPartEvent(DEradazCommon::kNotifyPartUrlFail, bookId, partId);
+    // Said also when the status could not be stored (a full disk): the lists show the failure,
+    // and the chapter, still queued in its row, is asked again at the next start.
+    DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::ListFailed);
+    postPartEvent(DEradazCommon::kNotifyPartUrlFail, bookId, partId);
+}
+
+void DEradazManager::partEndedUnrecorded(long long bookId, long long partId) {
+    // A page's ending that can't be recorded (a full disk) would leave the chapter running with
+    // counters that never reach its end: the chapter ends failed now. Its other pages keep their
+    // rows (pending or failed) and go on when the chapter is started again or at the next start.
+    {
+        std::lock_guard lock(mutex_);
+        dropPageTasks(bookId, partId);
+        handOverPages(comicManagerMaxConcurrentCount());
     }
+    DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::EndedWithFailures);
+    postPartEvent(DEradazCommon::kNotifyPartFail, bookId, partId);
 }
 
 void DEradazManager::pageSucceeded(const std::shared_ptr<DPageTask>& task) {
@@ -444,16 +464,13 @@ void DEradazManager::pageSucceeded(const std::shared_ptr<DPageTask>& task) {
     bool isPartFail = false;
     if (!written) {
         // A page whose file can't be written (a full disk) is a failed page like any other.
-        if (DBOperator_page_download_table::pageEndByBookID(task->bookID, task->partID, task->pageID,
-                                                            PageDownloadStatus::Failed, isPartFinish, isPartFail) &&
-            isPartFail) {
-            postPartEvent(DEradazCommon::kNotifyPartFail, task->bookID, task->partID);
-        }
+        pageEndedFailed(task);
         return;
     }
     if (!DBOperator_page_download_table::pageEndByBookID(task->bookID, task->partID, task->pageID,
                                                          PageDownloadStatus::Stored, isPartFinish, isPartFail,
                                                          bytes->size(), crc ? *crc : DEradazFileHelper::crc32Of(*bytes))) {
+        partEndedUnrecorded(task->bookID, task->partID);
         return;
     }
     // Only a page that finishes its chapter can finish its book.
@@ -486,11 +503,16 @@ void DEradazManager::pageFailed(const std::shared_ptr<DPageTask>& task) {
         lastTask = queuesEmpty();
     }
     if (lastTask) platform::releaseFreedBuffers();
+    pageEndedFailed(task);
+}
+
+void DEradazManager::pageEndedFailed(const std::shared_ptr<DPageTask>& task) {
     bool isPartFinish = false;
     bool isPartFail = false;
-    if (DBOperator_page_download_table::pageEndByBookID(task->bookID, task->partID, task->pageID,
-                                                        PageDownloadStatus::Failed, isPartFinish, isPartFail) &&
-        isPartFail) {
+    if (!DBOperator_page_download_table::pageEndByBookID(task->bookID, task->partID, task->pageID,
+                                                         PageDownloadStatus::Failed, isPartFinish, isPartFail)) {
+        partEndedUnrecorded(task->bookID, task->partID);
+    } else if (isPartFail) {
         postPartEvent(DEradazCommon::kNotifyPartFail, task->bookID, task->partID);
     }
 }

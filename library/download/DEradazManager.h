@@ -195,6 +195,8 @@ private:
     void pageSucceeded(const std::shared_ptr<DPageTask>& task);
     void pageFailed(const std::shared_ptr<DPageTask>& task);
     void partUrlFailed(long long bookId, long long partId);
+    void pageEndedFailed(const std::shared_ptr<DPageTask>& task);
+    void partEndedUnrecorded(long long bookId, long long partId);
     void verifyStoredPages(long long bookId);
     void recover();
 

@@ -144,6 +144,18 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ow
     return error == 0;
 }
 
+bool writeFileIfDifferent(const fs::path& path, const std::string& bytes, bool ownerOnly, WriteDurability durability) {
+    std::string problem;
+    // One byte more than the new bytes is enough to tell a longer file apart.
+    if (const auto held = readStoredFile(path, bytes.size() + 1, problem); held && *held == bytes) {
+        // A file the owner alone should read is written again when others may read it.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (!ownerOnly || (st.st_mode & 077) == 0))
+            return true;
+    }
+    return writeFileAtomically(path, bytes, ownerOnly, durability);
+}
+
 NewFileWrite writeNewFileAtomically(const fs::path& path, const std::string& bytes, bool ownerOnly,
                                     WriteDurability durability) {
     int error = 0;

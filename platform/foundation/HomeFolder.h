@@ -34,6 +34,11 @@ enum class WriteDurability {
 // "<name>.tmp<pid>-<n>".
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
                          WriteDurability durability = WriteDurability::Flushed);
+// Writes a file atomically, as writeFileAtomically does, unless it already holds exactly `bytes`:
+// then nothing is written, so that a start on a full disk keeps what it already has. False only
+// when a write was needed and failed (said, naming the file).
+bool writeFileIfDifferent(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
+                          WriteDurability durability = WriteDurability::Flushed);
 // What became of a write of a new file.
 enum class NewFileWrite { Written, Exists, Failed };
 // Writes a new file atomically, as writeFileAtomically does, except that a file already at `path`

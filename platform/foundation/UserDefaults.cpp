@@ -53,6 +53,12 @@ std::optional<Value> UserDefaults::objectForKey(const std::string& key) {
 void UserDefaults::setObject(const std::string& key, const Value& value) {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
+    // A value the store already holds, of the same kind, is not written again: a start on a full
+    // disk keeps the file it has.
+    const auto it = values_.find(key);
+    const bool held = value.is_null() ? it == values_.end()
+                                      : it != values_.end() && it->type() == value.type() && *it == value;
+    if (held && !dirty_) return;
     if (value.is_null()) values_.erase(key);
     else values_[key] = value;
     writeLocked();

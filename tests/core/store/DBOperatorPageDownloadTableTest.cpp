@@ -39,7 +39,7 @@ TEST_F(DBOperatorPageDownloadTableTest, PagesToFetchAtStartUp) {
     chapterWithPages(1, 30, 3, "2026-03-14 10:00:01.000000", {0, 1, 2});
     chapterWithPages(2, 60, 4, "2026-03-14 10:00:00.000000", {0, 1});
     EXPECT_EQ(keysOf(Pages::queryAllForDownloadingOrFailedPages()),
-              (std::vector<std::string>{"30/0/r", "50/1/r"}));
+              (std::vector<std::string>{"30/1/r", "30/0/r", "50/2/r", "50/1/r"}));
     EXPECT_EQ(keysOf(Pages::queryAllDownloadingPages()), (std::vector<std::string>{"30/0/r"}));
     EXPECT_EQ(Pages::getPagesFileNameByBookID(1, 50), (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_TRUE(Pages::getPagesFileNameByBookID(1, 51).empty());

@@ -1,0 +1,240 @@
+// The program on a small file system that runs out of room, as two real processes on one home: the
+// first asks for two chapters and meets the full disk, the second starts once room is made (or on
+// a disk with no room at all). Each row fills the file system to leave the room it names, runs its
+// action, and checks the failure state the action ends in, that no transaction was left to roll
+// back, and what the next start makes of the home.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/LaunchScripts.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace full_disk_test {
+
+namespace fs = std::filesystem;
+using testsupport::ProgramRun;
+
+// A tmpfs of a few megabytes, mounted for one row and unmounted after it.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& at, const std::string& size) : path_(at) {
+        fs::create_directories(at);
+        const std::string options = "size=" + size + ",mode=0700";
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            why_ = std::string("mounting a small file system is not allowed here: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const fs::path& path() const { return path_; }
+
+    std::uint64_t freeBytes() const {
+        struct statvfs info {};
+        if (::statvfs(path_.c_str(), &info) != 0) return 0;
+        return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    }
+
+    // A filler file takes all but `leave` bytes of the free room.
+    void leaveFree(std::uint64_t leave) {
+        const std::uint64_t now = freeBytes();
+        const fs::path filler = path_ / "filler";
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        if (now > leave) {
+            const std::string block(4096, '\0');
+            std::uint64_t left = now - leave;
+            while (left > 0) {
+                const auto n = ::write(fd, block.data(), std::min<std::uint64_t>(left, block.size()));
+                if (n <= 0) break;
+                left -= static_cast<std::uint64_t>(n);
+            }
+        }
+        ::close(fd);
+    }
+    // The filler removed: the room is back.
+    void makeRoom() { fs::remove(path_ / "filler"); }
+
+private:
+    fs::path path_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// A home that a first launch left (the guide done, the embedded server's keys made), made once in
+// an ordinary folder and copied onto each row's small disk.
+const fs::path& firstLaunchHome() {
+    static testsupport::TempDir folder;
+    static const fs::path home = [] {
+        const fs::path h = folder.path() / "home";
+        const fs::path script = folder.path() / "first.txt";
+        std::ofstream(script) << apptest::kFirstLaunch << "quit\n";
+        const ProgramRun run = ProgramRun::complete({COMIC_READER_PROGRAM, "--home", h.string(), "--script", script.string()});
+        EXPECT_TRUE(run.exitedWith(0)) << run.seen;
+        return h;
+    }();
+    return home;
+}
+
+// The two chapters of the sample comic asked for from its chooser, then the comic's download
+// screen with its chapters.
+const std::string kAskForTwoChapters = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
+settle
+tap 下载
+settle
+await 来源：漫画岛
+tap 第5话
+tap 第6话
+wait 0.3
+tap 开始下载
+wait 0.3
+tap 确定
+settle
+back
+settle
+back
+settle
+)";
+
+const std::string kComicDownloadScreen = R"(tap 书架
+settle
+tap 下载
+settle
+tap 187 110
+settle
+await 全部(2)
+)";
+
+// The lines of a printed view tree from the one showing `text` on: the row's count and its button's
+// picture follow the chapter's name.
+struct ChapterRow {
+    std::string count;
+    std::string picture;
+};
+std::optional<ChapterRow> chapterRow(const std::string& seen, const std::string& name) {
+    // The last tree printed.
+    const auto tree = seen.rfind("> tree");
+    if (tree == std::string::npos) return std::nullopt;
+    std::istringstream lines(seen.substr(tree));
+    std::string line;
+    while (std::getline(lines, line) && line.find("\"" + name + "\"") == std::string::npos) {}
+    if (!lines) return std::nullopt;
+    ChapterRow row;
+    for (int i = 0; i < 6 && std::getline(lines, line); ++i) {
+        const auto quote = line.find("Label");
+        if (row.count.empty() && quote != std::string::npos && line.find('/') != std::string::npos) {
+            const auto open = line.find('"');
+            const auto close = line.rfind('"');
+            if (open != std::string::npos && close > open) row.count = line.substr(open + 1, close - open - 1);
+        }
+        const auto picture = line.find("picture=");
+        if (row.picture.empty() && picture != std::string::npos) row.picture = line.substr(picture + 8);
+    }
+    return row;
+}
+
+class FullDisk : public ::testing::Test {
+protected:
+    ProgramRun runScript(const std::string& name, const std::string& script) {
+        const fs::path file = scripts.path() / (name + ".txt");
+        std::ofstream(file) << script;
+        return ProgramRun::complete({COMIC_READER_PROGRAM, "--home", home().string(), "--script", file.string()});
+    }
+    fs::path home() const { return diskFolder.path() / "disk" / "home"; }
+
+    testsupport::TempDir diskFolder;
+    testsupport::TempDir scripts;
+};
+
+// What a row leaves free before its first run.
+struct Row {
+    const char* name;
+    std::uint64_t freeBytes;
+};
+
+// Two chapters asked for with little room: they end failed in the comic's download screen (the
+// failure's picture on both rows, once no row shows the mark of a running chapter), every failed
+// transaction ended cleanly, and once room is made the next start finishes both.
+TEST_F(FullDisk, ChaptersAskedForOnAFullDiskEndFailedAndFinishOnceThereIsRoom) {
+    const std::vector<Row> rows = {
+        {"120 KB free: the first pages and their records find no room", 120 * 1024},
+        {"300 KB free: some pages of the first chapter are stored, then the room runs out", 300 * 1024},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SmallDisk disk(diskFolder.path() / "disk", "3m");
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        fs::copy(firstLaunchHome(), home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        disk.leaveFree(row.freeBytes);
+
+        const ProgramRun first = runScript("first", apptest::kLaterLaunch + kAskForTwoChapters + kComicDownloadScreen +
+                                                        "timeout 60\nawait-gone @shelf_pause\nsettle\ntree\nquit\n");
+        EXPECT_TRUE(first.exitedWith(0)) << first.seen;
+        EXPECT_EQ(first.seen.find("cannot rollback"), std::string::npos) << first.seen;
+        for (const char* chapter : {"第5话", "第6话"}) {
+            const auto shown = chapterRow(first.seen, chapter);
+            ASSERT_TRUE(shown) << chapter << "\n" << first.seen;
+            std::printf("%s | %s: %s %s\n", row.name, chapter, shown->count.c_str(), shown->picture.c_str());
+            EXPECT_EQ(shown->picture, "shelf_pending") << chapter << " " << shown->count;
+        }
+
+        disk.makeRoom();
+        const ProgramRun second = runScript("second", apptest::kLaterLaunch + kComicDownloadScreen +
+                                                          "timeout 60\nawait 完成(2)\nsettle\ntree\nquit\n");
+        EXPECT_TRUE(second.exitedWith(0)) << second.seen;
+        for (const char* chapter : {"第5话", "第6话"}) {
+            const auto shown = chapterRow(second.seen, chapter);
+            ASSERT_TRUE(shown) << chapter << "\n" << second.seen;
+            std::printf("%s | after room is made, %s: %s\n", row.name, chapter, shown->count.c_str());
+            EXPECT_EQ(shown->count, chapter == std::string("第5话") ? "15/15" : "18/18");
+        }
+        fs::remove_all(home());
+    }
+}
+
+// A disk with no room at all: the program starts with what its home holds, rewriting none of the
+// files that already hold the same bytes (the server's key, the service addresses), and shows the
+// book city.
+TEST_F(FullDisk, AStartOnADiskWithNoRoomRewritesNothingItHolds) {
+    SmallDisk disk(diskFolder.path() / "disk", "3m");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    fs::copy(firstLaunchHome(), home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const fs::path key = home() / "Resources" / "public_key2.pem";
+    struct stat before {};
+    ASSERT_EQ(::stat(key.c_str(), &before), 0);
+    disk.leaveFree(0);
+
+    const ProgramRun run = runScript("full", apptest::kLaterLaunch + "settle\nquit\n");
+    EXPECT_TRUE(run.exitedWith(0)) << run.seen;
+    EXPECT_EQ(run.seen.find("cannot write public_key2.pem"), std::string::npos) << run.seen;
+    EXPECT_EQ(run.seen.find("cannot rollback"), std::string::npos) << run.seen;
+    struct stat after {};
+    ASSERT_EQ(::stat(key.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+}  // namespace full_disk_test
