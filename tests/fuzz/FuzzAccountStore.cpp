@@ -1,19 +1,23 @@
 // The stand-in's accounts read back at start (AccountStore): any bytes as "accounts.json" (the
 // whole-file form of earlier versions) and "accounts.journal" over it. The input is the file's
 // bytes, a line "--journal--", then the journal's bytes (without that line: the journal alone).
-// What a start keeps gives its sign-ins, and a new guest signs in.
+// Two starts read them in turn, as a restart does; each signs a new guest in.
 //
-// Checked on every input: nothing throws (an escaping exception aborts the target), and the new
-// guest's id is none a kept sign-in has.
+// Checked on every input: nothing throws (an escaping exception aborts the target); each new
+// guest's id is in the guests' range and none a kept sign-in or an account has; the second start
+// keeps what the first kept and gave; and no id is given twice.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "platform/foundation/Log.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzStoredFolder.h"
 #include "tools/apiserver/AccountStore.h"
+#include "tools/apiserver/SampleCatalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = (platform::Log::setQuiet(true), true);
@@ -27,10 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto filePath = journalPath.parent_path() / apiserver::AccountStore::kFileName;
     if (mark != std::string_view::npos)
         std::ofstream(filePath, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
-    apiserver::AccountStore store(filePath, 1, 2);
-    const auto kept = store.loginTokens();
-    const auto guest = store.login("fuzz-new-guest", "1", "t", "qvlt");
-    FUZZ_CHECK(guest && !kept.contains(guest->userid));
+    constexpr long long kWeiboUser = apiserver::SampleCatalogue::kFirstUserId, kQQUser = kWeiboUser + 1;
+    std::map<long long, std::string> given;
+    for (const char* uid : {"fuzz-first-guest", "fuzz-second-guest"}) {
+        apiserver::AccountStore store(filePath, kWeiboUser, kQQUser);
+        const auto kept = store.loginTokens();
+        // What the first start kept and gave, the second keeps.
+        for (const auto& [id, token] : given) FUZZ_CHECK(kept.contains(id) && kept.at(id) == token);
+        const auto guest = store.login(uid, "1", "t", "qvlt");
+        FUZZ_CHECK(guest && apiserver::AccountStore::kGuestIds.contains(guest->userid));
+        FUZZ_CHECK(!kept.contains(guest->userid) && guest->userid != kWeiboUser && guest->userid != kQQUser);
+        given = store.loginTokens();
+        FUZZ_CHECK(given.contains(guest->userid) && given.at(guest->userid) == guest->loginToken);
+    }
     platform::Log::clearCaptured();
     return 0;
 }

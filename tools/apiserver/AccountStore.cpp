@@ -57,6 +57,7 @@ AccountStore::AccountStore(std::filesystem::path file, long long weiboUserId, lo
     accounts_[kSampleQQAccount] = {kTypeQQ, "8F3A0C6B2D1E4F5A9B7C0D1E2F3A4B5C",
                                    "\"小鱼\" 🐟 的'漫画'时间", 1,
                                    "images/avatar/" + std::to_string(qqUserId) + ".png", qqUserId};
+    for (const auto& [name, account] : accounts_) accountIds_.insert(account.userid);
     load();
 }
 
@@ -88,12 +89,14 @@ std::optional<AccountStore::Login> AccountStore::login(const std::string& netUid
     const bool guest = platform == "1" && !accessToken.empty() && !netUid.empty() && screenName == "qvl" + accessToken;
     if (guest) {
         auto known = guests_.find(netUid);
-        // An id once given is never given again, whatever records were passed over.
-        const long long id = known != guests_.end() ? known->second : nextGuestId_;
+        // An id once given is never given again, whatever records were passed over, nor one an
+        // account holds.
+        std::optional<long long> id = known != guests_.end() ? known->second : kGuestIds.fresh(nextGuestId_ - 1, accountIds_);
+        if (!id) throw std::runtime_error("no guest id is left to give");
         const Tokens tokens{accessToken, platform::crypto::randomHex(kTokenDigits)};
-        if (first) first(id);
-        commit(guestKey(netUid), tokens, id);
-        return Login{id, tokens.loginToken};
+        if (first) first(*id);
+        commit(guestKey(netUid), tokens, *id);
+        return Login{*id, tokens.loginToken};
     }
     const PlatformAccount* account = findByUid(typeOfPlatform(platform), netUid);
     if (!account || accessToken.empty()) return std::nullopt;
@@ -206,14 +209,17 @@ void AccountStore::apply(const json& record) {
     if (auto guest = record.find("guest"); guest != record.end()) {
         const auto uid = guestOf(key);
         if (!uid) throw std::invalid_argument("a guest's id on another account");
-        if (!guest->is_number_integer() || guest->get<long long>() < kFirstGuestId || guest->get<long long>() > kLastGuestId)
-            throw std::invalid_argument("a guest id that is no guest's number");
+        if (!guest->is_number_integer()) throw std::invalid_argument("a guest id that is no whole number");
         const long long id = guest->get<long long>();
+        kGuestIds.require(id);
         const auto known = guests_.find(*uid);
         if (known != guests_.end() && known->second != id) throw std::invalid_argument("another id for a known guest");
-        if (known == guests_.end() && guestIds_.contains(id)) throw std::invalid_argument("the id of another guest");
+        if (known == guests_.end() && accountIds_.contains(id)) {
+            const bool registered = std::any_of(accounts_.begin(), accounts_.end(), [id](const auto& a) { return a.second.userid == id; });
+            throw std::invalid_argument(registered ? "the id of a registered account" : "the id of another guest");
+        }
         guests_[*uid] = id;
-        guestIds_.insert(id);
+        accountIds_.insert(id);
         nextGuestId_ = std::max(nextGuestId_, id + 1);
     }
     tokens_[key] = std::move(tokens);
@@ -233,8 +239,15 @@ std::vector<json> AccountStore::keptNow() const {
 void AccountStore::commit(const std::string& key, const Tokens& tokens, std::optional<long long> guestId) {
     json record{{"key", key}, {"access", tokens.accessToken}, {"login", tokens.loginToken}};
     if (guestId) record["guest"] = *guestId;
+    const std::size_t before = journal_->bytes();
     if (!journal_->append(record)) throw std::runtime_error("cannot keep the sign-in");
-    apply(record);
+    try {
+        apply(record);
+    } catch (const std::exception&) {
+        // Refused: the answer is an error, and the journal is as it was.
+        journal_->takeBack(before);
+        throw;
+    }
     journal_->compactIfGrown([this] { return keptNow(); });
 }
 

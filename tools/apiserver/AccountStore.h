@@ -19,6 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/apiserver/ChangeJournal.h"
+#include "tools/apiserver/IdRange.h"
+#include "tools/apiserver/SampleCatalogue.h"
 
 namespace apiserver {
 
@@ -32,9 +34,9 @@ public:
     // Platform types of the sign-in SDK and the platform codes of "userlogin".
     static constexpr int kTypeSinaWeibo = 1;
     static constexpr int kTypeQQ = 6;
-    // Guests get server ids from here up.
-    static constexpr long long kFirstGuestId = 900000;
-    static constexpr long long kLastGuestId = 999'999'999'999'999LL;
+    // Guests get server ids from here up, below the registered users' ids: no guest is ever given
+    // a registered account's id, nor a kept record one.
+    static constexpr IdRange kGuestIds{"guest", 900000, SampleCatalogue::kFirstUserId - 1};
 
     struct PlatformAccount {
         int platformType = 0;
@@ -99,8 +101,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Tokens> tokens_;             // by "<type>:<netUid>" (guests "guest:<uid>")
     std::map<std::string, long long> guests_;          // guest uid → server id
-    std::set<long long> guestIds_;                     // the ids given to guests
-    long long nextGuestId_ = kFirstGuestId;            // above every id given
+    std::set<long long> accountIds_;                   // the ids of the guests and of the platform accounts' users
+    long long nextGuestId_ = kGuestIds.first;          // above every guest id given
 };
 
 }  // namespace apiserver

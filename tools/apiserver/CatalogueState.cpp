@@ -108,7 +108,7 @@ void requireText(const json& record, const char* key, std::size_t longest, bool 
 
 void checkReply(const json& reply) {
     requireObject(reply, "the reply");
-    require(wholeNumber(reply, "id") > 0, "a reply id that is no reply's");
+    const long long id = wholeNumber(reply, "id");
     requireNumbers(reply, {"position", "userid", "toptype", "replyuserid", "praisenum", "userlevel"});
     textOf(reply, "createtime");
     requireText(reply, "content", CatalogueState::kLongestReply, false);
@@ -116,11 +116,13 @@ void checkReply(const json& reply) {
         require(reply["replyList"].is_array(), "\"replyList\" is not a list");
         for (const auto& nested : reply["replyList"]) requireObject(nested, "a reply to a reply");
     }
+    // The id's range last: a record of another shape is named for its shape.
+    CatalogueState::kReplyIds.require(id);
 }
 
 void checkTopic(const json& topic) {
     requireObject(topic, "the topic");
-    require(wholeNumber(topic, "id") > 0, "a topic id that is no topic's");
+    const long long id = wholeNumber(topic, "id");
     textOf(topic, "createtime");
     requireNumbers(topic, {"userid", "communityid", "communitysectionid", "isgood", "toptype", "istop", "replycount",
                            "praisenum", "downloadnum"});
@@ -133,6 +135,7 @@ void checkTopic(const json& topic) {
             requireObject(picture, "a picture");
             requireNumbers(picture, {"width", "height"});
         }
+    CatalogueState::kTopicIds.require(id);
 }
 
 std::vector<long long> numbersOf(const json& record, const char* key) {
@@ -187,9 +190,23 @@ CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue,
 }
 
 void CatalogueState::commit(const json& change) {
+    const std::size_t before = journal_.bytes();
     if (!journal_.append(change)) throw std::runtime_error("cannot keep the change");
-    apply(change);
+    try {
+        apply(change);
+    } catch (const std::exception&) {
+        // Refused: the answer is an error, and the journal is as it was.
+        journal_.takeBack(before);
+        throw;
+    }
     journal_.compactIfGrown([this] { return keptNow(); });
+}
+
+template <typename Held>
+long long CatalogueState::freshId(const IdRange& range, long long highestGiven, const Held& held) {
+    const auto id = range.fresh(highestGiven, held);
+    if (!id) throw std::runtime_error(std::string("no ") + range.kind + " id is left to give");
+    return *id;
 }
 
 std::vector<json> CatalogueState::keptNow() const {
@@ -258,6 +275,7 @@ void CatalogueState::apply(const json& change) {
         const json& comment = field(change, "comment");
         requireObject(comment, "the comment");
         const long long id = wholeNumber(comment, "id");
+        kBulletIds.require(id);
         require(!bulletIds_.contains(id), "the id of an earlier comment");
         bulletIds_.insert(id);
         nextBulletId_ = std::max(nextBulletId_, id + 1);
@@ -295,14 +313,19 @@ void CatalogueState::apply(const json& change) {
         json entry = field(change, "entry");
         requireObject(entry, "the entry");
         const long long id = wholeNumber(entry, "id");
-        require(id >= nextFeedbackId_, "the id of an earlier entry");
+        kFeedbackIds.require(id);
+        require(!feedbackIds_.contains(id), "the id of an earlier entry");
         const json& content = field(entry, "content");
         require(!content.is_string() || args::withinUtf16Units(content.get<std::string>(), kLongestFeedback),
                 "a text longer than its bound");
         require(entry.dump().size() <= 2 * kLongestFeedbackRequest, "an entry longer than its bound");
-        nextFeedbackId_ = id + 1;
+        nextFeedbackId_ = std::max(nextFeedbackId_, id + 1);
+        feedbackIds_.insert(id);
         feedback_.push_back(std::move(entry));
-        if (feedback_.size() > kMaxFeedback) feedback_.erase(feedback_.begin());
+        if (feedback_.size() > kMaxFeedback) {
+            feedbackIds_.erase(numberOf(feedback_.front(), "id"));
+            feedback_.erase(feedback_.begin());
+        }
     } else {
         throw std::invalid_argument("a change of no known kind");
     }
@@ -460,9 +483,7 @@ json CatalogueState::topicList(const TopicQuery& query) const {
 
 json CatalogueState::addTopic(json topic) {
     std::lock_guard lock(mutex_);
-    long long id = SampleCatalogue::kFirstTopicId;
-    for (const auto& entry : topics_) id = std::max(id, numberOf(entry.topic, "id") + 1);
-    topic["id"] = id;
+    topic["id"] = freshId(kTopicIds, topicIndex_.empty() ? 0 : topicIndex_.rbegin()->first, topicIndex_);
     topic["createtime"] = nowText();
     topic["replycount"] = 0;
     topic["praisenum"] = 0;
@@ -544,7 +565,7 @@ std::optional<json> CatalogueState::addReply(long long userid, long long targetI
     if (!entry || entry->deleted) return std::nullopt;
     long long floor = 0;
     for (const auto& reply : entry->replies) floor = std::max(floor, numberOf(reply, "position"));
-    const long long id = nextReplyId_;
+    const long long id = freshId(kReplyIds, nextReplyId_ - 1, replyTopic_);
     json reply{{"id", id},
                {"profileimageurl", author ? author->avatarPath : ""},
                {"screenname", screenname},
@@ -637,7 +658,7 @@ json CatalogueState::bulletComments(const std::string& pageid, int pageno, int p
 
 json CatalogueState::addBulletComment(const std::string& pageid, json comment) {
     std::lock_guard lock(mutex_);
-    comment["id"] = nextBulletId_;
+    comment["id"] = freshId(kBulletIds, nextBulletId_ - 1, bulletIds_);
     comment["createtime"] = nowText();
     commit(json{{"op", "bullet"}, {"page", pageid}, {"comment", comment}});
     return comment;
@@ -708,7 +729,7 @@ std::set<long long> CatalogueState::circlesOf(const std::string& userid) const {
 
 long long CatalogueState::addFeedback(json entry) {
     std::lock_guard lock(mutex_);
-    const long long id = nextFeedbackId_;
+    const long long id = freshId(kFeedbackIds, nextFeedbackId_ - 1, feedbackIds_);
     entry["id"] = id;
     commit(json{{"op", "feedback"}, {"entry", std::move(entry)}});
     return id;

@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/apiserver/ChangeJournal.h"
+#include "tools/apiserver/IdRange.h"
 #include "tools/apiserver/SampleCatalogue.h"
 
 namespace apiserver {
@@ -49,6 +50,13 @@ public:
     static constexpr std::size_t kLongestReply = 20000;
     static constexpr std::size_t kLongestFeedback = 500;
     static constexpr std::size_t kLongestFeedbackRequest = 16 * 1024;
+    // The ids given to what users post (IdRange): topics and replies from the first seed's id of
+    // their kind, bullet comments above the seeded comments' ids, feedback entries from 1.
+    static constexpr long long kFirstBulletId = 900000000001LL;
+    static constexpr IdRange kTopicIds{"topic", SampleCatalogue::kFirstTopicId, SampleCatalogue::kFirstReplyId - 1};
+    static constexpr IdRange kReplyIds{"reply", SampleCatalogue::kFirstReplyId, kFirstBulletId - 1};
+    static constexpr IdRange kBulletIds{"bullet comment", kFirstBulletId, IdRange::kLargestExact};
+    static constexpr IdRange kFeedbackIds{"feedback", 1, IdRange::kLargestExact};
 
     // `journalFile` empty: changes live in memory only. `compactionFloor`: see ChangeJournal.
     explicit CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile = {},
@@ -141,8 +149,12 @@ private:
         bool deleted = false;
         bool changed = false;  // since the seeds
     };
-    // Keeps a change in the journal (throwing when it can't), then makes it; under the lock.
+    // Keeps a change in the journal (throwing when it can't), then makes it; under the lock. A
+    // change that can't be made is taken back out of the journal, and throws.
     void commit(const nlohmann::json& change);
+    // The id for a new record of the kind; throws std::runtime_error when none is left.
+    template <typename Held>
+    static long long freshId(const IdRange& range, long long highestGiven, const Held& held);
     // Makes a kept change, at start (replaying the journal) or after it was kept.
     void apply(const nlohmann::json& change);
     void applyReply(const nlohmann::json& change);
@@ -166,14 +178,15 @@ private:
     long long nextReplyId_ = 0;
     std::map<std::string, std::vector<nlohmann::json>> postedBullets_;
     std::set<long long> bulletIds_;
-    long long nextBulletId_ = 900000000001LL;
+    long long nextBulletId_ = kFirstBulletId;
     std::map<std::string, std::map<long long, nlohmann::json>> collections_;
     std::set<std::string> changedShelves_;
     std::set<long long> circleSections_;  // the catalogue's
     std::map<std::string, std::set<long long>> circles_;
     std::map<std::string, int> adClicks_;
     std::vector<nlohmann::json> feedback_;
-    long long nextFeedbackId_ = 1;
+    std::set<long long> feedbackIds_;  // of the entries kept
+    long long nextFeedbackId_ = 1;     // above every id given
 };
 
 }  // namespace apiserver

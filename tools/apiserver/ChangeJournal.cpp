@@ -198,6 +198,18 @@ bool ChangeJournal::append(const nlohmann::json& record) {
     return true;
 }
 
+bool ChangeJournal::takeBack(std::size_t length) {
+    if (file_.empty()) return true;
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0 || length > bytes_) return false;
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0 || ::fdatasync(fd_) != 0) {
+        std::cerr << "apiserver: cannot take back a change in " << file_.string() << ": " << std::strerror(errno) << "\n";
+        return false;
+    }
+    bytes_ = length;
+    return true;
+}
+
 bool ChangeJournal::keepSkippedLines() {
     if (skippedLines_.empty()) return true;
     const std::filesystem::path side = file_.string() + kSkippedSuffix;

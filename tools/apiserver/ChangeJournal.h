@@ -60,6 +60,10 @@ public:
     Replayed replay(const std::function<void(const nlohmann::json&)>& apply);
     // Appends a record and flushes it to disk; false (and the record not kept) when it can't.
     bool append(const nlohmann::json& record);
+    // Takes back what was appended since the file was `length` bytes long (what bytes() said before
+    // an append whose change its owner then refused), so that a change answered with an error
+    // leaves the file as it was; false, reported, when it can't be cut.
+    bool takeBack(std::size_t length);
     // Replaces the whole file by these records, atomically.
     bool rewrite(const std::vector<nlohmann::json>& records);
     // When the file has grown past its bounds (above), rewrites it from `keptNow()`, the records

@@ -116,8 +116,15 @@ std::map<std::string, SessionStore::Entry>::iterator SessionStore::evictionCandi
 }
 
 void SessionStore::commit(const json& record) {
+    const std::size_t before = journal_->bytes();
     if (!journal_->append(record)) throw std::runtime_error("cannot keep the session");
-    apply(record, limits_.now());
+    try {
+        apply(record, limits_.now());
+    } catch (const std::exception&) {
+        // Refused: the answer is an error, and the journal is as it was.
+        journal_->takeBack(before);
+        throw;
+    }
 }
 
 void SessionStore::apply(const json& record, Clock::time_point now) {
