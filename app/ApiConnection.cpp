@@ -15,6 +15,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/StoredFile.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
 #include "tools/apiserver/ApiServer.h"
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kServerFolder = "EmbeddedServer";
+// The settings' key of the embedded server's address at its last start.
+constexpr const char* kEmbeddedBaseKey = "EmbeddedServerBase";
 // The embedded server's port, kept in its folder (KeptPort).
 constexpr const char* kPortFile = "port";
 // Where the server's page pictures are.
@@ -40,9 +43,9 @@ fs::path embeddedKeyPath() {
     return platform::HomeFolder::root() / kServerFolder / apiserver::KeyExchangeService::kPublicKeyFile;
 }
 
+// A key file kept in the home: a thing in its place that is no key file is passed over, named.
 std::string fileText(const fs::path& path) {
-    std::string bytes;
-    return platform::readFile(path, bytes) ? bytes : std::string();
+    return platform::StoredFile::read(path, platform::crypto::kMaxPemFileBytes).value_or(std::string());
 }
 
 // Every service address of the client at `base`: the API, the key service, their test
@@ -95,11 +98,19 @@ bool ApiConnection::open(const Settings& settings) {
     if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) return false;
     // The embedded server's earlier addresses: the one its port file named, and the one the client
     // last used when that was the embedded server.
+    // The settings keep the embedded server's last address too: the port file and the overlay
+    // files are each rewritten at every start, and one lost with another still leaves it known.
+    auto& defaults = platform::UserDefaults::standard();
+    const std::string lastEmbedded = defaults.stringForKey(kEmbeddedBaseKey).value_or("");
     std::vector<std::string> earlier;
     if (isEmbedded()) {
-        for (const std::string& base : {movedFrom_, previousWasEmbedded ? previous : std::string()})
+        for (const std::string& base : {movedFrom_, previousWasEmbedded ? previous : std::string(), lastEmbedded})
             if (!base.empty() && base != base_ && std::find(earlier.begin(), earlier.end(), base) == earlier.end())
                 earlier.push_back(base);
+        if (lastEmbedded != base_) {
+            defaults.setObject(kEmbeddedBaseKey, platform::Value(base_));
+            defaults.synchronize();
+        }
     }
     // The embedded server keeps its devices' keys and tokens in its folder, whichever port it runs
     // on; another server never knew this device's.
@@ -140,7 +151,9 @@ bool ApiConnection::useOutsideServer(const Settings& settings) {
 
 bool ApiConnection::installKeyFile(const std::string& file) {
     std::string pem;
-    if (!platform::readFile(file, pem)) return fail("--api-key " + file + ": cannot read the file");
+    if (!platform::readFile(file, pem, platform::crypto::kMaxPemFileBytes))
+        return fail("--api-key " + file + ": cannot read the file (a key file of at most " +
+                    std::to_string(platform::crypto::kMaxPemFileBytes) + " bytes)");
     if (!platform::crypto::RsaPublicKey::fromPem(pem))
         return fail("--api-key " + file + ": not an RSA public key in PEM form (\"-----BEGIN PUBLIC KEY-----\")");
     if (!platform::writeFileAtomically(installedKeyPath(), pem, false))

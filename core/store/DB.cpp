@@ -31,15 +31,6 @@ void logError(const std::string& what, const std::string& sql) {
     platform::Log::line("DB error: " + what + " — statement: " + sql);
 }
 
-// A new database file is created owner-only before SQLite opens it (an empty file is an empty
-// database); an existing one is made owner-only.
-void makeOwnerOnlyFile(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0) ::close(fd);
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-}
-
 }  // namespace
 
 struct DB::Connection {
@@ -127,7 +118,9 @@ void DB::open() {
         // Carry the earlier database over once; when there is none, a new file is made below.
         fs::copy_file(platform::HomeFolder::caches() / "StoreDB.sqlite", path, ec);
     }
-    makeOwnerOnlyFile(path);
+    // A new database file is created owner-only before SQLite opens it (an empty file is an empty
+    // database); an existing one is made owner-only.
+    platform::StoredFile::makeOwnerOnly(path);
     connect(path);
     recoverFromDamage();
 }
@@ -216,7 +209,9 @@ bool DB::recoverFromDamage() {
     if (!DamagedDatabase::keepAside(path, damage)) return false;
     // The fresh file is a new install's: its one-time column is added again.
     platform::UserDefaults::standard().removeObject(nameColumnFlagKey());
-    makeOwnerOnlyFile(path);
+    // A new database file is created owner-only before SQLite opens it (an empty file is an empty
+    // database); an existing one is made owner-only.
+    platform::StoredFile::makeOwnerOnly(path);
     connect(path);
     if (connection_ && !connection_->damage.empty()) connection_.reset();
     return connection_ != nullptr;

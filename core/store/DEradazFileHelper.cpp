@@ -11,6 +11,7 @@
 
 #include "core/util/M2DeviceHelper.h"
 #include "platform/foundation/BackupExclusion.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 
 namespace fs = std::filesystem;
@@ -78,7 +79,8 @@ void DEradazFileHelper::startIfNeeded() {
         platform::BackupExclusion::setExcluded(folder, true);
         if (!isFolder(folder)) {
             std::error_code ec;
-            fs::remove(folder, ec);  // a file in the folder's place
+            // A thing in the folder's place is kept aside, not removed.
+            if (fs::exists(fs::symlink_status(folder, ec))) platform::DamagedFile::keepAside(folder, "not a folder");
             fs::create_directories(folder, ec);
         }
     }

@@ -19,13 +19,6 @@ void logFailure(const std::string& what, const std::exception& e) {
     platform::Log::line("key-value store: " + what + " failed: " + e.what());
 }
 
-// The file holds login tokens: make it owner-only before SQLite first writes to it.
-void prepareOwnerOnlyFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-    ::chmod(path.c_str(), 0600);
-}
-
 }  // namespace
 
 KeyValueStore::KeyValueStore(const std::filesystem::path& dbPath) : path_(dbPath) {
@@ -39,7 +32,8 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& dbPath) : path_(dbPath
 void KeyValueStore::openLocked() {
     // A folder or a broken link in the file's place is kept aside: SQLite could open neither.
     platform::StoredFile::makeRoom(path_);
-    prepareOwnerOnlyFile(path_);
+    // The file holds login tokens: owner-only before SQLite first writes to it.
+    platform::StoredFile::makeOwnerOnly(path_);
     try {
         // The wrapper closes the handle when the open fails.
         db_ = std::make_unique<SQLite::Database>(

@@ -6,6 +6,7 @@
 #include "core/net/TarnStampDownloadItem.h"
 #include "diy/stamp/StampFileNames.h"
 #include "diy/stamp/TarnStampDownloadStatusItem.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageCodec.h"
@@ -72,6 +73,8 @@ std::vector<fs::path> downloadedPackIcons() {
     std::error_code ec;
     for (const auto& pack : fs::directory_iterator(stampsRoot(), ec)) {
         if (!pack.is_directory(ec) || pack.is_symlink(ec)) continue;
+        // A damaged pack kept aside at start is no downloaded pack.
+        if (pack.path().filename().string().find(platform::DamagedFile::kMarker) != std::string::npos) continue;
         const fs::path iconFolder = pack.path() / "Icon";
         if (fs::is_symlink(iconFolder, ec) || !fs::is_directory(iconFolder, ec)) continue;
         for (const auto& icon : fs::directory_iterator(iconFolder, ec)) {

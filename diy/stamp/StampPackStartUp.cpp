@@ -1,16 +1,39 @@
 #include "diy/stamp/StampPackStartUp.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "diy/stamp/StampPackFolders.h"
 #include "diy/stamp/TarnStampDownloadStatusTool.h"
+#include "diy/stamp/TarnStampDownloadStatusItem.h"
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/Log.h"
 
 namespace fs = std::filesystem;
 
 namespace stamp {
+
+namespace {
+
+// Why a recorded pack's files can't be shown, or nothing when they can: empty when a file is simply
+// not there (a delete killed halfway removes files, it never puts anything in their place), else
+// what stands there instead.
+std::optional<std::string> whyNotWhole(const TarnStampDownloadStatusItem& record, const fs::path& icon) {
+    std::error_code ec;
+    const fs::path package = packageFolderOfIcon(icon);
+    const auto iconStatus = fs::symlink_status(icon, ec);
+    const auto packageStatus = fs::symlink_status(package, ec);
+    if (!fs::exists(iconStatus) || !fs::exists(packageStatus)) return std::string();
+    if (!fs::is_regular_file(iconStatus)) return "its icon " + icon.string() + " is no plain file";
+    if (!fs::is_directory(packageStatus)) return "its folder " + package.string() + " is no plain folder";
+    if (!record.isDownloaded()) return std::string("its record does not say it is downloaded");
+    return std::nullopt;
+}
+
+}  // namespace
 
 void tidyStampPacksAtStartUp() {
     auto& records = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
@@ -19,17 +42,33 @@ void tidyStampPacksAtStartUp() {
     for (const auto& record : records.downloadStatusItems()) {
         if (!record) continue;
         const fs::path icon = recordedIconPath(*record);
-        std::error_code ec;
-        const bool whole = record->isDownloaded() && fs::is_regular_file(icon, ec) &&
-                           fs::is_directory(packageFolderOfIcon(icon), ec);
-        if (whole) kept.insert(icon.parent_path().parent_path());
-        else gone.push_back(record->iconUrl);
+        const auto why = whyNotWhole(*record, icon);
+        const fs::path folder = icon.parent_path().parent_path();
+        if (!why) {
+            kept.insert(folder);
+            continue;
+        }
+        // A damaged pack is no longer listed as downloaded, so that it is offered again; its folder
+        // is kept aside under another name, never removed: only the person deletes a pack.
+        if (!why->empty()) {
+            platform::Log::line("sticker pack \"" + record->topic + "\": " + *why + "; offered for download again");
+            if (isInsideStamps(folder)) platform::DamagedFile::keepAside(folder, *why);
+        }
+        gone.push_back(record->iconUrl);
     }
     for (const auto& iconUrl : gone) records.removeDownloadStatusRecordByIconUrl(iconUrl);
     std::error_code ec;
     std::vector<fs::path> unrecorded;
-    for (const auto& entry : fs::directory_iterator(stampsRoot(), ec))
-        if (!kept.count(entry.path())) unrecorded.push_back(entry.path());
+    std::vector<std::string> setAside;
+    for (const auto& entry : fs::directory_iterator(stampsRoot(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(platform::DamagedFile::kMarker) != std::string::npos) setAside.push_back(name);
+        else if (!kept.count(entry.path())) unrecorded.push_back(entry.path());
+    }
+    // What an earlier start kept aside stays until the person removes it, and is named at each start.
+    std::sort(setAside.begin(), setAside.end());
+    for (const auto& name : setAside)
+        platform::Log::line("sticker packs: " + (stampsRoot() / name).string() + " is a damaged pack kept aside");
     // A folder no record names is a killed download's only when the records are whole: after their
     // file was damaged it may be a downloaded pack whose record was lost, and it stays.
     if (!unrecorded.empty() && records.mayMissRecords()) {

@@ -1,7 +1,6 @@
 #include "platform/crypto/RsaBlocks.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include <openssl/bn.h>
@@ -9,6 +8,8 @@
 #include <openssl/rsa.h>
 
 #include "platform/crypto/OpenSslHandles.h"
+#include "platform/crypto/RsaPublicKey.h"
+#include "platform/foundation/HomeFolder.h"
 
 namespace platform::crypto::rsa {
 namespace {
@@ -118,14 +119,8 @@ std::string writePem(EVP_PKEY* key, int selection) {
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    // Through the stream, which turns a failed read (a folder opens, then can't be read) into its
-    // bad state: the buffer's own iterator would throw it.
     std::string text;
-    char block[8192];
-    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
+    if (!platform::readFile(path, text, kMaxPemFileBytes)) return std::nullopt;
     return text;
 }
 

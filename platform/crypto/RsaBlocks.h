@@ -19,6 +19,8 @@ std::optional<std::string> transform(EVP_PKEY* key, Operation op, const std::str
 // `selection` is EVP_PKEY_PUBLIC_KEY or EVP_PKEY_KEYPAIR.
 std::shared_ptr<EVP_PKEY> readPem(const std::string& pem, int selection);
 std::string writePem(EVP_PKEY* key, int selection);
+// A key file's text, read as every stored file is (see platform::readFile); nothing when it is no
+// regular file of at most kMaxPemFileBytes (RsaPublicKey.h).
 std::optional<std::string> readFile(const std::filesystem::path& path);
 std::size_t keySize(EVP_PKEY* key);
 

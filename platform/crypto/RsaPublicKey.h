@@ -11,6 +11,9 @@
 
 namespace platform::crypto {
 
+// A PEM key file is a few kilobytes: a file past this bound is no key and is not read.
+inline constexpr std::size_t kMaxPemFileBytes = 64 * 1024;
+
 class RsaKeyPair;
 
 class RsaPublicKey {

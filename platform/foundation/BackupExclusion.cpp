@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/StoredFile.h"
 
 namespace platform {
 namespace fs = std::filesystem;
 namespace {
 std::mutex listMutex;
+// The list names a few folders of the home: a list past this bound is not one this class wrote.
+constexpr std::size_t kMaxListBytes = 1u << 20;
 unsigned cleanedGeneration = ~0u;  // the home folder whose list was last cleaned of leftovers
 
 // The item's path relative to the home folder; empty when it lies outside it.
@@ -28,9 +31,10 @@ std::string relativeToHome(const fs::path& path) {
 
 std::vector<std::string> readList() {
     std::vector<std::string> lines;
-    std::string bytes;
-    if (!readFile(BackupExclusion::listPath(), bytes)) return lines;
-    std::istringstream in(bytes);
+    // A thing in the list's place that is no list is passed over, named, and kept aside.
+    const auto bytes = StoredFile::read(BackupExclusion::listPath(), kMaxListBytes);
+    if (!bytes) return lines;
+    std::istringstream in(*bytes);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty()) lines.push_back(line);
     }
@@ -61,7 +65,7 @@ bool BackupExclusion::setExcluded(const fs::path& path, bool excluded) {
     }
     std::string bytes;
     for (const auto& line : lines) bytes += line + "\n";
-    return writeFileAtomically(listPath(), bytes);
+    return StoredFile::write(listPath(), bytes, kMaxListBytes);
 }
 
 bool BackupExclusion::isExcluded(const fs::path& path) {

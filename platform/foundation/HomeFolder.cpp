@@ -233,16 +233,12 @@ ReadEnd readToEnd(int fd, std::size_t expected, std::size_t maxBytes, std::strin
 
 }  // namespace
 
-bool readFile(const fs::path& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    std::size_t expected = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
-    int error = 0;
-    const bool ok = readToEnd(fd, expected, std::numeric_limits<std::size_t>::max() - 1, bytes, error) == ReadEnd::Read;
-    ::close(fd);
-    return ok;
+bool readFile(const fs::path& path, std::string& bytes, std::size_t maxBytes) {
+    std::string problem;
+    auto read = readStoredFile(path, maxBytes, problem);
+    if (!read) return false;
+    bytes = std::move(*read);
+    return true;
 }
 
 std::optional<std::string> readStoredFile(const fs::path& path, std::size_t maxBytes, std::string& problem) {

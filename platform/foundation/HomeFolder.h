@@ -59,8 +59,12 @@ std::optional<WriteTemporary> writeTemporaryOf(const std::string& fileName);
 // "<name>.tmp<pid>-<n>" of other processes (a temporary of this process is a write in progress).
 // Stores call it when they open their file. Returns how many were removed.
 int removeStaleWriteTemporaries(const std::filesystem::path& path);
-// Reads a whole file; false when it can't be read.
-bool readFile(const std::filesystem::path& path, std::string& bytes);
+// The bound of readFile where its caller names none: well above any file this system writes.
+inline constexpr std::size_t kMaxReadFileBytes = 64u << 20;
+// Reads a whole file, as readStoredFile does: opened without blocking, read only when it is a
+// regular file (a pipe, a device or a folder is not read), and only when it holds at most
+// `maxBytes` (a larger one is never taken into memory); false otherwise.
+bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes = kMaxReadFileBytes);
 // Reads a stored file of at most `maxBytes` without taking more of it into memory. The bytes, or
 // nothing with `problem` saying why: empty when nothing is there by that name (not even a link),
 // else what is there instead ("is a folder", "is a dangling symlink", "is a symlink loop", "is not a

@@ -15,6 +15,7 @@
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/JsonParse.h"
 #include "platform/foundation/PropertyListBounds.h"
+#include "platform/foundation/StoredFile.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -230,7 +231,7 @@ std::shared_ptr<const Value> PropertyList::readFileShared(const std::filesystem:
         if (auto known = parseMemo().findUnread(key, *stamp)) return known;
     }
     std::string bytes;
-    if (!platform::readFile(path, bytes)) {
+    if (!platform::readFile(path, bytes, StoredFile::kMaxDictionaryBytes)) {
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) Log::line("property list unreadable: " + path.string());
         return nullptr;

@@ -39,12 +39,37 @@ void StoredFile::skipPart(const fs::path& path, const std::string& where, const 
     Log::line(path.string() + " " + where + ": skipped (" + why + ")");
 }
 
+namespace {
+
+// True when `path` is a link whose target lies outside the home folder.
+bool linksOutOfHome(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return false;
+    const fs::path target = fs::weakly_canonical(path, ec);
+    if (ec) return true;
+    const fs::path root = fs::weakly_canonical(HomeFolder::root(), ec);
+    if (ec) return true;
+    const fs::path rel = target.lexically_relative(root);
+    return rel.empty() || *rel.begin() == "..";
+}
+
+}  // namespace
+
 bool StoredFile::makeRoom(const fs::path& path) {
-    const auto why = whyUnreadable(path);
+    auto why = whyUnreadable(path);
+    if (!why && linksOutOfHome(path)) why = "a link out of the home folder, not followed";
     if (!why) return true;
     passOver(path, *why);
     struct stat link {};
     return ::lstat(path.c_str(), &link) != 0;
+}
+
+bool StoredFile::makeOwnerOnly(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return false;
+    const bool made = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return made;
 }
 
 std::optional<std::string> StoredFile::read(const fs::path& path, std::size_t maxBytes) {

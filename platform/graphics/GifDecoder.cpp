@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/HomeFolder.h"
 #include "platform/graphics/DecodeWork.h"
 #include "platform/graphics/PixelMemory.h"
 
@@ -312,9 +311,8 @@ GifDecoder::Result GifDecoder::decodeStill(std::string_view bytes, const Options
 GifDecoder::Result GifDecoder::animatedResource(const std::string& name, const Options& options) {
     auto path = Bundle::pathForResource(name, "gif");
     if (!path) return {AnimatedImage(), "no resource " + name + ".gif"};
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return {AnimatedImage(), "the file could not be read: " + path->filename().string()};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!readFile(*path, bytes)) return {AnimatedImage(), "the file could not be read: " + path->filename().string()};
     return decodeAnimated(bytes, options);
 }
 

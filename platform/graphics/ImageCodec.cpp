@@ -18,11 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/HomeFolder.h"
 #include "platform/graphics/DecodeWork.h"
 #include "platform/graphics/DecoderMemoryBudget.h"
 #include "platform/graphics/JpegScanData.h"
@@ -855,9 +854,8 @@ ImageCodec::Result ImageCodec::decode(std::string_view bytes, const Options& opt
 }
 
 ImageCodec::Result ImageCodec::decodeFile(const std::filesystem::path& path, const Options& options) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {Image(), "the file could not be read: " + path.filename().string()};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!readFile(path, bytes)) return {Image(), "the file could not be read: " + path.filename().string()};
     return decode(bytes, options);
 }
 

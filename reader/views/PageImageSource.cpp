@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "core/store/DEradazFileHelper.h"
 #include "core/util/UIImageButtonBgColor.h"
 #include "core/util/URLEscaping.h"
+#include "platform/foundation/HomeFolder.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/PictureWait.h"
 #include "platform/ui/View.h"
@@ -40,9 +39,9 @@ void runOffTheLoop(platform::PromotableTask& task, const Turn& turn, std::functi
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!platform::readFile(path, bytes)) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace

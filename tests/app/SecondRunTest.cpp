@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -66,10 +67,16 @@ void copyHome(const fs::path& to) {
 
 // Later runs of the program started side by side, one on each home, each running `script`; each
 // read to its end.
+// A run that has not ended within kRunLimit is stuck (the scripts end within their own 60 s): it is
+// killed and marked timed out.
+constexpr std::chrono::milliseconds kRunLimit{150'000};
+
 std::vector<ProgramRun> runSideBySide(const std::vector<fs::path>& homes, const fs::path& script) {
     std::vector<ProgramRun> runs;
-    for (const auto& h : homes)
+    for (const auto& h : homes) {
         runs.push_back(ProgramRun::start({COMIC_READER_PROGRAM, "--home", h.string(), "--script", script.string()}));
+        runs.back().limit = kRunLimit;
+    }
     for (auto& run : runs) run.finish();
     return runs;
 }
@@ -252,6 +259,11 @@ TEST_F(SecondRun, WhenThePortFileIsLostTheServerMovesAndTheDownloadedPackIsStill
         {"empty", [](const fs::path& p) { std::ofstream(p, std::ios::trunc).flush(); }},
         {"damaged", [](const fs::path& p) { std::ofstream(p, std::ios::trunc) << "4x\n"; }},
         {"a folder", [](const fs::path& p) { fs::remove(p), fs::create_directory(p); }},
+        // With one of the overlay files that name the last server, which each start rewrites.
+        {"deleted with the installed key",
+         [](const fs::path& p) { fs::remove(p), fs::remove(p.parent_path().parent_path() / "Resources" / "public_key2.pem"); }},
+        {"deleted with the service addresses",
+         [](const fs::path& p) { fs::remove(p), fs::remove(p.parent_path().parent_path() / "Resources" / "ServiceHosts.plist"); }},
     };
     std::vector<fs::path> homes;
     for (const auto& [name, lose] : losses) {
@@ -368,12 +380,54 @@ void hundredMegabytes(const fs::path& file, FileKind kind) {
     }
 }
 
-// The middle third of the file overwritten with `fill`.
+// The middle third of the file overwritten with `fill`. In a text of tags (a property list) the
+// damage starts just inside a tag: a middle that began and ended inside texts would join two keys
+// into one and leave a list that still reads, which no damage by a disk is bound to avoid.
 void overwriteMiddle(const fs::path& file, char fill) {
     std::string bytes = bytesOf(file);
     const std::size_t third = std::max<std::size_t>(bytes.size() / 3, 1);
-    bytes.replace(std::min(third, bytes.size()), third, std::string(third, fill));
+    std::size_t start = std::min(third, bytes.size());
+    const std::size_t end = std::min(start + third, bytes.size());
+    if (bytes.starts_with("<?xml"))
+        if (const auto tag = bytes.find('<', start); tag != std::string::npos && tag + 1 < end) start = tag + 1;
+    bytes.replace(start, end - start, std::string(end - start, fill));
     writeBytes(file, bytes);
+}
+
+// Files out of the home that its files were made links to: each with its bytes and mode then,
+// which no run may change.
+struct OutsideFile {
+    fs::path path;
+    std::string bytes;
+    fs::perms mode;
+};
+std::vector<OutsideFile>& outsideFiles() {
+    static std::vector<OutsideFile> files;
+    return files;
+}
+const fs::path& outsideFolder() {
+    static testsupport::TempDir folder;
+    return folder.path();
+}
+
+// Moves the file out of the home, readable by others as a person's file is, and leaves a link.
+fs::path outsideCopyOf(const fs::path& file) {
+    const fs::path copy = outsideFolder() / std::to_string(outsideFiles().size());
+    fs::copy_file(file, copy);
+    fs::remove(file);
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    outsideFiles().push_back({copy, bytesOf(copy), fs::status(copy).permissions()});
+    return copy;
+}
+
+// A file of 200 MB out of the home (sparse: it takes no disk).
+fs::path hugeFileOutside() {
+    const fs::path huge = outsideFolder() / "huge";
+    if (!fs::exists(huge)) {
+        writeBytes(huge, "");
+        fs::resize_file(huge, 200u << 20);
+    }
+    return huge;
 }
 
 struct Damage {
@@ -393,6 +447,10 @@ const std::vector<Damage>& damages() {
         {"a cut end", [](const fs::path& f, FileKind) { fs::resize_file(f, fs::file_size(f) / 2); }},
         {"a record of 100 MB", hundredMegabytes},
         {"NUL bytes", [](const fs::path& f, FileKind) { overwriteMiddle(f, '\0'); }},
+        {"a FIFO", [](const fs::path& f, FileKind) { fs::remove(f), ::mkfifo(f.c_str(), 0644); }},
+        {"a link to /dev/zero", [](const fs::path& f, FileKind) { fs::remove(f), fs::create_symlink("/dev/zero", f); }},
+        {"a link out of the home", [](const fs::path& f, FileKind) { fs::create_symlink(outsideCopyOf(f), f); }},
+        {"a link to a file of 200 MB", [](const fs::path& f, FileKind) { fs::remove(f), fs::create_symlink(hugeFileOutside(), f); }},
     };
     return all;
 }
@@ -437,6 +495,8 @@ TEST_F(SecondRun, EveryFileOfTheHomeDamagedByHandIsPassedOverByNameAndNoneIsDele
         {"EmbeddedServer/port", FileKind::Port},
         {"Resources/ServiceHosts.plist", FileKind::Derived},
         {"Resources/public_key2.pem", FileKind::Derived},
+        {"EmbeddedServer/public_key2.pem", FileKind::Derived},
+        {"Library/Preferences/.excluded-from-backup", FileKind::Derived},
         {fs::relative(cover, made).string(), FileKind::Cache},
     };
     // Every file damaged the same way in one home; the homes of all the ways started side by side.
@@ -454,6 +514,9 @@ TEST_F(SecondRun, EveryFileOfTheHomeDamagedByHandIsPassedOverByNameAndNoneIsDele
         copyHome(homes.back());
         // A search made and a pack's record kept: each must be there after both starts.
         runSql(homes.back() / "Documents/Main.sqlite", "INSERT INTO search_history (keyword) VALUES ('海贼')");
+        // The backup mark as a home holds it once a comic's pages were downloaded.
+        const fs::path mark = homes.back() / "Library/Preferences/.excluded-from-backup";
+        if (!fs::exists(mark)) writeBytes(mark, "Library/stamps\nLibrary/stampsdownloadstatus\nLibrary/vcomics\n");
         for (const auto& file : files) damage.apply(homes.back() / file.path, file.kind);
     }
     std::vector<std::map<std::string, std::string>> before;
@@ -467,9 +530,15 @@ TEST_F(SecondRun, EveryFileOfTheHomeDamagedByHandIsPassedOverByNameAndNoneIsDele
     for (const auto& h : homes) afterFirst.push_back(entriesOf(h));
     const auto secondRuns = runSideBySide(homes, script);
     const auto lockRuns = runSideBySide(lockHomes, script);
+    // Nothing written, cut or made owner-only through a link out of the home.
+    for (const auto& outside : outsideFiles()) {
+        EXPECT_EQ(bytesOf(outside.path), outside.bytes) << outside.path << " changed";
+        EXPECT_EQ(fs::status(outside.path).permissions(), outside.mode) << outside.path << "'s mode changed";
+    }
     for (std::size_t i = 0; i < lockHomes.size(); ++i) {
         const auto& damage = damages()[i];
         SCOPED_TRACE("lock file: " + damage.name);
+        EXPECT_FALSE(lockRuns[i].timedOut) << lockRuns[i].seen;
         if (damage.name == "empty") {
             EXPECT_TRUE(lockRuns[i].exitedWith(0)) << lockRuns[i].seen;
             continue;
@@ -482,13 +551,17 @@ TEST_F(SecondRun, EveryFileOfTheHomeDamagedByHandIsPassedOverByNameAndNoneIsDele
     for (std::size_t i = 0; i < homes.size(); ++i) {
         const auto& damage = damages()[i];
         SCOPED_TRACE(damage.name);
+        EXPECT_FALSE(firstRuns[i].timedOut) << firstRuns[i].seen;
+        EXPECT_FALSE(secondRuns[i].timedOut) << secondRuns[i].seen;
         EXPECT_TRUE(firstRuns[i].exitedWith(0)) << firstRuns[i].seen;
         EXPECT_TRUE(secondRuns[i].exitedWith(0)) << secondRuns[i].seen;
         for (const auto& file : files) {
             SCOPED_TRACE(file.path);
             const std::string path = (homes[i] / file.path).string();
-            // A thing no store can read as a file is named at the first start.
-            const bool noFile = damage.name.starts_with("a folder") || damage.name.starts_with("a link");
+            // A thing no store can read as a file is named at the first start (a file read through a
+            // link out of the home is only read).
+            const bool noFile = damage.name.starts_with("a folder") || damage.name == "a FIFO" ||
+                                (damage.name.starts_with("a link") && damage.name != "a link out of the home");
             if (noFile && file.kind != FileKind::Cache) EXPECT_NE(firstRuns[i].seen.find(path), std::string::npos) << firstRuns[i].seen;
             // The kept stores' data that doesn't read is named too.
             const bool unreadable = damage.name == "a cut end" || damage.name == "NUL bytes" ||
@@ -513,6 +586,96 @@ TEST_F(SecondRun, EveryFileOfTheHomeDamagedByHandIsPassedOverByNameAndNoneIsDele
             SQLite::Database db((homes[i] / "Documents/Main.sqlite").string(), SQLite::OPEN_READONLY);
             EXPECT_EQ(db.execAndGet("SELECT count(*) FROM search_history WHERE keyword = '海贼'").getInt(), 1);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The regular files below a folder, by their paths in it.
+std::set<std::string> plainFilesBelow(const fs::path& folder) {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (fs::is_regular_file(it->symlink_status(ec))) files.insert(it->path().lexically_relative(folder).string());
+    return files;
+}
+
+// The downloaded pack's files damaged by hand, or its record: both later starts end well, name the
+// pack, keep its folder aside with every file the damage left, and offer the pack for download
+// again. Only the person deletes a pack.
+TEST_F(SecondRun, ADamagedDownloadedPackIsKeptAsideNamedAndOfferedAgainNeverDeleted) {
+    fs::path pack, icon;
+    for (const auto& entry : fs::directory_iterator(firstRunHome() / "Library" / "stamps")) pack = entry.path();
+    ASSERT_FALSE(pack.empty());
+    for (const auto& entry : fs::directory_iterator(pack / "Icon")) icon = entry.path();
+    ASSERT_FALSE(icon.empty());
+    const std::string packName = pack.filename().string();
+    const fs::path iconRel = fs::path("Icon") / icon.filename();
+    const auto filesBefore = plainFilesBelow(pack);
+    ASSERT_GE(filesBefore.size(), 3u) << "the icon, the archive and the stickers";
+
+    auto replaceBy = [](std::function<void(const fs::path&)> make) {
+        return [make](const fs::path& p) { fs::remove_all(p), make(p); };
+    };
+    auto setDownload = [](nlohmann::json value) {
+        return [value](const fs::path& records) {
+            auto list = platform::parseJson(bytesOf(records));
+            list[0]["$fields"]["download"] = value;
+            writeBytes(records, list.dump());
+        };
+    };
+    const fs::path recordsFile = fs::path("Library") / "stampsdownloadstatus" / "DownloadStatusRecords.data";
+    struct Row {
+        std::string name;
+        fs::path damaged;  // in the pack's folder, or the records file
+        std::function<void(const fs::path&)> apply;
+    };
+    const std::vector<Row> rows = {
+        {"icon: a folder", iconRel, replaceBy([](const fs::path& p) { fs::create_directory(p); })},
+        {"icon: a FIFO", iconRel, replaceBy([](const fs::path& p) { ::mkfifo(p.c_str(), 0644); })},
+        {"icon: a link in a loop", iconRel, replaceBy([](const fs::path& p) { fs::create_symlink(p.filename(), p); })},
+        {"icon: a link to nowhere", iconRel, replaceBy([](const fs::path& p) { fs::create_symlink("/nonexistent/icon.png", p); })},
+        {"icon: a link to /dev/zero", iconRel, replaceBy([](const fs::path& p) { fs::create_symlink("/dev/zero", p); })},
+        {"Package: a file", "Package", replaceBy([](const fs::path& p) { writeBytes(p, "not a folder"); })},
+        {"Package: a FIFO", "Package", replaceBy([](const fs::path& p) { ::mkfifo(p.c_str(), 0644); })},
+        {"Package: a link to nowhere", "Package", replaceBy([](const fs::path& p) { fs::create_symlink("/nonexistent/Package", p); })},
+        {"record: download \"true\"", recordsFile, setDownload("true")},
+        {"record: download null", recordsFile, setDownload(nullptr)},
+    };
+    std::vector<fs::path> homes;
+    for (const auto& row : rows) {
+        homes.push_back(home.path() / std::to_string(homes.size()));
+        copyHome(homes.back());
+        const bool record = row.damaged == recordsFile;
+        row.apply(record ? homes.back() / recordsFile : homes.back() / "Library" / "stamps" / packName / row.damaged);
+    }
+    const fs::path script = scripts.path() / "packs.txt";
+    std::ofstream(script) << kLaterLaunch + kOpenStickerPacks + "await 下载\n";
+    const auto firstRuns = runSideBySide(homes, script);
+    const auto secondRuns = runSideBySide(homes, script);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const fs::path stamps = homes[i] / "Library" / "stamps";
+        for (const auto* run : {&firstRuns[i], &secondRuns[i]}) {
+            EXPECT_FALSE(run->timedOut) << run->seen;
+            EXPECT_TRUE(run->exitedWith(0)) << run->seen;
+        }
+        EXPECT_NE(firstRuns[i].seen.find((stamps / packName).string() + " is damaged"), std::string::npos) << firstRuns[i].seen;
+        EXPECT_NE(secondRuns[i].seen.find("is a damaged pack kept aside"), std::string::npos) << secondRuns[i].seen;
+        // Kept aside whole, but for what the damage itself took.
+        fs::path kept;
+        for (const auto& entry : fs::directory_iterator(stamps))
+            if (entry.path().filename().string().starts_with(packName + platform::DamagedFile::kMarker)) kept = entry.path();
+        ASSERT_FALSE(kept.empty()) << "no pack kept aside in " << stamps;
+        const auto filesAfter = plainFilesBelow(kept);
+        for (const auto& file : filesBefore)
+            if (rows[i].damaged == recordsFile || !fs::path(file).string().starts_with(rows[i].damaged.string()))
+                EXPECT_TRUE(filesAfter.count(file)) << file << " is gone";
+        // Offered for download again: no record says it is downloaded.
+        const auto records = stickerRecords(homes[i]);
+        EXPECT_TRUE(records.is_array() && records.empty()) << records;
     }
 }
 

@@ -3,11 +3,13 @@
 // reader or the stand-in server on a folder a test prepared, and a server with a cap on the size of
 // the files it writes (as a full disk refuses writes).
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,11 @@ struct ProgramRun {
     int output = -1;   // its standard output and error
     std::string seen;  // what was read of them so far
     int status = -1;   // once it ended
+    // When set, the longest the program may take to say what is awaited: past it, it is killed
+    // (SIGKILL: a program stuck where no other signal reaches) and `timedOut` is set.
+    std::chrono::milliseconds limit{0};
+    bool timedOut = false;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     // Starts `args` (the program first) with the test program's environment; with `fileSizeLimit`,
     // every file it writes stops at that many bytes (a write past it fails as on a full disk).
@@ -61,6 +68,14 @@ struct ProgramRun {
     bool readUntil(const std::string& text) {
         char buffer[4096];
         while (seen.find(text) == std::string::npos) {
+            if (limit.count() > 0 && !timedOut) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + limit - std::chrono::steady_clock::now());
+                pollfd ready{output, POLLIN, 0};
+                if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+                    timedOut = true;
+                    ::kill(pid, SIGKILL);
+                }
+            }
             const ssize_t n = ::read(output, buffer, sizeof buffer);
             if (n <= 0) return false;
             seen.append(buffer, static_cast<std::size_t>(n));

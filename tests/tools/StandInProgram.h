@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,17 +15,40 @@
 
 namespace toolstest {
 
-inline std::string runStandIn(const std::filesystem::path& folder, int& status, rlim_t fileSizeLimit = RLIM_INFINITY,
-                              const std::function<void(const std::string& base)>& whileServing = {}) {
+// A start as runStandIn makes it, that may take at most `limit` to listen and stop (none: 0): past
+// it, the program is killed. How long it took to listen, or that it was killed.
+struct TimedStart {
+    std::string said;
+    int status = 0;
+    double secondsToListen = 0;
+    bool listened = false;
+    bool timedOut = false;
+};
+
+inline TimedStart startStandIn(const std::filesystem::path& folder, std::chrono::milliseconds limit,
+                               rlim_t fileSizeLimit = RLIM_INFINITY,
+                               const std::function<void(const std::string& base)>& whileServing = {}) {
+    TimedStart out;
     auto run = testsupport::ProgramRun::start({COMIC_APISERVER_PROGRAM, "--port", "0", "--data", folder.string()}, fileSizeLimit);
-    const bool listening = run.readUntil("apiserver listening on ");
-    if (listening) {
+    run.limit = limit;
+    out.listened = run.readUntil("apiserver listening on ");
+    out.secondsToListen = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.started).count();
+    if (out.listened) {
         run.readUntil(" (public key");
         const std::string after = run.seen.substr(run.seen.find("apiserver listening on ") + 23);
         if (whileServing) whileServing(after.substr(0, after.find(' ')));
     }
-    status = run.finish(listening ? SIGTERM : 0);
-    return run.seen;
+    out.status = run.finish(out.listened ? SIGTERM : 0);
+    out.said = run.seen;
+    out.timedOut = run.timedOut;
+    return out;
+}
+
+inline std::string runStandIn(const std::filesystem::path& folder, int& status, rlim_t fileSizeLimit = RLIM_INFINITY,
+                              const std::function<void(const std::string& base)>& whileServing = {}) {
+    TimedStart start = startStandIn(folder, std::chrono::milliseconds(0), fileSizeLimit, whileServing);
+    status = start.status;
+    return start.said;
 }
 
 }  // namespace toolstest

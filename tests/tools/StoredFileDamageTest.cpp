@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -43,8 +45,15 @@ using toolstest::StandInChannel;
 
 const std::string kDamagedFileDevice = "5A0C7E3B-2D4F-4E6A-8B1C-9D0E1F2A3B4C";
 constexpr std::size_t kHugeLineBytes = 100u * 1024 * 1024;
+// How long a start may take before it is taken for stuck and killed, and how long one may take to
+// listen (an undamaged folder listens within a second, under the sanitizers too).
+constexpr std::chrono::milliseconds kStartLimit{60'000};
+constexpr double kListenSeconds = 10;
 
-enum class Damage { Empty, Folder, LinkToItself, NoReadPermission, LinkToNothing, WrongTypes, UnreadableLine, CutLastLine, HugeLine, NulBytes };
+enum class Damage { Empty, Folder, LinkToItself, NoReadPermission, LinkToNothing, WrongTypes, UnreadableLine, CutLastLine, HugeLine, NulBytes,
+                    Fifo, LinkToDevZero, LinkOutOfFolder, LinkToHugeFile };
+// The size of the file a link leads to in the row "a link to a file of 200 MB" (sparse: no disk).
+constexpr std::uintmax_t kHugeFileBytes = 200u * 1024 * 1024;
 
 const char* nameOf(Damage damage) {
     switch (damage) {
@@ -58,13 +67,18 @@ const char* nameOf(Damage damage) {
         case Damage::CutLastLine: return "a cut last line";
         case Damage::HugeLine: return "one line of 100 MB";
         case Damage::NulBytes: return "NUL bytes";
+        case Damage::Fifo: return "a FIFO";
+        case Damage::LinkToDevZero: return "a link to /dev/zero";
+        case Damage::LinkOutOfFolder: return "a link to a note out of the folder";
+        case Damage::LinkToHugeFile: return "a link to a file of 200 MB";
     }
     return "";
 }
 
 bool wholeFile(Damage d) {
     return d == Damage::Empty || d == Damage::Folder || d == Damage::LinkToItself || d == Damage::NoReadPermission ||
-           d == Damage::LinkToNothing;
+           d == Damage::LinkToNothing || d == Damage::Fifo || d == Damage::LinkToDevZero || d == Damage::LinkOutOfFolder ||
+           d == Damage::LinkToHugeFile;
 }
 
 // What a start is to have kept, by label: "topic0", "reply", "picture1", "guest0", "session"...
@@ -181,7 +195,8 @@ protected:
     }
 
     // Damages the file; false when this kind can't be made here (said why).
-    static bool damage(const fs::path& file, const StoredFile& stored, Damage kind) {
+    // `outside`: a folder out of the data folder, for the files links lead to.
+    static bool damage(const fs::path& file, const StoredFile& stored, Damage kind, const fs::path& outside) {
         const std::string before = fileText(file);
         std::error_code ec;
         switch (kind) {
@@ -228,6 +243,27 @@ protected:
             }
             case Damage::NulBytes:
                 writeText(file, withLinesAfterFirst(before, {std::string("\0\0{\"op\"\0\0", 9), std::string(64, '\0')}));
+                return true;
+            case Damage::Fifo:
+                fs::remove(file, ec);
+                return ::mkfifo(file.c_str(), 0644) == 0;
+            case Damage::LinkToDevZero:
+                fs::remove(file, ec);
+                fs::create_symlink("/dev/zero", file);
+                return true;
+            case Damage::LinkOutOfFolder:
+                // A note of the person's: its last line has no end, and others may read it.
+                fs::remove(file, ec);
+                writeText(outside / "note", before + "a last line without its end");
+                fs::permissions(outside / "note", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                      fs::perms::others_read);
+                fs::create_symlink(outside / "note", file);
+                return true;
+            case Damage::LinkToHugeFile:
+                fs::remove(file, ec);
+                writeText(outside / "huge", "");
+                fs::resize_file(outside / "huge", kHugeFileBytes);
+                fs::create_symlink(outside / "huge", file);
                 return true;
         }
         return false;
@@ -314,17 +350,34 @@ TEST_P(EveryDamage, StartsKeepsWhatReadsAndRemovesNothing) {
     const std::vector<Damage> damages = {Damage::Empty,        Damage::Folder,         Damage::LinkToItself,
                                          Damage::NoReadPermission, Damage::LinkToNothing, Damage::WrongTypes,
                                          Damage::UnreadableLine, Damage::CutLastLine,    Damage::HugeLine,
-                                         Damage::NulBytes};
+                                         Damage::NulBytes,       Damage::Fifo,           Damage::LinkToDevZero,
+                                         Damage::LinkOutOfFolder, Damage::LinkToHugeFile};
+    const fs::path outside = home() / "outside";
     for (Damage kind : damages) {
             const std::string label = stored.name + " × " + nameOf(kind);
             SCOPED_TRACE(label);
             copyFolder(pristine(), data());
             const fs::path file = data() / stored.name;
-            if (!damage(file, stored, kind)) continue;
+            fs::remove_all(outside);
+            fs::create_directories(outside);
+            if (!damage(file, stored, kind, outside)) continue;
+            const std::string note = fileText(outside / "note");
 
-            int firstStatus = 0, secondStatus = 0;
-            const std::string first = toolstest::runStandIn(data(), firstStatus);
-            const std::string second = toolstest::runStandIn(data(), secondStatus);
+            // Each start ends within the time of an undamaged one, whatever stands in the file's place.
+            const auto firstStart = toolstest::startStandIn(data(), kStartLimit);
+            const auto secondStart = toolstest::startStandIn(data(), kStartLimit);
+            const std::string first = firstStart.said, second = secondStart.said;
+            const int firstStatus = firstStart.status, secondStatus = secondStart.status;
+            for (const auto* start : {&firstStart, &secondStart}) {
+                EXPECT_FALSE(start->timedOut) << "killed after " << kStartLimit.count() << " ms: " << start->said;
+                if (start->listened) EXPECT_LT(start->secondsToListen, kListenSeconds) << start->said;
+            }
+            // Nothing is written, cut or made owner-only through a link out of the folder.
+            if (kind == Damage::LinkOutOfFolder) {
+                EXPECT_EQ(fileText(outside / "note"), note) << "the note out of the folder changed";
+                EXPECT_EQ(fs::status(outside / "note").permissions() & fs::perms::all,
+                          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+            }
             const auto firstRemarks = remarks(first), secondRemarks = remarks(second);
             std::cout << label << ":\n";
             for (const auto& remark : firstRemarks) std::cout << "  first start: " << remark << "\n";
@@ -357,7 +410,9 @@ TEST_P(EveryDamage, StartsKeepsWhatReadsAndRemovesNothing) {
                                  (stored.name == apiserver::KeyExchangeService::kPrivateKeyFile &&
                                   fileText(data() / apiserver::KeyExchangeService::kPublicKeyFile) ==
                                       toolstest::standInKeys().publicPem());
-            if (!silentlyWhole && !derived) EXPECT_TRUE(named) << first;
+            // A file read through a link out of the folder is only read: nothing to say of it.
+            const bool readThroughLink = kind == Damage::LinkOutOfFolder && !stored.journal;
+            if (!silentlyWhole && !derived && !readThroughLink) EXPECT_TRUE(named) << first;
             if (stored.journal && !wholeFile(kind) && kind != Damage::CutLastLine)
                 EXPECT_NE(first.find(file.string() + " line 2: skipped"), std::string::npos) << first;
             // The second start says again what it passed over that is still there, and nothing new.
@@ -374,6 +429,44 @@ TEST_P(EveryDamage, StartsKeepsWhatReadsAndRemovesNothing) {
                 for (const auto& lost : stored.holds) expected.erase(lost);
             EXPECT_EQ(keptIn(populated), expected);
         }
+}
+
+// The pictures' own files, each damaged another way: a start names each as a picture of a record
+// that can't be served (not as a file no record names), keeps it, and serves none of them.
+TEST_F(StoredFileDamage, APictureFileThatIsNoPictureTheServerWroteIsNamedKeptAndNotServed) {
+    const Populated populated = populate();
+    const fs::path huge = home() / "huge";
+    writeText(huge, "");
+    fs::resize_file(huge, kHugeFileBytes);
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> damages = {
+        {"a link to a file of 200 MB", [&](const fs::path& f) { fs::remove(f), fs::create_symlink(huge, f); }},
+        {"empty", [](const fs::path& f) { writeText(f, ""); }},
+        {"a FIFO", [](const fs::path& f) { fs::remove(f), ::mkfifo(f.c_str(), 0644); }},
+    };
+    for (std::size_t n = 0; n < damages.size(); ++n)
+        damages[n].second(data() / "uploads" / (populated.pictures[n] + ".jpg"));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        const auto run = toolstest::startStandIn(data(), kStartLimit);
+        EXPECT_FALSE(run.timedOut) << run.said;
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.said;
+        EXPECT_EQ(run.said.find("that no record"), std::string::npos) << run.said;
+        for (std::size_t n = 0; n < damages.size(); ++n) {
+            SCOPED_TRACE(damages[n].first);
+            const fs::path file = data() / "uploads" / (populated.pictures[n] + ".jpg");
+            EXPECT_NE(run.said.find(file.string() + ": the picture file of a record"), std::string::npos) << run.said;
+            EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << "kept";
+        }
+    }
+    auto server = toolstest::standInOn(data());
+    for (std::size_t n = 0; n < damages.size(); ++n) {
+        SCOPED_TRACE(damages[n].first);
+        apiserver::ApiRequest request;
+        request.method = "GET";
+        request.path = std::string(apiserver::PictureUploads::kPathPrefix) + populated.pictures[n] + "_b.jpg";
+        const auto answer = server->answer(request);
+        EXPECT_NE(answer.status, 200) << answer.body.size() << " bytes served";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptFiles, EveryDamage, ::testing::ValuesIn(keptFiles()), [](const auto& info) {

@@ -151,7 +151,7 @@ void AccountStore::load() {
     // No file of sign-ins comes near a journal record's bound: a longer one is damage, not read.
     const bool read = present && std::filesystem::is_regular_file(file_, missing) &&
                       std::filesystem::file_size(file_, missing) <= ChangeJournal::kMaxRecordBytes && !missing &&
-                      platform::readFile(file_, bytes);
+                      platform::readFile(file_, bytes, ChangeJournal::kMaxRecordBytes);
     bool damaged = present && !read;
     if (read) {
         const json doc = platform::parseJson(bytes);

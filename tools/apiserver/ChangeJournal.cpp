@@ -45,6 +45,13 @@ bool syncFolder(const std::filesystem::path& folder) {
 std::optional<std::string> whyUnreadable(const std::filesystem::path& file) {
     struct stat link {};
     if (::lstat(file.c_str(), &link) != 0) return errno == ENOENT ? std::nullopt : std::optional(std::string(std::strerror(errno)));
+    // The journal is appended to, cut back and made owner-only: none of that may reach through a
+    // link to a file elsewhere, so a link is no journal, whatever it leads to.
+    if (S_ISLNK(link.st_mode)) {
+        struct stat target {};
+        if (::stat(file.c_str(), &target) != 0) return std::string(errno == ELOOP ? "a link in a loop" : "a link to a file that is not there");
+        return std::string("a link in its place, not followed");
+    }
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT && S_ISLNK(link.st_mode)) return "a link to a file that is not there";
@@ -78,7 +85,7 @@ bool ChangeJournal::reopen() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (blocked_) return false;
-    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, ownerOnly_ ? 0600 : 0644);
+    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, ownerOnly_ ? 0600 : 0644);
     if (fd_ >= 0 && ownerOnly_) ::fchmod(fd_, 0600);
     return fd_ >= 0;
 }
@@ -107,7 +114,7 @@ ChangeJournal::Replayed ChangeJournal::replay(const std::function<void(const nlo
         out.read = false;
         return out;
     }
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         out.read = errno == ENOENT;
         return out;
@@ -213,8 +220,8 @@ bool ChangeJournal::takeBack(std::size_t length) {
 bool ChangeJournal::keepSkippedLines() {
     if (skippedLines_.empty()) return true;
     const std::filesystem::path side = file_.string() + kSkippedSuffix;
-    const int in = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = ::open(side.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int in = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int out = ::open(side.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     bool kept = in >= 0 && out >= 0;
     std::vector<char> block(1 << 20);
     for (const auto& [start, length] : skippedLines_) {

@@ -153,7 +153,7 @@ std::optional<platform::crypto::RsaKeyPair> KeyExchangeService::loadOrCreateKeyP
         if (auto keys = keySized ? platform::crypto::RsaKeyPair::fromPrivatePemFile(privatePath) : std::nullopt) {
             // The public half is derived from the private key: written again when missing or not its.
             std::string stored;
-            if (!platform::readFile(publicPath, stored) || stored != keys->publicPem()) {
+            if (!platform::readFile(publicPath, stored, platform::crypto::kMaxPemFileBytes) || stored != keys->publicPem()) {
                 // A folder or a link in its place is kept aside, not written over.
                 const auto status = fs::symlink_status(publicPath, ec);
                 if (fs::exists(status) && !fs::is_regular_file(status))

@@ -1,5 +1,10 @@
 #include "tools/apiserver/PictureUploads.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -43,6 +48,32 @@ public:
     DecodeSlot& operator=(const DecodeSlot&) = delete;
 };
 
+// What is in a picture file's place: servable when it is a plain file (not a link) of 1 to
+// kMaxPictureBytes bytes, as the server writes them; else why not ("" when nothing is there).
+struct PictureFile {
+    bool servable = false;
+    std::uintmax_t size = 0;
+    std::string why;
+};
+
+PictureFile pictureFileOf(const std::filesystem::path& file) {
+    PictureFile out;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) {
+        if (errno != ENOENT) out.why = std::strerror(errno);
+        return out;
+    }
+    if (S_ISLNK(st.st_mode)) out.why = "a link in its place";
+    else if (S_ISDIR(st.st_mode)) out.why = "a folder in its place";
+    else if (!S_ISREG(st.st_mode)) out.why = "not a plain file";
+    else if (st.st_size == 0) out.why = "empty";
+    else if (static_cast<std::uintmax_t>(st.st_size) > PictureUploads::kMaxPictureBytes)
+        out.why = "larger than " + std::to_string(PictureUploads::kMaxPictureBytes) + " bytes";
+    out.servable = out.why.empty();
+    out.size = static_cast<std::uintmax_t>(st.st_size);
+    return out;
+}
+
 }  // namespace
 
 PictureUploads::PictureUploads(std::filesystem::path folder)
@@ -52,7 +83,8 @@ PictureUploads::PictureUploads(std::filesystem::path folder)
 
 void PictureUploads::load() {
     std::lock_guard lock(mutex_);
-    journal_.replay([this](const nlohmann::json& kept) {
+    std::vector<std::string> unserved;
+    journal_.replay([this, &unserved](const nlohmann::json& kept) {
         const auto id = kept.find("picid");
         const auto width = kept.find("width"), height = kept.find("height"), uploader = kept.find("uploader");
         if (id == kept.end() || !id->is_string() || !isPictureId(id->get<std::string>()))
@@ -65,11 +97,16 @@ void PictureUploads::load() {
             throw std::invalid_argument("a width, height or uploader that is no such number");
         const std::string picid = id->get<std::string>();
         if (pictures_.contains(picid)) throw std::invalid_argument("the id of an earlier picture");
-        // A record whose file is not there is an upload that stopped before its file was written.
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(fileOf(picid), ec);
-        if (ec) return;
-        folderBytes_ += size;
+        // A record whose file is not there is an upload that stopped before its file was written;
+        // one whose file is no picture this server wrote is named, kept and not served.
+        const auto file = pictureFileOf(fileOf(picid));
+        if (!file.why.empty()) {
+            unserved.push_back(picid);
+            std::cerr << "apiserver: " << fileOf(picid).string() << ": the picture file of a record of " << kJournalName
+                      << " can't be served (" << file.why << "); kept, not served\n";
+        }
+        if (!file.servable) return;
+        folderBytes_ += file.size;
         pictures_[picid] = Picture{recordOf(picid, width->get<int>(), height->get<int>()), uploader->get<long long>(), {}};
     });
     // A record goes into the journal before its picture's file is written, so a kill leaves no file
@@ -83,7 +120,8 @@ void PictureUploads::load() {
             platform::removeStaleWriteTemporaries(folder_ / temporary->target);
             continue;
         }
-        if (!name.ends_with(".jpg") || pictures_.contains(name.substr(0, name.size() - 4))) continue;
+        const std::string id = name.ends_with(".jpg") ? name.substr(0, name.size() - 4) : std::string();
+        if (id.empty() || pictures_.contains(id) || std::find(unserved.begin(), unserved.end(), id) != unserved.end()) continue;
         std::error_code size;
         if (std::filesystem::is_regular_file(it->path(), size)) folderBytes_ += it->file_size(size);
         ++unnamed;
@@ -184,7 +222,7 @@ std::optional<std::string> PictureUploads::bytesOf(const std::string& fileName) 
             if (folder_.empty()) return it->second.bytes;
         }
         std::string bytes;
-        if (!platform::readFile(fileOf(id), bytes)) return std::nullopt;
+        if (!platform::readFile(fileOf(id), bytes, kMaxPictureBytes) || bytes.empty()) return std::nullopt;
         return bytes;
     }
     return std::nullopt;
