@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -355,8 +353,6 @@ TEST_P(TypingInSightTest, TheCaretAndTheLineBeingTypedStayInSight) {
             continue;
         }
         const Image shot = ui::ViewRenderer::renderScreen(kScale);
-        if (const char* dir = std::getenv("CARET_SHOTS"))
-            ui::ViewRenderer::writePNG(shot, std::string(dir) + "/" + screen.name + "-" + std::to_string(index) + "-" + editName(e) + ".png");
         const PixelRect area = pixels(visibleFrame(*input));
         const double lineHeight = fontOf(*input).size;
         const Found caret = caretOnScreen(shot, area, input->tintColor(), static_cast<int>(lineHeight * kScale * 0.6));
