@@ -4,13 +4,15 @@
 # never a later one, and never none. Each break runs the walk from its start up to that shot, on a
 # home folder of its own, several at once.
 #
-# Usage: walk-breaks.sh [PROGRAM]   (PROGRAM: the built comicreader, build/run/app/comicreader unless
-# given; ./scripts/run.sh --help builds it). COMIC_BREAK_JOBS walks run at once (4 unless set). The
+# Usage: walk-breaks.sh [PROGRAM [PATTERN]]   (PROGRAM: the built comicreader, build/run/app/comicreader
+# unless given; ./scripts/run.sh --help builds it; PATTERN: only the breaks whose shot's name holds
+# it). COMIC_BREAK_JOBS walks run at once (4 unless set). The
 # broken scripts, logs and screenshots stay in build/walk-breaks/NAME. Ends with status 1 when a
 # break does not fail at its own shot.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 program="${1:-$root/build/run/app/comicreader}"
+only="${2:-}"
 walk="$root/app/DefaultWalk.script"
 work="$root/build/walk-breaks"
 jobs="${COMIC_BREAK_JOBS:-4}"
@@ -32,6 +34,7 @@ breaks=(
   "058-search-suggestions|another word is typed|swap|type 奇谭|type 奇|"
   "065-classify-sheet-subject-chosen|another subject is chosen|swap|tap 热血|tap 搞笑|shot 064-classify-subject-results"
   "070-chooser-two-picked|one chapter is picked|drop|tap 第2话||shot 069-chooser"
+  "094-topic-composer|the topic's title is typed short|swap|type 周末一起追更|type 周末|"
 )
 
 rm -rf "$work"
@@ -102,6 +105,7 @@ run_break() {
 i=0
 for row in "${breaks[@]}"; do
   i=$((i + 1))
+  [[ "${row%%|*}" == *"$only"* ]] || continue
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   run_break "$i" "$row" &
 done

@@ -21,6 +21,9 @@ struct Waiter {
 struct Pending {
     std::vector<Waiter> waiters;
     std::shared_ptr<HttpTask> task;
+    // Which load of the address this is: a load given up by all its waiters ends, and the end of
+    // its disk read or transfer (a cancelled transfer fails) must not answer a later load of it.
+    std::uint64_t load = 0;
 };
 
 struct Decoded {
@@ -37,10 +40,17 @@ struct DownloaderState : std::enable_shared_from_this<DownloaderState> {
     SerialQueue io{"ImageDownloader_io_queue"};
     std::map<std::string, Pending> pending;
     std::uint64_t nextId = 1;
+    std::uint64_t nextLoad = 1;
 
-    void finish(const std::string& url, const Image& image, const std::string& error) {
+    // Whether `load` is the running load of the address.
+    bool isRunning(const std::string& url, std::uint64_t load) const {
         auto it = pending.find(url);
-        if (it == pending.end()) return;
+        return it != pending.end() && it->second.load == load;
+    }
+
+    void finish(const std::string& url, std::uint64_t load, const Image& image, const std::string& error) {
+        if (!isRunning(url, load)) return;
+        auto it = pending.find(url);
         std::vector<Waiter> waiters = std::move(it->second.waiters);
         pending.erase(it);
         if (!image.isNull()) cache->storeInMemory(url, image);
@@ -61,11 +71,11 @@ struct DownloaderState : std::enable_shared_from_this<DownloaderState> {
     }
 
     // Reads and decodes on the queue; the queue's tasks hold the cache, never the state itself.
-    void lookOnDisk(const std::string& url) {
+    void lookOnDisk(const std::string& url, std::uint64_t load) {
         std::weak_ptr<DownloaderState> weak = weak_from_this();
         auto store = cache;
         auto decode = options.decode;
-        io.async([weak, store, decode, url] {
+        io.async([weak, store, decode, url, load] {
             std::optional<std::string> bytes = store->dataFromDisk(url);
             Decoded result;
             if (bytes) {
@@ -73,16 +83,16 @@ struct DownloaderState : std::enable_shared_from_this<DownloaderState> {
                 if (r.ok()) result.image = r.image;
                 else store->removeFromDisk(url);  // damaged on disk: fetch it again
             }
-            MainLoop::instance().post([weak, url, result] {
+            MainLoop::instance().post([weak, url, load, result] {
                 auto self = weak.lock();
-                if (!self || !self->pending.count(url)) return;
-                if (!result.image.isNull()) self->finish(url, result.image, "");
-                else self->download(url);
+                if (!self || !self->isRunning(url, load)) return;
+                if (!result.image.isNull()) self->finish(url, load, result.image, "");
+                else self->download(url, load);
             });
         });
     }
 
-    void download(const std::string& url) {
+    void download(const std::string& url, std::uint64_t load) {
         HttpRequest request(url);
         request.timeoutSeconds = options.timeoutSeconds;
         request.maxResponseBytes = options.maxBytes;
@@ -91,30 +101,30 @@ struct DownloaderState : std::enable_shared_from_this<DownloaderState> {
         HttpClient& http = client ? *client : HttpClient::shared();
         pending[url].task = http.start(
             std::move(request),
-            [weak, url](const HttpResponse& response) {
-                if (auto self = weak.lock()) self->received(url, response);
+            [weak, url, load](const HttpResponse& response) {
+                if (auto self = weak.lock()) self->received(url, load, response);
             },
-            [weak, url](const HttpError& error) {
-                if (auto self = weak.lock()) self->finish(url, Image(), error.description);
+            [weak, url, load](const HttpError& error) {
+                if (auto self = weak.lock()) self->finish(url, load, Image(), error.description);
             });
     }
 
-    void received(const std::string& url, const HttpResponse& response) {
-        if (!pending.count(url)) return;
+    void received(const std::string& url, std::uint64_t load, const HttpResponse& response) {
+        if (!isRunning(url, load)) return;
         if (response.status < 200 || response.status > 299) {
-            finish(url, Image(), "图片下载失败（HTTP " + std::to_string(response.status) + "）");
+            finish(url, load, Image(), "图片下载失败（HTTP " + std::to_string(response.status) + "）");
             return;
         }
         std::weak_ptr<DownloaderState> weak = weak_from_this();
         auto store = cache;
         auto decode = options.decode;
         std::string body = response.body;
-        io.async([weak, store, decode, url, body] {
+        io.async([weak, store, decode, url, load, body] {
             auto r = ImageCodec::decode(body, decode);
             Decoded result{r.image, r.error};
             if (r.ok()) store->storeOnDisk(url, body);
-            MainLoop::instance().post([weak, url, result] {
-                if (auto self = weak.lock()) self->finish(url, result.image, result.error);
+            MainLoop::instance().post([weak, url, load, result] {
+                if (auto self = weak.lock()) self->finish(url, load, result.image, result.error);
             });
         });
     }
@@ -181,8 +191,9 @@ std::shared_ptr<ImageDownloader::Token> ImageDownloader::loadImage(const std::st
     }
     Pending& p = state_->pending[url];
     bool fresh = p.waiters.empty() && !p.task;
+    if (fresh) p.load = state_->nextLoad++;
     p.waiters.push_back(Waiter{token->id_, std::move(completion)});
-    if (fresh) state_->lookOnDisk(url);
+    if (fresh) state_->lookOnDisk(url, p.load);
     return token;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/net/ImageViewWebCache.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/ImageView.h"
+#include "tests/support/Replies.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/apiserver/ApiServer.h"
 
@@ -219,6 +220,28 @@ TEST_F(ImageDownloaderTest, ACancelledLoadNeverAnswers) {
     EXPECT_EQ(downloader->pendingCount(), 0u);
     runUntil([] { return false; }, 0.3);
     EXPECT_FALSE(called);
+}
+
+// A list cell that gives up its cover while it is being fetched and asks for it again at once (a
+// cell configured twice): the transfer given up ends as cancelled, and that end is not the answer
+// to the new load, which gets the picture.
+TEST_F(ImageDownloaderTest, ALoadAskedAgainAfterItsTransferWasCancelledGetsThePicture) {
+    ServerReply held = imageReply(png(6, 6, Color::rgb(0, 0, 255)));
+    held.delaySeconds = testsupport::kHeld;
+    serve("/cover/again.png", held);
+    auto token = downloader->loadImage(url("cover/again.png"), [](const Image&, const std::string&) {});
+    ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/cover/again.png") == 1; }));
+    token->cancel();
+    auto again = load(*downloader, url("cover/again.png"));
+    ASSERT_TRUE(runUntil([&] { return again->done || server.script().requestCount("/cover/again.png") == 2; }));
+    // The cancelled transfer's end has come by the time the new request is in.
+    runUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(again->done) << again->error;
+    server.script().interruptDelays();
+    ASSERT_TRUE(runUntil([&] { return again->done; }));
+    server.script().allowDelays();
+    EXPECT_TRUE(again->error.empty()) << again->error;
+    EXPECT_EQ(again->image.colorAt(1, 1), Color::rgb(0, 0, 255));
 }
 
 TEST_F(ImageDownloaderTest, MemoryCacheDropsTheLeastRecentlyUsedPastItsBudget) {
