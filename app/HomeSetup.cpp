@@ -27,7 +27,15 @@ const std::vector<std::string>& HomeSetup::ownEntries() {
     return entries;
 }
 
-std::unique_ptr<HomeLock> HomeSetup::prepare(const fs::path& home, bool fresh, std::string& error) {
+std::string HomeSetup::topEntryFor(const fs::path& home, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path inside = fs::absolute(folder, ec).lexically_normal().lexically_relative(home.lexically_normal());
+    if (ec || inside.empty() || inside == "." || *inside.begin() == "..") return {};
+    return inside.begin()->string();
+}
+
+std::unique_ptr<HomeLock> HomeSetup::prepare(const fs::path& home, bool fresh, std::string& error,
+                                             const std::vector<std::string>& kept) {
     std::error_code ec;
     if (fs::exists(home, ec) && !fs::is_directory(home, ec)) {
         error = home.string() + " is not a folder";
@@ -38,6 +46,7 @@ std::unique_ptr<HomeLock> HomeSetup::prepare(const fs::path& home, bool fresh, s
     if (fresh && fs::exists(home, ec)) {
         for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
+            if (std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
             const auto& known = ownEntries();
             if (std::find(known.begin(), known.end(), name) == known.end()) {
                 error = "--fresh empties only a home folder of this program, and " + home.string() + " also holds " +

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "account/mine/MineScreens.h"
 #include "account/user/UserScreens.h"
@@ -34,6 +34,7 @@
 #include "app/ReaderWiring.h"
 #include "app/DiyWiring.h"
 #include "app/HomeSetup.h"
+#include "app/Interruption.h"
 #include "app/SamplePhotos.h"
 #include "app/ShareSheet.h"
 #include "app/ScriptRunner.h"
@@ -143,26 +144,13 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
     return text.str();
 }
 
-// What Ctrl-C prints before the program ends: made before the signal can come, written by the
-// handler with the one call it may make.
-std::string interruptedText;
-
-extern "C" void onInterrupt(int) {
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, interruptedText.data(), interruptedText.size());
-    ::_exit(128 + SIGINT);
-}
-
 // From here on Ctrl-C ends the program at once with status 130, saying so and what stays: the
 // stores write each change whole (a file by its rename, the database by its transaction), so the
 // home folder keeps every change made before it, and the screenshots written so far stay.
 void sayWhenInterrupted(const std::filesystem::path& home, const std::filesystem::path& shots) {
-    interruptedText = "\ncomicreader: interrupted; the home folder " + home.string() +
-                      " keeps what the application stored before, and the screenshots written so far stay in " +
-                      shots.string() + "\n";
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
+    Interruption::install("\ncomicreader: interrupted; the home folder " + home.string() +
+                          " keeps what the application stored before, and the screenshots written so far stay in " +
+                          shots.string() + "\n");
 }
 
 }  // namespace
@@ -194,8 +182,15 @@ int Program::run(const ProgramOptions& options) {
             return 1;
         }
     }
-    // Held until the program ends.
-    const auto lock = HomeSetup::prepare(home, fresh, error);
+    // Held until the program ends. A screenshot folder named inside the home folder, in a place of
+    // its own, is where the person asked for the screenshots: --fresh leaves it as it is.
+    std::vector<std::string> kept;
+    if (!options.screenshots.empty()) {
+        const auto entry = HomeSetup::topEntryFor(home, options.screenshots);
+        const auto& own = HomeSetup::ownEntries();
+        if (!entry.empty() && std::find(own.begin(), own.end(), entry) == own.end()) kept.push_back(entry);
+    }
+    const auto lock = HomeSetup::prepare(home, fresh, error, kept);
     if (!lock) {
         printError(error);
         return 1;

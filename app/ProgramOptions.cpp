@@ -54,10 +54,11 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
         options.*(valued->second.first) = args[++i];
     }
     if (!options.batteryText.empty()) {
-        // A number outside 0 to 1 is taken and clamped by the device; text that is no number is refused.
+        // A charge is a number from 0 (empty) to 1 (full); anything else is refused rather than
+        // quietly taken as empty or full.
         char* end = nullptr;
         const double level = std::strtod(options.batteryText.c_str(), &end);
-        if (*end != '\0' || !std::isfinite(level)) {
+        if (*end != '\0' || !std::isfinite(level) || level < 0 || level > 1) {
             error = "--battery needs a number from 0 to 1, not " + options.batteryText;
             return std::nullopt;
         }
@@ -92,7 +93,8 @@ const char* ProgramOptions::usage() {
   --screenshots DIR   where the walk writes its screenshots (default: HOME/screenshots)
   --screenshot FILE   write the screen to a PNG at the end; alone, instead of the walk: the
                       launch advertisement, once the launch has settled
-  --battery LEVEL     the battery's charge the device reports, 0 to 1 (default 1)
+  --battery LEVEL     the battery's charge the device reports, 0 to 1 (default 1); another
+                      number is refused
   --offline           start with the device's network off, without reaching the API server
                       (the "network" command turns it on)
   --help              this text

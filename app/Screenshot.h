@@ -10,6 +10,9 @@ void setUpGraphics();
 // could not be written.
 bool writeScreenshot(const std::string& path);
 
-// Why pictures can't be written into `folder`, which is made first when it is missing: the folder
-// (as an absolute path) and the system's reason; empty when they can.
+// Why pictures can't be written into `folder`: the folder (as an absolute path) and the system's
+// reason; empty when they can. Nothing is made: a missing folder is judged by the nearest existing
+// folder above it, where it would be made.
 std::string folderProblem(const std::filesystem::path& folder);
+// As folderProblem, but makes the folder first when it is missing.
+std::string readyFolder(const std::filesystem::path& folder);

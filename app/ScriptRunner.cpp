@@ -1,19 +1,26 @@
 #include "app/ScriptRunner.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <typeinfo>
 
 #include "app/ScriptCommand.h"
+#include "app/Interruption.h"
 #include "app/Screenshot.h"
 #include "app/ViewTree.h"
 #include "core/net/NetHTTPServer.h"
 #include "core/util/ProgressHUD.h"
 #include "core/util/Toast.h"
+#include "frame/TabBarVC.h"
+#include "frame/TabButton.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/device/Device.h"
@@ -264,6 +271,42 @@ struct Placed {
     std::string place;
 };
 
+// A screen controller's class.
+std::string classNameOf(const ui::ViewController& controller) {
+    const char* mangled = typeid(controller).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : mangled;
+}
+
+std::string tabName(ui::TabBarController& tabs, std::size_t index);
+
+// A screen as a person names it: the title its navigation bar shows (a text or a title view's
+// text); tabs by the tab they show; else its class.
+std::string screenName(ui::ViewController& screen) {
+    std::string text = screen.navigationItem().title();
+    if (auto view = screen.navigationItem().titleView(); text.empty() && view) text = visibleTextOf(*view);
+    if (!text.empty()) return "\"" + text + "\"";
+    if (auto* tabs = dynamic_cast<ui::TabBarController*>(&screen); tabs && tabs->selectedIndex() >= 0)
+        return "of the tabs, showing the tab " + tabName(*tabs, static_cast<std::size_t>(tabs->selectedIndex()));
+    return classNameOf(screen);
+}
+
+// A tab as a person names it: the text of its button on the bar (the frame's own bar, else the
+// platform's); else what its screen shows.
+std::string tabName(ui::TabBarController& tabs, std::size_t index) {
+    if (auto* frameTabs = dynamic_cast<TabBarVC*>(&tabs)) {
+        for (const auto& button : frameTabs->buttons) {
+            if (button && button->tag() == static_cast<long>(index) && !button->currentTitle().empty())
+                return "\"" + button->currentTitle() + "\"";
+        }
+    }
+    const auto& screens = tabs.viewControllers();
+    if (index >= screens.size()) return {};
+    if (!screens[index]->tabBarItem().title.empty()) return "\"" + screens[index]->tabBarItem().title + "\"";
+    return screenName(*screens[index]);
+}
+
 // The screens below `controller`, each with its place: a tab behind the one shown, a screen under
 // the top of its navigation stack, or (for those on the way to the screen) `place`.
 void addPlaced(const std::shared_ptr<ui::ViewController>& controller, const std::string& place, std::vector<Placed>& out) {
@@ -274,9 +317,9 @@ void addPlaced(const std::shared_ptr<ui::ViewController>& controller, const std:
     if (auto nav = findNavigation(controller)) {
         const auto& stack = nav->viewControllers();
         for (std::size_t i = 0; i < stack.size(); ++i) {
-            const std::string title = stack[i]->navigationItem().title();
             addPlaced(stack[i],
-                      i + 1 < stack.size() ? "the screen \"" + title + "\", under the top of its navigation stack" : place,
+                      i + 1 < stack.size() ? "the screen " + screenName(*stack[i]) + ", under the top of its navigation stack"
+                                           : place,
                       out);
         }
     }
@@ -284,8 +327,7 @@ void addPlaced(const std::shared_ptr<ui::ViewController>& controller, const std:
         const auto& screens = tabs->viewControllers();
         for (std::size_t i = 0; i < screens.size(); ++i) {
             const bool shown = static_cast<int>(i) == tabs->selectedIndex();
-            addPlaced(screens[i], shown ? place : "the tab \"" + screens[i]->tabBarItem().title + "\", behind the tab shown",
-                      out);
+            addPlaced(screens[i], shown ? place : "the tab " + tabName(*tabs, i) + ", behind the tab shown", out);
         }
     }
     for (const auto& child : controller->childViewControllers()) addPlaced(child, place, out);
@@ -560,12 +602,17 @@ void ScriptRunner::writeTree(const std::string& name) {
         return;
     }
     const auto path = screenshots_ / (name + ".txt");
-    if (const std::string problem = folderProblem(screenshots_); !problem.empty())
+    if (const std::string problem = readyFolder(screenshots_); !problem.empty())
         return fail("could not write " + path.filename().string() + ": " + problem);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << tree;
-    file.close();
-    if (!file)
+    bool written = false;
+    {
+        const Interruption::Hold whole;
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << tree;
+        file.close();
+        written = static_cast<bool>(file);
+    }
+    if (!written)
         return fail("could not write " + path.filename().string() + " in the folder " +
                     std::filesystem::absolute(path).parent_path().string());
     out_ << "  tree " << path.string() << "\n";
@@ -798,9 +845,14 @@ void ScriptRunner::run(const ScriptCommand& c) {
         awaitPictures(c);
         if (shotChecks_) checkMessagesAwaited(c);
         const auto path = screenshots_ / (c.text + ".png");
-        if (const std::string problem = folderProblem(screenshots_); !problem.empty())
+        if (const std::string problem = readyFolder(screenshots_); !problem.empty())
             return fail("could not write " + path.filename().string() + ": " + problem);
-        if (!ui::ViewRenderer::writeScreenPNG(path))
+        bool written = false;
+        {
+            const Interruption::Hold whole;
+            written = ui::ViewRenderer::writeScreenPNG(path);
+        }
+        if (!written)
             return fail("could not write " + path.filename().string() + " in the folder " +
                         std::filesystem::absolute(path).parent_path().string());
         ++screenshotsWritten_;

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
+#include "tests/support/ScreenRequests.h"
 #include "tests/account/MineFixture.h"
 #include "tests/support/Replies.h"
 
@@ -96,11 +97,12 @@ TEST_F(VFeedbackVCTest, ValidationComesFirstAndOnlyAValidFormIsSent) {
         SCOPED_TRACE(c.name);
         openForm();
         fill(c.text, c.qq, c.phone);
+        testsupport::ScreenRequests feedback(server.script(), {"/comic/addfeedback"});
         tapSubmit();
         if (c.message) {
             EXPECT_EQ(message(form->view()), *c.message);
             EXPECT_FALSE(form->isSubmitting());
-            settle(0.2);
+            EXPECT_EQ(feedback.settledCount(0.2), 0);
             EXPECT_EQ(feedbackRequests(), static_cast<int>(sent));
         } else {
             ++sent;

@@ -40,13 +40,12 @@ TEST(ProgramOptions, ReadsEveryOption) {
     EXPECT_TRUE(options->help);
 }
 
-TEST(ProgramOptions, TheBatteryLevelIsANumberThatTheDeviceClamps) {
+TEST(ProgramOptions, TheBatteryLevelIsANumberFromZeroToOne) {
     struct Case {
         const char* text;
         double level;
     };
-    // Outside 0 to 1 the number is kept as written: the device clamps it.
-    for (const Case& c : {Case{"0.19", 0.19}, Case{"1", 1}, Case{"0", 0}, Case{"1.5", 1.5}, Case{"-0.2", -0.2}}) {
+    for (const Case& c : {Case{"0.19", 0.19}, Case{"1", 1}, Case{"0", 0}, Case{"1e0", 1}, Case{".5", 0.5}}) {
         std::string error;
         auto options = ProgramOptions::parse(Args{"--battery", c.text}, error);
         ASSERT_TRUE(options) << error;
@@ -79,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongLine{{"--api-key", "k.pem"}, "--api-key goes with --api-base"},
                       WrongLine{{"--battery"}, "--battery needs a number from 0 to 1"},
                       WrongLine{{"--battery", "full"}, "--battery needs a number from 0 to 1, not full"},
-                      WrongLine{{"--battery", "0.5x"}, "not 0.5x"}, WrongLine{{"--battery", "nan"}, "not nan"}));
+                      WrongLine{{"--battery", "0.5x"}, "not 0.5x"}, WrongLine{{"--battery", "nan"}, "not nan"},
+                      WrongLine{{"--battery", "2"}, "--battery needs a number from 0 to 1, not 2"},
+                      WrongLine{{"--battery", "1e9"}, "not 1e9"}, WrongLine{{"--battery", "-0.2"}, "not -0.2"},
+                      WrongLine{{"--battery", "1.0001"}, "not 1.0001"}));
 
 TEST(ProgramOptions, UsageNamesEveryOption) {
     const std::string usage = ProgramOptions::usage();

@@ -80,11 +80,14 @@ protected:
         PlatformTest::TearDown();
     }
 
-    // Runs the main loop for a while, so that work already posted runs; a reply is waited for with
-    // settleReplies.
-    static void settle(double seconds = 0.3) {
-        runUntil([] { return false; }, seconds);
-    }
+    // Runs the main loop for a while, so that work already posted runs, and on until every request
+    // sent by then has been answered (bounded): a request sent in that time has arrived at the
+    // server however long a loaded machine takes, so the server's counts can be compared.
+    static void settle(double seconds = 0.3) { testsupport::settleReplies(seconds, kSettleBound); }
+    static constexpr double kSettleBound = 20;
+    // Runs the main loop for a while, so that work already posted runs, without waiting for the
+    // answers on their way (a test that shows what the screen looks like before they come).
+    static void runPosted(double seconds = 0.3) { runUntil([] { return false; }, seconds); }
     // Runs the main loop until every request sent has been answered and its answer handled, and at
     // least `atLeast` seconds have passed.
     static void settleReplies(double atLeast = 0) {

@@ -22,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "tests/catalogue/DetailPageFixture.h"
+#include "tests/support/ScreenRequests.h"
 
 namespace cataloguetest {
 namespace {
@@ -75,24 +76,22 @@ TEST_F(ComicPartsViewTest, AGridAlreadyShownIsNotLoadedAgain) {
     auto parts = loadedParts(kThreeStationComic);
     ASSERT_FALSE(parts->finalArray().empty());
     settle();
-    const int before = requests("/comic_v2/partlistbybook_v3");
+    testsupport::ScreenRequests sent(server.script(), {"/comic_v2/partlistbybook_v3"});
     parts->setIsSuperVCDidAppear(true);
     parts->setBigBookInfo(storedComic(kThreeStationComic));  // another object of the same comic
-    settle();
-    EXPECT_EQ(requests("/comic_v2/partlistbybook_v3"), before);
+    EXPECT_EQ(sent.settledCount(), 0);
 }
 
 TEST_F(ComicPartsViewTest, ChaptersFromTheServerArriveAfterTheListAppears) {
     seed(kOneStationComic);
     CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook)));
     settle();
-    const int before = requests("/comic_v2/partlistbybook_v3");
+    testsupport::ScreenRequests sent(server.script(), {"/comic_v2/partlistbybook_v3"});
     auto parts = makeParts();
     parts->setBigBookId(std::to_string(kOneStationComic));
     parts->setBigBookInfo(storedComic(kOneStationComic));
-    settle();
+    EXPECT_EQ(sent.settledCount(), 0);
     EXPECT_TRUE(parts->finalArray().empty());
-    EXPECT_EQ(requests("/comic_v2/partlistbybook_v3"), before);
     parts->setIsSuperVCDidAppear(true);
     EXPECT_TRUE(runUntil([&] { return !parts->finalArray().empty(); }, 10));
     EXPECT_EQ(parts->partVersion(), strValue(*ComicCacheManager::cachedBookPartsListInfoWithBookId(
@@ -142,10 +141,9 @@ TEST_F(ComicPartsViewTest, ChangingTheStationShowsItsChaptersAndStoresTheChoice)
 
     // The same station again changes nothing but the remembered previous index.
     settle();
-    const int before = requests("/comic_v2/partlistbybook_v3");
+    testsupport::ScreenRequests sent(server.script(), {"/comic_v2/partlistbybook_v3"});
     parts->SourceStationView_changeToIndex(picker, 1);
-    settle();
-    EXPECT_EQ(requests("/comic_v2/partlistbybook_v3"), before);
+    EXPECT_EQ(sent.settledCount(), 0);
     EXPECT_EQ(parts->finalArray().size(), expected.size());
     EXPECT_EQ(parts->lastSourceStationIndex(), 1);
 }

@@ -23,6 +23,11 @@ inline constexpr const char* kAddReply = "/comic_v2/addreply";
 inline constexpr const char* kManage = "/comic_v2/discussmanage";
 inline constexpr const char* kFeedback = "/comic/addfeedback";
 inline const Value kFailure = Value{{"code", 500}, {"code_msg", "x"}};
+// Every call a post's page (a topic's or a picture post's) makes. The avatars and pictures it draws
+// are fetched whenever a loaded machine gets to them, and the log uploads are the process's: neither
+// is the page's call.
+inline const std::vector<std::string> kPostPageCalls = {"/comic/getdiscussinfo_v2", kReplyList, kPraiseList, kPraise,
+                                                        kAddReply, kManage, kFeedback, "/comic/getrolefunction"};
 
 class DiscussPageFixture : public PostFixture {
 protected:
@@ -61,6 +66,9 @@ protected:
         return list ? list->size() : 0;
     }
     int count(const std::string& path) { return server.script().requestCount(path); }
+    // What the page under test sends from now on: the requests of its calls that arrive.
+    using PostFixture::sentFromNow;
+    testsupport::ScreenRequests sentFromNow() { return sentFromNow(kPostPageCalls); }
 
     // The head-up message in the page's view, or empty.
     template <class Page>

@@ -191,12 +191,11 @@ TEST_F(PostTopicVCTest, ATitleATextOrAPhotoAloneIsSentAndNoneIsRefused) {
         openComposer();
         type(c.title, c.text);
         addPhotos(c.photos);
-        const int before = posts();
+        auto sent = sentFromNow({kPost});
         publish();
         if (!c.sent) {
             EXPECT_EQ(toast(), "发布内容不能都为空！");
-            settle(0.2);
-            EXPECT_EQ(posts(), before);
+            EXPECT_EQ(sent.settledCount(0.2), 0);
             nav->popToRootViewControllerAnimated(false);
             continue;
         }

@@ -67,6 +67,7 @@ protected:
 };
 
 TEST_F(SearchBookVCTest, PickingModesStartEmptyWithTheKeyboardUp) {
+    auto sent = sentFromNow({kSearch});
     for (long type : {0L, 1L}) {
         openPicker(type);
         EXPECT_EQ(picker->navigationItem().title(), "选择书籍");
@@ -75,8 +76,7 @@ TEST_F(SearchBookVCTest, PickingModesStartEmptyWithTheKeyboardUp) {
         EXPECT_EQ(picker->containerView.lock()->frame().y(), 64);
         nav->popToRootViewControllerAnimated(false);
     }
-    settle(0.2);
-    EXPECT_EQ(searches(), 0);
+    EXPECT_EQ(sent.settledCount(0.2), 0);
 }
 
 TEST_F(SearchBookVCTest, TypingSearchesFromPageZeroAndAnEmptiedFieldEmptiesTheList) {
@@ -97,11 +97,10 @@ TEST_F(SearchBookVCTest, TypingSearchesFromPageZeroAndAnEmptiedFieldEmptiesTheLi
     EXPECT_EQ(cell->bookPraise->text().rfind("人气：", 0), 0u);
     EXPECT_EQ(picker->tableViewHeightForRowAtIndexPath(*table, ui::IndexPath{0, 0}), 81);
 
-    const int before = searches();
+    auto emptied = sentFromNow({kSearch});
     typeText("");
     EXPECT_TRUE(picker->dataSource().empty());
-    settle(0.2);
-    EXPECT_EQ(searches(), before);
+    EXPECT_EQ(emptied.settledCount(0.2), 0);
 }
 
 TEST_F(SearchBookVCTest, KeywordsReachTheServerAsTyped) {

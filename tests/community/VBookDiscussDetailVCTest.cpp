@@ -133,10 +133,9 @@ TEST_F(VBookDiscussDetailVCTest, ByIdAsksForTheTopicFirstAndANonDecimalIdSendsNo
         auto screen = ScreenRegistry::makeScreen(ScreenKind::DiscussDetail, {{"adIdValue", bad}});
         auto page = std::dynamic_pointer_cast<VBookDiscussDetailVC>(screen);
         ASSERT_TRUE(page);
-        const int before = server.script().totalRequests();
+        auto sent = sentFromNow();
         open(page);
-        settle(0.3);
-        EXPECT_EQ(server.script().totalRequests(), before);
+        EXPECT_EQ(sent.settledCount(), 0);
         nav->popViewControllerAnimated(false);
     }
     auto good = std::dynamic_pointer_cast<VBookDiscussDetailVC>(
@@ -196,10 +195,9 @@ TEST_F(VBookDiscussDetailVCTest, PraiseGateKeepsTheListRightThroughRepeatsAndFai
     settleReplies();
     server.script().clearReply(kPraise);
     GlobalUserInfo::sharedInstance().setIsLogin(false);
-    const int sent = count(kPraise);
+    auto sent = sentFromNow();
     page->tapSupportBtn();
-    settle(0.3);
-    EXPECT_EQ(count(kPraise), sent);
+    EXPECT_EQ(sent.settledCount(), 0);
     EXPECT_TRUE(std::dynamic_pointer_cast<PlaceholderScreen>(nav->topViewController()));
 }
 
@@ -211,11 +209,10 @@ TEST_F(VBookDiscussDetailVCTest, RepliesToTheTopicAndToAReplyNameTheirTarget) {
 
     // The empty text is refused; spaces are sent.
     page->tapReplyBtn();
-    const int before = count(kAddReply);
+    auto sent = sentFromNow();
     send(*page, "");
     EXPECT_EQ(hud(*page), VBookDiscussDetailVC::kEmptyReply);
-    settle(0.3);
-    EXPECT_EQ(count(kAddReply), before);
+    EXPECT_EQ(sent.settledCount(), 0);
     send(*page, "   ");
     ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kReplied));
     EXPECT_EQ(receivedParams(kAddReply).value("content", Value()), Value("   "));
@@ -483,19 +480,9 @@ TEST_F(VBookDiscussDetailVCTest, AReplyWhoseIdIsNotDecimalOffersNoModeration) {
     auto forged = CircleReplyItem::initWithDict(Value{{"id", "12abc"}, {"userid", 5}, {"content", "x"}});
     ASSERT_EQ(forged->identifer, 0);
     settleReplies();
-    // Every call the page makes; the avatars it draws are fetched whenever a loaded machine gets
-    // to them, so they are not counted.
-    auto calls = [&] {
-        int n = 0;
-        for (const char* path : {kReplyList, kPraiseList, kPraise, kAddReply, kManage, kFeedback, kTopicInfo,
-                                 "/comic/getrolefunction"})
-            n += count(path);
-        return n;
-    };
-    const int before = calls();
+    auto sent = sentFromNow();
     for (long tag : {0L, 2L, 3L}) page->replyActionTapped(*button(tag), forged);
-    settle(0.3);
-    EXPECT_EQ(calls(), before);
+    EXPECT_EQ(sent.settledCount(), 0);
 }
 
 TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
@@ -523,11 +510,12 @@ TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
     const long long collected = comics[0].bigbookid;
     store(collected, false, 0);
     ASSERT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(collected));
-    int sent = count(kDetail);
-    page->tapToCollectComic(review(collected));
-    EXPECT_EQ(hud(*page), VBookDiscussDetailVC::kAlreadyCollected);
-    settle(0.3);
-    EXPECT_EQ(count(kDetail), sent);
+    {
+        auto sent = sentFromNow({kDetail});
+        page->tapToCollectComic(review(collected));
+        EXPECT_EQ(hud(*page), VBookDiscussDetailVC::kAlreadyCollected);
+        EXPECT_EQ(sent.settledCount(), 0);
+    }
 
     // Stored, not collected: the fresh record keeps the stored reading place.
     advance(2);
@@ -561,9 +549,11 @@ TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
     // Failing with the comic stored: silent, nothing collected.
     advance(2);
     store(failing, false, 0);
-    sent = count(kDetail);
-    page->tapToCollectComic(review(failing));
-    ASSERT_TRUE(runUntil([&] { return count(kDetail) == sent + 1; }, 10));
+    {
+        auto sent = sentFromNow({kDetail});
+        page->tapToCollectComic(review(failing));
+        ASSERT_TRUE(sent.awaitCount(1));
+    }
     settleReplies(0.5);  // the answer is handled, and nothing shows after it
     EXPECT_EQ(hud(*page), "");
     EXPECT_FALSE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(failing));
@@ -571,10 +561,9 @@ TEST_F(VBookDiscussDetailVCTest, CollectingAReviewsComic) {
 
     // A review without a comic id names no comic: nothing is sent, nothing shows.
     advance(2);
-    sent = count(kDetail);
+    auto sent = sentFromNow({kDetail});
     page->tapToCollectComic(review(0));
-    settle(0.5);
-    EXPECT_EQ(count(kDetail), sent);
+    EXPECT_EQ(sent.settledCount(0.5), 0);
     EXPECT_EQ(hud(*page), "");
 }
 

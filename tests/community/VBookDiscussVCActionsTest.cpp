@@ -100,11 +100,12 @@ TEST_F(VBookDiscussVCActionsTest, AReplyRisesWithTheKeyboardAndAnAcceptedOneRelo
     EXPECT_EQ(bar->target(), target);
 
     // The empty text is refused; nothing goes out.
-    const int replies = count(kAddReply);
-    send(*bar, "");
-    EXPECT_EQ(hudIn(*screen->view()), TopicReplyBar::kEmptyReply);
-    settle(0.3);
-    EXPECT_EQ(count(kAddReply), replies);
+    {
+        auto sent = sentFromNow({kAddReply});
+        send(*bar, "");
+        EXPECT_EQ(hudIn(*screen->view()), TopicReplyBar::kEmptyReply);
+        EXPECT_EQ(sent.settledCount(), 0);
+    }
 
     // A failure keeps the keyboard, the text and the send button.
     advance(2);
@@ -283,11 +284,12 @@ TEST_F(VBookDiscussVCActionsTest, CollectingAReviewsComicFromTheList) {
     shelved.bigbook_name = "架上的";
     ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(shelved));
     ASSERT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(shelvedId));
-    const int sent = count(kDetail);
-    collect(review(shelvedId));
-    EXPECT_EQ(hudIn(*screen->view()), TopicComicCollector::kAlreadyCollected);
-    settle(0.3);
-    EXPECT_EQ(count(kDetail), sent);
+    {
+        auto sent = sentFromNow({kDetail});
+        collect(review(shelvedId));
+        EXPECT_EQ(hudIn(*screen->view()), TopicComicCollector::kAlreadyCollected);
+        EXPECT_EQ(sent.settledCount(), 0);
+    }
 
     // Not stored: fetched, stored and collected.
     advance(2);

@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "tests/discovery/BookCityFixture.h"
+#include "tests/support/ScreenRequests.h"
 
 namespace bookcitytest {
 namespace {
@@ -247,7 +248,7 @@ TEST_F(BookCityRecommendVTest, SlotsKeepTheServersRecordWhenNoAdComes) {
 TEST_F(BookCityRecommendVTest, APullUpEndsWithNoMoreAndAsksForNothing) {
     scriptGroup("81", Value::array({ad("20", "卡片")}));
     auto page = openPage();
-    const int before = requests(kAdPath);
+    testsupport::ScreenRequests sent(server.script(), {kAdPath});
     auto footer = page->collectionView->loadMoreFooter();
     ASSERT_TRUE(footer);
     for (int pull = 1; pull <= 2; ++pull) {
@@ -255,8 +256,7 @@ TEST_F(BookCityRecommendVTest, APullUpEndsWithNoMoreAndAsksForNothing) {
         EXPECT_EQ(page->refreshNum, pull);
         EXPECT_FALSE(footer->isRefreshing());
     }
-    settle();
-    EXPECT_EQ(requests(kAdPath), before);
+    EXPECT_EQ(sent.settledCount(), 0);
     const auto texts = hudTexts(page);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "没有更多了"), 2);
 }

@@ -9,6 +9,7 @@
 #include "frame/PlaceholderScreen.h"
 #include "platform/foundation/Log.h"
 #include "tests/frame/FrameTestFixture.h"
+#include "tests/support/Replies.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST_F(ClickLogTest, SentBeforeTheJumpWithTheItemsIdentifier) {
     AdvertisementJumpHelper::advertisementJumpWithItem(item(6, "", "t", "305"), home);  // empty target: still logged
     ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/comic/adclick_log") >= 1; }, 10));
     advance(0.5);
-    runUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(testsupport::settleReplies(0.2)) << "a request never ended";
     EXPECT_EQ(positions(), std::vector<std::string>{"305"});
     EXPECT_EQ(server.script().lastRequest("/comic/adclick_log")->method, "GET");
     EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());

@@ -19,6 +19,7 @@
 #include "reader/danmaku/DanMuSendView.h"
 #include "reader/danmaku/TextColorView.h"
 #include "tests/core/net/NetworkServiceFixture.h"
+#include "tests/support/Replies.h"
 
 namespace ui = platform::ui;
 using Json = nlohmann::json;
@@ -167,7 +168,7 @@ TEST_P(SendChecksTest, TextsAreCheckedInOrder) {
         ASSERT_TRUE(runUntil([&] { return server.script().requestCount(kAdd) > before; }, 10.0));
         EXPECT_EQ(receivedParams(kAdd)["content"], c.text);
     } else {
-        runUntil([] { return false; }, 0.1);
+        EXPECT_TRUE(testsupport::settleReplies(0.1)) << "a request never ended";
         EXPECT_EQ(server.script().requestCount(kAdd), before);
     }
     advance(0.5);

@@ -12,6 +12,7 @@
 #include "reader/panels/LandscapeSetupView.h"
 #include "reader/panels/PortraintSetupView.h"
 #include "tests/reader/ReadingScreenFixture.h"
+#include "tests/support/ScreenRequests.h"
 
 namespace readertest {
 namespace {
@@ -60,8 +61,9 @@ TEST_F(ReadingScreenActionsTest, BulletCommentsComeForEachSettledPageAndAReplyFo
 
     // Turned off in the settings, nothing is asked.
     Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false);
+    testsupport::ScreenRequests sent(server.script(), {kBulletPath});
     tapAt(300, 333);
-    settle(0.3);
+    EXPECT_EQ(sent.settledCount(), 0);
     EXPECT_EQ(server.script().requestCount(kBulletPath), 2);
 }
 

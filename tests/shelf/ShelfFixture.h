@@ -72,7 +72,7 @@ protected:
         nav->pushViewController(tabs, false);
         advance(0.5);
         shelf->refreshNavigationV();
-        settle();
+        runPosted();
         window->layoutIfNeeded();
         return shelf;
     }

@@ -4,6 +4,7 @@
 #include "core/net/SearchBookItem.h"
 
 #include "tests/core/net/NetworkServiceFixture.h"
+#include "tests/support/Replies.h"
 
 namespace nettest {
 namespace {
@@ -249,7 +250,7 @@ TEST_F(CommunityCallsTest, RightsSignedOutAreEmptyWithoutARequest) {
     EXPECT_EQ(got.calls, 1);  // answered inside the call
     ASSERT_TRUE(got.result.has_value());
     EXPECT_TRUE(got.result->empty());
-    runUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(testsupport::settleReplies(0.2)) << "a request never ended";
     EXPECT_EQ(server.script().requestCount("/comic/getrolefunction"), 0);
 }
 
@@ -285,7 +286,7 @@ TEST_F(CommunityCallsTest, RightsComeFromTheServerAndAreCached) {
     ASSERT_TRUE(sendAndWait([&] { NetworkService::getUserLimitsCompleteBlock(third.block()); },
                             "/comic/getrolefunction"));
     EXPECT_EQ(third.calls, 1);
-    runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(testsupport::settleReplies(0.3)) << "a request never ended";
     EXPECT_EQ(third.calls, 1);
     EXPECT_EQ(unarchiveModels<UserAdminModel>(*CacheManager::cachedObjectForKey(rightsKey(moderator))).size(), 1u);
 

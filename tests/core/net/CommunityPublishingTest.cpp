@@ -161,7 +161,7 @@ TEST_F(CommunityPublishingTest, APostWithoutCommunityIsRefusedAtOnceAndSendsNoth
         EXPECT_TRUE(got.result.is_null());
         EXPECT_EQ(got.error, std::optional<std::string>("参数错误"));
     }
-    runUntil([] { return false; }, 0.1);
+    EXPECT_TRUE(testsupport::settleReplies(0.1));
     EXPECT_EQ(server.script().totalRequests(), 0);
 }
 
@@ -458,7 +458,7 @@ TEST_F(CommunityPublishingTest, AUsersTopicsAndCollectedComics) {
     EXPECT_EQ(model.coverurl, server.baseUrl() + comic.coverPath);
 
     // Id 0 names nobody: no request.
-    server.script().clear();
+    auto sent = sentFromNow({"/comic/getdiscusslist_v2", "/comic/bigbookcollectlist"});
     Received<Topics> nobody;
     CommunityNetworkHelper::getUserTopicDataWithPageNum(1, 0, nobody.block());
     Received<Collected> nobodysComics;
@@ -467,7 +467,7 @@ TEST_F(CommunityPublishingTest, AUsersTopicsAndCollectedComics) {
     await(nobodysComics);
     EXPECT_FALSE(nobody.result);
     EXPECT_FALSE(nobodysComics.result);
-    EXPECT_EQ(server.script().totalRequests(), 0);
+    EXPECT_EQ(sent.settledCount(), 0);
 }
 
 TEST(CommunityIdsTest, IdsSentAsTextCountOnlyWhenPlainDecimal) {

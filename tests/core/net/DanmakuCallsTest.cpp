@@ -1,6 +1,7 @@
 #include "core/net/NetworkService.h"
 
 #include "tests/core/net/NetworkServiceFixture.h"
+#include "tests/support/Replies.h"
 
 namespace nettest {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(DanmakuCallsTest, PostedCommentJoinsThePageAndThePostIsNeverAnswered) {
     NetworkService::postComicPageDanMaku(comment("chapter-7-page-3", "这一页画得太好了吧"),
                                          [&](const Value&, const std::optional<std::string>&) { ++answers; });
     ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/comic_v2/pagediscussadd") == 1; }, 10.0));
-    runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(testsupport::settleReplies(0.3)) << "a request never ended";
     EXPECT_EQ(answers, 0);
 
     const auto after = commentsOf("chapter-7-page-3");
@@ -109,12 +110,12 @@ TEST_F(DanmakuCallsTest, PostedCommentJoinsThePageAndThePostIsNeverAnswered) {
     NetworkService::postComicPageDanMaku(comment("p", "失败也不提示的弹幕"),
                                          [&](const Value&, const std::optional<std::string>&) { ++answers; });
     ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/comic_v2/pagediscussadd") == 2; }, 10.0));
-    runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(testsupport::settleReplies(0.3)) << "a request never ended";
     EXPECT_EQ(answers, 0);
 
     // Nothing is sent for no comment at all.
     NetworkService::postComicPageDanMaku(nullptr);
-    runUntil([] { return false; }, 0.2);
+    EXPECT_TRUE(testsupport::settleReplies(0.2)) << "a request never ended";
     EXPECT_EQ(server.script().requestCount("/comic_v2/pagediscussadd"), 2);
 }
 

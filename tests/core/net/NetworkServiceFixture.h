@@ -18,6 +18,7 @@
 #include "tests/support/Received.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Replies.h"
+#include "tests/support/ScreenRequests.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueActions.h"
 
@@ -138,6 +139,11 @@ protected:
         const int before = server.script().requestCount(path);
         call();
         return runUntil([&] { return server.script().requestCount(path) > before; }, kAnswerBound);
+    }
+
+    // What the code under test sends from now on: the requests of `paths` that arrive.
+    testsupport::ScreenRequests sentFromNow(std::vector<std::string> paths) {
+        return testsupport::ScreenRequests(server.script(), std::move(paths));
     }
 
     // The parameters the server received on the path's last request (see SentCase).

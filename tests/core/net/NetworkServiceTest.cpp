@@ -2,6 +2,7 @@
 
 #include "core/util/ConfigDefine.h"
 #include "tests/core/net/NetworkServiceFixture.h"
+#include "tests/support/Replies.h"
 
 namespace nettest {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(NetworkServiceTest, ClickReportIsSentAndForgotten) {
     // A failing report is not reported either.
     scriptReply("/comic/adclick_log", Value{{"code", 500}, {"code_msg", "x"}});
     ASSERT_TRUE(sendAndWait([&] { NetworkService::advertiseClickLogWithADPositionid("8001", count); }, "/comic/adclick_log"));
-    runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(testsupport::settleReplies(0.3)) << "a request never ended";
     EXPECT_EQ(calls, 0);
 }
 

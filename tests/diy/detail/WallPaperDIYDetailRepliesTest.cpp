@@ -115,11 +115,12 @@ TEST_F(WallPaperDIYDetailRepliesTest, RepliesToThePostAndToAReplyNameTheirTarget
     // The empty text is refused; spaces are text.
     page->replyButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_TRUE(page->keyboardShow());
-    const int before = count(kAddReply);
-    send(*page, "");
-    EXPECT_TRUE(windowShows(WallPaperDIYDetailVC::kEmptyReply));
-    settle(0.3);
-    EXPECT_EQ(count(kAddReply), before);
+    {
+        auto sent = sentFromNow();
+        send(*page, "");
+        EXPECT_TRUE(windowShows(WallPaperDIYDetailVC::kEmptyReply));
+        EXPECT_EQ(sent.settledCount(), 0);
+    }
 
     // To the post: the notification names the post; the keyboard goes down, page 1 comes again.
     advance(2);
@@ -335,10 +336,9 @@ TEST_F(WallPaperDIYDetailRepliesTest, AReplyWhoseIdIsNotDecimalSendsNothing) {
     auto forged = CircleReplyItem::initWithDict(Value{{"id", "12abc"}, {"userid", 5}, {"content", "x"}});
     ASSERT_EQ(forged->identifer, 0);
     settleReplies();
-    const int before = server.script().totalRequests();
+    auto sent = sentFromNow();
     for (long tag : {0L, 2L, 3L, 4L}) page->replyAction(*button(tag), forged);
-    settle(0.3);
-    EXPECT_EQ(server.script().totalRequests(), before);
+    EXPECT_EQ(sent.settledCount(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "community/detail/CircleDownloadImageVC.h"
 #include "platform/device/PhotoAlbum.h"
+#include "platform/net/ImageDownloader.h"
 
 namespace detailtest {
 namespace {
@@ -56,10 +57,9 @@ TEST_F(WallPaperDIYDetailVCTest, TheRouterHandsOverThePostAndTheRegistryOpensByI
         auto screen = std::dynamic_pointer_cast<WallPaperDIYDetailVC>(
             ScreenRegistry::makeScreen(ScreenKind::WallPaperDIYDetail, {{"idValue", bad}, {"circleWallPaper", true}}));
         ASSERT_TRUE(screen);
-        const int before = server.script().totalRequests();
+        auto sent = sentFromNow();
         push(screen);
-        settle(0.3);
-        EXPECT_EQ(server.script().totalRequests(), before);
+        EXPECT_EQ(sent.settledCount(), 0);
         nav->popViewControllerAnimated(false);
     }
 }
@@ -293,21 +293,22 @@ TEST_F(WallPaperDIYDetailVCTest, BadRecordsAndPicturesShowWhatTheyCanAndBreakNot
 
     // No pictures: no picture asked for, the header 94 high.
     {
-        const int before = server.script().totalRequests();
+        auto sent = sentFromNow();
         auto page = open(record(Value()));
         ASSERT_TRUE(repliesArrived(*page));
         EXPECT_EQ(page->imageHeight(), 0);
         EXPECT_NEAR(page->headerViewHeight(), 94, 0.01);
-        EXPECT_EQ(server.script().totalRequests(), before + 3);  // likers, rights, replies
+        EXPECT_EQ(sent.settledCount(0), 3);  // likers, rights, replies
         nav->popViewControllerAnimated(false);
     }
     // A width of 0: 1.5 widths high; a picture that is no web address is never fetched.
     {
-        const int before = server.script().totalRequests();
+        auto sent = sentFromNow();
         auto page = open(record(Value::array({Value{{"width", 0}, {"height", 300}, {"bigpicture", "file:///etc/passwd"}}})));
         ASSERT_TRUE(repliesArrived(*page));
         EXPECT_NEAR(page->imageHeight(), 375 * 1.5, 0.01);
-        EXPECT_EQ(server.script().totalRequests(), before + 3);
+        EXPECT_EQ(sent.settledCount(0), 3);
+        EXPECT_EQ(platform::net::ImageDownloader::shared().pendingCount(), 0u);
         nav->popViewControllerAnimated(false);
     }
     // A body that makes no picture: the message, no picture, the stated size kept.

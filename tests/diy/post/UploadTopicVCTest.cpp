@@ -183,12 +183,13 @@ TEST_F(UploadTopicVCTest, SignedOutPublishingOpensTheLoginAndSendsNothing) {
     GlobalUserInfo::sharedInstance().setIsLogin(false);
     openPage(home);
     type("文字");
+    auto sent = sentFromNow({kPost});
     publish();
     advance(0.5);
     auto login = top<PlaceholderScreen>();
     ASSERT_TRUE(login);
     EXPECT_EQ(login->kind(), ScreenKind::Login);
-    settle(0.2);
+    EXPECT_EQ(sent.settledCount(0.2), 0);
     EXPECT_EQ(posts(), 0);
     nav->popViewControllerAnimated(false);
     EXPECT_EQ(nav->topViewController(), page);

@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "tests/core/net/NetworkServiceFixture.h"
+#include "tests/support/Replies.h"
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
@@ -95,7 +96,7 @@ TEST_F(TarnStampDownloadViewTest, AFailedRequestKeepsTheCachedListAndAPackWithou
     server.script().setReply("/comic/getpicpackagelist", apiserver::ServerReply::text("oops", 500));
     auto list = openList();
     ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/comic/getpicpackagelist") > 0; }, 10));
-    runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(testsupport::settleReplies(0.3)) << "a request never ended";
     ASSERT_EQ(list->dataList().size(), 2u);
     bool told = false;
     for (const auto& view : list->subviews()) {
