@@ -7,8 +7,8 @@
 #   scripts/bench-decoders.sh [EARLIER_COMMIT] [REPETITIONS]
 # Then the goals, as ratios of this checkout's runs, for each format: the costliest hostile file
 # against the slowest ordinary picture of the same format, of its declared size, on the same path
-# (at most 2); a hostile file whose picture is one pixel against an ordinary picture of one pixel
-# (at most a few milliseconds more); and the costliest hostile file of at most a megabyte declaring
+# (at most 2); a hostile file whose picture is one pixel against an ordinary picture of one pixel,
+# in milliseconds more, as their times are too small for a ratio (at most a few); and the costliest hostile file of at most a megabyte declaring
 # at most 24 megapixels against one second (at most 1). The files come from
 # benchmarks/graphics/HostileJpegs.cpp.
 set -euo pipefail
@@ -147,7 +147,7 @@ for entry in "${results[@]}"; do
   if [ -n "$reference" ]; then
     ratio="$(awk -v a="$seconds" -v b="$reference" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
     printf '%-36s %-9s %7.3f s against %7.3f s: %s\n' "$name" "$path" "$seconds" "$reference" "$ratio"
-    if awk -v a="$ratio" -v b="${worst_ratio[$format]:-0}" 'BEGIN { exit !(a > b) }'; then
+    if [ "$group" != 0 ] && awk -v a="$ratio" -v b="${worst_ratio[$format]:-0}" 'BEGIN { exit !(a > b) }'; then
       worst_ratio[$format]="$ratio"; worst_ratio_file[$format]="$name ($path)"
     fi
     if [ "$group" = 0 ]; then
