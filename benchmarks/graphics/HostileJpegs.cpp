@@ -161,9 +161,20 @@ std::string png(int width, int height, Look look, const testsupport::PngData& da
 constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 
 struct File {
-    const char* name;
+    std::string name;
     std::function<std::string()> make;
 };
+
+enum class Coding { Baseline, Progressive, ArithmeticProgressive, ArithmeticSequential };
+
+// An ordinary grainy photo, named "ordinary-grainy-SIZE.jpg".
+File grainy(const std::string& size, int width, int height, Sampling sampling, Coding coding) {
+    const bool progressive = coding == Coding::Progressive || coding == Coding::ArithmeticProgressive;
+    const bool arithmetic = coding == Coding::ArithmeticProgressive || coding == Coding::ArithmeticSequential;
+    return {"ordinary-grainy-" + size + ".jpg", [=] {
+                return testsupport::ordinaryJpeg({width, height, Look::Grainy, sampling, progressive, false, arithmetic});
+            }};
+}
 
 // Spectral selection only: each scan sends its coefficients whole, so a repeated scan warns of nothing.
 const std::vector<Scan> kSpectralScript{{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 0}, {{1}, 1, 63, 0, 0}, {{2}, 1, 63, 0, 0}};
@@ -257,6 +268,27 @@ const std::vector<File> kFiles{
     // photos in full colour detail, progressive, Huffman- and arithmetic-coded (the costliest
     // ordinary pictures of a size), a white page, a grey one; a 16-bit interlaced PNG photo; a GIF
     // of one frame filling its screen.
+    // Every declared size and colour kind of a hostile JPEG above in each coding an encoder writes:
+    // baseline, progressive (libjpeg's script), arithmetic-coded progressive, and for the single scan
+    // of 144 megapixels arithmetic-coded sequential.
+    grainy("8mp-444-baseline", 3456, 2304, Sampling::Full, Coding::Baseline),
+    grainy("8mp-444", 3456, 2304, Sampling::Full, Coding::Progressive),
+    grainy("8mp-444-arith", 3456, 2304, Sampling::Full, Coding::ArithmeticProgressive),
+    grainy("9mp-444-baseline", 3672, 2448, Sampling::Full, Coding::Baseline),
+    grainy("16mp-444-baseline", 4896, 3264, Sampling::Full, Coding::Baseline),
+    grainy("16mp-grey-baseline", 4896, 3264, Sampling::Grey, Coding::Baseline),
+    grainy("16mp-grey", 4896, 3264, Sampling::Grey, Coding::Progressive),
+    grainy("20mp-444-baseline", 5472, 3648, Sampling::Full, Coding::Baseline),
+    grainy("20mp-444", 5472, 3648, Sampling::Full, Coding::Progressive),
+    grainy("20mp-444-arith", 5472, 3648, Sampling::Full, Coding::ArithmeticProgressive),
+    grainy("27mp-grey-baseline", 6364, 4243, Sampling::Grey, Coding::Baseline),
+    grainy("27mp-grey-arith", 6364, 4243, Sampling::Grey, Coding::ArithmeticProgressive),
+    grainy("30mp-444-baseline", 6708, 4472, Sampling::Full, Coding::Baseline),
+    grainy("30mp-444", 6708, 4472, Sampling::Full, Coding::Progressive),
+    grainy("144mp-grey-baseline", 12000, 12000, Sampling::Grey, Coding::Baseline),
+    grainy("144mp-grey", 12000, 12000, Sampling::Grey, Coding::Progressive),
+    grainy("144mp-grey-arith", 12000, 12000, Sampling::Grey, Coding::ArithmeticProgressive),
+    grainy("144mp-grey-arith-sequential", 12000, 12000, Sampling::Grey, Coding::ArithmeticSequential),
     {"ordinary-grainy-9mp-444.jpg", [] { return testsupport::ordinaryJpeg({3672, 2448, Look::Grainy, Sampling::Full}); }},
     {"ordinary-grainy-9mp-444-arith.jpg",
      [] { return testsupport::ordinaryJpeg({3672, 2448, Look::Grainy, Sampling::Full, true, false, true}); }},
