@@ -178,7 +178,8 @@ struct Row {
 
 // Two chapters asked for with little room: they end failed in the comic's download screen (the
 // failure's picture on both rows, once no row shows the mark of a running chapter), every failed
-// transaction ended cleanly, and once room is made the next start finishes both.
+// transaction ended cleanly, and once room is made the next start finishes both; a start with no
+// room left shows them finished and refuses to collect with its failure message.
 TEST_F(FullDisk, ChaptersAskedForOnAFullDiskEndFailedAndFinishOnceThereIsRoom) {
     const std::vector<Row> rows = {
         {"120 KB free: the first pages and their records find no room", 120 * 1024},
@@ -212,6 +213,27 @@ TEST_F(FullDisk, ChaptersAskedForOnAFullDiskEndFailedAndFinishOnceThereIsRoom) {
             std::printf("%s | after room is made, %s: %s\n", row.name, chapter, shown->count.c_str());
             EXPECT_EQ(shown->count, chapter == std::string("第5话") ? "15/15" : "18/18");
         }
+
+        // No room at all: the next start shows both chapters finished from what the home holds, and
+        // collecting the comic ends in its failure message, the shelf unchanged.
+        disk.leaveFree(0);
+        const ProgramRun full = runScript("full", apptest::kLaterLaunch + kComicDownloadScreen + R"(await 完成(2)
+back
+settle
+link lumbrel://?bigBookId=10001&source=lumbrelWidget
+settle
+item right
+await 加入收藏失败，请重试
+settle
+back
+settle
+tap 收藏
+settle
+await 书架空空如也
+quit
+)");
+        EXPECT_TRUE(full.exitedWith(0)) << full.seen;
+        EXPECT_EQ(full.seen.find("cannot rollback"), std::string::npos) << full.seen;
         fs::remove_all(home());
     }
 }
