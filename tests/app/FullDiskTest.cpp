@@ -239,8 +239,8 @@ quit
 }
 
 // A disk with no room at all: the program starts with what its home holds, rewriting none of the
-// files that already hold the same bytes (the server's key, the service addresses), and shows the
-// book city.
+// files that already hold the same bytes (the server's key, the service addresses), shows the book
+// city, and a picture saved to the album ends in the save's failure message.
 TEST_F(FullDisk, AStartOnADiskWithNoRoomRewritesNothingItHolds) {
     SmallDisk disk(diskFolder.path() / "disk", "3m");
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
@@ -250,8 +250,30 @@ TEST_F(FullDisk, AStartOnADiskWithNoRoomRewritesNothingItHolds) {
     ASSERT_EQ(::stat(key.c_str(), &before), 0);
     disk.leaveFree(0);
 
-    const ProgramRun run = runScript("full", apptest::kLaterLaunch + "settle\nquit\n");
+    const auto albumPictures = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(home() / "PhotoAlbum", ec)) n += entry.is_regular_file() ? 1 : 0;
+        return n;
+    };
+    const std::size_t pictures = albumPictures();
+
+    // A wallpaper saved to the album ends in its failure message; the album keeps what it had.
+    const ProgramRun run = runScript("full", apptest::kLaterLaunch + R"(settle
+tap 搜索
+settle
+tap 壁纸精选
+settle
+await 主角终于出场了（壁纸）
+tap 96 350
+settle
+await 保存
+tap 保存
+await 保存图片失败
+quit
+)");
     EXPECT_TRUE(run.exitedWith(0)) << run.seen;
+    EXPECT_EQ(albumPictures(), pictures);
     EXPECT_EQ(run.seen.find("cannot write public_key2.pem"), std::string::npos) << run.seen;
     EXPECT_EQ(run.seen.find("cannot rollback"), std::string::npos) << run.seen;
     struct stat after {};
