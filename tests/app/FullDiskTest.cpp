@@ -135,9 +135,8 @@ struct ChapterRow {
     std::string count;
     std::string picture;
 };
-std::optional<ChapterRow> chapterRow(const std::string& seen, const std::string& name) {
-    // The last tree printed.
-    const auto tree = seen.rfind("> tree");
+std::optional<ChapterRow> chapterRow(const std::string& seen, const std::string& name, bool lastTree = true) {
+    const auto tree = lastTree ? seen.rfind("> tree") : seen.find("> tree");
     if (tree == std::string::npos) return std::nullopt;
     std::istringstream lines(seen.substr(tree));
     std::string line;
@@ -193,14 +192,20 @@ TEST_F(FullDisk, ChaptersAskedForOnAFullDiskEndFailedAndFinishOnceThereIsRoom) {
         disk.leaveFree(row.freeBytes);
 
         const ProgramRun first = runScript("first", apptest::kLaterLaunch + kAskForTwoChapters + kComicDownloadScreen +
-                                                        "timeout 60\nawait-gone @shelf_pause\nsettle\ntree\nquit\n");
+                                                        "timeout 60\nawait-gone @shelf_pause\nsettle\ntree\n"
+                                                        // The screen opened again reads the rows anew.
+                                                        "back\nsettle\ntap 187 110\nsettle\nawait 全部(2)\n"
+                                                        "settle\ntree\nquit\n");
         EXPECT_TRUE(first.exitedWith(0)) << first.seen;
         EXPECT_EQ(first.seen.find("cannot rollback"), std::string::npos) << first.seen;
-        for (const char* chapter : {"第5话", "第6话"}) {
-            const auto shown = chapterRow(first.seen, chapter);
-            ASSERT_TRUE(shown) << chapter << "\n" << first.seen;
-            std::printf("%s | %s: %s %s\n", row.name, chapter, shown->count.c_str(), shown->picture.c_str());
-            EXPECT_EQ(shown->picture, "shelf_pending") << chapter << " " << shown->count;
+        for (const bool reopened : {false, true}) {
+            for (const char* chapter : {"第5话", "第6话"}) {
+                const auto shown = chapterRow(first.seen, chapter, reopened);
+                ASSERT_TRUE(shown) << chapter << "\n" << first.seen;
+                std::printf("%s | %s%s: %s %s\n", row.name, reopened ? "the screen opened again, " : "", chapter,
+                            shown->count.c_str(), shown->picture.c_str());
+                EXPECT_EQ(shown->picture, "shelf_pending") << chapter << " " << shown->count << " " << reopened;
+            }
         }
 
         disk.makeRoom();
