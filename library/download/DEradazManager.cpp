@@ -270,6 +270,13 @@ bool DEradazManager::hasTaskForPart(long long bookId, long long partId) const {
            std::any_of(q.urlDownloading.begin(), q.urlDownloading.end(), same);
 }
 
+bool DEradazManager::hasPagesQueuedForPart(long long bookId, long long partId) const {
+    auto same = [&](const std::shared_ptr<DPageTask>& t) { return t->bookID == bookId && t->partID == partId; };
+    const auto& q = *queues_;
+    return std::any_of(q.pageReady.begin(), q.pageReady.end(), same) ||
+           std::any_of(q.pageDownloading.begin(), q.pageDownloading.end(), same);
+}
+
 bool DEradazManager::hasTaskForPage(long long bookId, long long partId, const std::string& pageId) const {
     auto same = [&](const std::shared_ptr<DPageTask>& t) {
         return t->bookID == bookId && t->partID == partId && t->pageID == pageId;
@@ -426,8 +433,31 @@ void DEradazManager::urlsFailed(const std::shared_ptr<DUrlsTask>& task) {
 void DEradazManager::partUrlFailed(long long bookId, long long partId) {
     // Said also when the status could not be stored (a full disk): the lists show the failure,
     // and the chapter, still queued in its row, is asked again at the next start.
-    DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::ListFailed);
+    if (!DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::ListFailed))
+        keepUnrecordedEnd(bookId, partId, PartDownloadStatus::ListFailed);
     postPartEvent(DEradazCommon::kNotifyPartUrlFail, bookId, partId);
+}
+
+void DEradazManager::keepUnrecordedEnd(long long bookId, long long partId, int failed) {
+    for (const auto& part : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId)) {
+        if (part.partID != partId) continue;
+        std::lock_guard lock(mutex_);
+        queues_->unrecordedEnds[{bookId, partId}] = {part.status, failed};
+    }
+}
+
+void DEradazManager::showUnrecordedEnds(std::vector<DPartModel>& parts) const {
+    std::lock_guard lock(mutex_);
+    auto& ends = queues_->unrecordedEnds;
+    for (auto& part : parts) {
+        const auto it = ends.find({part.bookID, part.partID});
+        if (it == ends.end()) continue;
+        // Stored since, or running again: the stored row says what is so.
+        if (part.status != it->second.stored || hasTaskForPart(part.bookID, part.partID) ||
+            hasPagesQueuedForPart(part.bookID, part.partID))
+            continue;
+        part.status = it->second.failed;
+    }
 }
 
 void DEradazManager::partEndedUnrecorded(long long bookId, long long partId) {
@@ -439,7 +469,8 @@ void DEradazManager::partEndedUnrecorded(long long bookId, long long partId) {
         dropPageTasks(bookId, partId);
         handOverPages(comicManagerMaxConcurrentCount());
     }
-    DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::EndedWithFailures);
+    if (!DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::EndedWithFailures))
+        keepUnrecordedEnd(bookId, partId, PartDownloadStatus::EndedWithFailures);
     postPartEvent(DEradazCommon::kNotifyPartFail, bookId, partId);
 }
 

@@ -77,6 +77,11 @@ public:
     // in list order; then hands over what the limit allows.
     void downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override;
 
+    // The rows as the lists show them: a chapter that ended failed while its status could not be
+    // stored (a full disk) shows that failure for as long as its stored row is as it was then and
+    // no task of it runs again.
+    void showUnrecordedEnds(std::vector<DPartModel>& parts) const;
+
     // ---- control of one chapter (any thread) ----
     // Page-list phase: the chapter's page-list tasks leave the queues (a running one is cancelled)
     // and the chapter goes to 1, whatever it was.
@@ -171,6 +176,7 @@ private:
     void handOverPages(long limit);
     bool hasTaskForPage(long long bookId, long long partId, const std::string& pageId) const;
     bool hasTaskForPart(long long bookId, long long partId) const;
+    bool hasPagesQueuedForPart(long long bookId, long long partId) const;
     // No task is queued or running: the last one just ended, and the memory kept for reusing
     // transfer bodies goes back to the system.
     bool queuesEmpty() const;
@@ -197,6 +203,8 @@ private:
     void partUrlFailed(long long bookId, long long partId);
     void pageEndedFailed(const std::shared_ptr<DPageTask>& task);
     void partEndedUnrecorded(long long bookId, long long partId);
+    // Keeps a chapter's failed status that could not be stored, beside the stored one it replaces.
+    void keepUnrecordedEnd(long long bookId, long long partId, int failed);
     void verifyStoredPages(long long bookId);
     void recover();
 

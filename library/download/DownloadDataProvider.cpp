@@ -64,9 +64,11 @@ void DownloadDataProvider::getDownloadPartsWithType(const std::string& key, long
 }
 
 std::vector<DPartModel> DownloadDataProvider::getDownloadDataByKey(const std::string& key, long long bookID) {
-    if (key == kKeyDownloading) return DBOperator_part_download_table::queryDownloadPartsByBookID(bookID, false);
-    if (key == kKeyCompliteDownload) return DBOperator_part_download_table::queryDownloadPartsByBookID(bookID, true);
-    return DBOperator_part_download_table::queryDownloadPartsByBookID(bookID);
+    auto parts = key == kKeyDownloading       ? DBOperator_part_download_table::queryDownloadPartsByBookID(bookID, false)
+                 : key == kKeyCompliteDownload ? DBOperator_part_download_table::queryDownloadPartsByBookID(bookID, true)
+                                               : DBOperator_part_download_table::queryDownloadPartsByBookID(bookID);
+    DEradazManager::getInstance().showUnrecordedEnds(parts);
+    return parts;
 }
 
 void DownloadDataProvider::drain() { queue_.drain(); }

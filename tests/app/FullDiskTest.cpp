@@ -135,9 +135,8 @@ struct ChapterRow {
     std::string count;
     std::string picture;
 };
-std::optional<ChapterRow> chapterRow(const std::string& seen, const std::string& name) {
-    // The last tree printed.
-    const auto tree = seen.rfind("> tree");
+std::optional<ChapterRow> chapterRow(const std::string& seen, const std::string& name, bool lastTree = true) {
+    const auto tree = lastTree ? seen.rfind("> tree") : seen.find("> tree");
     if (tree == std::string::npos) return std::nullopt;
     std::istringstream lines(seen.substr(tree));
     std::string line;
@@ -178,7 +177,8 @@ struct Row {
 
 // Two chapters asked for with little room: they end failed in the comic's download screen (the
 // failure's picture on both rows, once no row shows the mark of a running chapter), every failed
-// transaction ended cleanly, and once room is made the next start finishes both.
+// transaction ended cleanly, and once room is made the next start finishes both; a start with no
+// room left shows them finished and refuses to collect with its failure message.
 TEST_F(FullDisk, ChaptersAskedForOnAFullDiskEndFailedAndFinishOnceThereIsRoom) {
     const std::vector<Row> rows = {
         {"120 KB free: the first pages and their records find no room", 120 * 1024},
@@ -192,14 +192,20 @@ TEST_F(FullDisk, ChaptersAskedForOnAFullDiskEndFailedAndFinishOnceThereIsRoom) {
         disk.leaveFree(row.freeBytes);
 
         const ProgramRun first = runScript("first", apptest::kLaterLaunch + kAskForTwoChapters + kComicDownloadScreen +
-                                                        "timeout 60\nawait-gone @shelf_pause\nsettle\ntree\nquit\n");
+                                                        "timeout 60\nawait-gone @shelf_pause\nsettle\ntree\n"
+                                                        // The screen opened again reads the rows anew.
+                                                        "back\nsettle\ntap 187 110\nsettle\nawait 全部(2)\n"
+                                                        "settle\ntree\nquit\n");
         EXPECT_TRUE(first.exitedWith(0)) << first.seen;
         EXPECT_EQ(first.seen.find("cannot rollback"), std::string::npos) << first.seen;
-        for (const char* chapter : {"第5话", "第6话"}) {
-            const auto shown = chapterRow(first.seen, chapter);
-            ASSERT_TRUE(shown) << chapter << "\n" << first.seen;
-            std::printf("%s | %s: %s %s\n", row.name, chapter, shown->count.c_str(), shown->picture.c_str());
-            EXPECT_EQ(shown->picture, "shelf_pending") << chapter << " " << shown->count;
+        for (const bool reopened : {false, true}) {
+            for (const char* chapter : {"第5话", "第6话"}) {
+                const auto shown = chapterRow(first.seen, chapter, reopened);
+                ASSERT_TRUE(shown) << chapter << "\n" << first.seen;
+                std::printf("%s | %s%s: %s %s\n", row.name, reopened ? "the screen opened again, " : "", chapter,
+                            shown->count.c_str(), shown->picture.c_str());
+                EXPECT_EQ(shown->picture, "shelf_pending") << chapter << " " << shown->count << " " << reopened;
+            }
         }
 
         disk.makeRoom();
@@ -212,13 +218,34 @@ TEST_F(FullDisk, ChaptersAskedForOnAFullDiskEndFailedAndFinishOnceThereIsRoom) {
             std::printf("%s | after room is made, %s: %s\n", row.name, chapter, shown->count.c_str());
             EXPECT_EQ(shown->count, chapter == std::string("第5话") ? "15/15" : "18/18");
         }
+
+        // No room at all: the next start shows both chapters finished from what the home holds, and
+        // collecting the comic ends in its failure message, the shelf unchanged.
+        disk.leaveFree(0);
+        const ProgramRun full = runScript("full", apptest::kLaterLaunch + kComicDownloadScreen + R"(await 完成(2)
+back
+settle
+link lumbrel://?bigBookId=10001&source=lumbrelWidget
+settle
+item right
+await 加入收藏失败，请重试
+settle
+back
+settle
+tap 收藏
+settle
+await 书架空空如也
+quit
+)");
+        EXPECT_TRUE(full.exitedWith(0)) << full.seen;
+        EXPECT_EQ(full.seen.find("cannot rollback"), std::string::npos) << full.seen;
         fs::remove_all(home());
     }
 }
 
 // A disk with no room at all: the program starts with what its home holds, rewriting none of the
-// files that already hold the same bytes (the server's key, the service addresses), and shows the
-// book city.
+// files that already hold the same bytes (the server's key, the service addresses), shows the book
+// city, and a picture saved to the album ends in the save's failure message.
 TEST_F(FullDisk, AStartOnADiskWithNoRoomRewritesNothingItHolds) {
     SmallDisk disk(diskFolder.path() / "disk", "3m");
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
@@ -228,8 +255,30 @@ TEST_F(FullDisk, AStartOnADiskWithNoRoomRewritesNothingItHolds) {
     ASSERT_EQ(::stat(key.c_str(), &before), 0);
     disk.leaveFree(0);
 
-    const ProgramRun run = runScript("full", apptest::kLaterLaunch + "settle\nquit\n");
+    const auto albumPictures = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(home() / "PhotoAlbum", ec)) n += entry.is_regular_file() ? 1 : 0;
+        return n;
+    };
+    const std::size_t pictures = albumPictures();
+
+    // A wallpaper saved to the album ends in its failure message; the album keeps what it had.
+    const ProgramRun run = runScript("full", apptest::kLaterLaunch + R"(settle
+tap 搜索
+settle
+tap 壁纸精选
+settle
+await 主角终于出场了（壁纸）
+tap 96 350
+settle
+await 保存
+tap 保存
+await 保存图片失败
+quit
+)");
     EXPECT_TRUE(run.exitedWith(0)) << run.seen;
+    EXPECT_EQ(albumPictures(), pictures);
     EXPECT_EQ(run.seen.find("cannot write public_key2.pem"), std::string::npos) << run.seen;
     EXPECT_EQ(run.seen.find("cannot rollback"), std::string::npos) << run.seen;
     struct stat after {};
