@@ -25,15 +25,14 @@ namespace {
 using apiserver::CatalogueState;
 using nlohmann::json;
 
-// Everything a start serves: every topic in each order with its replies and praisers, and the
-// bullet comments, feedback and shelf the posts go to.
+// What a start serves: the first page of topics in each order with their replies and praisers,
+// and the bullet comments, feedback and shelf the posts go to.
 json served(const CatalogueState& state) {
     json out = json::array();
     for (int sort : {1, 3, 4}) {
         CatalogueState::TopicQuery query;
         query.sort = sort;
         query.isgood = sort == 1 ? 0 : 2;
-        query.pagesize = 1 << 20;
         for (const auto& topic : state.topicList(query)) {
             const long long id = topic.value("id", 0LL);
             out.push_back(topic);

@@ -235,15 +235,13 @@ TEST_F(StandInIdRange, AnIdOutsideItsKindsRangeIsRefusedAtStartAndTheNextIdIsInR
         // First start: the record is named, or kept without a word.
         int status = 0;
         const std::string first = toolstest::runStandIn(data(), status);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first;
         const auto said = skippedLines(first);
         if (row.refusal.empty()) {
             EXPECT_TRUE(said.empty()) << first;
         } else {
-            ASSERT_EQ(said.size(), 1u) << first;
-            EXPECT_NE(said[0].find((data() / file).string() + " line 1: skipped a record that can't be applied (" + row.refusal),
-                      std::string::npos)
-                << said[0];
+            const std::string named = (data() / file).string() + " line 1: skipped a record that can't be applied (" + row.refusal;
+            EXPECT_TRUE(said.size() == 1 && said[0].find(named) != std::string::npos) << "not said: " << named << "\n" << first;
         }
 
         // Two posts of the kind: each in the range, neither the record's id nor the other's, each
