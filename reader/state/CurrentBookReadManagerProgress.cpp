@@ -1,9 +1,11 @@
 // The reading-state manager's progress: the reading position written to the database, the count
 // of chapters opened and the pre-read of the chapters ahead.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/net/NetHTTPServer.h"
 #include "core/store/Book.h"
+#include "core/store/ChapterPages.h"
 #include "core/store/DBOperator_book_info.h"
 #include "core/store/DPartModel.h"
 #include "core/util/Tool.h"
@@ -21,10 +23,20 @@ void CurrentBookReadManager::queueHistoryWrite() {
     if (!info.bookPartId || info.bookPartId->empty() || !info.currentBookPart) return;
     const auto bookId = platform::decimalValue(info.currentBookId.value_or(""));
     if (!bookId) return;
+    // Only a chapter the reader shows: one of this reading's list, its pages at hand.
+    const auto& list = info.bookPartList;
+    const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& part) {
+        return part && part->part_id == info.currentBookPart->part_id;
+    });
+    if (!listed || !ChapterPages::areAtHand(*info.currentBookId, info.currentBookPart->part_id.value_or(""))) return;
     historyWriter_->write(ReadPosition{*bookId, info.bigBookId, *info.currentBookPart, info.currentPageNumber});
 }
 
 void CurrentBookReadManager::updateReadHistory() { queueHistoryWrite(); }
+
+void CurrentBookReadManager::pageListArrivedForBookPart(const BookPart& part) {
+    if (part.part_id && part.part_id == bookInfo_->bookPartId) queueHistoryWrite();
+}
 
 void CurrentBookReadManager::addToUserHasReadBookPartsWithBookPart(const std::shared_ptr<BookPart>& part) {
     if (!part) return;
