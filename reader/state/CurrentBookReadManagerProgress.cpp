@@ -5,7 +5,6 @@
 
 #include "core/net/NetHTTPServer.h"
 #include "core/store/Book.h"
-#include "core/store/ChapterPages.h"
 #include "core/store/DBOperator_book_info.h"
 #include "core/store/DPartModel.h"
 #include "core/util/Tool.h"
@@ -23,12 +22,13 @@ void CurrentBookReadManager::queueHistoryWrite() {
     if (!info.bookPartId || info.bookPartId->empty() || !info.currentBookPart) return;
     const auto bookId = platform::decimalValue(info.currentBookId.value_or(""));
     if (!bookId) return;
-    // Only a chapter the reader shows: one of this reading's list, its pages at hand.
+    // Only a chapter the reader shows: one of this reading's list (the writer passes over one whose
+    // pages are not at hand).
     const auto& list = info.bookPartList;
     const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& part) {
         return part && part->part_id == info.currentBookPart->part_id;
     });
-    if (!listed || !ChapterPages::areAtHand(*info.currentBookId, info.currentBookPart->part_id.value_or(""))) return;
+    if (!listed) return;
     historyWriter_->write(ReadPosition{*bookId, info.bigBookId, *info.currentBookPart, info.currentPageNumber});
 }
 
