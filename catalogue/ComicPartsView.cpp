@@ -10,6 +10,7 @@
 #include "catalogue/PushHelper.h"
 #include "catalogue/VDetailSourcesCell.h"
 #include "core/net/NetHTTPServer.h"
+#include "core/store/ChapterPages.h"
 #include "core/store/ComicCacheManager.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_readpart.h"
@@ -350,7 +351,10 @@ void ComicPartsView::recordHistory(const Value& current, long long bookId, const
         DBOperator_bigbook_info::updateHistoryBigBookInfo(*stored, strValue(current, "updatemessage"), bookId, true);
     }
     DBOperator_bigbook_info::tryUpdateHistoryWithBigBookId(bigBookIdValue());
-    DBOperator_read_history::updateReadHistoryWithBookID(bookId, part, pageNumber_);
+    // The chapter's position only when the reader can show it at once; a chapter whose pages must
+    // still come is recorded by the reading when they come, and never when they don't.
+    if (ChapterPages::areAtHand(std::to_string(bookId), part.part_id.value_or("")))
+        DBOperator_read_history::updateReadHistoryWithBookID(bookId, part, pageNumber_);
 }
 
 void ComicPartsView::indexInSpotlight() {

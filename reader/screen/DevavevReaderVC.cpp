@@ -79,6 +79,7 @@ void DevavevReaderVC::viewDidLoad() {
         if (setupInfo->isPortrait()) bookReaderInfoView->refreshInfoViewWherePortraintLayout();
         else bookReaderInfoView->refreshInfoViewWhereLandscapeLayoutWithAngle(CurrentReaderSetup::kHalfPi);
     }
+    followNetworkChanges();
 
     if (setupInfo->isOpenDanmuSystem()) {
         danMaKuHelper = DanMaKuHelper::initWithDanMaKuSuperView(root);
@@ -169,6 +170,7 @@ void DevavevReaderVC::viewWillDisappear(bool animated) {
 void DevavevReaderVC::quitReader() {
     if (quit_) return;
     quit_ = true;
+    networkObserver_.reset();
     if (updateNetTimer) updateNetTimer->invalidate();
     updateNetTimer.reset();
     if (danMaKuHelper) danMaKuHelper->clearDanMakuRelated();
@@ -272,12 +274,11 @@ void DevavevReaderVC::prepareData() {
     const auto opening = bookInfo->currentBookPart;
     if (m.needDownloadImageUrlsWithBookPart(opening)) {
         // The overlay waits for the answer of a request that runs: a list or a failure takes it
-        // down. The move asks for the chapters around the position; the opened chapter is asked
-        // for as well when this reading's list lacks it (offline the list holds only the
-        // downloaded chapters), so that the person hears why it does not show.
+        // down, and a failure of the opened chapter's list says why it does not show. The move
+        // asks for the chapters around the position (the opened chapter is always one of the
+        // reading's list).
         awaitedChapterId_ = opening ? opening->part_id : std::nullopt;
         m.changToIndexPath(endDeceleIndexPath);
-        if (!listedChapter(opening)) m.addToPartUrlListQueueWithBookPart(opening);
         if (!m.isAwaitingPageList()) removeLoadingViewLater();
     } else {
         removeLoadingViewLater();

@@ -14,6 +14,7 @@
 
 #include "core/store/BookPart.h"
 #include "platform/graphics/Image.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/UITypes.h"
@@ -110,6 +111,9 @@ public:
 
     // --- the network, the back swipe, bullet comments ---
     void refreshNetworkStatus();
+    // The status strip names the network kind: every change of the device's network refreshes it
+    // at once, as a page move does, from loading until the reading ends.
+    void followNetworkChanges();
     void openSliderPopFunction();
     void closeSliderPopFunction();
     void refreshDanmu();
@@ -304,6 +308,7 @@ private:
     void setHandModeButtonTitle(const std::string& title);
 
     bool quit_ = false;
+    std::unique_ptr<platform::NotificationCenter::Token> networkObserver_;
     std::weak_ptr<platform::ui::ViewController> endPage_;
     // The chapter whose page list the loading overlay waits for, and why that list failed.
     std::optional<std::string> awaitedChapterId_;

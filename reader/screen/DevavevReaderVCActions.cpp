@@ -3,6 +3,7 @@
 #include "core/util/CLMsgBox.h"
 #include "core/util/Tool.h"
 #include "core/util/ValuePath.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
@@ -37,6 +38,16 @@ void DevavevReaderVC::refreshNetworkStatus() {
     if (setupInfo) setupInfo->setNetType(current);
     if (current != previous && isMobileData(current))
         CLMsgBox::sharedInstance().showHUDTextOnly(kCellularMessage, kNetworkMessageDuration, view());
+}
+
+void DevavevReaderVC::followNetworkChanges() {
+    auto& reachability = platform::net::Reachability::shared();
+    reachability.startNotifier();
+    std::weak_ptr<DevavevReaderVC> weak = std::static_pointer_cast<DevavevReaderVC>(shared_from_this());
+    networkObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::net::Reachability::kReachabilityChangedNotification, [weak](const platform::Notification&) {
+            if (auto s = weak.lock()) s->refreshReaderBookInfo();
+        });
 }
 
 void DevavevReaderVC::openSliderPopFunction() {

@@ -82,6 +82,20 @@ void CurrentBookReadManager::getBookPartList() {
     } else {
         bookInfo_->bookPartList = shared(downloaded.empty() ? std::move(cached) : std::move(downloaded));
     }
+    listOpenedChapter();
+}
+
+void CurrentBookReadManager::listOpenedChapter() {
+    auto& list = bookInfo_->bookPartList;
+    const auto& opened = bookInfo_->currentBookPart;
+    if (list.empty() || !opened || !opened->part_id || opened->part_id->empty()) return;
+    for (const auto& part : list) {
+        if (part->part_id == opened->part_id) return;
+    }
+    // Newest first: before the first chapter of a lower number.
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [&](const auto& part) { return part->partnumber < opened->partnumber; });
+    list.insert(at, opened);
 }
 
 void CurrentBookReadManager::collectBookPagesInfo() {

@@ -71,7 +71,10 @@ public:
     void refreshManager();
     // The chapter list: the chapter-list reply the detail page cached for the station book; with
     // no network the finished downloads (the cached list when there are none); with a network but
-    // no cached list, the finished downloads too.
+    // no cached list, the finished downloads too. A list that lacks the chapter the reading was
+    // opened for (offline, a chapter never downloaded; a chapter the cached list no longer holds)
+    // takes that chapter in at its place by chapter number, so that the reader shows it under its
+    // own name and asks for its pages; an empty list stays empty.
     void getBookPartList();
     // Page counts and sizes: a downloaded chapter counts its page files (at least 1), a chapter
     // with a cached page list its entries, any other keeps its listed count (at least 1) and makes
@@ -117,7 +120,13 @@ public:
     void addToPartUrlListQueueWithBookPart(const std::shared_ptr<BookPart>& part);
 
     // --- progress and pre-read ---
+    // Writes the position, when the reader shows its chapter: one of this reading's list whose pages
+    // are at hand (downloaded, or its page list cached). The position of a chapter whose pages never
+    // came is not stored, and the one stored before stays.
     void updateReadHistory();
+    // The page list of a chapter arrived: when it is the chapter being read, its position is now
+    // written.
+    void pageListArrivedForBookPart(const BookPart& part);
     void addToUserHasReadBookPartsWithBookPart(const std::shared_ptr<BookPart>& part);
     double preReadBookPartsSize() const;
     void preReadBookPartFunction();
@@ -144,6 +153,7 @@ private:
     // The chapter's cached page list when it is an array with at least one entry.
     std::optional<platform::Value> cachedPageList(const BookPart& part) const;
     void queueHistoryWrite();
+    void listOpenedChapter();
 
     std::unique_ptr<CurrentBookInfo> bookInfo_;
     std::unique_ptr<CurrentReaderSetup> readerSetup_;

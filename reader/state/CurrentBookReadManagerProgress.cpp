@@ -1,5 +1,6 @@
 // The reading-state manager's progress: the reading position written to the database, the count
 // of chapters opened and the pre-read of the chapters ahead.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/net/NetHTTPServer.h"
@@ -21,10 +22,21 @@ void CurrentBookReadManager::queueHistoryWrite() {
     if (!info.bookPartId || info.bookPartId->empty() || !info.currentBookPart) return;
     const auto bookId = platform::decimalValue(info.currentBookId.value_or(""));
     if (!bookId) return;
+    // Only a chapter the reader shows: one of this reading's list (the writer passes over one whose
+    // pages are not at hand).
+    const auto& list = info.bookPartList;
+    const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& part) {
+        return part && part->part_id == info.currentBookPart->part_id;
+    });
+    if (!listed) return;
     historyWriter_->write(ReadPosition{*bookId, info.bigBookId, *info.currentBookPart, info.currentPageNumber});
 }
 
 void CurrentBookReadManager::updateReadHistory() { queueHistoryWrite(); }
+
+void CurrentBookReadManager::pageListArrivedForBookPart(const BookPart& part) {
+    if (part.part_id && part.part_id == bookInfo_->bookPartId) queueHistoryWrite();
+}
 
 void CurrentBookReadManager::addToUserHasReadBookPartsWithBookPart(const std::shared_ptr<BookPart>& part) {
     if (!part) return;

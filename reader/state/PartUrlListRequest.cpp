@@ -65,6 +65,8 @@ void PartUrlListRequest::startRequest() {
                 if (delegate)
                     delegate->currentManager(manager, self->bookPart, self->bookPart->totalpage != count, count,
                                              std::nullopt);
+                // The chapter's pages can show now: its position is stored from here on.
+                if (self->bookPart) manager.pageListArrivedForBookPart(*self->bookPart);
                 return;
             }
             if (self) self->failed();

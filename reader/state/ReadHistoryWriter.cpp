@@ -1,5 +1,6 @@
 #include "reader/state/ReadHistoryWriter.h"
 
+#include "core/store/ChapterPages.h"
 #include "core/store/DB.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_readpart.h"
@@ -26,7 +27,8 @@ void ReadHistoryWriter::write(ReadPosition position) {
             pending->waiting.reset();
             pending->scheduled = false;
         }
-        if (next && !writeNow(*next)) platform::Log::line("ReadHistoryWriter: the reading position was not written");
+        if (!next || !ChapterPages::areAtHand(std::to_string(next->bookId), next->part.part_id.value_or(""))) return;
+        if (!writeNow(*next)) platform::Log::line("ReadHistoryWriter: the reading position was not written");
     });
 }
 

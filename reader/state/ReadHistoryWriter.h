@@ -3,7 +3,9 @@
 // given. Each write stores the three records of a position in one transaction: the station book's
 // read_history row, the comic's last read chapter (bigbook_readpart) and that chapter's name in
 // bigbook_info, so that no reader ever sees one position's chapter with another's page. At most one
-// write waits behind the one running: a newer position replaces the waiting one.
+// write waits behind the one running: a newer position replaces the waiting one. A position whose
+// chapter's pages are not at hand (not downloaded, no page list cached) was never shown and is
+// passed over; that is checked on the queue, so that the main thread never waits for the database.
 #include <memory>
 #include <mutex>
 #include <optional>

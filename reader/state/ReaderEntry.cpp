@@ -1,6 +1,7 @@
 #include "reader/state/ReaderEntry.h"
 
 #include "core/store/BookPart.h"
+#include "core/store/ChapterPages.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_readpart.h"
 #include "core/util/Tool.h"
@@ -50,7 +51,10 @@ std::shared_ptr<platform::ui::ViewController> ReaderEntry::openChapter(const Val
     DBOperator_bigbook_info::updateBigBookLastName(textOf(params, "lastUpdatePartName"), bigBookId);
     DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(bigBookId);
     const auto stationBook = platform::decimalValue(bookId.value_or(""));
-    if (params.value("saveReadPart", false) && stationBook && part.part_id && platform::decimalValue(*part.part_id))
+    // The last read chapter only when its pages are at hand; any other is recorded by the reading
+    // once its pages come, and never when they don't.
+    if (params.value("saveReadPart", false) && stationBook && part.part_id &&
+        ChapterPages::areAtHand(*bookId, *part.part_id))
         DBOperator_bigbook_readpart::tryUpdateBigBookReadPartInfo(part, bigBookId, *stationBook);
 
     // 4: what is read.

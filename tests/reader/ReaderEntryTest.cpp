@@ -40,10 +40,13 @@ protected:
     }
 };
 
+// The last read chapter is written when asked and when the chapter's pages are at hand (its page
+// list cached); a chapter whose pages must still come is recorded by the reading once they come.
 TEST_F(ReaderEntryTest, TheVisitIsRecordedAndTheLastReadChapterOnlyWhenAsked) {
     const long long comic = cataloguetest::kOneStationComic;
-    for (bool save : {false, true}) {
-        SCOPED_TRACE(save);
+    for (const auto& [save, pagesAtHand] : {std::pair{false, true}, std::pair{true, true}, std::pair{true, false}}) {
+        SCOPED_TRACE(testing::Message() << "save " << save << " pages at hand " << pagesAtHand);
+        ComicCacheManager::cacheBookPartImageUrls(pagesAtHand ? pageList(7, 22) : Value(), kBookText, "1007");
         DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(comic);
         open(std::to_string(comic), save);
         EXPECT_TRUE(topPlaceholder(ScreenKind::BookReader));
@@ -51,7 +54,7 @@ TEST_F(ReaderEntryTest, TheVisitIsRecordedAndTheLastReadChapterOnlyWhenAsked) {
         EXPECT_EQ(stored["update_part_name"], "第9话");
         EXPECT_TRUE(stored["ishistory"] == true || stored["ishistory"] == 1) << stored["ishistory"];
         const auto readPart = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(comic);
-        EXPECT_EQ(readPart.has_value(), save);
+        EXPECT_EQ(readPart.has_value(), save && pagesAtHand);
         if (readPart) {
             EXPECT_EQ((*readPart)["part_id"], 1007);
             EXPECT_EQ((*readPart)["book_id"], kBook);
@@ -103,6 +106,7 @@ TEST_F(ReaderEntryTest, AComicIdAbove32BitsNamesItsOwnRow) {
     book.bigbook_name = std::string("大号漫画");
     book.needpagediscuss = 1;
     ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(book));
+    ComicCacheManager::cacheBookPartImageUrls(pageList(7, 22), kBookText, "1007");
 
     open(std::to_string(comic), true);
     const Value stored = row(comic);

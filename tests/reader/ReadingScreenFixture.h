@@ -3,6 +3,7 @@
 // list of kBook cached as the detail page caches it (chapters of 20 pages, page ids that are
 // numbers), the screen made by the registry's BookReader kind and pushed, an application delegate
 // whose window carries the toasts, pictures loaded by name, and an end-of-comic page kind that records what it was given.
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -65,6 +66,8 @@ protected:
         std::vector<long long> pageCounts;
         // Chapters whose page list is not cached: the server is asked for them.
         std::set<long long> uncached;
+        // Runs between the tap (the reader entry) and the reading screen's loading.
+        std::function<void()> afterTap;
 
         long long pagesOf(long long number) const {
             const auto i = static_cast<std::size_t>(number - 1);
@@ -121,6 +124,7 @@ protected:
         screen = std::dynamic_pointer_cast<DevavevReaderVC>(ScreenRegistry::makeScreen(ScreenKind::BookReader, params));
         EXPECT_TRUE(screen) << "the BookReader kind answers the reading screen";
         if (!screen) return nullptr;
+        if (o.afterTap) o.afterTap();
         nav->pushViewController(screen, false);
         advance(settleFor);
         return screen;

@@ -1,0 +1,14 @@
+#include "core/store/ChapterPages.h"
+
+#include "core/store/ComicCacheManager.h"
+#include "core/store/DBOperator_part_download_table.h"
+#include "platform/foundation/DecimalText.h"
+
+bool ChapterPages::areAtHand(const std::string& bookId, const std::string& partId) {
+    const auto book = platform::decimalValue(bookId);
+    const auto chapter = platform::decimalValue(partId);
+    if (!book || !chapter) return false;
+    if (DBOperator_part_download_table::isPartFinishByBookID(*book, *chapter)) return true;
+    const auto counts = ComicCacheManager::cachedBookPartImageUrlCountsWithBookId(bookId, {partId});
+    return !counts.empty() && counts.front() > 0;
+}
