@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <deque>
 #include <map>
@@ -26,6 +27,17 @@ namespace {
 
 constexpr const char* kJournalFolder = "BackgroundTransfers";
 constexpr const char* kInterrupted = "interrupted";
+
+std::atomic<std::size_t> transfersInFlightCount{0};
+
+// Under the session's lock (or in the transfer's destructor): counts a transfer, by its flag, in or
+// out of the transfers in flight.
+void countInFlight(bool& counted, bool inFlight) {
+    if (counted == inFlight) return;
+    counted = inFlight;
+    if (inFlight) transfersInFlightCount.fetch_add(1);
+    else transfersInFlightCount.fetch_sub(1);
+}
 
 bool lowerEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -90,6 +102,7 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
         if (task->state_ != Task::State::Running || task->started_ || !engine) return;
         if (!networkAllows(status, task->allowsCellularAccess_)) return;
         task->started_ = true;
+        countInFlight(task->inFlight_, true);
         auto transfer = std::make_shared<HttpTask>(engine->nextIdentifier(), task->request_, engine);
         task->stop_ = [transfer] { transfer->cancel(); };
         std::weak_ptr<BackgroundSessionCore> weak = weak_from_this();
@@ -305,6 +318,7 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
                 task->journaled_ = false;
                 task->body_.reset();
                 tasks.erase(task->identifier_);
+                countInFlight(task->inFlight_, false);
                 removalQueued = queueRemoval(task->identifier_);
             }
             if (!removalQueued) {
@@ -400,6 +414,8 @@ BackgroundDownloadTask::BackgroundDownloadTask(std::uint64_t identifier, HttpReq
     : identifier_(identifier), request_(std::move(request)), allowsCellularAccess_(allowsCellularAccess),
       core_(std::move(core)) {}
 
+BackgroundDownloadTask::~BackgroundDownloadTask() { countInFlight(inFlight_, false); }
+
 std::string BackgroundDownloadTask::taskDescription() const {
     auto core = core_.lock();
     if (!core) return description_;
@@ -477,6 +493,10 @@ BackgroundSession::~BackgroundSession() {
     // Stops the engine's thread here, outside the lock: transfers still running end without a
     // callback, and their entries stay "running" for the next session to end as interrupted.
     engine.reset();
+    {
+        std::lock_guard lock(core_->mutex);
+        for (const auto& [id, task] : core_->tasks) countInFlight(task->inFlight_, false);
+    }
     // Then the journal's writer, once it has kept what finished.
     std::unique_ptr<SerialQueue> writer;
     {
@@ -485,6 +505,8 @@ BackgroundSession::~BackgroundSession() {
     }
     writer.reset();
 }
+
+std::size_t BackgroundSession::transfersInFlight() { return transfersInFlightCount.load(); }
 
 fs::path BackgroundSession::journalDirectory(const std::string& identifier) {
     return HomeFolder::library() / kJournalFolder / identifier;
@@ -546,6 +568,7 @@ void BackgroundSession::invalidateAndCancel() {
             task->state_ = BackgroundDownloadTask::State::Completed;
             task->journaled_ = false;
             task->body_.reset();
+            countInFlight(task->inFlight_, false);
             identifiers.push_back(id);
         }
         core_->tasks.clear();

@@ -18,6 +18,7 @@
 // Transfers run on an HTTP engine of the session's own, at most 2 connections per host, only over
 // http and https. A transfer waits while there is no network, and one barred from mobile data
 // waits while the device is on mobile data; each starts when the network allows it.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -62,6 +63,9 @@ public:
 
     BackgroundDownloadTask(std::uint64_t identifier, HttpRequest request, bool allowsCellularAccess,
                            std::weak_ptr<BackgroundSessionCore> core);
+    ~BackgroundDownloadTask();
+    BackgroundDownloadTask(const BackgroundDownloadTask&) = delete;
+    BackgroundDownloadTask& operator=(const BackgroundDownloadTask&) = delete;
 
 private:
     friend struct BackgroundSessionCore;
@@ -77,6 +81,7 @@ private:
     std::optional<HttpResponse> response_;
     std::optional<HttpError> error_;
     bool started_ = false;      // handed to the engine
+    bool inFlight_ = false;     // counted in transfersInFlight()
     bool journaled_ = false;    // has, or is to have, a journal entry
     bool kept_ = false;         // completed, and its result kept in the journal: ready for delivery
     bool fromJournal_ = false;  // made by an earlier process
@@ -123,6 +128,10 @@ public:
     static std::vector<std::string> pendingEventIdentifiers();
     // The journal folder of an identifier.
     static std::filesystem::path journalDirectory(const std::string& identifier);
+    // Transfers of every session of the process that were handed to the engine and whose result
+    // has not yet been handed to the delegate (nor dropped with their session): what a test waits
+    // to come to nothing before it compares what the server received.
+    static std::size_t transfersInFlight();
 
     ~BackgroundSession();
     BackgroundSession(const BackgroundSession&) = delete;

@@ -21,6 +21,7 @@
 #include "tests/core/net/NetServerFixture.h"
 #include "tools/apiserver/CatalogueActions.h"
 #include "tools/apiserver/CatalogueState.h"
+#include "tests/support/Replies.h"
 
 namespace minetest {
 
@@ -70,7 +71,11 @@ protected:
     }
 
     static void advance(double seconds) { platform::MainLoop::instance().advance(seconds); }
-    static void settle(double seconds = 0.3) { runUntil([] { return false; }, seconds); }
+    // Runs the main loop for a while, so that work already posted runs, and on until every request
+    // sent by then has been answered (bounded): a request sent in that time has arrived at the
+    // server however long a loaded machine takes, so the server's counts can be compared.
+    static void settle(double seconds = 0.3) { testsupport::settleReplies(seconds, kSettleBound); }
+    static constexpr double kSettleBound = 20;
 
     // The screen pushed without animation, its view loaded and laid out.
     template <class Screen>

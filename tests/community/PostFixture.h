@@ -31,6 +31,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/core/net/NetworkServiceFixture.h"
+#include "tests/support/Replies.h"
 #include "tools/apiserver/JpegWriter.h"
 #include "tools/apiserver/PagePainter.h"
 #include "tools/apiserver/SampleCatalogue.h"
@@ -132,7 +133,11 @@ protected:
     }
 
     static void advance(double seconds) { platform::MainLoop::instance().advance(seconds); }
-    static void settle(double seconds = 0.3) { runUntil([] { return false; }, seconds); }
+    // Runs the main loop for a while, so that work already posted runs, and on until every request
+    // sent by then has been answered (bounded): a request sent in that time has arrived at the
+    // server however long a loaded machine takes, so the server's counts can be compared.
+    static void settle(double seconds = 0.3) { testsupport::settleReplies(seconds, kSettleBound); }
+    static constexpr double kSettleBound = 20;
 
     // Files in the album: JPEGs of the sizes given, in order.
     static void fillAlbum(const std::vector<std::pair<int, int>>& sizes) {

@@ -28,6 +28,7 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/sdk/AnalyticsSDK.h"
 #include "platform/ui/Application.h"
+#include "tests/support/Replies.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/SealedEnvelope.h"
@@ -185,7 +186,12 @@ protected:
     bool waitForPosts(std::size_t count, double seconds = 10) {
         return runUntil([&] { return posted.size() >= count; }, seconds);
     }
-    static void settle(double seconds = 0.3) { runUntil([] { return false; }, seconds); }
+    // Runs the main loop for a while, so that work already posted runs, and on until every request
+    // and background transfer sent by then has been answered and its result handed over (bounded):
+    // what a test then counts holds everything sent in that time, however long a loaded machine
+    // takes to deliver it.
+    static void settle(double seconds = 0.3) { testsupport::settleRepliesAndTransfers(seconds, kSettleBound); }
+    static constexpr double kSettleBound = 20;
 
     std::vector<ListRequest> seenLists() {
         std::lock_guard lock(mutex);

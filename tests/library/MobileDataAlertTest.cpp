@@ -157,7 +157,10 @@ TEST_F(MobileDataAlertTest, AfterContinuingTheBarredTransfersWaitForWiFi) {
     ASSERT_NE(alert, nullptr);
     alert->tapButtonAtIndex(alert->cancelButtonIndex());
     DEradazManager::getInstance().resumeTasksByBookID(7, chapter(7, 1));
-    settle(0.5);
+    // A page is handed to the transfer service; had the service started it, it would be in flight
+    // until answered, so the settle sees it arrive.
+    ASSERT_TRUE(runUntil([] { return !M2SessionModule::getInstance().sessionDownloadTasks().empty(); }, 20));
+    settle();
     EXPECT_TRUE(picturesAsked().empty());
     EXPECT_EQ(partStatus(7, 1), 3);
 

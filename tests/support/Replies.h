@@ -5,6 +5,7 @@
 // hanging it).
 #include <chrono>
 
+#include "platform/net/BackgroundSession.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
 #include "tools/apiserver/ServerScript.h"
@@ -20,6 +21,21 @@ inline bool settleReplies(double atLeast = 0, double bound = 60) {
     return platform::MainLoop::instance().runUntil(
         [&] {
             return platform::net::HttpClient::shared().requestsInFlight() == 0 &&
+                   std::chrono::steady_clock::now() - began >= least;
+        },
+        bound);
+}
+
+// The same, and on until no background transfer is in flight either (each one handed to the engine
+// has been answered and its result handed to the session's delegate): background transfers are
+// not in the HTTP client's count.
+inline bool settleRepliesAndTransfers(double atLeast = 0, double bound = 60) {
+    const auto began = std::chrono::steady_clock::now();
+    const auto least = std::chrono::duration<double>(atLeast);
+    return platform::MainLoop::instance().runUntil(
+        [&] {
+            return platform::net::HttpClient::shared().requestsInFlight() == 0 &&
+                   platform::net::BackgroundSession::transfersInFlight() == 0 &&
                    std::chrono::steady_clock::now() - began >= least;
         },
         bound);

@@ -5,6 +5,7 @@
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "tests/platform/net/BackgroundSessionFixture.h"
+#include "tests/support/Replies.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -190,7 +191,8 @@ TEST_F(BackgroundSessionTest, TransfersWaitForANetworkTheyMayUse) {
     EXPECT_EQ(recorder->completed[0].description, "allowed");
     StatusBar::setNetworkType(0);  // no network: every transfer waits
     start(HttpRequest(page(3)), "allowed later", true);
-    runUntil([] { return false; }, 0.3);
+    // A transfer the service had started would be in flight until answered.
+    ASSERT_TRUE(testsupport::settleRepliesAndTransfers(0.3, 20));
     EXPECT_EQ(server.script().requestCount("/bg/page"), 1);
     EXPECT_EQ(barred->state(), BackgroundDownloadTask::State::Running);
 

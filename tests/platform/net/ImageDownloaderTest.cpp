@@ -67,6 +67,11 @@ protected:
         return std::make_unique<ImageDownloader>(std::make_shared<ImageCache>(ImageCache::kDefaultFolderName, limits), options,
                                                  client.get());
     }
+    // Runs the main loop until every request of the downloaders' client has been answered and its
+    // completion has run: a completion still on its way would have run by then.
+    bool settled() const {
+        return runUntil([&] { return client->requestsInFlight() == 0; }, 20);
+    }
     std::string url(const std::string& path) const { return server.baseUrl() + path; }
     void serve(const std::string& path, ServerReply reply) { server.script().setReply(path, std::move(reply)); }
 
@@ -218,7 +223,7 @@ TEST_F(ImageDownloaderTest, ACancelledLoadNeverAnswers) {
     auto lone = downloader->loadImage(url("slow2.png"), [&](const Image&, const std::string&) { called = true; });
     lone->cancel();
     EXPECT_EQ(downloader->pendingCount(), 0u);
-    runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(called);
 }
 
@@ -317,7 +322,7 @@ TEST_F(ImageDownloaderTest, ALaterAddressOnTheSameViewWins) {
                                    [&](const Image&, const std::string&, const std::string&) { secondDone = true; },
                                    *downloader);
     ASSERT_TRUE(runUntil([&] { return secondDone; }));
-    runUntil([] { return false; }, 0.6);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(firstCalls, 0);
     EXPECT_EQ(view->image().colorAt(0, 0), Color::rgb(0, 0, 255));
 }
