@@ -12,33 +12,34 @@
 
 namespace testsupport {
 
+// Runs the main loop until `quiet` holds and at least `atLeast` seconds have passed; false when
+// `quiet` still fails after `bound` seconds.
+template <typename Quiet>
+bool settleWhile(Quiet quiet, double atLeast, double bound) {
+    const auto began = std::chrono::steady_clock::now();
+    const auto least = std::chrono::duration<double>(atLeast);
+    return platform::MainLoop::instance().runUntil(
+        [&] { return quiet() && std::chrono::steady_clock::now() - began >= least; }, bound);
+}
+
 // Runs the main loop until no HTTP request is in flight (every completion has run) and at least
 // `atLeast` seconds have passed, in which work that the answers posted runs too; false when a
 // request is still in flight after `bound` seconds.
 inline bool settleReplies(double atLeast = 0, double bound = 60) {
-    const auto began = std::chrono::steady_clock::now();
-    const auto least = std::chrono::duration<double>(atLeast);
-    return platform::MainLoop::instance().runUntil(
-        [&] {
-            return platform::net::HttpClient::shared().requestsInFlight() == 0 &&
-                   std::chrono::steady_clock::now() - began >= least;
-        },
-        bound);
+    return settleWhile([] { return platform::net::HttpClient::shared().requestsInFlight() == 0; },
+                       atLeast, bound);
 }
 
 // The same, and on until no background transfer is in flight either (each one handed to the engine
 // has been answered and its result handed to the session's delegate): background transfers are
 // not in the HTTP client's count.
 inline bool settleRepliesAndTransfers(double atLeast = 0, double bound = 60) {
-    const auto began = std::chrono::steady_clock::now();
-    const auto least = std::chrono::duration<double>(atLeast);
-    return platform::MainLoop::instance().runUntil(
-        [&] {
+    return settleWhile(
+        [] {
             return platform::net::HttpClient::shared().requestsInFlight() == 0 &&
-                   platform::net::BackgroundSession::transfersInFlight() == 0 &&
-                   std::chrono::steady_clock::now() - began >= least;
+                   platform::net::BackgroundSession::transfersInFlight() == 0;
         },
-        bound);
+        atLeast, bound);
 }
 
 // A server delay that holds an answer until releaseHeld(): answers then come in the order a test
