@@ -310,7 +310,25 @@ bool readTree(const std::string& rest, ScriptCommand& c, std::string& error) {
     return true;
 }
 
-// `await TEXT` and `await-gone TEXT`, or a #TAG or @NAME instead of the text.
+// The `xN` after `await @NAME`: how many views on the screen show the name, a whole number from 0.
+bool readCount(const std::string& word, ScriptCommand& c, std::string& error) {
+    int count = -1;
+    const char* begin = word.data() + 1;
+    const char* end = word.data() + word.size();
+    if (word.size() >= 2 && word[0] == 'x') {
+        auto [ptr, ec] = std::from_chars(begin, end, count);
+        if (ec != std::errc() || ptr != end) count = -1;
+    }
+    if (count < 0 || count > ScriptCommand::kMostViewsCounted) {
+        error = "await @NAME xN needs after the name x and a whole number of views from 0 to " +
+                std::to_string(ScriptCommand::kMostViewsCounted) + ": " + word;
+        return false;
+    }
+    c.count = count;
+    return true;
+}
+
+// `await TEXT` and `await-gone TEXT`, or a #TAG or @NAME instead of the text; `await @NAME xN`.
 Reader readAwait(const char* name, Kind kind) {
     return [name, kind](const std::string& rest, ScriptCommand& c, std::string& error) {
         if (rest.empty()) {
@@ -325,6 +343,8 @@ Reader readAwait(const char* name, Kind kind) {
         }
         if (rest[0] == '@') {
             c.target = ScriptCommand::Target::Name;
+            const auto ws = words(rest);
+            if (ws.size() == 2 && kind == Kind::Await) return readName(name, ws[0], c.text, error) && readCount(ws[1], c, error);
             return readName(name, rest, c.text, error);
         }
         if (rest[0] == '~') {
@@ -357,6 +377,10 @@ const std::vector<Entry>& entries() {
         {"await", "await TEXT",
          "run the application until a view showing TEXT is seen (as tap TEXT finds it; also await #TAG, await "
          "@NAME, and await ~TEXT for a text that holds TEXT); fails after the time-out",
+         readAwait("await", Kind::Await)},
+        {"await", "await @NAME xN",
+         "run the application until exactly N views of the class NAME or showing the picture NAME are seen (a "
+         "view inside one that shows the same is part of it, as a button's picture is); fails after the time-out",
          readAwait("await", Kind::Await)},
         {"await-selected", "await-selected TEXT",
          "run the application until a view showing TEXT is seen in its selected state (a selected button, "

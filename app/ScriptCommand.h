@@ -16,6 +16,10 @@
 //                       matches); fails after the time-out. `await #TAG` and `await @NAME` wait
 //                       for a visible view found as `tap #TAG` and `tap @NAME` find it, and
 //                       `await ~TEXT` for a view whose text holds TEXT
+//   await @NAME xN      run it until exactly N views of the class NAME or showing the picture NAME
+//                       are seen (a view inside one that shows the same is part of it: a button's
+//                       picture in its image view); a state shown only by a picture, such as a
+//                       rating's filled stars, is awaited so
 //   await-selected TEXT run it until a view showing TEXT is seen in its selected state: a selected
 //                       button, control or cell, or a view inside one, or a highlighted label (a tab
 //                       strip marks its tab so); also #TAG and @NAME. A tab, a filter or a segment
@@ -96,12 +100,14 @@ struct ScriptCommand {
                                   // key, Network's name, ShotChecks' on or off
     long tag = 0;                 // TapTag's and Await's tag
     Target target = Target::Text;  // Await's and AwaitGone's
+    int count = -1;               // Await's number of views seen with the name (`@NAME xN`); -1: at least one
     std::vector<double> numbers;  // TapPoint (x, y), Swipe and Drag (x1, y1, x2, y2), Wait and Timeout (seconds),
                                   // Orientation (the device's orientation value),
                                   // ServerPageDelay (seconds)
 
     static constexpr double kLongestWait = 3600;
     static constexpr double kLongestPageDelay = 60;
+    static constexpr int kMostViewsCounted = 1000;
 
     // The command of one line; nothing, with `error` saying what is wrong and how the command is
     // written, when the line names no command or its arguments don't fit.

@@ -376,11 +376,28 @@ bool isSelected(const ui::View& view) {
     return false;
 }
 
+// The views an `await @NAME xN` counts: those with the name that are seen, each once (a view
+// inside another with the name is part of it, as a button's picture is drawn by its image view).
+std::vector<std::shared_ptr<ui::View>> seenCounted(const ScriptCommand& c) {
+    const auto found = candidates(c);
+    const auto hasName = [&](const ui::View& v) {
+        return std::any_of(found.begin(), found.end(), [&](const auto& f) { return f.get() == &v; });
+    };
+    std::vector<std::shared_ptr<ui::View>> out;
+    for (const auto& view : found) {
+        bool inside = false;
+        for (auto v = view->superview(); v && !inside; v = v->superview()) inside = hasName(*v);
+        if (!inside && sightOf(*view).problem.empty()) out.push_back(view);
+    }
+    return out;
+}
+
 // Whether what an `await` looks for shows where a person sees it (as `tap` finds what it taps): a
 // text on the alert or action sheet in front, or a view with the text, tag or name that is seen
 // (sightOf: on the screen, inside what clips it, covered by nothing opaque); for `await-selected`,
 // a view that is seen and selected.
 bool shows(const ScriptCommand& c) {
+    if (c.count >= 0) return static_cast<int>(seenCounted(c).size()) == c.count;
     const bool selected = c.kind == ScriptCommand::Kind::AwaitSelected;
     if (!selected && c.target == ScriptCommand::Target::Text && frontShowsText(c.text)) return true;
     for (const auto& view : candidates(c)) {
@@ -393,6 +410,10 @@ bool shows(const ScriptCommand& c) {
 // it (for `await-selected`, a view seen but not selected), or the screen not shown that holds it;
 // empty when no view has it.
 std::string whyUnseen(const ScriptCommand& c) {
+    if (c.count >= 0) {
+        if (const std::size_t seen = seenCounted(c).size(); seen > 0)
+            return std::to_string(seen) + (seen == 1 ? " view is" : " views are") + " seen with it";
+    }
     const auto found = candidates(c);
     if (found.empty()) return whyOffScreen(c);
     if (c.kind == ScriptCommand::Kind::AwaitSelected) {
@@ -407,7 +428,7 @@ std::string whyUnseen(const ScriptCommand& c) {
 std::string awaitedText(const ScriptCommand& c) {
     switch (c.target) {
     case ScriptCommand::Target::Tag: return "the tag " + std::to_string(c.tag);
-    case ScriptCommand::Target::Name: return "@" + c.text;
+    case ScriptCommand::Target::Name: return "@" + c.text + (c.count >= 0 ? " x" + std::to_string(c.count) : "");
     case ScriptCommand::Target::PartOfText: return "a text holding \"" + c.text + "\"";
     case ScriptCommand::Target::Text: break;
     }

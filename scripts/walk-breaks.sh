@@ -21,19 +21,23 @@ jobs="${COMIC_BREAK_JOBS:-4}"
 # One break a row: the shot it must fail at | what the break does | drop or swap | the line (as
 # written in the walk, without its indentation) | the line put in its place (swap) | a line the
 # changed one comes after (its first occurrence after that one is changed; empty: from the start).
+# A \n in the line put in its place starts a further line there.
 breaks=(
   "022-feedback-typed|the QQ number is not typed|drop|type 12345||tap 150 150"
   "022-feedback-typed|the request is not typed|drop|type 求一本热血漫画，谢谢！||"
   "024-review-composer-keyboard-bar|the review's text is cut short|swap|type 这部漫画真好看😀推荐|type 这部漫画真好看|"
+  "024-review-composer-keyboard-bar|the second star is tapped for the third|swap|tap 88 139|tap 56 139|tap 吐槽"
   "025-review-comic-picker|C is typed for C++|swap|type C++|type C|"
   "026-review-album-picker|one album photo is not ticked|drop|tap #2||tap 25 431"
   "026-review-album-picker|the other album photo is not ticked|drop|tap #1||tap 25 431"
+  "027-review-composer|the second star is tapped back in the composer|swap|settle|settle\ntap 56 139|tap 完成"
   "031-reader-first-page|the reader opens on another page|swap|tap 开始阅读|tap 第24话|link lumbrel://?bigBookId=10001&source=lumbrelWidget"
   "032-reader-page-turned-with-bullet-comments|the page is not turned|drop|tap 340 333||shot 031-reader-first-page"
   "046-reader-last-page|one of the page turns is left out|drop|tap 340 333||tap 第24话"
   "058-search-suggestions|another word is typed|swap|type 奇谭|type 奇|"
   "065-classify-sheet-subject-chosen|another subject is chosen|swap|tap 热血|tap 搞笑|shot 064-classify-subject-results"
   "070-chooser-two-picked|one chapter is picked|drop|tap 第2话||shot 069-chooser"
+  "071-chooser-after-download|the second chapter is unpicked before the download|swap|tap 开始下载|tap 第2话\ntap 开始下载|shot 070-chooser-two-picked"
   "094-topic-composer|the topic's title is typed short|swap|type 周末一起追更|type 周末|"
 )
 

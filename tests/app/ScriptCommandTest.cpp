@@ -82,6 +82,23 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"help", Kind::Help, "", {}}, GoodLine{"quit", Kind::Quit, "", {}},
                       GoodLine{"exit\r", Kind::Quit, "", {}}));
 
+// `await @NAME xN` reads the name and the number of views; without the number any number from one
+// on passes.
+TEST(ScriptCommandCount, AwaitReadsHowManyViewsShowTheName) {
+    std::string error;
+    auto counted = ScriptCommand::parse("await  @circle_select_grade x3 ", error);
+    ASSERT_TRUE(counted) << error;
+    EXPECT_EQ(counted->target, ScriptCommand::Target::Name);
+    EXPECT_EQ(counted->text, "circle_select_grade");
+    EXPECT_EQ(counted->count, 3);
+    auto none = ScriptCommand::parse("await @star x0", error);
+    ASSERT_TRUE(none) << error;
+    EXPECT_EQ(none->count, 0);
+    auto any = ScriptCommand::parse("await @star", error);
+    ASSERT_TRUE(any) << error;
+    EXPECT_EQ(any->count, -1);
+}
+
 struct BadLine {
     const char* line;
     const char* message;  // a part of the error text
@@ -129,6 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"tap @Two Words", "tap @NAME needs one class or picture name after @"},
                       BadLine{"await @", "await @NAME needs one class or picture name"},
                       BadLine{"await #x", "await #TAG needs a whole number after #"},
+                      BadLine{"await @star x", "await @NAME xN needs after the name x and a whole number"},
+                      BadLine{"await @star 3", "await @NAME xN needs after the name x and a whole number"},
+                      BadLine{"await @star x-1", "from 0 to 1000: x-1"}, BadLine{"await @star x3.5", "x3.5"},
+                      BadLine{"await @star x1001", "from 0 to 1000: x1001"},
+                      BadLine{"await @star x3 x4", "await @NAME needs one class or picture name"},
+                      BadLine{"await-gone @star x3", "await-gone @NAME needs one class or picture name"},
                       BadLine{"await-gone #", "await-gone #TAG needs a whole number after #"},
                       BadLine{"await-gone  ", "await-gone needs the text to wait for"},
                       BadLine{"settle 5", "settle takes no arguments"},

@@ -198,6 +198,55 @@ TEST_F(ScriptRunnerTest, TapsAndAwaitsFindViewsByClassOrPicture) {
     EXPECT_NE(out.str().find("Button (10,300 60x60) picture=stamp_01"), std::string::npos) << out.str();
 }
 
+// `await @NAME xN` passes when exactly N views seen show the picture: a rating's stars, filled or
+// not, show only by their pictures. A button's picture in its image view counts once; a star
+// hidden, transparent or scrolled out of its list is not counted.
+TEST_F(ScriptRunnerTest, AwaitCountsTheViewsSeenShowingAPicture) {
+    const auto star = [](const char* name) { return platform::Image::filled(platform::Color::white(), {16, 16}).withName(name); };
+    enum class Fourth { Filled, Empty, Hidden, Transparent, ScrolledOut };
+    struct Case {
+        const char* name;
+        int filled;     // filled stars among the first three
+        Fourth fourth;  // the fourth star
+        const char* awaited;
+        const char* says;  // empty when the await passes
+    };
+    const std::vector<Case> cases = {
+        {"three of three", 3, Fourth::Empty, "await @star_full x3", ""},
+        {"count too low", 2, Fourth::Empty, "await @star_full x3", "nothing showed @star_full x3 within 0.2 s where it is seen (2 views are seen with it)"},
+        {"count too high", 3, Fourth::Filled, "await @star_full x3", "(4 views are seen with it)"},
+        {"hidden one not counted", 3, Fourth::Hidden, "await @star_full x3", ""},
+        {"transparent one not counted", 3, Fourth::Transparent, "await @star_full x3", ""},
+        {"scrolled out not counted", 3, Fourth::ScrolledOut, "await @star_full x3", ""},
+        {"absent", 0, Fourth::Empty, "await @star_full x1", "nothing showed @star_full x1 within 0.2 s\n"},
+        {"absent and awaited so", 0, Fourth::Empty, "await @star_full x0", ""},
+        {"present, none awaited", 1, Fourth::Empty, "await @star_full x0", "(1 view is seen with it)"},
+        {"empty stars counted too", 2, Fourth::Empty, "await @star_empty x2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.str("");
+        auto list = ui::make<ui::ScrollView>(ui::Rect{0, 100, 320, 40});
+        list->setClipsToBounds(true);
+        window->addSubview(list);
+        for (int i = 0; i < 4; ++i) {
+            auto button = ui::make<ui::Button>(ui::Rect{10.0 + 32 * i, 4, 26, 26});
+            const bool filled = i < 3 ? i < c.filled : c.fourth != Fourth::Empty;
+            button->setImage(star(filled ? "star_full" : "star_empty"), ui::ControlStates::Normal);
+            if (i == 3 && c.fourth == Fourth::Hidden) button->setHidden(true);
+            if (i == 3 && c.fourth == Fourth::Transparent) button->setAlpha(0);
+            if (i == 3 && c.fourth == Fourth::ScrolledOut) button->setFrame({10, 60, 26, 26});
+            list->addSubview(button);
+        }
+        ScriptRunner one{shots.path(), nullptr, out};
+        std::istringstream in(std::string("timeout 0.2\n") + c.awaited + "\n");
+        const bool passes = std::string(c.says).empty();
+        EXPECT_EQ(one.runScript(in, false), passes) << out.str();
+        if (!passes) EXPECT_NE((out.str() + "\n").find(c.says), std::string::npos) << out.str();
+        list->removeFromSuperview();
+    }
+}
+
 // A view over the target takes the touch, as it would a finger's: the command names it, does not
 // tap, and the run fails. Once it is gone the same command taps.
 TEST_F(ScriptRunnerTest, ATapUnderAnOverlayReportsTheOverlay) {
