@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/HomeFolder.h"
 #include "tests/app/LaunchScripts.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
@@ -284,6 +286,106 @@ quit
     struct stat after {};
     ASSERT_EQ(::stat(key.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// The files of a home that an interrupted atomic write left beside their targets.
+std::vector<std::string> writeTemporaries(const fs::path& home) {
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(home, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file() && platform::writeTemporaryOf(it->path().filename().string()))
+            left.push_back(it->path().string());
+    }
+    return left;
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The sample comic's chapter read from its page, then the page again.
+std::string readChapter(const std::string& chapter) {
+    return "link lumbrel://?bigBookId=10001&source=lumbrelWidget\nsettle\nawait " + chapter + "\ntap " + chapter +
+           "\nsettle\ntimeout 30\nawait-gone @DirureLoadingView\nsettle\nback\nsettle\ntimeout 20\n";
+}
+
+// The picture beside a chapter's name on the comic's page: the read mark on the chapter last read.
+std::string chapterMark(const std::string& seen, const std::string& chapter) {
+    const auto tree = seen.rfind("> tree");
+    if (tree == std::string::npos) return "";
+    const auto name = seen.find("\"" + chapter + "\"", tree);
+    if (name == std::string::npos) return "";
+    const auto line = seen.find('\n', name);
+    const auto end = seen.find('\n', line + 1);
+    const std::string next = seen.substr(line + 1, end - line - 1);
+    const auto picture = next.find("picture=");
+    return picture == std::string::npos ? "hidden" : next.substr(picture + 8);
+}
+
+const std::string kSettingsScreen = "tap 我的\nsettle\nitem right\nsettle\nawait 软件设置\n";
+
+// A person's action on a disk with no room, after what was stored with room: the action ends in
+// the failure state its screen gives it, nothing crashes, no transaction is left to roll back and
+// no write leaves a temporary behind; the next start, with room, finds what was stored before.
+struct ActionRow {
+    const char* name;
+    std::string before;  // run with room
+    std::string action;  // run with no room
+    std::function<void(const ProgramRun&)> failed;
+    std::string nextStart;  // run once room is made
+    std::function<void(const ProgramRun&)> kept;
+};
+
+TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
+    const fs::path settingsFile = home() / "Library" / "Preferences" / "UserDefaults.plist";
+    std::string settingsBefore;
+    const std::vector<ActionRow> rows = {
+        {"a chapter read: the position read before stays the one stored", readChapter("第20话"),
+         readChapter("第22话") + "tree\n",
+         [](const ProgramRun& run) {
+             EXPECT_NE(run.seen.find("the reading position was not written"), std::string::npos) << run.seen;
+         },
+         "link lumbrel://?bigBookId=10001&source=lumbrelWidget\nsettle\nawait 第20话\ntree\n",
+         [](const ProgramRun& run) {
+             EXPECT_EQ(chapterMark(run.seen, "第20话"), "download_has_read") << run.seen;
+             EXPECT_EQ(chapterMark(run.seen, "第22话"), "hidden") << run.seen;
+         }},
+        {"a switch turned: the settings file stays whole and the failure is named", "",
+         kSettingsScreen + "tap 334 125\nsettle\nawait 横屏\n",
+         [&](const ProgramRun& run) {
+             EXPECT_NE(run.seen.find("cannot write UserDefaults.plist: No space left on device"), std::string::npos)
+                 << run.seen;
+             EXPECT_EQ(fileBytes(settingsFile), settingsBefore);
+         },
+         kSettingsScreen + "await 竖屏\n",
+         [](const ProgramRun&) {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SmallDisk disk(diskFolder.path() / "disk", "3m");
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        fs::copy(firstLaunchHome(), home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        if (!row.before.empty()) {
+            const ProgramRun before = runScript("before", apptest::kLaterLaunch + row.before + "quit\n");
+            ASSERT_TRUE(before.exitedWith(0)) << before.seen;
+        }
+        settingsBefore = fileBytes(settingsFile);
+
+        disk.leaveFree(0);
+        const ProgramRun action = runScript("action", apptest::kLaterLaunch + row.action + "quit\n");
+        EXPECT_TRUE(action.exitedWith(0)) << action.seen;
+        EXPECT_EQ(action.seen.find("cannot rollback"), std::string::npos) << action.seen;
+        row.failed(action);
+        EXPECT_EQ(writeTemporaries(home()), std::vector<std::string>{});
+
+        disk.makeRoom();
+        const ProgramRun next = runScript("next", apptest::kLaterLaunch + row.nextStart + "quit\n");
+        EXPECT_TRUE(next.exitedWith(0)) << next.seen;
+        row.kept(next);
+        fs::remove_all(home());
+    }
 }
 
 }  // namespace full_disk_test
