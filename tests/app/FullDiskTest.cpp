@@ -326,6 +326,68 @@ std::string chapterMark(const std::string& seen, const std::string& chapter) {
 
 const std::string kSettingsScreen = "tap 我的\nsettle\nitem right\nsettle\nawait 软件设置\n";
 
+// Signed in with the sample account, for the posts.
+const std::string kSignIn = R"(tap 我的
+settle
+await 点击登录
+tap 点击登录
+settle
+await 可以用以下方式登录
+tap #1003
+settle
+await 读者001
+tap 读者001
+settle
+await 退出登录
+back
+settle
+)";
+
+// The DIY editor with a photo from the camera, then its sticker panel's pack list.
+const std::string kDiyEditor = R"(tap 搜索
+settle
+tap 涂鸦精选
+settle
+await 作者大大加油（DIY）
+item right
+settle
+await 图文
+tap #3103
+settle
+tap 拍照
+settle
+await-gone 相册
+tap 拍照
+settle
+await 裁切
+tap 下一步
+settle
+await 涂鸦
+)";
+const std::string kStickerPackList = kDiyEditor + "tap 187 642\nsettle\nawait 表情\ntap 350 595\nsettle\nawait 治愈贴纸8\n";
+
+// The button a pack's row shows in the last printed tree: "下载" or "删除".
+std::string packButton(const std::string& seen, const std::string& pack) {
+    const auto tree = seen.rfind("> tree");
+    if (tree == std::string::npos) return "";
+    std::istringstream lines(seen.substr(tree));
+    std::string line;
+    while (std::getline(lines, line) && line.find("\"" + pack + "\"") == std::string::npos) {}
+    for (int i = 0; i < 5 && std::getline(lines, line); ++i) {
+        if (line.find("Button") == std::string::npos || line.find(" hidden") != std::string::npos) continue;
+        if (line.find("\"下载\"") != std::string::npos) return "下载";
+        if (line.find("\"删除\"") != std::string::npos) return "删除";
+    }
+    return "";
+}
+
+std::size_t filesIn(const fs::path& folder) {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) n += entry.is_regular_file() ? 1 : 0;
+    return n;
+}
+
 // A person's action on a disk with no room, after what was stored with room: the action ends in
 // the failure state its screen gives it, nothing crashes, no transaction is left to roll back and
 // no write leaves a temporary behind; the next start, with room, finds what was stored before.
@@ -341,6 +403,8 @@ struct ActionRow {
 TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
     const fs::path settingsFile = home() / "Library" / "Preferences" / "UserDefaults.plist";
     std::string settingsBefore;
+    const fs::path packRecords = home() / "Library" / "stampsdownloadstatus" / "DownloadStatusRecords.data";
+    std::string packRecordsBefore;
     const std::vector<ActionRow> rows = {
         {"a chapter read: the position read before stays the one stored", readChapter("第20话"),
          readChapter("第22话") + "tree\n",
@@ -361,6 +425,21 @@ TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
          },
          kSettingsScreen + "await 竖屏\n",
          [](const ProgramRun&) {}},
+        {"a sticker pack downloaded: it ends failed, the pack downloaded before is kept",
+         kSignIn + kStickerPackList + "tap 下载\nsettle\nawait 删除\n",
+         // The first pack offered for download is the second of the list.
+         kStickerPackList + "tap 下载\nsettle\nawait-gone @ProgressView\nsettle\ntree\n",
+         [&](const ProgramRun& run) {
+             EXPECT_EQ(packButton(run.seen, "恋爱贴纸2"), "下载") << run.seen;
+             EXPECT_EQ(fileBytes(packRecords), packRecordsBefore);
+             EXPECT_FALSE(fs::exists(home() / "Library" / "stamps" / "pack2"));
+         },
+         kStickerPackList + "tree\n",
+         [&](const ProgramRun& run) {
+             EXPECT_EQ(packButton(run.seen, "热血贴纸1"), "删除") << run.seen;
+             EXPECT_EQ(packButton(run.seen, "恋爱贴纸2"), "下载") << run.seen;
+             EXPECT_EQ(filesIn(home() / "Library" / "stamps" / "pack1" / "Package"), 6u);
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -372,6 +451,7 @@ TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
             ASSERT_TRUE(before.exitedWith(0)) << before.seen;
         }
         settingsBefore = fileBytes(settingsFile);
+        packRecordsBefore = fileBytes(packRecords);
 
         disk.leaveFree(0);
         const ProgramRun action = runScript("action", apptest::kLaterLaunch + row.action + "quit\n");
