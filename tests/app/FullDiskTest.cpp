@@ -2,7 +2,9 @@
 // first asks for two chapters and meets the full disk, the second starts once room is made (or on
 // a disk with no room at all). Each row fills the file system to leave the room it names, runs its
 // action, and checks the failure state the action ends in, that no transaction was left to roll
-// back, and what the next start makes of the home.
+// back, and what the next start makes of the home. A second table runs one person's action each on
+// a disk with no room (a chapter read, a setting turned, a sticker pack downloaded, a DIY post with
+// its picture) after what was stored with room, and checks that nothing stored before changed.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -398,13 +400,10 @@ struct ActionRow {
     std::function<void(const ProgramRun&)> failed;
     std::string nextStart;  // run once room is made
     std::function<void(const ProgramRun&)> kept;
+    std::vector<fs::path> keptFiles = {};  // in the home: the same bytes after the action
 };
 
 TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
-    const fs::path settingsFile = home() / "Library" / "Preferences" / "UserDefaults.plist";
-    std::string settingsBefore;
-    const fs::path packRecords = home() / "Library" / "stampsdownloadstatus" / "DownloadStatusRecords.data";
-    std::string packRecordsBefore;
     const std::vector<ActionRow> rows = {
         {"a chapter read: the position read before stays the one stored", readChapter("第20话"),
          readChapter("第22话") + "tree\n",
@@ -421,17 +420,16 @@ TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
          [&](const ProgramRun& run) {
              EXPECT_NE(run.seen.find("cannot write UserDefaults.plist: No space left on device"), std::string::npos)
                  << run.seen;
-             EXPECT_EQ(fileBytes(settingsFile), settingsBefore);
          },
          kSettingsScreen + "await 竖屏\n",
-         [](const ProgramRun&) {}},
+         [](const ProgramRun&) {},
+         {"Library/Preferences/UserDefaults.plist"}},
         {"a sticker pack downloaded: it ends failed, the pack downloaded before is kept",
          kSignIn + kStickerPackList + "tap 下载\nsettle\nawait 删除\n",
          // The first pack offered for download is the second of the list.
          kStickerPackList + "tap 下载\nsettle\nawait-gone @ProgressView\nsettle\ntree\n",
          [&](const ProgramRun& run) {
              EXPECT_EQ(packButton(run.seen, "恋爱贴纸2"), "下载") << run.seen;
-             EXPECT_EQ(fileBytes(packRecords), packRecordsBefore);
              EXPECT_FALSE(fs::exists(home() / "Library" / "stamps" / "pack2"));
          },
          kStickerPackList + "tree\n",
@@ -439,7 +437,22 @@ TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
              EXPECT_EQ(packButton(run.seen, "热血贴纸1"), "删除") << run.seen;
              EXPECT_EQ(packButton(run.seen, "恋爱贴纸2"), "下载") << run.seen;
              EXPECT_EQ(filesIn(home() / "Library" / "stamps" / "pack1" / "Package"), 6u);
-         }},
+         },
+         {"Library/stampsdownloadstatus/DownloadStatusRecords.data", "Library/stamps/pack1/pack1_stickers.zip"}},
+        {"a DIY post with its picture: the post's failure message, the text kept to send again, the uploads as they were",
+         kSignIn,
+         kDiyEditor + "tap 下一步\nsettle\ntap 187 130\nsettle\ntype 满盘的贴子\nsettle\nawait 满盘的贴子\n"
+                      "tap 发布\nawait 上传失败，请稍后再试\nsettle\ntree\n",
+         [](const ProgramRun& run) {
+             EXPECT_NE(run.seen.find("TextView (10,10 355x120) \"满盘的贴子\"", run.seen.rfind("> tree")),
+                       std::string::npos)
+                 << run.seen;
+         },
+         "tap 搜索\nsettle\ntap 涂鸦精选\nsettle\nawait 作者大大加油（DIY）\nsettle\ntree\n",
+         [](const ProgramRun& run) {
+             EXPECT_EQ(run.seen.find("满盘的贴子", run.seen.rfind("> tree")), std::string::npos) << run.seen;
+         },
+         {"EmbeddedServer/uploads/pictures.journal"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -450,14 +463,21 @@ TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
             const ProgramRun before = runScript("before", apptest::kLaterLaunch + row.before + "quit\n");
             ASSERT_TRUE(before.exitedWith(0)) << before.seen;
         }
-        settingsBefore = fileBytes(settingsFile);
-        packRecordsBefore = fileBytes(packRecords);
+        std::vector<std::string> keptBytes;
+        for (const auto& file : row.keptFiles) keptBytes.push_back(fileBytes(home() / file));
+        const auto expectKept = [&] {
+            for (std::size_t i = 0; i < row.keptFiles.size(); ++i) {
+                EXPECT_TRUE(fs::exists(home() / row.keptFiles[i])) << row.keptFiles[i];
+                EXPECT_EQ(fileBytes(home() / row.keptFiles[i]), keptBytes[i]) << row.keptFiles[i];
+            }
+        };
 
         disk.leaveFree(0);
         const ProgramRun action = runScript("action", apptest::kLaterLaunch + row.action + "quit\n");
         EXPECT_TRUE(action.exitedWith(0)) << action.seen;
         EXPECT_EQ(action.seen.find("cannot rollback"), std::string::npos) << action.seen;
         row.failed(action);
+        expectKept();
         EXPECT_EQ(writeTemporaries(home()), std::vector<std::string>{});
 
         disk.makeRoom();
