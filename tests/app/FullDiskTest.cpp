@@ -2,7 +2,9 @@
 // first asks for two chapters and meets the full disk, the second starts once room is made (or on
 // a disk with no room at all). Each row fills the file system to leave the room it names, runs its
 // action, and checks the failure state the action ends in, that no transaction was left to roll
-// back, and what the next start makes of the home.
+// back, and what the next start makes of the home. A second table runs one person's action each on
+// a disk with no room (a chapter read, a setting turned, a sticker pack downloaded, a DIY post with
+// its picture) after what was stored with room, and checks that nothing stored before changed.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/HomeFolder.h"
 #include "tests/app/LaunchScripts.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
@@ -284,6 +288,204 @@ quit
     struct stat after {};
     ASSERT_EQ(::stat(key.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// The files of a home that an interrupted atomic write left beside their targets.
+std::vector<std::string> writeTemporaries(const fs::path& home) {
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(home, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file() && platform::writeTemporaryOf(it->path().filename().string()))
+            left.push_back(it->path().string());
+    }
+    return left;
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The sample comic's chapter read from its page, then the page again.
+std::string readChapter(const std::string& chapter) {
+    return "link lumbrel://?bigBookId=10001&source=lumbrelWidget\nsettle\nawait " + chapter + "\ntap " + chapter +
+           "\nsettle\ntimeout 30\nawait-gone @DirureLoadingView\nsettle\nback\nsettle\ntimeout 20\n";
+}
+
+// The picture beside a chapter's name on the comic's page: the read mark on the chapter last read.
+std::string chapterMark(const std::string& seen, const std::string& chapter) {
+    const auto tree = seen.rfind("> tree");
+    if (tree == std::string::npos) return "";
+    const auto name = seen.find("\"" + chapter + "\"", tree);
+    if (name == std::string::npos) return "";
+    const auto line = seen.find('\n', name);
+    const auto end = seen.find('\n', line + 1);
+    const std::string next = seen.substr(line + 1, end - line - 1);
+    const auto picture = next.find("picture=");
+    return picture == std::string::npos ? "hidden" : next.substr(picture + 8);
+}
+
+const std::string kSettingsScreen = "tap 我的\nsettle\nitem right\nsettle\nawait 软件设置\n";
+
+// Signed in with the sample account, for the posts.
+const std::string kSignIn = R"(tap 我的
+settle
+await 点击登录
+tap 点击登录
+settle
+await 可以用以下方式登录
+tap #1003
+settle
+await 读者001
+tap 读者001
+settle
+await 退出登录
+back
+settle
+)";
+
+// The DIY editor with a photo from the camera, then its sticker panel's pack list.
+const std::string kDiyEditor = R"(tap 搜索
+settle
+tap 涂鸦精选
+settle
+await 作者大大加油（DIY）
+item right
+settle
+await 图文
+tap #3103
+settle
+tap 拍照
+settle
+await-gone 相册
+tap 拍照
+settle
+await 裁切
+tap 下一步
+settle
+await 涂鸦
+)";
+const std::string kStickerPackList = kDiyEditor + "tap 187 642\nsettle\nawait 表情\ntap 350 595\nsettle\nawait 治愈贴纸8\n";
+
+// The button a pack's row shows in the last printed tree: "下载" or "删除".
+std::string packButton(const std::string& seen, const std::string& pack) {
+    const auto tree = seen.rfind("> tree");
+    if (tree == std::string::npos) return "";
+    std::istringstream lines(seen.substr(tree));
+    std::string line;
+    while (std::getline(lines, line) && line.find("\"" + pack + "\"") == std::string::npos) {}
+    for (int i = 0; i < 5 && std::getline(lines, line); ++i) {
+        if (line.find("Button") == std::string::npos || line.find(" hidden") != std::string::npos) continue;
+        if (line.find("\"下载\"") != std::string::npos) return "下载";
+        if (line.find("\"删除\"") != std::string::npos) return "删除";
+    }
+    return "";
+}
+
+std::size_t filesIn(const fs::path& folder) {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) n += entry.is_regular_file() ? 1 : 0;
+    return n;
+}
+
+// A person's action on a disk with no room, after what was stored with room: the action ends in
+// the failure state its screen gives it, nothing crashes, no transaction is left to roll back and
+// no write leaves a temporary behind; the next start, with room, finds what was stored before.
+struct ActionRow {
+    const char* name;
+    std::string before;  // run with room
+    std::string action;  // run with no room
+    std::function<void(const ProgramRun&)> failed;
+    std::string nextStart;  // run once room is made
+    std::function<void(const ProgramRun&)> kept;
+    std::vector<fs::path> keptFiles = {};  // in the home: the same bytes after the action
+};
+
+TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
+    const std::vector<ActionRow> rows = {
+        {"a chapter read: the position read before stays the one stored", readChapter("第20话"),
+         readChapter("第22话") + "tree\n",
+         [](const ProgramRun& run) {
+             EXPECT_NE(run.seen.find("the reading position was not written"), std::string::npos) << run.seen;
+         },
+         "link lumbrel://?bigBookId=10001&source=lumbrelWidget\nsettle\nawait 第20话\ntree\n",
+         [](const ProgramRun& run) {
+             EXPECT_EQ(chapterMark(run.seen, "第20话"), "download_has_read") << run.seen;
+             EXPECT_EQ(chapterMark(run.seen, "第22话"), "hidden") << run.seen;
+         }},
+        {"a switch turned: the settings file stays whole and the failure is named", "",
+         kSettingsScreen + "tap 334 125\nsettle\nawait 横屏\n",
+         [&](const ProgramRun& run) {
+             EXPECT_NE(run.seen.find("cannot write UserDefaults.plist: No space left on device"), std::string::npos)
+                 << run.seen;
+         },
+         kSettingsScreen + "await 竖屏\n",
+         [](const ProgramRun&) {},
+         {"Library/Preferences/UserDefaults.plist"}},
+        {"a sticker pack downloaded: it ends failed, the pack downloaded before is kept",
+         kSignIn + kStickerPackList + "tap 下载\nsettle\nawait 删除\n",
+         // The first pack offered for download is the second of the list.
+         kStickerPackList + "tap 下载\nsettle\nawait-gone @ProgressView\nsettle\ntree\n",
+         [&](const ProgramRun& run) {
+             EXPECT_EQ(packButton(run.seen, "恋爱贴纸2"), "下载") << run.seen;
+             EXPECT_FALSE(fs::exists(home() / "Library" / "stamps" / "pack2"));
+         },
+         kStickerPackList + "tree\n",
+         [&](const ProgramRun& run) {
+             EXPECT_EQ(packButton(run.seen, "热血贴纸1"), "删除") << run.seen;
+             EXPECT_EQ(packButton(run.seen, "恋爱贴纸2"), "下载") << run.seen;
+             EXPECT_EQ(filesIn(home() / "Library" / "stamps" / "pack1" / "Package"), 6u);
+         },
+         {"Library/stampsdownloadstatus/DownloadStatusRecords.data", "Library/stamps/pack1/pack1_stickers.zip"}},
+        {"a DIY post with its picture: the post's failure message, the text kept to send again, the uploads as they were",
+         kSignIn,
+         kDiyEditor + "tap 下一步\nsettle\ntap 187 130\nsettle\ntype 满盘的贴子\nsettle\nawait 满盘的贴子\n"
+                      "tap 发布\nawait 上传失败，请稍后再试\nsettle\ntree\n",
+         [](const ProgramRun& run) {
+             EXPECT_NE(run.seen.find("TextView (10,10 355x120) \"满盘的贴子\"", run.seen.rfind("> tree")),
+                       std::string::npos)
+                 << run.seen;
+         },
+         "tap 搜索\nsettle\ntap 涂鸦精选\nsettle\nawait 作者大大加油（DIY）\nsettle\ntree\n",
+         [](const ProgramRun& run) {
+             EXPECT_EQ(run.seen.find("满盘的贴子", run.seen.rfind("> tree")), std::string::npos) << run.seen;
+         },
+         {"EmbeddedServer/uploads/pictures.journal"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SmallDisk disk(diskFolder.path() / "disk", "3m");
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        fs::copy(firstLaunchHome(), home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        if (!row.before.empty()) {
+            const ProgramRun before = runScript("before", apptest::kLaterLaunch + row.before + "quit\n");
+            ASSERT_TRUE(before.exitedWith(0)) << before.seen;
+        }
+        std::vector<std::string> keptBytes;
+        for (const auto& file : row.keptFiles) keptBytes.push_back(fileBytes(home() / file));
+        const auto expectKept = [&] {
+            for (std::size_t i = 0; i < row.keptFiles.size(); ++i) {
+                EXPECT_TRUE(fs::exists(home() / row.keptFiles[i])) << row.keptFiles[i];
+                EXPECT_EQ(fileBytes(home() / row.keptFiles[i]), keptBytes[i]) << row.keptFiles[i];
+            }
+        };
+
+        disk.leaveFree(0);
+        const ProgramRun action = runScript("action", apptest::kLaterLaunch + row.action + "quit\n");
+        EXPECT_TRUE(action.exitedWith(0)) << action.seen;
+        EXPECT_EQ(action.seen.find("cannot rollback"), std::string::npos) << action.seen;
+        row.failed(action);
+        expectKept();
+        EXPECT_EQ(writeTemporaries(home()), std::vector<std::string>{});
+
+        disk.makeRoom();
+        const ProgramRun next = runScript("next", apptest::kLaterLaunch + row.nextStart + "quit\n");
+        EXPECT_TRUE(next.exitedWith(0)) << next.seen;
+        row.kept(next);
+        fs::remove_all(home());
+    }
 }
 
 }  // namespace full_disk_test
