@@ -329,16 +329,7 @@ std::string chapterMark(const std::string& seen, const std::string& chapter) {
 const std::string kSettingsScreen = "tap 我的\nsettle\nitem right\nsettle\nawait 软件设置\n";
 
 // Signed in with the sample account, for the posts.
-const std::string kSignIn = R"(tap 我的
-settle
-await 点击登录
-tap 点击登录
-settle
-await 可以用以下方式登录
-tap #1003
-settle
-await 读者001
-tap 读者001
+const std::string kSignedIn = apptest::kSignIn + R"(tap 读者001
 settle
 await 退出登录
 back
@@ -425,7 +416,7 @@ TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
          [](const ProgramRun&) {},
          {"Library/Preferences/UserDefaults.plist"}},
         {"a sticker pack downloaded: it ends failed, the pack downloaded before is kept",
-         kSignIn + kStickerPackList + "tap 下载\nsettle\nawait 删除\n",
+         kSignedIn + kStickerPackList + "tap 下载\nsettle\nawait 删除\n",
          // The first pack offered for download is the second of the list.
          kStickerPackList + "tap 下载\nsettle\nawait-gone @ProgressView\nsettle\ntree\n",
          [&](const ProgramRun& run) {
@@ -440,7 +431,7 @@ TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
          },
          {"Library/stampsdownloadstatus/DownloadStatusRecords.data", "Library/stamps/pack1/pack1_stickers.zip"}},
         {"a DIY post with its picture: the post's failure message, the text kept to send again, the uploads as they were",
-         kSignIn,
+         kSignedIn,
          kDiyEditor + "tap 下一步\nsettle\ntap 187 130\nsettle\ntype 满盘的贴子\nsettle\nawait 满盘的贴子\n"
                       "tap 发布\nawait 上传失败，请稍后再试\nsettle\ntree\n",
          [](const ProgramRun& run) {

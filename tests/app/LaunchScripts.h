@@ -26,4 +26,16 @@ await 专题推荐
 timeout 20
 )";
 
+// The sample Weibo account signed in from the mine tab, which then shows its name.
+inline const std::string kSignIn = R"(tap 我的
+settle
+await 点击登录
+tap 点击登录
+settle
+await 可以用以下方式登录
+tap #1003
+settle
+await 读者001
+)";
+
 }  // namespace apptest

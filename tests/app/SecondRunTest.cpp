@@ -40,6 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ProgramRun;
 using apptest::kFirstLaunch;
+using apptest::kSignIn;
 using apptest::kLaterLaunch;
 
 class SecondRun : public ::testing::Test {
@@ -105,17 +106,6 @@ settle
 await 7楼
 )";
 
-// The sample Weibo account signed in from the mine tab.
-const std::string kSignIn = R"(tap 我的
-settle
-await 点击登录
-tap 点击登录
-settle
-await 可以用以下方式登录
-tap #1003
-settle
-await 读者001
-)";
 
 std::string replyWith(const std::string& text) {
     return "tap 回复\nsettle\ntype " + text + "\nawait " + text + "\ntap 发送\nawait 回复成功\nsettle\n";

@@ -98,6 +98,37 @@ TEST_F(DecodeWorkTest, OrdinaryPicturesDecodeOnEveryPathTheirBudgetFits) {
 
 
 // The PNG declaring another size in its header (its CRC made again).
+// Decodes on the named path ("frames" and "still" are a GIF's own) and says how it ended, how many
+// frames it made and the work it counted.
+struct Decoded {
+    std::string error;
+    std::size_t frames = 0;
+    std::uint64_t spent = 0;
+};
+
+Decoded decodeOn(const std::string& bytes, const std::string& pathName) {
+    Decoded d;
+    if (pathName == "frames" || pathName == "still") {
+        const auto r = pathName == "frames" ? GifDecoder::decodeAnimated(bytes) : GifDecoder::decodeStill(bytes);
+        d.error = r.error;
+        d.frames = r.animation.frameCount();
+    } else {
+        for (const DecodePath& path : decodePaths())
+            if (path.name == pathName) d.error = ImageCodec::decode(bytes, path.options).error;
+    }
+    d.spent = DecodeWork::lastSpentOnThisThread();
+    return d;
+}
+
+// The decode ended as expected: without an error, or with one that holds `expected`.
+void expectEnded(const std::string& error, const std::string& expected, const std::string& where) {
+    if (expected.empty()) {
+        EXPECT_EQ(error, "") << where;
+    } else {
+        EXPECT_NE(error.find(expected), std::string::npos) << where << ": " << error;
+    }
+}
+
 std::string withPngSize(std::string png, std::uint32_t width, std::uint32_t height) {
     for (int i = 0; i < 4; ++i) {
         png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
@@ -167,21 +198,10 @@ TEST_F(DecodeWorkTest, HostilePicturesAreRefusedBeforeOrWithinTheirAllowance) {
     for (const Case& c : cases) {
         for (const std::string& pathName : c.paths) {
             const std::string where = c.what + " on the " + pathName + " path";
-            std::string error;
-            if (pathName == "frames") {
-                const auto r = GifDecoder::decodeAnimated(c.bytes);
-                error = r.error;
-                if (r.ok()) EXPECT_EQ(r.animation.frameCount(), 40u) << where;
-            } else {
-                for (const DecodePath& path : decodePaths())
-                    if (path.name == pathName) error = ImageCodec::decode(c.bytes, path.options).error;
-            }
-            const std::uint64_t spent = DecodeWork::lastSpentOnThisThread();
-            if (c.error.empty()) {
-                EXPECT_EQ(error, "") << where;
-            } else {
-                EXPECT_NE(error.find(c.error), std::string::npos) << where << ": " << error;
-            }
+            const Decoded d = decodeOn(c.bytes, pathName);
+            if (pathName == "frames" && d.error.empty()) EXPECT_EQ(d.frames, 40u) << where;
+            const std::uint64_t spent = d.spent;
+            expectEnded(d.error, c.error, where);
             // Stopped at the first count past the allowance: a row of blocks' work at the most.
             const std::uint64_t allowance = DecodeWork::allowance(c.declaredPixels, c.bytes.size(), c.samples);
             EXPECT_LE(spent, std::min(c.mostSpent, allowance + allowance / 100)) << where;
@@ -272,25 +292,11 @@ TEST_F(DecodeWorkTest, WorkThatMakesNoPixelIsNeverDone) {
     for (const Case& c : cases) {
         for (const std::string& pathName : c.paths) {
             const std::string where = c.what + " on the " + pathName + " path";
-            std::string error;
-            std::size_t frames = 0;
-            if (pathName == "frames" || pathName == "still") {
-                const auto r = pathName == "frames" ? GifDecoder::decodeAnimated(c.bytes) : GifDecoder::decodeStill(c.bytes);
-                error = r.error;
-                frames = r.animation.frameCount();
-            } else {
-                for (const DecodePath& path : decodePaths())
-                    if (path.name == pathName) error = ImageCodec::decode(c.bytes, path.options).error;
-            }
-            const std::uint64_t spent = DecodeWork::lastSpentOnThisThread();
-            if (c.error.empty()) {
-                EXPECT_EQ(error, "") << where;
-            } else {
-                EXPECT_NE(error.find(c.error), std::string::npos) << where << ": " << error;
-            }
-            EXPECT_LE(spent, c.mostSpent) << where;
-            EXPECT_GE(spent, c.leastSpent) << where;
-            if (pathName == "frames" && c.error.empty()) EXPECT_EQ(frames, c.frames) << where;
+            const Decoded d = decodeOn(c.bytes, pathName);
+            expectEnded(d.error, c.error, where);
+            EXPECT_LE(d.spent, c.mostSpent) << where;
+            EXPECT_GE(d.spent, c.leastSpent) << where;
+            if (pathName == "frames" && c.error.empty()) EXPECT_EQ(d.frames, c.frames) << where;
             if (!GifDecoder::isGif(c.bytes)) EXPECT_LE(ImageCodec::lastPngBytesReadForTesting(), c.mostRead) << where;
         }
     }
