@@ -18,6 +18,7 @@
 #include "app/ViewTree.h"
 #include "core/net/NetHTTPServer.h"
 #include "core/util/ProgressHUD.h"
+#include "core/util/MessageView.h"
 #include "core/util/Toast.h"
 #include "frame/TabBarVC.h"
 #include "frame/TabButton.h"
@@ -145,8 +146,11 @@ struct ViewActivity {
     void add(const ui::View& view) {
         if (auto scroll = dynamic_cast<const ui::ScrollView*>(&view); scroll && scroll->isScrollingByItself()) ++scrolling;
         for (const auto& gesture : view.gestureRecognizers()) gestures += gesture->awaitsMoreTouches() ? 1 : 0;
-        const bool shown = !view.isHidden() && view.alpha() > 0;
-        if (shown && (dynamic_cast<const ProgressHUD*>(&view) || dynamic_cast<const Toast*>(&view))) messages.push_back(&view);
+        // Shown as the screen shows it: a message fading out is still on the screen.
+        const bool shown = !view.isHidden() && ui::ViewAnimation::presentationOf(view).alpha > 0;
+        if (shown && (dynamic_cast<const ProgressHUD*>(&view) || dynamic_cast<const Toast*>(&view) ||
+                      dynamic_cast<const MessageView*>(&view)))
+            messages.push_back(&view);
         if (shown && dynamic_cast<const DirureLoadingView*>(&view)) ++loading;
         for (const auto& child : view.subviews()) add(*child);
     }
@@ -156,7 +160,7 @@ struct ViewActivity {
         for (const auto& window : ui::Application::shared().windows()) {
             add(*window);
             for (const auto& child : window->subviews()) {
-                if (dynamic_cast<const ui::Label*>(child.get()) && !child->isHidden() && child->alpha() > 0)
+                if (dynamic_cast<const ui::Label*>(child.get()) && !child->isHidden() && ui::ViewAnimation::presentationOf(*child).alpha > 0)
                     messages.push_back(child.get());
             }
         }

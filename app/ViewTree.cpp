@@ -22,12 +22,17 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewAnimation.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace ui = platform::ui;
 
 namespace {
+
+// A view's transparency as the screen shows it: while its alpha is animated (a message fading out,
+// say), the value in flight, which is what a screenshot draws.
+double shownAlpha(const ui::View& view) { return ui::ViewAnimation::presentationOf(view).alpha; }
 std::string number(double v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", v);
@@ -42,20 +47,20 @@ void describe(const ui::View& view, int depth, std::string& out) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     out += describeView(view);
     if (view.isHidden()) out += " hidden";
-    if (view.alpha() <= 0) out += " transparent";
+    if (shownAlpha(view) <= 0) out += " transparent";
     if (isSelectedView(view)) out += " selected";
     // What an await finds a view by (its text, picture or tag) is marked where no one sees it.
     const bool findable = !visibleTextOf(view).empty() || !pictureNameOf(view).empty() || view.tag() != 0;
-    if (findable && !view.isHidden() && view.alpha() > 0 && !sightOf(view).problem.empty()) out += " unseen";
+    if (findable && !view.isHidden() && shownAlpha(view) > 0 && !sightOf(view).problem.empty()) out += " unseen";
     out += "\n";
     if (view.isHidden()) return;
     for (const auto& child : view.subviews()) describe(*child, depth + 1, out);
 }
 
 bool visible(const ui::View& view) {
-    if (view.isHidden() || view.alpha() <= 0) return false;
+    if (view.isHidden() || shownAlpha(view) <= 0) return false;
     for (auto v = view.superview(); v; v = v->superview()) {
-        if (v->isHidden() || v->alpha() <= 0) return false;
+        if (v->isHidden() || shownAlpha(*v) <= 0) return false;
     }
     return true;
 }
@@ -72,7 +77,7 @@ void findAll(const ui::View& root, const std::function<bool(const ui::View&)>& m
 // Whether a view shows nothing of its own or through its subviews: no colour, picture, border or
 // text.
 bool showsNothing(const ui::View& v) {
-    if (v.isHidden() || v.alpha() <= 0) return true;
+    if (v.isHidden() || shownAlpha(v) <= 0) return true;
     if (v.backgroundColor().alpha > 0 || v.layer().contents() || v.layer().borderWidth() > 0) return false;
     if (!visibleTextOf(v).empty()) return false;
     if (auto b = dynamic_cast<const ui::Button*>(&v); b && (b->currentImage() || b->currentBackgroundImage())) return false;
@@ -92,7 +97,7 @@ std::string whyUnseen(const ui::View& view) {
     for (const ui::View* v = &view; v; v = v->superview().get()) {
         const std::string who = v == &view ? "it" : "its ancestor " + describeView(*v);
         if (v->isHidden()) return who + " is hidden";
-        if (v->alpha() <= 0) return who + " is transparent";
+        if (shownAlpha(*v) <= 0) return who + " is transparent";
     }
     return {};
 }
@@ -151,7 +156,7 @@ std::string describeFront() {
     const auto& children = key->subviews();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (it->get() == screen) break;
-        if ((*it)->isHidden() || (*it)->alpha() <= 0) continue;
+        if ((*it)->isHidden() || shownAlpha(**it) <= 0) continue;
         out += "overlay " + describeView(**it) + "\n";
     }
     return out;
@@ -208,7 +213,7 @@ namespace {
 // The product of a view's transparency and its ancestors'.
 double alphaOnScreen(const ui::View& view) {
     double alpha = 1;
-    for (const ui::View* v = &view; v; v = v->superview().get()) alpha *= v->alpha();
+    for (const ui::View* v = &view; v; v = v->superview().get()) alpha *= shownAlpha(*v);
     return alpha;
 }
 
@@ -245,8 +250,8 @@ bool fillsOpaquely(const ui::View& view, double alpha) {
 // The first view of the tree below `view` (itself included), in drawing order, that fills the
 // window point `at` with an opaque colour; `alpha` is the transparency of its ancestors.
 const ui::View* opaqueAt(const ui::View& view, const ui::Window& window, ui::Point at, double alpha) {
-    if (view.isHidden() || view.alpha() <= 0) return nullptr;
-    alpha *= view.alpha();
+    if (view.isHidden() || shownAlpha(view) <= 0) return nullptr;
+    alpha *= shownAlpha(view);
     const bool inside = view.convertRectToView(view.bounds(), &window).contains(at);
     if (!inside && view.clipsToBounds()) return nullptr;
     if (inside && fillsOpaquely(view, alpha)) return &view;

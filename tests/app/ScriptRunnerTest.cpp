@@ -16,10 +16,12 @@
 #include "app/ScriptRunner.h"
 #include "core/net/NetHTTPServer.h"
 #include "core/net/NetServiceHosts.h"
+#include "core/util/Tool.h"
 #include "platform/net/HttpTask.h"
 #include "platform/device/NetworkLink.h"
 #include "platform/device/Screen.h"
 #include "platform/device/StatusBar.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/ActionSheet.h"
@@ -859,6 +861,26 @@ TEST_F(ScriptRunnerTest, ShotChecksFailAMessageThatNoAwaitNamed) {
                                                      "touch names it"),
                   std::string::npos)
             << checked.failures()[0].message;
+    }
+}
+
+// A screen's message (shown for a while, then faded out) is on the screen until its fade ends, as a
+// screenshot draws it: settle waits it out, and await-gone is not passed while it fades.
+TEST_F(ScriptRunnerTest, AMessageFadingOutIsOnTheScreenUntilItsFadeEnds) {
+    platform::Clock::useReal();  // the message's two seconds and its fade run on the clock
+    for (const char* script : {"await ~添加下载任务成功\nsettle\n", "await ~添加下载任务成功\nawait-gone ~添加下载任务成功\n"}) {
+        SCOPED_TRACE(script);
+        auto screen = ui::make<ui::View>(ui::Rect{0, 0, 320, 568});
+        window->addSubview(screen);
+        Tool::showMessage("添加下载任务成功！\n请在“书架-下载”中管理查看", screen);
+        ASSERT_EQ(screen->subviews().size(), 1u);
+        const std::weak_ptr<ui::View> message = screen->subviews().front();
+        ScriptRunner runner{shots.path(), nullptr, out};
+        std::istringstream in(script);
+        EXPECT_TRUE(runner.runScript(in, false)) << out.str();
+        if (const auto shown = message.lock(); shown && shown->superview())
+            EXPECT_LT(ui::ViewAnimation::presentationOf(*shown).alpha, 0.01) << "the message still shows";
+        screen->removeFromSuperview();
     }
 }
 
