@@ -38,8 +38,10 @@ TEST_F(MainLoopTest, ClockDuringATimerIsItsDueTime) {
     double seen = 0;
     MainLoop::instance().postAfter(3.0, [&] { seen = platform::Clock::monotonic() - start; });
     MainLoop::instance().advance(10);
-    EXPECT_DOUBLE_EQ(seen, 3.0);
-    EXPECT_DOUBLE_EQ(platform::Clock::monotonic() - start, 10.0);
+    // The clock is seconds since the machine started: a difference of two readings carries the
+    // rounding of numbers that large (about 1e-12 after a few hours), not of 3 and 10.
+    EXPECT_NEAR(seen, 3.0, 1e-9);
+    EXPECT_NEAR(platform::Clock::monotonic() - start, 10.0, 1e-9);
 }
 
 TEST_F(MainLoopTest, CancelledTaskNeverRuns) {
