@@ -106,23 +106,7 @@ const fs::path& firstLaunchHome() {
 
 // The two chapters of the sample comic asked for from its chooser, then the comic's download
 // screen with its chapters.
-const std::string kAskForTwoChapters = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
-settle
-tap 下载
-settle
-await 来源：漫画岛
-tap 第5话
-tap 第6话
-wait 0.3
-tap 开始下载
-wait 0.3
-tap 确定
-settle
-back
-settle
-back
-settle
-)";
+const std::string kAskForTwoChapters = apptest::askForChapters({"第5话", "第6话"});
 
 const std::string kComicDownloadScreen = R"(tap 书架
 settle

@@ -1,5 +1,6 @@
 #pragma once
 // Script lines that bring the program to its book city, for the tests that run the program itself.
+#include <initializer_list>
 #include <string>
 
 namespace apptest {
@@ -37,5 +38,13 @@ tap #1003
 settle
 await 读者001
 )";
+
+// The sample comic's chapters asked for from its chooser (its 下载 button on the detail page), the
+// queued message confirmed, then back on the screen the link was opened from.
+inline std::string askForChapters(std::initializer_list<const char*> chapters) {
+    std::string script = "link lumbrel://?bigBookId=10001&source=lumbrelWidget\nsettle\ntap 下载\nsettle\nawait 来源：漫画岛\n";
+    for (const char* chapter : chapters) script += std::string("tap ") + chapter + "\n";
+    return script + "wait 0.3\ntap 开始下载\nwait 0.3\ntap 确定\nsettle\nback\nsettle\nback\nsettle\n";
+}
 
 }  // namespace apptest

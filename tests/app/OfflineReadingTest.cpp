@@ -34,21 +34,7 @@ protected:
 };
 
 // The sample comic's first chapter downloaded from its detail page, seen finished on the shelf.
-const std::string kDownloadFirstChapter = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
-settle
-tap 下载
-settle
-tap 第1话
-wait 0.3
-tap 开始下载
-wait 0.3
-tap 确定
-settle
-back
-settle
-back
-settle
-tap 书架
+const std::string kDownloadFirstChapter = apptest::askForChapters({"第1话"}) + R"(tap 书架
 settle
 tap 下载
 settle
