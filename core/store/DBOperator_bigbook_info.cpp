@@ -10,6 +10,10 @@ namespace {
 
 long long leadingOf(const std::optional<std::string>& text) { return text ? leadingInteger(*text) : 0; }
 
+// The history write's name for a comic not read yet, and its place among the written values.
+constexpr const char* kUnread = "未看";
+constexpr std::ptrdiff_t kUnreadSlot = 13;
+
 bool rowExists(long long bigBookId) {
     auto n = dbop::count("select count(*) from bigbook_info where bigbook_id=?", {bigBookId});
     return n && *n != 0;
@@ -79,22 +83,30 @@ bool DBOperator_bigbook_info::updateHistoryBigBookInfo(const BigBook& b, const s
             textOrNullMarker(b.bigbook_author), textOrNullMarker(b.bigbook_name), textOrNullMarker(b.coverurl),
             SqlValue(b.bigbook_brief), textOrNullMarker(b.key_name), textOrNullMarker(b.subject_name),
             b.discusscount, b.gradescore, static_cast<long long>(b.iscollected), static_cast<long long>(b.ishistory),
-            textOrNullMarker(b.updatedate), readBookId, b.updatecount, std::string("未看"),
+            textOrNullMarker(b.updatedate), readBookId, b.updatecount, std::string(kUnread),
             textOrNullMarker(updateName), b.communitysectionid,
         };
+        // "未看" says that nothing was read: it is written only while the row names no chapter and
+        // the comic has no last read chapter (a row without a name then shows that one on the
+        // shelf). A write made when a chapter is tapped, a comic collected or a station chosen
+        // never undoes the reading stored before it, whether or not the new chapter ever shows.
+        values.insert(values.begin() + kUnreadSlot, SqlValue(id));
         if (rowExists(id)) {
             values.emplace_back(id);
             return update("update bigbook_info set bigbook_author=?,bigbook_name=?,coverurl=?,bigbook_brief=?,"
                           "key_name=?,subject_name=?,discusscount=?, gradescore=?, iscollected=?,ishistory=?, "
-                          "updatetime=?, read_bookid=?, updatecount=? ,readpart_name=?,update_part_name=?,"
-                          "communitysectionid=? where bigbook_id=?",
+                          "updatetime=?, read_bookid=?, updatecount=? ,readpart_name=case "
+                          "when ifnull(readpart_name,'')<>'' then readpart_name "
+                          "when exists(select 1 from bigbook_readpart where bigbook_id=?) then readpart_name "
+                          "else ? end,update_part_name=?,communitysectionid=? where bigbook_id=?",
                           values);
         }
         values.insert(values.begin(), id);
         return update("insert into bigbook_info(bigbook_id,bigbook_author,bigbook_name,coverurl,bigbook_brief,"
                       "key_name,subject_name,discusscount,gradescore,iscollected,ishistory,updatetime,read_bookid,"
                       "updatecount,readpart_name,update_part_name,communitysectionid) values (?, ?, ?, ?, ?, ?, ?, "
-                      "?, ?, ?,?,?, ?, ?, ?, ?, ?)",
+                      "?, ?, ?,?,?, ?, ?, case when exists(select 1 from bigbook_readpart where bigbook_id=?) "
+                      "then NULL else ? end, ?, ?)",
                       values);
     });
 }

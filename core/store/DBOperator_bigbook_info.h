@@ -13,8 +13,9 @@ public:
     // Whole-row insert or update from the model (update_part_name and readpart_name untouched).
     // False when the model names no comic.
     static bool tryUpdateBigBookInfo(const BigBook& book);
-    // Insert or update of the history row: readpart_name "未看", update_part_name the given text,
-    // read_bookid the model's when `isHistory`, else `bookId`.
+    // Insert or update of the history row: update_part_name the given text, read_bookid the model's
+    // when `isHistory`, else `bookId`; readpart_name "未看" only for a comic with no chapter read (a
+    // name stored before, or a last read chapter, stays).
     static bool updateHistoryBigBookInfo(const BigBook& book, const std::optional<std::string>& withUpdateName,
                                          long long bookId, bool andIsHistory);
     // The full row dictionary (24 entries), or nothing when there is no row.

@@ -112,13 +112,67 @@ TEST_F(DBOperatorBigbookInfoTest, HistoryRowWriteMarksUnreadAndChoosesTheStation
         EXPECT_EQ((*row)["ranking"], 0);  // not written by the history write
         EXPECT_FALSE(DBOperator_bigbook_info::queryNeedShowDanmuWithBigBookId(*b.bigbook_id));
     }
-    // The update branch replaces the chapter name with "未看" again and keeps other columns.
+    // The update branch writes the history columns and keeps the others.
     ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(1)));
-    ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryLastReadPartNameWithBigBookId(1, "第2话"));
     ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryBigBookInfo(comic(1), "x", 9, false));
     auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(1);
-    EXPECT_EQ((*row)["readpart_name"], "未看");
+    EXPECT_EQ((*row)["update_part_name"], "x");
     EXPECT_EQ((*row)["ranking"], 12);
+}
+
+// "未看" means that nothing was read: the history write (a chapter tapped whether or not it ever
+// shows, a comic collected) names a comic so only when no chapter read is stored for it.
+TEST_F(DBOperatorBigbookInfoTest, HistoryRowWriteKeepsTheChapterReadBefore) {
+    struct Case {
+        const char* what;
+        bool rowBefore;                         // a row exists before the write
+        std::optional<std::string> nameBefore;  // its readpart_name (nothing: NULL)
+        std::optional<std::string> lastRead;    // the comic's last read chapter
+        std::string stored;                     // readpart_name after the write ("" for NULL or empty)
+        std::string shelf;                      // what the history list names
+    };
+    const std::vector<Case> cases = {
+        {"a new row of a comic never read", false, std::nullopt, std::nullopt, "未看", "未看"},
+        {"a new row of a comic with a last read chapter", false, std::nullopt, "第5话", "", "第5话"},
+        {"a row read to 第2话", true, "第2话", std::nullopt, "第2话", "第2话"},
+        {"a row read to 第2话 with its last read chapter", true, "第2话", "第2话", "第2话", "第2话"},
+        {"a row marked not read", true, "未看", std::nullopt, "未看", "未看"},
+        {"a row without a name, nothing read", true, std::nullopt, std::nullopt, "未看", "未看"},
+        {"a row with an empty name, nothing read", true, std::string(), std::nullopt, "未看", "未看"},
+        {"a row without a name and a last read chapter", true, std::nullopt, "第7话", "", "第7话"},
+        {"a row with an empty name and a last read chapter", true, std::string(), "第6话", "", "第6话"},
+    };
+    long long id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        if (c.rowBefore) {
+            ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(id)));
+            if (c.nameBefore)
+                ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryLastReadPartNameWithBigBookId(id, *c.nameBefore));
+        }
+        if (c.lastRead) {
+            BookPart part;
+            part.part_id = "3";
+            part.partName = c.lastRead;
+            ASSERT_TRUE(DBOperator_bigbook_readpart::tryUpdateBigBookReadPartInfo(part, id, 900));
+        }
+        BigBook b = comic(id);
+        b.ishistory = true;
+        ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryBigBookInfo(b, "最近更新：第24话", 900, false));
+        const auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(id);
+        ASSERT_TRUE(row);
+        EXPECT_EQ((*row)["readpart_name"], c.stored);
+        EXPECT_EQ((*row)["update_part_name"], "最近更新：第24话");
+        EXPECT_EQ((*row)["read_bookid"], 900);
+        bool listed = false;
+        for (const auto& shelfRow : DBOperator_bigbook_info::getCollectedBigBooks(true)) {
+            if (shelfRow["bigbook_id"] != std::to_string(id)) continue;
+            listed = true;
+            EXPECT_EQ(shelfRow["readpart_name"], c.shelf);
+        }
+        EXPECT_TRUE(listed);
+    }
 }
 
 TEST_F(DBOperatorBigbookInfoTest, CollectAnswers) {
