@@ -16,6 +16,10 @@ public:
     std::optional<std::string> partUrl;
     std::optional<std::string> partVersion;  // set by callers
     long long finishedPage = 0;              // set by the download table
+    // Set by the reading: `totalpage` is a 1 standing in for a count not known (no page list at
+    // hand, or a chapter far from the one read), so that the chapter takes one page's place. No
+    // screen shows it as the chapter's count. Never stored.
+    bool totalpageStandsIn = false;
 
     // A chapter from one entry of a chapter list (or a stored last read chapter). An absent or
     // empty dictionary gives a chapter whose texts are absent and whose numbers are 0.

@@ -198,11 +198,16 @@ std::optional<long long> ReaderSetupPanel::sliderPage() const {
     return page;
 }
 
+std::string ReaderSetupPanel::pageText(long long page) const {
+    const auto* part = bookInfo && bookInfo->currentBookPart ? bookInfo->currentBookPart.get() : nullptr;
+    if (!part || part->totalpageStandsIn || part->totalpage <= 0) return "";
+    return std::to_string(page) + "/" + std::to_string(part->totalpage);
+}
+
 void ReaderSetupPanel::showPageLabel(long long page) {
     auto label = pageLabel();
     if (!label) return;
-    const long long total = bookInfo && bookInfo->currentBookPart ? bookInfo->currentBookPart->totalpage : 0;
-    label->setText(std::to_string(page) + "/" + std::to_string(total));
+    label->setText(pageText(page));
 }
 
 void ReaderSetupPanel::pageSliderValueChanged() {
@@ -219,7 +224,7 @@ void ReaderSetupPanel::pageSliderReleased() {
 void ReaderSetupPanel::refreshPageAndGrid() {
     const long long page = bookInfo ? bookInfo->currentPageNumber : 0;
     const long long total = bookInfo && bookInfo->currentBookPart ? bookInfo->currentBookPart->totalpage : 0;
-    if (auto label = pageLabel()) label->setText(std::to_string(page) + "/" + std::to_string(total));
+    if (auto label = pageLabel()) label->setText(pageText(page));
     if (auto slider = pageSlider()) {
         slider->setMaximumValue(static_cast<double>(total));
         slider->setMinimumValue(1);

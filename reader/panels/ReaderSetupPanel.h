@@ -93,4 +93,6 @@ protected:
 private:
     std::optional<long long> sliderPage() const;
     void showPageLabel(long long page);
+    // "page/count" of the current chapter; empty while its count is not known (no count made up).
+    std::string pageText(long long page) const;
 };

@@ -350,14 +350,21 @@ void DevavevReaderVC::showArrivedList(CurrentBookReadManager& m, const std::shar
     // A list of a chapter that is not in this reading's list changes nothing on screen.
     const auto chapter = listedChapter(andCompletedBookPart);
     if (!chapter) return;
+    // The chapter's count is known from here on, also when it equals the 1 that stood in for it.
+    const bool countKnownNow =
+        andNewPages > 0 && (chapter->totalpageStandsIn || andCompletedBookPart->totalpageStandsIn);
+    if (andNewPages > 0) {
+        chapter->totalpageStandsIn = false;
+        andCompletedBookPart->totalpageStandsIn = false;
+    }
     if (andPagesChange) {
         const long long section = m.indexPathSectionWithBookPart(*chapter);
         chapter->totalpage = andNewPages;
         if (andCompletedBookPart != chapter) andCompletedBookPart->totalpage = andNewPages;
         if (portraintReader) portraintReader->changeItemCountInfoWithSection(section, andNewPages);
         else if (auto strip = stepReader()) strip->changeItemCountInfoWithSection(section, andNewPages);
-        if (bookReaderInfoView) bookReaderInfoView->refreshBookReaderInfoView();
     }
+    if ((andPagesChange || countKnownNow) && bookReaderInfoView) bookReaderInfoView->refreshBookReaderInfoView();
     // Only the cells still waiting for a source get a fresh model.
     if (portraintReader) {
         for (const auto& cell : portraintReader->visibleCells()) {

@@ -119,11 +119,16 @@ void CurrentBookReadManager::collectBookPagesInfo() {
         const auto pageRows = chapter ? finished.find(*chapter) : finished.end();
         if (pageRows != finished.end()) {
             part.totalpage = pageRows->second > 0 ? pageRows->second : 1;
+            part.totalpageStandsIn = false;
         } else if (listed[i] > 0) {
             part.totalpage = listed[i];
+            part.totalpageStandsIn = false;
         } else {
             bookInfo_->pureLocalReader = false;
-            if (part.totalpage <= 0) part.totalpage = 1;
+            if (part.totalpage <= 0) {
+                part.totalpage = 1;
+                part.totalpageStandsIn = true;
+            }
         }
         if (!(part.partsize > 0)) part.partsize = kDefaultPartSize;
         bookInfo_->sumTotalPages += part.totalpage;

@@ -11,12 +11,14 @@ bool CurrentBookReadManager::needDownloadImageUrlsWithBookPart(const std::shared
     auto d = delegate.lock();
     if (isFinished(*part)) {
         const auto count = static_cast<long long>(pageFileNames(*part).size());
-        if (count > 0 && count != part->totalpage && d) d->currentManager(*this, part, true, count, std::nullopt);
+        if (count > 0 && (count != part->totalpage || part->totalpageStandsIn) && d)
+            d->currentManager(*this, part, true, count, std::nullopt);
         return false;
     }
     if (auto pages = cachedPageList(*part)) {
         const auto count = static_cast<long long>(pages->size());
-        if (count != part->totalpage && d) d->currentManager(*this, part, true, count, std::nullopt);
+        if ((count != part->totalpage || part->totalpageStandsIn) && d)
+            d->currentManager(*this, part, true, count, std::nullopt);
         return false;
     }
     return true;

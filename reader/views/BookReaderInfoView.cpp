@@ -119,8 +119,9 @@ void BookReaderInfoView::setXibImage() {
 
 std::string BookReaderInfoView::statusText(const std::string& partName, long long page, long long totalPages,
                                            const std::string& time, const std::string& networkStates) {
-    const std::string pages = std::to_string(page) + "/" + std::to_string(totalPages);
-    const std::string rest = " " + pages + " " + time + " " + networkText(networkStates);
+    // Without a page count (no page list known) there is no page text: no count is made up.
+    const std::string pages = totalPages > 0 ? " " + std::to_string(page) + "/" + std::to_string(totalPages) : "";
+    const std::string rest = pages + " " + time + " " + networkText(networkStates);
     return looksNumbered(partName) ? "第" + partName + "章" + rest : partName + rest;
 }
 
@@ -128,7 +129,7 @@ void BookReaderInfoView::refreshBookReaderInfoView() {
     auto& info = CurrentBookReadManager::shareCurrentBookReadManager().bookInfo();
     const auto& part = info.currentBookPart;
     const std::string name = part && part->partName ? *part->partName : std::string();
-    const long long total = part ? part->totalpage : 0;
+    const long long total = part && !part->totalpageStandsIn ? part->totalpage : 0;
     const std::string text =
         statusText(name, info.currentPageNumber, total, Tool::bookReadSetDateString(), Tool::getNetWorkStates());
 

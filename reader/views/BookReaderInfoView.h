@@ -23,7 +23,8 @@ public:
     static std::shared_ptr<BookReaderInfoView> createWithXib();
     BookReaderInfoView();
 
-    // The label's text from the chapter name, the page, the time of day and the network kind.
+    // The label's text from the chapter name, the page, the time of day and the network kind; with
+    // no page count (0) it has no page text.
     static std::string statusText(const std::string& partName, long long page, long long totalPages,
                                   const std::string& time, const std::string& networkStates);
 

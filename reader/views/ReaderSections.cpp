@@ -117,7 +117,10 @@ std::vector<long long> ReaderSections::reduceFarChapters(CurrentBookInfo& bookIn
             bookInfo.sumTotalPages += 1;
             continue;
         }
-        if (!isNear(part->part_id.value_or(""))) part->totalpage = 1;
+        if (!isNear(part->part_id.value_or(""))) {
+            part->totalpage = 1;
+            part->totalpageStandsIn = true;
+        }
         bookInfo.sumTotalPages += part->totalpage;
         counts.push_back(part->totalpage);
     }

@@ -129,4 +129,52 @@ quit
     EXPECT_TRUE(online.exitedWith(0)) << online.seen;
 }
 
+// A chapter whose page list never came (far from the chapter read, never downloaded nor opened),
+// chosen offline from the reader's own chapter grid: its page list can't come, so the strip and the
+// panel name the chapter without a page count; a chapter whose list is at hand keeps its count.
+TEST_F(OfflineReading, AChapterWhosePagesNeverCameShowsNoPageCount) {
+    const ProgramRun first = runScript("first", kFirstLaunch + R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
+settle
+await 逆序
+tap 逆序
+settle
+await 第2话
+tap 第2话
+settle
+await ~第2话 1/
+back
+settle
+quit
+)");
+    ASSERT_TRUE(first.exitedWith(0)) << first.seen;
+
+    const ProgramRun offline = runScript("offline", kLaterLaunch + R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
+settle
+await 继续阅读
+tap 继续阅读
+settle
+await ~第2话 1/
+tap 187 333
+settle
+await @bookread_downpartlist_img
+tap @bookread_downpartlist_img
+settle
+await 第6话
+tap 第6话
+settle
+await ~第6话
+await ~离线
+timeout 3
+await-gone ~第6话 1/
+await-gone ~1/1
+tap 187 333
+settle
+await 左手模式
+await-gone ~1/
+timeout 20
+quit
+)", {"--offline"});
+    EXPECT_TRUE(offline.exitedWith(0)) << offline.seen;
+}
+
 }  // namespace

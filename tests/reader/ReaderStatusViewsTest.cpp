@@ -106,6 +106,9 @@ TEST_F(ReaderStatusViewsTest, TheStatusTextNamesNumberedChaptersAndTheNetworkKin
         {"第5话", 4, 8, "08:00", "WIFI", "第5话 4/8 08:00 wifi"},
         {"5话", 4, 8, "08:00", "WIFI", "5话 4/8 08:00 wifi"},
         {"", 1, 1, "08:00", "WIFI", " 1/1 08:00 wifi"},
+        // No page count known: no page text.
+        {"第6话", 1, 0, "08:00", "unkonwnNetType", "第6话 08:00 离线"},
+        {"12", 1, 0, "08:00", "WIFI", "第12章 08:00 wifi"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BookReaderInfoView::statusText(c.name, c.page, c.total, c.time, c.network), c.text) << c.name;
