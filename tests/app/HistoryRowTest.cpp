@@ -12,7 +12,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 
-namespace {
+namespace history_row_test {
 
 namespace fs = std::filesystem;
 using testsupport::ProgramRun;
@@ -84,4 +84,4 @@ quit
     }
 }
 
-}  // namespace
+}  // namespace history_row_test
