@@ -1,7 +1,8 @@
 // Rows of the failure table for reading and collecting: the reading record with the shelf's history
 // row, and the detail page's 收藏. A comic read to 第2话 names that chapter in 书架 → 历史 (with the
-// row's action button) after any chapter that could not be shown; collecting is decided by what the
-// device stores, the server's copy being sent and not waited for.
+// row's action button) after any chapter that could not be shown or stored, and a chapter whose page
+// list never came is shown without a page count; collecting is decided by what the device stores,
+// the server's copy being sent and not waited for.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,32 @@ settle
 await 星辰传说
 )" + kComicPage + "await @comicDetail_collectBt_hl\n";
 
+// The reader opened on 第2话 (its pages at hand), then 第6话 chosen from the reader's own chapter
+// grid: its page list never came and can't come now, so the status strip, and the panel's page
+// label once the panel is opened again, name the chapter without a page count.
+const std::string kFarChapterFromTheGrid = kComicPage + R"(tap 继续阅读
+settle
+await ~第2话 1/
+tap 187 333
+settle
+await @bookread_downpartlist_img
+tap @bookread_downpartlist_img
+settle
+await 第6话
+tap 第6话
+settle
+await ~第6话
+await ~离线
+timeout 3
+await-gone ~第6话 1/
+await-gone ~1/1
+tap 187 333
+settle
+await 左手模式
+await-gone ~1/
+timeout 20
+)";
+
 [[maybe_unused]] const bool registered = apptest::addFailureRows({
     {"reading_a_chapter_offline", "a chapter never downloaded tapped after reading to 第2话", Failure::NoNetwork,
      kReadToChapter2, kComicPage + kOldestFirst + chapterThatFails("第10话"), kHistoryShowsChapter2, nullptr,
@@ -71,6 +98,9 @@ await 星辰传说
     {"reading_a_chapter_refused", "a chapter never opened tapped after reading to 第2话", Failure::Refused,
      kReadToChapter2, "server refuse comicsread_v3\n" + kComicPage + chapterThatFails("第23话"),
      kHistoryShowsChapter2, nullptr, historyRowNamesChapter2},
+    {"reading_a_far_chapter_offline", "a chapter whose pages never came chosen in the reader's grid",
+     Failure::NoNetwork, kReadToChapter2, kFarChapterFromTheGrid, kHistoryShowsChapter2, nullptr,
+     historyRowNamesChapter2},
     {"reading_a_chapter_no_room", "a chapter never opened tapped after reading to 第2话", Failure::NoRoom,
      kReadToChapter2, kComicPage + "await 第23话\ntap 第23话\nsettle\nawait ~第23话 1/\n", kHistoryShowsChapter2,
      nullptr, historyRowNamesChapter2},
