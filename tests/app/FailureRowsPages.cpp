@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -107,15 +108,19 @@ const std::string kTipSeen = kComic + "tap 开始阅读\nsettle\nawait @danmu_ti
 // list is in (the pictures may still be on their way, or failed and their message showing).
 const std::string kChapter22 = kComic + "await 第22话\ntap 第22话\ntimeout 30\nawait ~第22话 1/13\n";
 
-// A page turn to the right.
-const std::string kNextPage = "tap 340 333\nsettle\n";
+// Page turns of chapter 22 by taps at x (340 turns right, 35 left), each until the page named shows.
+std::string pageTurns(const std::string& x, std::initializer_list<int> pages) {
+    std::string script;
+    for (int page : pages) script += "tap " + x + " 333\nawait ~第22话 " + std::to_string(page) + "/13\n";
+    return script;
+}
 
 const bool registered = apptest::addFailureRows({
     {"reading_a_new_chapter_with_no_room", "reading a chapter not read before", apptest::Failure::NoRoom,
      kTipSeen,
      // The first page, then the next: each shows its picture though neither the page list nor the
      // pictures can be stored.
-     kChapter22 + "shot reading_no_room_first_page\n" + kNextPage + "await ~第22话 2/13\n",
+     kChapter22 + "shot reading_no_room_first_page\n" + pageTurns("340", {2}),
      kChapter22 + "shot reading_no_room_next_start\n",
      [](const ProgramRun& run, const fs::path&) {
          EXPECT_NE(run.seen.find("key-value store: writing a row failed"), std::string::npos) << run.seen;
@@ -145,12 +150,16 @@ const bool registered = apptest::addFailureRows({
      {}},
     {"reading_with_the_server_refusing_the_pictures", "reading a chapter", apptest::Failure::Refused,
      kTipSeen,
-     // Every picture refused: the page offers its "刷新", which shows it once the server sends it.
-     "server refuse /images/page/\n" + kChapter22 +
-         "await 图片下载失败，请刷新\nsettle\nshot reading_refused_failed\nserver refuse off\ntap 刷新\nsettle\n",
+     // Every picture refused: the page offers its "刷新". Once the server sends pictures again, a
+     // page the reader makes anew shows its picture: the pages turned to beyond the reader's window
+     // of pages, and the first page when turned back to.
+     "server refuse /images/page/\n" + kChapter22 + "await 图片下载失败，请刷新\nsettle\nshot reading_refused_failed\n" +
+         "server refuse off\n" + pageTurns("340", {2, 3, 4, 5}) + "settle\nshot reading_refused_page_5\n" +
+         pageTurns("35", {4, 3, 2, 1}) + "settle\n",
      "",
      [](const ProgramRun& run, const fs::path&) {
          expectRefreshOffered(run, "reading_refused_failed");
+         expectPicture(run, "reading_refused_page_5");
          expectPicture(run, "reading_with_the_server_refusing_the_pictures");
      },
      {}},
