@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "app/HomeLock.h"
+#include "tests/app/SmallDisk.h"
 #include "platform/crypto/RsaKeyPair.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tests/support/ChildEnvironment.h"
@@ -252,31 +253,6 @@ TEST_F(ProgramOnAHome, AFailedCommandIsListedAtTheEndAndTheStatusIsOne) {
     EXPECT_EQ(out.find("online api host"), std::string::npos) << out;
 }
 
-// A small tmpfs mounted with the given options for one test, unmounted after it; where mounting is
-// not allowed, nothing is mounted and why() says so.
-class MountedPlace {
-public:
-    MountedPlace(const fs::path& at, const std::string& options, unsigned long flags = 0) : path_(at) {
-        fs::create_directories(at);
-        if (::mount("tmpfs", at.c_str(), "tmpfs", flags, options.c_str()) != 0)
-            why_ = std::string("mounting a small file system is not allowed here: ") + std::strerror(errno);
-        else
-            mounted_ = true;
-    }
-    ~MountedPlace() {
-        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-    }
-    MountedPlace(const MountedPlace&) = delete;
-    MountedPlace& operator=(const MountedPlace&) = delete;
-    bool mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
-
-private:
-    fs::path path_;
-    bool mounted_ = false;
-    std::string why_;
-};
-
 // What the system says to a folder made in one of the kernel's own (its words differ with the
 // user), and a line's end.
 std::string kernelRefusal(const std::string& folder) {
@@ -330,18 +306,20 @@ TEST_F(ProgramOnAHome, WhatARunNeedsIsCheckedBeforeStartUpAndARefusalSaysWhy) {
     // A read-only file system, and one with no room left, where the trial makes nothing it keeps.
     const std::string readOnly = (home.path() / "read-only").string();
     const std::string full = (home.path() / "full").string();
-    const MountedPlace readOnlyPlace(readOnly, "size=64k", MS_RDONLY);
-    const MountedPlace fullPlace(full, "size=64k");
-    if (readOnlyPlace.mounted() && fullPlace.mounted()) {
+    apptest::SmallDisk readOnlyDisk(readOnly, "64k");
+    apptest::SmallDisk fullDisk(full, "64k");
+    const bool readOnlyMounted =
+        readOnlyDisk.mounted() && ::mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (readOnlyMounted && fullDisk.mounted()) {
         fs::create_directory(full + "/shots");
-        std::ofstream(full + "/filler") << std::string(256 * 1024, 'x');
+        fullDisk.leaveFree(0);
         cases.push_back({{"--console", "--screenshots", readOnly}, shotsRefused + readOnly + " can't be written: Read-only file system\n"});
         cases.push_back({{"--console", "--screenshots", readOnly + "/shots"},
                          shotsRefused + readOnly + "/shots can't be made: Read-only file system\n"});
         cases.push_back({{"--console", "--screenshots", full + "/shots"},
                          shotsRefused + full + "/shots can't be written: No space left on device\n"});
     } else {
-        std::cout << "[rows left out] " << readOnlyPlace.why() << fullPlace.why() << "\n";
+        std::cout << "[rows left out] a small file system: " << readOnlyDisk.why() << fullDisk.why() << "\n";
     }
     for (const auto& c : cases) {
         std::string line;
@@ -359,7 +337,7 @@ TEST_F(ProgramOnAHome, WhatARunNeedsIsCheckedBeforeStartUpAndARefusalSaysWhy) {
     }
     // The trials left nothing behind.
     EXPECT_FALSE(fs::exists(nowhere));
-    if (fullPlace.mounted()) EXPECT_TRUE(fs::is_empty(full + "/shots"));
+    if (fullDisk.mounted()) EXPECT_TRUE(fs::is_empty(full + "/shots"));
 }
 
 // Ctrl-C ends the program with status 130, saying it was interrupted and what stays: the
