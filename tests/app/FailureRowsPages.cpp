@@ -120,7 +120,7 @@ const bool registered = apptest::addFailureRows({
      kTipSeen,
      // The first page, then the next: each shows its picture though neither the page list nor the
      // pictures can be stored.
-     kChapter22 + "shot reading_no_room_first_page\n" + pageTurns("340", {2}),
+     kChapter22 + "shot reading_no_room_first_page\n" + pageTurns("340", {2}) + "settle\n",
      kChapter22 + "shot reading_no_room_next_start\n",
      [](const ProgramRun& run, const fs::path&) {
          EXPECT_NE(run.seen.find("key-value store: writing a row failed"), std::string::npos) << run.seen;
