@@ -53,7 +53,7 @@ TEST(HomeLock, ALockLeftByAnEndedProgramIsTakenOver) {
 }
 
 // The process id finds no room (a file-size limit cuts the line after a few bytes, as a full disk
-// would): the lock is held all the same, with the file left empty rather than holding a piece of
+// would): the lock is held all the same, with the file left empty rather than holding a part of
 // the line, and a second holder is refused.
 TEST(HomeLock, ALockWhoseProcessIdCanNotBeWrittenIsHeldWithItsFileEmpty) {
     testsupport::TempDir home;
