@@ -5,6 +5,7 @@
 #include "core/store/BookPart.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_source_info.h"
+#include "core/store/DBOperator_part_download_table.h"
 #include "core/store/DBOperator_read_history.h"
 #include "core/util/ValuePath.h"
 #include "library/download/DEradazCommon.h"
@@ -28,25 +29,26 @@ void VDownloadTableViewController::onTapOperDownloadTask(VDownloadDetailCell& ce
     part.partVersion = std::make_shared<const std::string>(cell.partVersion.empty() ? "1" : cell.partVersion);
 
     auto& manager = DEradazManager::getInstance();
+    const int before = storedStatus(partId);
     switch (status) {
         case PartDownloadStatus::Queued:
             manager.pauseUrlsDownloadByBookID(bookId, partId);
-            row->status = PartDownloadStatus::PausedBeforeList;
+            showOperationResult(*row, before, PartDownloadStatus::PausedBeforeList);
             break;
         case PartDownloadStatus::PausedBeforeList:
         case PartDownloadStatus::ListFailed:
             manager.downloadPartsByBookID(bookId, {part});
-            row->status = PartDownloadStatus::Queued;
+            showOperationResult(*row, before, PartDownloadStatus::Queued);
             break;
         case PartDownloadStatus::Downloading:
             manager.pauseTasksByBookID(bookId, partId);
-            row->status = PartDownloadStatus::Paused;
+            showOperationResult(*row, before, PartDownloadStatus::Paused);
             break;
         case PartDownloadStatus::Paused:
         case PartDownloadStatus::EndedWithFailures:
             manager.resumeTasksByBookID(bookId, part);
             manager.retryTasksByBookID(bookId, partId);
-            row->status = PartDownloadStatus::Downloading;
+            showOperationResult(*row, before, PartDownloadStatus::Downloading);
             break;
         case PartDownloadStatus::Finished:
             jumpToBookReaderWithCell(cell);
@@ -78,6 +80,20 @@ void VDownloadTableViewController::jumpToBookReaderWithCell(const VDownloadDetai
     const auto lastUpdatePartName = DBOperator_bigbook_info::queryUpdatePartNameWithBigBookId(bigBookId);
     PushHelper::push2BookReaderWithNav(shared_from_this(), std::to_string(bigBookId), std::to_string(bookID_), bookName_,
                                        part, page, true, true, part.partVersion, std::nullopt, lastUpdatePartName);
+}
+
+int VDownloadTableViewController::storedStatus(long long partId) const {
+    auto parts = DBOperator_part_download_table::queryDownloadPartsByBookID(bookID_);
+    std::erase_if(parts, [partId](const DPartModel& part) { return part.partID != partId; });
+    if (parts.empty()) return -1;
+    DEradazManager::getInstance().showUnrecordedEnds(parts);
+    return parts.front().status;
+}
+
+void VDownloadTableViewController::showOperationResult(DPartModel& row, int before, int changed) const {
+    const int after = storedStatus(row.partID);
+    // Nothing stored: the chapter is as it was, and so is its row, as the tables hold it.
+    row.status = after == before && after != changed && after >= 0 ? after : changed;
 }
 
 std::string VDownloadTableViewController::partKey(const DPartModel& part) const {
