@@ -82,12 +82,17 @@ void VDownloadTableViewController::jumpToBookReaderWithCell(const VDownloadDetai
                                        part, page, true, true, part.partVersion, std::nullopt, lastUpdatePartName);
 }
 
-int VDownloadTableViewController::storedStatus(long long partId) const {
+std::optional<DPartModel> VDownloadTableViewController::storedRow(long long partId) const {
     auto parts = DBOperator_part_download_table::queryDownloadPartsByBookID(bookID_);
     std::erase_if(parts, [partId](const DPartModel& part) { return part.partID != partId; });
-    if (parts.empty()) return -1;
+    if (parts.empty()) return std::nullopt;
     DEradazManager::getInstance().showUnrecordedEnds(parts);
-    return parts.front().status;
+    return parts.front();
+}
+
+int VDownloadTableViewController::storedStatus(long long partId) const {
+    const auto row = storedRow(partId);
+    return row ? row->status : -1;
 }
 
 void VDownloadTableViewController::showOperationResult(DPartModel& row, int before, int changed) const {
@@ -158,6 +163,9 @@ void VDownloadTableViewController::onPageSuccess(const platform::Notification& n
     const long long chapter = (*fields)[1];
     for (const auto& row : downloadDataArr_) {
         if (row->bookID != book || row->partID != chapter) continue;
+        // The page count is the stored page list's: a row read before its chapter's list was
+        // stored holds the count the chapter list gave when it was queued.
+        if (auto stored = storedRow(chapter); stored && stored->totalPage > 0) row->totalPage = stored->totalPage;
         row->finishPage = std::min(row->finishPage + 1, row->totalPage);
         if (row->finishPage == row->totalPage) row->status = PartDownloadStatus::Finished;
         if (auto cell = cellForPartID(row->partID)) configCell(*cell, row);
