@@ -111,6 +111,7 @@ const bool registered = apptest::addFailureRows({
          expectPicture(run, "第18话", "vdetail_cellbg_red");
          expectPicture(run, "第5话", "vdetail_cellbg_orange");
          EXPECT_TRUE(treeShows(run, "全选")) << apptest::lastTree(run);
+         EXPECT_EQ(apptest::lastTree(run).find("添加下载任务成功"), std::string::npos) << apptest::lastTree(run);
      },
      [](const ProgramRun& run, const std::filesystem::path&) {
          EXPECT_TRUE(treeShows(run, "全部(2)")) << apptest::lastTree(run);
@@ -119,11 +120,12 @@ const bool registered = apptest::addFailureRows({
          EXPECT_EQ(shownFor(run, "第5话").value_or(Shown{}).count, "15/15") << run.seen;
      }},
 
-    // A paused chapter's row tapped on a full disk: nothing can be set going, so the row stays
-    // paused with the pages it has; the next start shows it so, and a tap then finishes it.
+    // A paused chapter's row tapped on a full disk: its pages can't be stored, so the row ends
+    // failed with the pages it has; the next start shows it paused as stored, and a tap then
+    // finishes it.
     {"download_paused_row_no_room", "a paused chapter's row tapped on the comic's download screen", Failure::NoRoom,
      kSecondChapterPaused,
-     downloadScreen(2) + "settle\n" + kTapSecondRowButton + "settle\ntree\nawait @shelf_pending\n",
+     downloadScreen(2) + "settle\n" + kTapSecondRowButton + "settle\nawait @shelf_pending\ntree\n",
      kPausedRowThenTapped, stillPaused, stillPaused},
 
     // The same tap with no network: the row's own message, the row as it was.
