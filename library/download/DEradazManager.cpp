@@ -188,13 +188,11 @@ std::vector<std::shared_ptr<DPageTask>> DEradazManager::pageDownloadingQueue() c
 
 // ---- queuing and hand-over ----
 
-std::vector<long long> DEradazManager::downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) {
-    std::vector<long long> queued;
-    if (parts.empty()) return queued;
-    if (!DBOperator_book_download_table::tryUpdateBookDownload(bookId)) return queued;
+void DEradazManager::downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) {
+    if (parts.empty()) return;
+    if (!DBOperator_book_download_table::tryUpdateBookDownload(bookId)) return;
     for (const auto& part : parts) {
         if (!DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(bookId, part)) continue;
-        queued.push_back(part.partID);
         auto textOrNull = [](const std::shared_ptr<const std::string>& text) {
             return text && !text->empty() ? *text : std::string("null");
         };
@@ -208,7 +206,6 @@ std::vector<long long> DEradazManager::downloadPartsByBookID(long long bookId, c
         queues_->urlReady.push_back(DUrlsTask::initWithInputInfo(input));
     }
     tryExecuteUrlsTask();
-    return queued;
 }
 
 void DEradazManager::tryExecuteUrlsTask() {

@@ -74,10 +74,8 @@ public:
     static long comicManagerMaxConcurrentCount();
 
     // Queues chapters: the book row, each chapter's row back to 0, one page-list task per chapter
-    // in list order; then hands over what the limit allows. Returns the ids of the chapters whose
-    // rows were stored, in list order: a chapter whose row could not be written (a full disk) is
-    // not queued, and none is when the book's row could not be written.
-    std::vector<long long> downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override;
+    // in list order; then hands over what the limit allows.
+    void downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override;
 
     // The rows as the lists show them: a chapter that ended failed while its status could not be
     // stored (a full disk) shows that failure for as long as its stored row is as it was then and

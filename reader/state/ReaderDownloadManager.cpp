@@ -7,7 +7,7 @@ namespace {
 // Answers while no download manager is registered: nothing to queue, pause or resume.
 class NoReaderDownloadManager : public ReaderDownloadManager {
 public:
-    std::vector<long long> downloadPartsByBookID(long long, const std::vector<DPartModel>&) override { return {}; }
+    void downloadPartsByBookID(long long, const std::vector<DPartModel>&) override {}
     void pauseAllDownloadTask() override {}
     void resumeAllDownloadTask() override {}
 };

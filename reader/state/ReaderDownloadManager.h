@@ -11,8 +11,7 @@ class ReaderDownloadManager {
 public:
     virtual ~ReaderDownloadManager() = default;
 
-    // The ids of the chapters whose download rows were stored (none without a manager).
-    virtual std::vector<long long> downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) = 0;
+    virtual void downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) = 0;
     virtual void pauseAllDownloadTask() = 0;
     virtual void resumeAllDownloadTask() = 0;
 

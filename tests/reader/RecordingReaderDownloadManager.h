@@ -15,12 +15,8 @@ public:
         std::vector<DPartModel> parts;
     };
 
-    // Records the call and answers as a manager that stored every chapter.
-    std::vector<long long> downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override {
+    void downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override {
         record({"downloadPartsByBookID", bookId, parts});
-        std::vector<long long> ids;
-        for (const auto& part : parts) ids.push_back(part.partID);
-        return ids;
     }
     void pauseAllDownloadTask() override { record({"pauseAllDownloadTask", 0, {}}); }
     void resumeAllDownloadTask() override { record({"resumeAllDownloadTask", 0, {}}); }

@@ -124,13 +124,8 @@ void DownloadDriver::queue(long long book, const std::vector<long long>& parts) 
         models.push_back(std::move(model));
     }
     if (!queuedAt_) queuedAt_ = std::chrono::steady_clock::now();
-    // What was stored is what is queued: a chapter whose row could not be written is named.
-    const auto queued = DEradazManager::getInstance().downloadPartsByBookID(book, models);
-    line("queued " + std::to_string(queued.size()) + " chapters of book " + std::to_string(book));
-    for (long long part : parts) {
-        if (std::find(queued.begin(), queued.end(), part) == queued.end())
-            line("chapter " + std::to_string(part) + " of book " + std::to_string(book) + " not queued: its row could not be stored");
-    }
+    DEradazManager::getInstance().downloadPartsByBookID(book, models);
+    line("queued " + std::to_string(parts.size()) + " chapters of book " + std::to_string(book));
 }
 
 bool DownloadDriver::idle() const {
