@@ -4,10 +4,13 @@
 // only for rows that were stored, keeps what could not be stored on offer, and the next start's
 // download screen shows what was stored; a failed download goes on at the next start or when its
 // row is tapped.
-#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
