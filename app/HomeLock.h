@@ -19,6 +19,8 @@ public:
     static std::unique_ptr<HomeLock> acquire(const std::filesystem::path& home, std::string& error);
 
     const std::filesystem::path& path() const { return lock_->path(); }
+    // Why the process id could not be written into the held lock file, or empty.
+    const std::string& idNotWritten() const { return lock_->idNotWritten(); }
 
 private:
     explicit HomeLock(std::unique_ptr<platform::FolderLock> lock) : lock_(std::move(lock)) {}

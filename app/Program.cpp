@@ -204,6 +204,9 @@ int Program::run(const ProgramOptions& options) {
     setUpGraphics();
     if (!setUpSamplePhotos(error)) printError(error);
     print("home", platform::HomeFolder::root().string() + (fresh ? " (emptied first)" : ""));
+    // The lock holds without the id in its file (a full disk): named like every file not written.
+    if (!lock->idNotWritten().empty())
+        print("not written", "the process id in " + lock->path().string() + " (" + lock->idNotWritten() + ")");
     print("resources", platform::Bundle::resourcesDir().string());
     printConfiguration();
     if (options.battery) platform::Device::setBatteryLevel(*options.battery);

@@ -18,6 +18,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextView.h"
@@ -49,6 +50,8 @@ void describe(const ui::View& view, int depth, std::string& out) {
     if (view.isHidden()) out += " hidden";
     if (shownAlpha(view) <= 0) out += " transparent";
     if (isSelectedView(view)) out += " selected";
+    // A switch's state is drawn, not written: the tree says it.
+    if (auto onOff = dynamic_cast<const ui::Switch*>(&view); onOff && onOff->isOn()) out += " on";
     // What an await finds a view by (its text, picture or tag) is marked where no one sees it.
     const bool findable = !visibleTextOf(view).empty() || !pictureNameOf(view).empty() || view.tag() != 0;
     if (findable && !view.isHidden() && shownAlpha(view) > 0 && !sightOf(view).problem.empty()) out += " unseen";

@@ -104,7 +104,11 @@ void SoftSetCell::doChangeToolDefaultBoolValue() {
     auto onOff = changeSwitch.lock();
     if (!model || !onOff) return;
     const bool on = onOff->isOn();
-    Tool::setUserDefaultsWithKey(model->toolKey, on);
+    // A choice the store could not keep (a full disk): the switch turns back to what is stored.
+    if (!Tool::setUserDefaultsWithKey(model->toolKey, on)) {
+        onOff->setOn(Tool::getUserDefaultsBoolWithKey(model->toolKey));
+        return;
+    }
     if (model->isShowSubTitle) {
         if (auto subtitle = subTitleLabel.lock()) subtitle->setText(on ? model->onStr : model->offStr);
     }

@@ -140,9 +140,11 @@ void V3SoftSetVC::clearCache() {
     platform::GlobalQueue::async([weak] {
         const bool removed = ReadFileHelper::clearReadCache();
         // Also drops the key exchange's key and token: the next sealed request exchanges again.
-        CacheManager::deleteAllCache();
+        // Emptied or not, the object cache is tried all the same; the cleared message says only
+        // what was done: both emptied.
+        const bool emptied = CacheManager::deleteAllCache();
         const double size = ReadFileHelper::folderSizeAtPath();
-        platform::MainLoop::instance().post([weak, removed, size] {
+        platform::MainLoop::instance().post([weak, removed = removed && emptied, size] {
             auto s = weak.lock();
             if (!s) return;
             CLMsgBox::sharedInstance().hideHUDInView(s->view());

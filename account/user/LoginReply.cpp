@@ -41,17 +41,17 @@ std::optional<LoginReply> LoginReply::read(const platform::Value& info, bool nee
     return reply;
 }
 
-void LoginReply::store(const UserLogin& request, bool keepLoginToken) const {
-    GlobalUserInfo& user = GlobalUserInfo::sharedInstance();
-    user.setIsLogin(true);
-    user.setNetUid(request.in_uid);
-    user.setName(request.in_screen_name);
-    user.setAvatar(request.in_profile_image_url);
-    user.setGender(request.in_gender);
-    user.setAccessToken(request.in_access_token());
-    user.setLoginPlatform(request.in_platform);
-    user.setUid(uid);
-    user.setCommentsCount(commentsCount);
-    user.setRotateArgs(rotateArgs);
-    if (!keepLoginToken) user.setLoginToken(loginToken);
+bool LoginReply::store(const UserLogin& request, bool keepLoginToken) const {
+    GlobalUserInfo::SignIn user;
+    user.netUid = request.in_uid.value_or("");
+    user.name = request.in_screen_name.value_or("");
+    user.avatar = request.in_profile_image_url.value_or("");
+    user.gender = request.in_gender.value_or("");
+    user.accessToken = request.in_access_token();
+    user.loginPlatform = request.in_platform.value_or("");
+    user.uid = uid;
+    user.commentsCount = commentsCount;
+    user.rotateArgs = rotateArgs;
+    if (!keepLoginToken) user.loginToken = loginToken;
+    return GlobalUserInfo::sharedInstance().signIn(user);
 }

@@ -20,6 +20,7 @@ struct LoginReply {
     static std::optional<LoginReply> read(const platform::Value& info, bool needsLoginToken);
 
     // Signs the user in: the request's platform user, then the reply's id, count, arguments and
-    // (unless `keepLoginToken`) login token.
-    void store(const UserLogin& request, bool keepLoginToken) const;
+    // (unless `keepLoginToken`) login token, all in one write of the settings store. False when
+    // the store could not be written: the signed-in user stays as stored.
+    bool store(const UserLogin& request, bool keepLoginToken) const;
 };

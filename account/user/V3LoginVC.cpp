@@ -151,11 +151,12 @@ void V3LoginVC::doStartServerLogin(std::shared_ptr<UserLogin> login) {
     std::weak_ptr<V3LoginVC> weak = std::static_pointer_cast<V3LoginVC>(shared_from_this());
     sendLogin(*login, true, [weak, login](std::optional<LoginReply> reply) {
         auto s = weak.lock();
-        if (!reply) {
+        // A sign-in the settings store could not keep (a full disk) is a failed one: the screen
+        // stays to try again, and the user stays as the next start will find them.
+        if (!reply || !reply->store(*login, false)) {
             if (s) s->failServerLogin();
             return;
         }
-        reply->store(*login, false);
         if (!s) return;
         CLMsgBox::sharedInstance().hideHUDInView(s->view());
         if (auto nav = s->navigationController()) nav->popViewControllerAnimated(true);
@@ -176,6 +177,7 @@ void V3LoginVC::signInAgain(std::function<void()> done) {
     login->copySignedInUser();
     sendLogin(*login, true, [login, done = std::move(done)](std::optional<LoginReply> reply) {
         if (reply) {
+            // Not kept (a full disk): the user stays as stored, the store's failure logged.
             reply->store(*login, false);
         } else {
             // The server no longer takes the sign-in: the user is shown signed out, and the next
@@ -198,7 +200,6 @@ void V3LoginVC::autoLogin() {
     login->in_profile_image_url = kGuestAvatar;
     login->in_platform = UserLogin::kPlatformQQ;
     sendLogin(*login, false, [login](std::optional<LoginReply> reply) {
-        if (reply) reply->store(*login, true);
-        else ViewUtils::showToast(kLoginFailed);
+        if (!reply || !reply->store(*login, true)) ViewUtils::showToast(kLoginFailed);
     });
 }

@@ -98,8 +98,9 @@ void V3UserInfoVC::doLogout() {
     NetHTTPServer::requestWithURLString(
         "userlogin", logout->params(), "POST", NetHTTPServer::kEncryptOptionSealed,
         [weak](const Value& result, const std::optional<std::string>& error) {
-            const bool done = !error && result.is_object() && !result.empty();
-            if (done) GlobalUserInfo::sharedInstance().logout();
+            // A sign-out the settings store could not keep (a full disk) is a failed one: the user
+            // stays signed in, as the next start will find them.
+            const bool done = !error && result.is_object() && !result.empty() && GlobalUserInfo::sharedInstance().logout();
             auto s = weak.lock();
             if (!s) return;
             CLMsgBox::sharedInstance().hideHUDInView(s->view());

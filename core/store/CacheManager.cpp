@@ -159,9 +159,11 @@ void CacheManager::deleteObjectForKey(const std::string& key) {
     notifyChanged(key);
 }
 
-void CacheManager::deleteAllCache() {
-    searalQueue().sync([&] { sharedStore()->clearTable(kTableName); });
+bool CacheManager::deleteAllCache() {
+    bool cleared = false;
+    searalQueue().sync([&] { cleared = sharedStore()->clearTable(kTableName); });
     notifyChanged("");
+    return cleared;
 }
 
 bool CacheManager::hasAnyCache() {

@@ -50,8 +50,9 @@ public:
     // array's element count. Read from the head of each stored value, in one pass over the keys
     // there, without reading the values whole.
     static std::unordered_map<std::string, std::size_t> cachedArraySizesWithKeyPrefix(const std::string& prefix);
-    // Deletes every key, the key exchange's and the remote logger's included.
-    static void deleteAllCache();
+    // Deletes every key, the key exchange's and the remote logger's included; false when the store
+    // could not delete them (a full disk leaves no room for its journal), and then they stay.
+    static bool deleteAllCache();
     // Whether any key holds a value (false when the store can't be read).
     static bool hasAnyCache();
 

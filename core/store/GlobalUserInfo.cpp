@@ -120,17 +120,47 @@ void GlobalUserInfo::setCommentsCount(long long commentsCount) {
     platform::UserDefaults::standard().setObject(kUserLogInfo_CommentsCount, platform::Value(commentsCount));
 }
 
-void GlobalUserInfo::logout() {
+bool GlobalUserInfo::signIn(const SignIn& user) {
+    platform::Value changes = {{kUserLogInfo_NetUid, user.netUid},
+                               {kUserLogInfo_Name, user.name},
+                               {kUserLoginInfo_Avatar, user.avatar},
+                               {kUserLoginInfo_Gender, user.gender},
+                               {kUserLoginInfo_AccessToken, user.accessToken},
+                               {kUserLoginInfo_Platform, user.loginPlatform},
+                               {kUserLogInfo_UserId, user.uid},
+                               {kUserLogInfo_CommentsCount, user.commentsCount},
+                               {KUserLogInfo_RotateArgs, user.rotateArgs}};
+    if (user.loginToken) changes[kUserLogInfo_LoginToken] = *user.loginToken;
+    if (!platform::UserDefaults::standard().setObjects(changes)) return false;
+    std::lock_guard lock(mutex_);
+    isLogin_ = true;
+    netUid_ = user.netUid;
+    name_ = user.name;
+    avatar_ = user.avatar;
+    gender_ = user.gender;
+    accessToken_ = user.accessToken;
+    loginPlatform_ = user.loginPlatform;
+    uid_ = user.uid;
+    rotateArgs_ = user.rotateArgs;
+    if (user.loginToken) loginToken_ = *user.loginToken;
+    return true;
+}
+
+bool GlobalUserInfo::logout() {
+    // One write: a sign-out cut short by a full disk never leaves a half-forgotten user to the
+    // next start.
+    const platform::Value empty = platform::Value(std::string());
+    const platform::Value changes = {{kUserLogInfo_UserId, empty},          {kUserLogInfo_NetUid, empty},
+                                     {kUserLogInfo_Name, empty},            {kUserLoginInfo_Avatar, empty},
+                                     {kUserLoginInfo_Gender, empty},        {kUserLoginInfo_AccessToken, empty},
+                                     {kUserLoginInfo_Platform, empty},      {kUserLogInfo_CommentsCount, 0},
+                                     {KUserLogInfo_RotateArgs, empty},      {kUserLogInfo_LoginToken, empty}};
+    if (!platform::UserDefaults::standard().setObjects(changes)) return false;
     platform::ShareSDK::cancelAuthorize(platform::ShareSDK::kTypeAny);
-    setIsLogin(false);
-    setUid(std::string());
-    setNetUid(std::string());
-    setName(std::string());
-    setAvatar(std::string());
-    setGender(std::string());
-    setAccessToken(std::string());
-    setLoginPlatform(std::string());
-    setCommentsCount(0);
-    setRotateArgs(std::string());
-    setLoginToken(std::string());
+    std::lock_guard lock(mutex_);
+    isLogin_ = false;
+    for (std::string* field : {&uid_, &netUid_, &name_, &avatar_, &gender_, &accessToken_, &loginPlatform_, &rotateArgs_,
+                               &loginToken_})
+        field->clear();
+    return true;
 }

@@ -56,9 +56,25 @@ public:
     long long commentsCount() const;
     void setCommentsCount(long long commentsCount);
 
-    // Forgets the signed-in user: cancels every platform's authorisation in the sharing SDK, then
-    // empties every field in memory and in the store (post count 0). Sends nothing to the server.
-    void logout();
+    // What a sign-in keeps of the user: the request's platform user and the server's reply. The
+    // login token is left as it was when it has no value.
+    struct SignIn {
+        std::string netUid, name, avatar, gender, accessToken, loginPlatform;
+        std::string uid;
+        long long commentsCount = 0;
+        std::string rotateArgs;
+        std::optional<std::string> loginToken;
+    };
+    // Signs the user in: every field stored in one write of the settings store, then taken into
+    // memory with isLogin YES. False when the store could not be written: nothing changes, the
+    // user stays as stored (as the next start finds it).
+    bool signIn(const SignIn& user);
+
+    // Forgets the signed-in user: empties every field in the store in one write (post count 0),
+    // then in memory, and cancels every platform's authorisation in the sharing SDK. Sends nothing
+    // to the server. False when the store could not be written: the user stays signed in, in
+    // memory and in the store, with the authorisations untouched.
+    bool logout();
 
     // Loads every text field from the store (writing back the empty text for missing keys) and
     // sets isLogin from uid.

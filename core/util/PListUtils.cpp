@@ -101,10 +101,8 @@ long long PListUtils::intValueCOConfigWithKey(const std::string& key) {
     return integerOfValue(*value).value_or(0);
 }
 
-void PListUtils::setValue(const platform::Value& value, const std::string& key) {
-    auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject(key, value);
-    defaults.synchronize();
+bool PListUtils::setValue(const platform::Value& value, const std::string& key) {
+    return platform::UserDefaults::standard().setObject(key, value);
 }
 
 std::optional<platform::Value> PListUtils::valueForKey(const std::string& key) {

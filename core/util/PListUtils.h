@@ -20,7 +20,8 @@ public:
     // A switch or number of "ComicConfig" read as an integer: 0 when absent or not numeric.
     static long long intValueCOConfigWithKey(const std::string& key);
 
-    // Stores the value in the settings store and saves the store at once (null removes the key).
-    static void setValue(const platform::Value& value, const std::string& key);
+    // Stores the value in the settings store and saves the store at once (null removes the key);
+    // false when the store could not be written, and then the key keeps what it held.
+    static bool setValue(const platform::Value& value, const std::string& key);
     static std::optional<platform::Value> valueForKey(const std::string& key);
 };

@@ -22,8 +22,10 @@ public:
     // --- Settings store ("Global_UserDefaultsKey_" keys, see SettingsKeys.h) ---
     // NO for an empty key (the store is not asked) and for a key never written.
     static bool getUserDefaultsBoolWithKey(const std::string& key);
-    // Stores the boolean and flushes the store before returning; an empty key does nothing.
-    static void setUserDefaultsWithKey(const std::string& key, bool boolValue);
+    // Stores the boolean and flushes the store before returning; an empty key does nothing. False
+    // when the store could not be written (a full disk): the key keeps what it held, and a screen
+    // that showed the new value shows the stored one again.
+    static bool setUserDefaultsWithKey(const std::string& key, bool boolValue);
     static bool isLandscape();  // the negation of "isPortrait"
     static bool isRightHand();
     static bool isPrefetchDownload();

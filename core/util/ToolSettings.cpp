@@ -12,11 +12,9 @@ bool Tool::getUserDefaultsBoolWithKey(const std::string& key) {
     return UserDefaults::standard().boolForKey(key);
 }
 
-void Tool::setUserDefaultsWithKey(const std::string& key, bool boolValue) {
-    if (key.empty()) return;
-    auto& defaults = UserDefaults::standard();
-    defaults.setBool(key, boolValue);
-    defaults.synchronize();
+bool Tool::setUserDefaultsWithKey(const std::string& key, bool boolValue) {
+    if (key.empty()) return false;
+    return UserDefaults::standard().setBool(key, boolValue);
 }
 
 bool Tool::isLandscape() { return !getUserDefaultsBoolWithKey(kUserDefaultsKey_isPortrait); }

@@ -34,6 +34,19 @@ std::optional<std::string> readAll(int fd) {
     return text;
 }
 
+// Writes the text from the file's start; 0, or the cause of the write that failed.
+int writeWhole(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 // The prefix of a lock file's line: "comicreader pid ".
 std::string prefixOf(const FolderLock::Kind& kind) { return kind.holder + " pid "; }
 
@@ -98,9 +111,19 @@ std::unique_ptr<FolderLock> FolderLock::acquire(const std::filesystem::path& fol
     }
     // Held: the id of a killed holder is replaced by this program's.
     const std::string line = prefix + std::to_string(static_cast<long>(::getpid())) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
+    if (::ftruncate(fd, 0) != 0) {
         error = "cannot write the lock file " + path.string() + ": " + std::strerror(errno);
         return nullptr;
+    }
+    if (const int code = writeWhole(fd, line); code != 0) {
+        // No room for the id (a full disk): the flock holds all the same. A part of the line is
+        // cut away again, so that the file reads as a lock of this program (empty) and not as
+        // other text; emptying a file needs no room.
+        if (::ftruncate(fd, 0) != 0) {
+            error = "cannot write the lock file " + path.string() + ": " + std::strerror(code);
+            return nullptr;
+        }
+        lock->idNotWritten_ = std::strerror(code);
     }
     return lock;
 }

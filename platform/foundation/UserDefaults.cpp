@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
@@ -25,7 +27,6 @@ void UserDefaults::loadIfNeeded() {
     auto path = storePath();  // also makes the home folder when none was chosen
     if (loadedGeneration_ == HomeFolder::generation()) return;
     loadedGeneration_ = HomeFolder::generation();
-    dirty_ = false;
     values_ = Value::object();
     removeStaleWriteTemporaries(path);
     // A damaged file is kept beside the store before any write replaces it: the keys that can
@@ -33,12 +34,25 @@ void UserDefaults::loadIfNeeded() {
     values_ = StoredFile::readDictionary(path);
 }
 
-bool UserDefaults::writeLocked() {
-    if (StoredFile::writeDictionary(storePath(), values_)) {
-        dirty_ = false;
-        return true;
+bool UserDefaults::changeLocked(const Value& changes) {
+    // A value the store already holds, of the same kind, is not written again: a start on a full
+    // disk keeps the file it has.
+    std::vector<std::pair<std::string, std::optional<Value>>> before;
+    for (const auto& [key, value] : changes.items()) {
+        const auto it = values_.find(key);
+        const bool held = value.is_null() ? it == values_.end()
+                                          : it != values_.end() && it->type() == value.type() && *it == value;
+        if (held) continue;
+        before.emplace_back(key, it == values_.end() ? std::nullopt : std::optional<Value>(*it));
+        if (value.is_null()) values_.erase(key);
+        else values_[key] = value;
     }
-    dirty_ = true;
+    if (before.empty() || StoredFile::writeDictionary(storePath(), values_)) return true;
+    // The file keeps what it had (the write is atomic); so does the store.
+    for (const auto& [key, value] : before) {
+        if (value) values_[key] = *value;
+        else values_.erase(key);
+    }
     return false;
 }
 
@@ -50,24 +64,19 @@ std::optional<Value> UserDefaults::objectForKey(const std::string& key) {
     return *it;
 }
 
-void UserDefaults::setObject(const std::string& key, const Value& value) {
-    std::lock_guard lock(mutex_);
-    loadIfNeeded();
-    // A value the store already holds, of the same kind, is not written again: a start on a full
-    // disk keeps the file it has.
-    const auto it = values_.find(key);
-    const bool held = value.is_null() ? it == values_.end()
-                                      : it != values_.end() && it->type() == value.type() && *it == value;
-    if (held && !dirty_) return;
-    if (value.is_null()) values_.erase(key);
-    else values_[key] = value;
-    writeLocked();
+bool UserDefaults::setObject(const std::string& key, const Value& value) {
+    Value change = Value::object();
+    change[key] = value;
+    return setObjects(change);
 }
 
-void UserDefaults::removeObject(const std::string& key) {
+bool UserDefaults::removeObject(const std::string& key) { return setObject(key, Value()); }
+
+bool UserDefaults::setObjects(const Value& changes) {
+    if (!changes.is_object()) return false;
     std::lock_guard lock(mutex_);
     loadIfNeeded();
-    if (values_.erase(key) > 0) writeLocked();
+    return changeLocked(changes);
 }
 
 bool UserDefaults::boolForKey(const std::string& key) {
@@ -116,7 +125,7 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) {
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
-    return dirty_ ? writeLocked() : true;
+    return true;
 }
 
 Value UserDefaults::dictionaryRepresentation() {
@@ -128,7 +137,6 @@ Value UserDefaults::dictionaryRepresentation() {
 void UserDefaults::resetForTesting() {
     std::lock_guard lock(mutex_);
     values_ = Value::object();
-    dirty_ = false;
     std::error_code ec;
     std::filesystem::remove(storePath(), ec);
     loadedGeneration_ = HomeFolder::generation();

@@ -97,15 +97,24 @@ void DevavevReaderVC::handModeButtonClick() {
     else changeToRightHandMode();
 }
 
+// The orientation and the hand chosen on the panel are the user's stored settings: one the store
+// could not take (a full disk) is put back (the store still holds it, so nothing is written) and
+// the reader stays as it was.
 void DevavevReaderVC::landscapeButtonClick() {
     if (!setupInfo || !setupInfo->isPortrait()) return;
-    setupInfo->setIsPortrait(false);
+    if (!setupInfo->setIsPortrait(false)) {
+        setupInfo->setIsPortrait(true);
+        return;
+    }
     changeToLandscapeLayout();
 }
 
 void DevavevReaderVC::portraintButtonClick() {
     if (!setupInfo || setupInfo->isPortrait()) return;
-    setupInfo->setIsPortrait(true);
+    if (!setupInfo->setIsPortrait(true)) {
+        setupInfo->setIsPortrait(false);
+        return;
+    }
     changeToPortraintLayout();
 }
 
@@ -148,7 +157,10 @@ void DevavevReaderVC::changeToPortraintNormalType() {
 
 void DevavevReaderVC::changeToRightHandMode() {
     if (!setupInfo || !portraintReader) return;
-    setupInfo->setIsRightHand(true);
+    if (!setupInfo->setIsRightHand(true)) {
+        setupInfo->setIsRightHand(false);
+        return;
+    }
     hiddenPortraintSetupView();
     createTipPortraintImageView();
     setHandModeButtonTitle(kLeftHandTitle);
@@ -158,7 +170,10 @@ void DevavevReaderVC::changeToRightHandMode() {
 
 void DevavevReaderVC::changeToLeftHandMode() {
     if (!setupInfo || !portraintReader) return;
-    setupInfo->setIsRightHand(false);
+    if (!setupInfo->setIsRightHand(false)) {
+        setupInfo->setIsRightHand(true);
+        return;
+    }
     hiddenPortraintSetupView();
     createTipPortraintImageView();
     setHandModeButtonTitle(kRightHandTitle);

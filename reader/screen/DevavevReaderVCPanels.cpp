@@ -363,7 +363,8 @@ void DevavevReaderVC::sendDanmu() {
         auto screen = weak.lock();
         if (!screen) return;
         const bool wasOn = Tool::isOpenDanMu();
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, !wasOn);
+        // Not stored (a full disk): the bullet comments stay as they are, as stored.
+        if (!Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, !wasOn)) return;
         if (wasOn) {
             if (screen->danmuInfoButton) screen->danmuInfoButton->pauseDanmuFunction();
             if (screen->danMaKuHelper) screen->danMaKuHelper->cancelDanMaKu();

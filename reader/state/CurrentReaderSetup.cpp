@@ -3,12 +3,12 @@
 #include "core/util/SettingsKeys.h"
 #include "core/util/Tool.h"
 
-void CurrentReaderSetup::setIsRightHand(bool value) {
+bool CurrentReaderSetup::setIsRightHand(bool value) {
     isRightHand_ = value;
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, value);
+    return Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, value);
 }
 
-void CurrentReaderSetup::setIsPortrait(bool value) {
+bool CurrentReaderSetup::setIsPortrait(bool value) {
     isPortrait_ = value;
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, value);
+    return Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, value);
 }

@@ -2,7 +2,9 @@
 // How one reading is shown: orientation, hand, strip or pages, landscape rotation, zoom, bullet
 // comments, the chapter version and the network type. Only the orientation and the hand are the
 // user's stored settings: their setters write through to the settings store at once (also when
-// the value does not change); every other field is kept in memory only. Main thread only.
+// the value does not change) and answer whether the store took it; the reading shows the value
+// either way. A choice made on the reader's panel that the store could not take is put back by
+// the panel. Every other field is kept in memory only. Main thread only.
 #include <optional>
 #include <string>
 
@@ -12,9 +14,9 @@ public:
     static constexpr double kThreeHalvesPi = 4.71238898038469;
 
     bool isRightHand() const { return isRightHand_; }
-    void setIsRightHand(bool value);  // stores "Global_UserDefaultsKey_isRightHand"
+    bool setIsRightHand(bool value);  // stores "Global_UserDefaultsKey_isRightHand"
     bool isPortrait() const { return isPortrait_; }
-    void setIsPortrait(bool value);   // stores "Global_UserDefaultsKey_isPortrait"
+    bool setIsPortrait(bool value);   // stores "Global_UserDefaultsKey_isPortrait"
 
     bool isBarComic = false;          // the cached chapter list says "sizetype" 4
     bool openDanmuSystem = false;     // the comic has bullet comments

@@ -310,8 +310,8 @@ TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
              EXPECT_EQ(chapterMark(run.seen, "第20话"), "download_has_read") << run.seen;
              EXPECT_EQ(chapterMark(run.seen, "第22话"), "hidden") << run.seen;
          }},
-        {"a switch turned: the settings file stays whole and the failure is named", "",
-         kSettingsScreen + "tap 334 125\nsettle\nawait 横屏\n",
+        {"a switch turned: it turns back, the settings file stays whole and the failure is named", "",
+         kSettingsScreen + "tap 334 125\nsettle\nawait 竖屏\n",
          [&](const ProgramRun& run) {
              EXPECT_NE(run.seen.find("cannot write UserDefaults.plist: No space left on device"), std::string::npos)
                  << run.seen;

@@ -1,4 +1,7 @@
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <functional>
@@ -47,6 +50,36 @@ TEST(HomeLock, ALockLeftByAnEndedProgramIsTakenOver) {
         ASSERT_TRUE(lock) << error;
         EXPECT_EQ(fileText(home.path() / HomeLock::kFileName), "comicreader pid " + std::to_string(::getpid()) + "\n");
     }
+}
+
+// The process id finds no room (a file-size limit cuts the line after a few bytes, as a full disk
+// would): the lock is held all the same, with the file left empty rather than holding a part of
+// the line, and a second holder is refused.
+TEST(HomeLock, ALockWhoseProcessIdCanNotBeWrittenIsHeldWithItsFileEmpty) {
+    testsupport::TempDir home;
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 5;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    auto lock = HomeLock::acquire(home.path(), error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(lock) << error;
+    EXPECT_FALSE(lock->idNotWritten().empty());
+    EXPECT_EQ(fileText(home.path() / HomeLock::kFileName), "");
+    EXPECT_FALSE(HomeLock::acquire(home.path(), error));
+    EXPECT_NE(error.find("in use by another comicreader (process unknown)"), std::string::npos) << error;
+
+    // With room, the next holder writes its id.
+    lock.reset();
+    auto next = HomeLock::acquire(home.path(), error);
+    ASSERT_TRUE(next) << error;
+    EXPECT_TRUE(next->idNotWritten().empty());
+    EXPECT_EQ(fileText(home.path() / HomeLock::kFileName), "comicreader pid " + std::to_string(::getpid()) + "\n");
 }
 
 TEST(HomeLock, AFileThatIsNotALockOfThisProgramIsLeftAlone) {

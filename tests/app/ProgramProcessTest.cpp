@@ -206,6 +206,55 @@ TEST_F(ProgramOnAHome, ASecondProgramStopsAtOnceAndAKilledOnesLockIsTakenOver) {
     EXPECT_TRUE(WIFEXITED(thirdStatus) && WEXITSTATUS(thirdStatus) == 0);
 }
 
+// No room left on the disk and no lock file in the home (nor in the embedded server's folder): the
+// program takes its locks all the same, each file left empty and named as not written, starts,
+// and holds its home against a second program. Once it ends, a start with room writes its id.
+TEST_F(ProgramOnAHome, OnAFullDiskAHomeWithoutItsLockFileStartsAndIsHeld) {
+    apptest::SmallDisk disk(home.path() / "disk", "3m");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const fs::path full = disk.path() / "home";
+    fs::copy(apptest::firstLaunchHome(), full, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const fs::path lock = full / HomeLock::kFileName;
+    const fs::path serverLock = full / "EmbeddedServer" / apiserver::ApiServer::kLockFileName;
+    fs::remove(lock);
+    fs::remove(serverLock);
+    disk.leaveFree(0);
+
+    Child first = startProgram({COMIC_READER_PROGRAM, "--home", full.string(), "--console"});
+    std::string firstOut;
+    ASSERT_TRUE(readWithin(first, "console:", firstOut, 180)) << firstOut;
+    EXPECT_NE(firstOut.find("not written: the process id in " + lock.string() + " (No space left on device)"),
+              std::string::npos)
+        << firstOut;
+    EXPECT_NE(firstOut.find("not written: the process id in " + serverLock.string() + " (No space left on device)"),
+              std::string::npos)
+        << firstOut;
+    EXPECT_EQ(firstOut.find("cannot write the lock file"), std::string::npos) << firstOut;
+    EXPECT_TRUE(fs::exists(lock));
+    EXPECT_EQ(fs::file_size(lock), 0u);
+
+    Child second = startProgram({COMIC_READER_PROGRAM, "--home", full.string(), "--console"});
+    std::string secondOut;
+    readUntil(second, "\x01never", secondOut);
+    const int secondStatus = finish(second);
+    EXPECT_TRUE(exitedWith(secondStatus, 1)) << secondOut;
+    EXPECT_NE(secondOut.find("in use by another comicreader (process unknown)"), std::string::npos) << secondOut;
+    // The first goes on and answers.
+    send(first, "tree\n");
+    EXPECT_TRUE(readWithin(first, "Window", firstOut, 60)) << firstOut;
+    EXPECT_TRUE(exitedWith(finish(first, "quit\n"), 0)) << firstOut;
+
+    disk.makeRoom();
+    Child third = startProgram({COMIC_READER_PROGRAM, "--home", full.string(), "--console"});
+    std::string thirdOut;
+    ASSERT_TRUE(readWithin(third, "console:", thirdOut, 180)) << thirdOut;
+    std::ifstream in(lock);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "comicreader pid " + std::to_string(third.pid) + "\n");
+    EXPECT_EQ(thirdOut.find("not written"), std::string::npos) << thirdOut;
+    EXPECT_TRUE(exitedWith(finish(third, "quit\n"), 0)) << thirdOut;
+}
+
 // Offline the program starts without its server, which is gone here, and shows no network.
 TEST_F(ProgramOnAHome, OfflineAProgramStartsWithoutItsServer) {
     const auto keys = platform::crypto::RsaKeyPair::generate(2048);

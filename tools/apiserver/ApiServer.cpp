@@ -140,6 +140,9 @@ std::unique_ptr<platform::FolderLock> lockDataFolder(const std::filesystem::path
     auto lock = platform::FolderLock::acquire(
         folder, {ApiServer::kLockFileName, "apiserver", "the data folder", "give the server another folder with --data"}, error);
     if (!lock) throw std::runtime_error(error);
+    if (!lock->idNotWritten().empty())
+        std::cerr << "apiserver: not written: the process id in " << lock->path().string() << " ("
+                  << lock->idNotWritten() << ")\n";
     return lock;
 }
 

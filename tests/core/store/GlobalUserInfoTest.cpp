@@ -1,5 +1,11 @@
 #include "core/store/GlobalUserInfo.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/foundation/HomeFolder.h"
@@ -135,6 +141,55 @@ TEST_F(GlobalUserInfoTest, LogoutWhenSignedOutStillCancelsAuthorisations) {
     EXPECT_FALSE(user.isLogin());
     EXPECT_EQ(user.uid(), "");
     EXPECT_EQ(platform::ShareSDK::cancelledPlatforms(), std::vector<int>{platform::ShareSDK::kTypeAny});
+}
+
+// The store can't be written (a file-size limit stops every write, as a full disk does): a sign-in
+// and a sign-out each change nothing, in memory or in the store, and the next start finds the user
+// the screen goes on showing.
+TEST_F(GlobalUserInfoTest, ASignInOrSignOutTheStoreCanNotKeepChangesNothing) {
+    struct Case {
+        const char* name;
+        bool signedInBefore;
+        std::function<bool(GlobalUserInfo&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"sign-in", false,
+         [](GlobalUserInfo& user) {
+             GlobalUserInfo::SignIn in;
+             in.uid = "2002";
+             in.name = "新读者";
+             in.loginToken = "new-token";
+             return user.signIn(in);
+         }},
+        {"sign-out", true, [](GlobalUserInfo& user) { return user.logout(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& user = restart();
+        if (c.signedInBefore) signIn(user);
+        else ASSERT_TRUE(user.logout());
+        platform::ShareSDK::resetForTesting();
+        const Value before = storedFile();
+
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool done = c.act(user);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE(done);
+        EXPECT_EQ(user.isLogin(), c.signedInBefore);
+        EXPECT_EQ(user.name(), c.signedInBefore ? "读者" : "");
+        EXPECT_EQ(storedFile(), before);
+        EXPECT_TRUE(platform::ShareSDK::cancelledPlatforms().empty());
+        auto& again = restart();
+        EXPECT_EQ(again.isLogin(), c.signedInBefore);
+        EXPECT_EQ(again.loginToken(), c.signedInBefore ? "server-token" : "");
+    }
 }
 
 TEST_F(GlobalUserInfoTest, TheSettingsFileIsOwnerOnly) {

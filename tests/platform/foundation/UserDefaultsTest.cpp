@@ -110,15 +110,18 @@ TEST_F(UserDefaultsTest, AFailedWriteLeavesThePreviousFileWhole) {
     auto dir = platform::HomeFolder::preferences();
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
     platform::Log::clearCaptured();
-    defaults().setObject("k", Value("after"));
-    EXPECT_FALSE(defaults().synchronize());
+    EXPECT_FALSE(defaults().setObject("k", Value("after")));
     EXPECT_FALSE(platform::Log::captured().empty());
+    // The store answers with what its file holds, as the next start will.
+    EXPECT_EQ(defaults().stringForKey("k"), "before");
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
     auto file = platform::PropertyList::readFile(storeFile());
     ASSERT_TRUE(file);
     EXPECT_EQ((*file)["k"], "before");
-    // Once the folder is writable again the pending value is written.
-    EXPECT_TRUE(defaults().synchronize());
+    // A later change writes only itself: the value not kept is not written behind the writer's back.
+    EXPECT_TRUE(defaults().setObject("other", Value(1)));
+    EXPECT_EQ((*platform::PropertyList::readFile(storeFile()))["k"], "before");
+    EXPECT_TRUE(defaults().setObject("k", Value("after")));
     EXPECT_EQ((*platform::PropertyList::readFile(storeFile()))["k"], "after");
 }
 
@@ -132,21 +135,28 @@ TEST_F(UserDefaultsTest, AWriteCutShortLeavesThePreviousFileWholeAndNoTemporaryF
     small.rlim_cur = 64;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     platform::Log::clearCaptured();
-    defaults().setObject("k", Value(std::string(200, 'x')));
-    bool written = defaults().synchronize();
+    // Several keys in one write: none of them is kept when the write is cut short.
+    Value changes = Value::object();
+    changes["k"] = std::string(200, 'x');
+    changes["new"] = true;
+    const bool written = defaults().setObjects(changes);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
     EXPECT_FALSE(platform::Log::captured().empty());
+    EXPECT_EQ(defaults().stringForKey("k"), "before");
+    EXPECT_FALSE(defaults().objectForKey("new"));
     auto file = platform::PropertyList::readFile(storeFile());
     ASSERT_TRUE(file);
     EXPECT_EQ((*file)["k"], "before");
+    EXPECT_FALSE(file->contains("new"));
     for (const auto& entry : fs::directory_iterator(platform::HomeFolder::preferences())) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
-    EXPECT_TRUE(defaults().synchronize());
+    EXPECT_TRUE(defaults().setObjects(changes));
     EXPECT_EQ((*platform::PropertyList::readFile(storeFile()))["k"], std::string(200, 'x'));
+    EXPECT_EQ((*platform::PropertyList::readFile(storeFile()))["new"], true);
 }
 
 TEST_F(UserDefaultsTest, AMalformedStoreStartsEmptyWithALogLine) {

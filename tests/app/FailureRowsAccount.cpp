@@ -1,0 +1,250 @@
+// The failure table's rows of the account: signing out, signing in and turning a setting (on the
+// settings screen, the reader's panel and the shelf), each meeting the failures that reach it. A sign-in or sign-out the settings store can't keep is a
+// failed one (its failure message, the screen staying to try again), and a switch the store can't
+// keep turns back: the next start finds the account and the switch as the screen left them.
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/FailureTable.h"
+#include "tests/app/LaunchScripts.h"
+#include "tests/app/SmallDisk.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace failure_rows_account {
+
+using apptest::Failure;
+using apptest::FailureRow;
+using testsupport::ProgramRun;
+
+// The account page of the signed-in sample account, its sign-out confirmed.
+const std::string kSignOut = R"(tap 我的
+settle
+tap 读者001
+settle
+await 退出登录
+tap 退出登录
+await 您确定要注销登录吗？
+tap 确定
+)";
+
+// The login screen from the mine tab, the sample Weibo account asked for.
+const std::string kLogIn = R"(tap 我的
+settle
+await 点击登录
+tap 点击登录
+settle
+await 可以用以下方式登录
+tap #1003
+)";
+
+const std::string kSignedIn = "tap 我的\nsettle\nawait 读者001\ntree\n";
+const std::string kSignedOut = "tap 我的\nsettle\nawait 点击登录\ntree\n";
+
+const std::string kSettingsScreen = "tap 我的\nsettle\nitem right\nsettle\nawait 软件设置\n";
+// The switch of the settings row 横竖屏设置 (on: 竖屏), turned.
+const std::string kTurnOrientation = "tap 334 125\nsettle\n";
+
+// The sample comic's 第20话 opened from its page, its pages shown.
+const std::string kOpenChapter = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
+settle
+await 第20话
+tap 第20话
+settle
+timeout 30
+await-gone @DirureLoadingView
+timeout 20
+settle
+)";
+// Read once with room: its pages are kept for the runs without, and the bullet-comment tip that
+// covers the first reading is shown and tapped away.
+const std::string kChapterRead =
+    kOpenChapter + "await @danmu_tip_iphone6\ntap 187 333\nsettle\nawait-gone @danmu_tip_iphone6\nback\nsettle\n";
+// The reader's portrait panel laid over the pages.
+const std::string kReaderPanel = kOpenChapter + "tap 187 333\nsettle\nawait 左手模式\n";
+
+// The sample comic collected, so that the shelf shows it and its mode button.
+const std::string kCollected = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
+settle
+item right
+await 添加书架成功请点击书架查看
+settle
+back
+settle
+)";
+const std::string kShelf = "tap 书架\nsettle\nawait @book_shelf_style\n";
+
+// The lines of the view tree from the first one showing `text` (quoted) on, or empty.
+std::string treeFrom(const std::string& tree, const std::string& text) {
+    const auto at = tree.find("\"" + text + "\"");
+    return at == std::string::npos ? std::string() : tree.substr(tree.rfind('\n', at) + 1);
+}
+
+// What a settings row shows: the subtitle under its title and whether its switch is on.
+struct SwitchRow {
+    std::string subtitle;
+    bool on = false;
+    bool found = false;
+};
+SwitchRow switchRow(const std::string& tree, const std::string& title) {
+    std::istringstream lines(treeFrom(tree, title));
+    std::string line;
+    std::getline(lines, line);
+    SwitchRow row;
+    for (int i = 0; i < 6 && std::getline(lines, line); ++i) {
+        if (line.find(" hidden") != std::string::npos) continue;
+        const auto open = line.find('"');
+        if (row.subtitle.empty() && line.find("Label") != std::string::npos && open != std::string::npos)
+            row.subtitle = line.substr(open + 1, line.rfind('"') - open - 1);
+        if (line.find("Switch (") != std::string::npos) {
+            row.found = true;
+            row.on = line.size() >= 3 && line.compare(line.size() - 3, 3, " on") == 0;
+            break;
+        }
+    }
+    return row;
+}
+
+// The portrait setting as stored, shown on the settings screen: 竖屏 with the switch on.
+void showsPortrait(const ProgramRun& run, const std::filesystem::path&) {
+    const SwitchRow row = switchRow(apptest::lastTree(run), "横竖屏设置");
+    EXPECT_TRUE(row.found) << run.seen;
+    EXPECT_EQ(row.subtitle, "竖屏") << apptest::lastTree(run);
+    EXPECT_TRUE(row.on) << apptest::lastTree(run);
+}
+
+// The screen still shows `text` (the page or screen the action was made on stays).
+std::function<void(const ProgramRun&, const std::filesystem::path&)> stays(const std::string& text) {
+    return [text](const ProgramRun& run, const std::filesystem::path&) {
+        const std::string from = treeFrom(apptest::lastTree(run), text);
+        EXPECT_FALSE(from.empty()) << text << "\n" << run.seen;
+        EXPECT_EQ(from.substr(0, from.find('\n')).find(" hidden"), std::string::npos) << from;
+    };
+}
+
+// The reader shows its pages upright, its panel still open.
+void readsUpright(const ProgramRun& run, const std::filesystem::path& home) {
+    stays("左手模式")(run, home);
+    EXPECT_NE(apptest::lastTree(run).find("VelkProtraintReader"), std::string::npos) << apptest::lastTree(run);
+    EXPECT_EQ(apptest::lastTree(run).find("VelkLandscapeReader"), std::string::npos) << apptest::lastTree(run);
+}
+
+// The shelf as rows: its mode button offers the covers.
+void shelfAsRows(const ProgramRun& run, const std::filesystem::path&) {
+    EXPECT_NE(apptest::lastTree(run).find("picture=book_shelf_style\n"), std::string::npos) << apptest::lastTree(run);
+    EXPECT_EQ(apptest::lastTree(run).find("picture=book_shelf_style_change"), std::string::npos) << apptest::lastTree(run);
+}
+
+const bool registered = apptest::addFailureRows({
+    // Signing out: the server's answer can't be had, is a refusal, or can't be kept. The page
+    // stays, with its failure message; the user stays signed in.
+    {"sign_out_no_room", "sign-out confirmed on the account page", Failure::NoRoom, apptest::kSignIn,
+     kSignOut + "await 操作失败，请稍后重试\ntree\n", kSignedIn, stays("退出登录"), stays("读者001")},
+    {"sign_out_no_network", "sign-out confirmed on the account page", Failure::NoNetwork, apptest::kSignIn,
+     kSignOut + "await 操作失败，请稍后重试\ntree\n", kSignedIn, stays("退出登录"), stays("读者001")},
+    {"sign_out_refused", "sign-out confirmed on the account page", Failure::Refused, apptest::kSignIn,
+     "server refuse userlogin\n" + kSignOut + "await 操作失败，请稍后重试\ntree\n", kSignedIn, stays("退出登录"),
+     stays("读者001")},
+    // Signing in: the login screen stays with the failure of its step (the platform's
+    // authorisation needs the network; the server's sign-in is refused or can't be kept).
+    // With no room the embedded stand-in, whose folder is on the same disk, can't keep the
+    // platform's authorisation: the platform's failure. (A server elsewhere that signs the user in
+    // while this disk is full is met below.)
+    {"sign_in_no_room", "sign-in with the sample Weibo account", Failure::NoRoom, "",
+     kLogIn + "await 微博登陆失败\ntree\n", kSignedOut, stays("可以用以下方式登录"), stays("点击登录")},
+    {"sign_in_no_network", "sign-in with the sample Weibo account", Failure::NoNetwork, "",
+     kLogIn + "await 微博登陆失败\ntree\n", kSignedOut, stays("可以用以下方式登录"), stays("点击登录")},
+    {"sign_in_refused", "sign-in with the sample Weibo account", Failure::Refused, "",
+     "server refuse userlogin\n" + kLogIn + "await 登录失败，请重试\ntree\n", kSignedOut, stays("可以用以下方式登录"),
+     stays("点击登录")},
+    // A settings switch: nothing but the store is asked, so only a full disk fails it.
+    {"settings_switch_no_room", "横竖屏设置 turned off on the settings screen", Failure::NoRoom, "",
+     kSettingsScreen + kTurnOrientation + "tree\n", kSettingsScreen + "tree\n", showsPortrait, showsPortrait,
+     {"Library/Preferences/UserDefaults.plist"}},
+    // The reader's hand and orientation are the same settings, chosen on its panel: one the store
+    // can't keep changes nothing, the panel staying open.
+    {"reader_hand_no_room", "the left hand chosen on the reader's panel", Failure::NoRoom, kChapterRead,
+     kReaderPanel + "tap 337 605\nsettle\ntree\n", kReaderPanel + "tree\n",
+     [](const ProgramRun& run, const std::filesystem::path& home) {
+         stays("左手模式")(run, home);
+         EXPECT_EQ(apptest::lastTree(run).find("tip_portraint_left"), std::string::npos) << apptest::lastTree(run);
+     },
+     stays("左手模式"), {"Library/Preferences/UserDefaults.plist"}},
+    {"reader_landscape_no_room", "landscape chosen on the reader's panel", Failure::NoRoom, kChapterRead,
+     kReaderPanel + "tap 112 605\nsettle\ntree\n", kReaderPanel + "tree\n", readsUpright, readsUpright,
+     {"Library/Preferences/UserDefaults.plist"}},
+    // The shelf's mode button stores its choice in the same settings.
+    {"shelf_mode_no_room", "the shelf's mode button tapped", Failure::NoRoom, kCollected,
+     kShelf + "tap @book_shelf_style\nsettle\ntree\n", kShelf + "tree\n", shelfAsRows, shelfAsRows,
+     {"Library/Preferences/UserDefaults.plist"}},
+});
+
+// A server elsewhere, with room, and no room on the disk that holds the home: the server signs
+// the user in or out, the settings store can't keep it. The sign-in ends as a failed sign-in
+// (its message, the login screen staying to try again), the sign-out as a failed sign-out (its
+// message, the account page staying), and the next start, with room, finds the account as the
+// screen left it.
+TEST(AccountWithAServerElsewhere, ASignInOrSignOutTheFullDiskCanNotKeepEndsFailedAndTheNextStartAgrees) {
+    struct Case {
+        const char* name;
+        std::string before;  // after the first launch, with room
+        std::string act;     // with no room
+        std::string stays;   // what the screen goes on showing
+        std::string next;    // the next start, with room
+        std::string shown;   // what it shows of the account
+    };
+    const std::vector<Case> cases = {
+        {"sign_in_no_room_server_elsewhere", "", kLogIn + "await 登录失败，请重试\ntree\n", "可以用以下方式登录", kSignedOut,
+         "点击登录"},
+        {"sign_out_no_room_server_elsewhere", apptest::kSignIn, kSignOut + "await 操作失败，请稍后重试\ntree\n", "退出登录",
+         kSignedIn, "读者001"},
+    };
+    testsupport::TempDir data;
+    ProgramRun server = ProgramRun::start({COMIC_APISERVER_PROGRAM, "--port", "0", "--data", data.path().string()});
+    ASSERT_TRUE(server.readUntil(")\n")) << server.seen;
+    const auto at = server.seen.find("listening on ");
+    ASSERT_NE(at, std::string::npos) << server.seen;
+    const std::string base = server.seen.substr(at + 13, server.seen.find(' ', at + 13) - at - 13);
+    const std::string key = (data.path() / "public_key2.pem").string();
+    const std::filesystem::path shots = std::filesystem::current_path() / "failure-table";
+    std::filesystem::create_directories(shots);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir folder;
+        apptest::SmallDisk disk(folder.path() / "disk", "3m");
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        const std::filesystem::path home = disk.path() / "home";
+        // The server's key is given once, at the first launch; later starts find it installed.
+        const auto run = [&](const std::string& name, const std::string& script) {
+            const std::filesystem::path file = folder.path() / (name + ".txt");
+            std::ofstream(file) << script << "quit\n";
+            std::vector<std::string> args = {COMIC_READER_PROGRAM, "--home", home.string(), "--api-base", base,
+                                             "--script", file.string(), "--screenshots", shots.string()};
+            if (name == "first") args.insert(args.end(), {"--api-key", key});
+            return ProgramRun::complete(args);
+        };
+        const ProgramRun first = run("first", apptest::kFirstLaunch + c.before);
+        ASSERT_TRUE(first.exitedWith(0)) << first.seen;
+
+        disk.leaveFree(0);
+        const ProgramRun action = run("action", apptest::kLaterLaunch + c.act + "shot " + c.name + "\n");
+        EXPECT_TRUE(action.exitedWith(0)) << action.seen;
+        stays(c.stays)(action, home);
+        EXPECT_EQ(apptest::writeTemporaries(home), std::vector<std::string>{});
+
+        disk.makeRoom();
+        const ProgramRun next = run("next", apptest::kLaterLaunch + c.next);
+        EXPECT_TRUE(next.exitedWith(0)) << next.seen;
+        stays(c.shown)(next, home);
+    }
+    server.finish(SIGTERM);
+}
+
+}  // namespace failure_rows_account
