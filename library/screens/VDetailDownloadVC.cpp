@@ -183,8 +183,12 @@ void VDetailDownloadVC::buildViews() {
 
 void VDetailDownloadVC::viewWillAppear(bool animated) {
     BaseVC::viewWillAppear(animated);
-    // Chapters queued elsewhere since the last visit show as downloading.
+    // Chapters queued elsewhere since the last visit show as downloading, and are no longer picks:
+    // handing them over again would set a running download back to its start.
     refreshDownloadedBooks();
+    const auto picks = selectedPartsArray_.size();
+    std::erase_if(selectedPartsArray_, [this](const std::shared_ptr<BookPart>& pick) { return isDownloading(*pick); });
+    if (selectedPartsArray_.size() != picks) refreshOperationBar();
     if (collectionView) collectionView->reloadData();
 }
 
@@ -294,12 +298,13 @@ void VDetailDownloadVC::alertViewClickedButtonAtIndex(ui::AlertView& alert, int 
 
 void VDetailDownloadVC::download() {
     DBOperator_bigbook_info::updateBigBookLastName(updatePartName, bigBookId);
-    if (selectedCount_ == static_cast<long long>(dataArray_.size()) && chooseAll) chooseAll->setHidden(true);
+    const bool everyChapterCounted = selectedCount_ == static_cast<long long>(dataArray_.size());
 
     std::vector<std::shared_ptr<BookPart>> picks = selectedPartsArray_;
     std::stable_sort(picks.begin(), picks.end(),
                      [](const auto& a, const auto& b) { return a->partnumber < b->partnumber; });
     std::vector<DPartModel> parts;
+    std::vector<std::shared_ptr<BookPart>> handed;
     parts.reserve(picks.size());
     for (const auto& pick : picks) {
         // A chapter id names rows and folders: a chapter without a decimal id is not queued.
@@ -317,14 +322,24 @@ void VDetailDownloadVC::download() {
         const std::string version = pick->partVersion.value_or("");
         part.partVersion = std::make_shared<const std::string>(version.empty() ? "1" : version);
         parts.push_back(std::move(part));
+        handed.push_back(pick);
     }
     if (!parts.empty()) DEradazManager::getInstance().downloadPartsByBookID(bookId, parts);
 
+    // The grid shows what the download tables hold: a pick whose row was stored shows as
+    // downloading; one whose row could not be stored (a full disk) stays picked, so that it can be
+    // asked for again, and the success message is shown only when every chapter handed over was
+    // stored. A pick without a decimal id can never be queued and is let go, as before.
     refreshDownloadedBooks();
-    selectedPartsArray_.clear();
+    std::erase_if(handed, [this](const std::shared_ptr<BookPart>& pick) { return isDownloading(*pick); });
+    const bool everyPickStored = handed.empty() && !parts.empty();
+    std::erase_if(selectedPartsArray_, [&handed](const std::shared_ptr<BookPart>& pick) {
+        return std::find(handed.begin(), handed.end(), pick) == handed.end();
+    });
+    if (everyChapterCounted && selectedPartsArray_.empty() && chooseAll) chooseAll->setHidden(true);
     refreshOperationBar();
     if (collectionView) collectionView->reloadData();
-    Tool::showMessage(kQueuedToast, view());
+    if (everyPickStored) Tool::showMessage(kQueuedToast, view());
 }
 
 // --- grid ---

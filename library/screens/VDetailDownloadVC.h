@@ -3,7 +3,9 @@
 // already in the download tables marked and not pickable, sorting, picking one by one or all at
 // once, the count or total size of the picks, a confirmation (and a second one on mobile data with
 // the Wi-Fi-only setting on), then the picks handed to the download manager. It stays open after a
-// hand-over so that more chapters can be added. Main thread only.
+// hand-over so that more chapters can be added; a pick whose download row could not be stored (a
+// full disk) stays picked to be asked for again, and the success message is shown only when every
+// pick was stored. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>

@@ -357,14 +357,15 @@ void VDownloadTableViewController::runBulk(const char* emptyAlert, const char* h
             const long long book = self->bookID_;
             for (const auto& record : std::vector<std::shared_ptr<DPartModel>>(self->selectArr_)) {
                 if (record->status != PartDownloadStatus::Finished) {
+                    const int before = self->storedStatus(record->partID);
                     if (pause) {
                         manager.pauseUrlsDownloadByBookID(book, record->partID);
                         manager.pauseTasksByBookID(book, record->partID);
-                        record->status = PartDownloadStatus::Paused;
+                        self->showOperationResult(*record, before, PartDownloadStatus::Paused);
                     } else {
                         manager.resumeTasksByBookID(book, *record);
                         manager.retryTasksByBookID(book, record->partID);
-                        record->status = PartDownloadStatus::Queued;
+                        self->showOperationResult(*record, before, PartDownloadStatus::Queued);
                     }
                     if (self->table_) self->table_->reloadData();
                 }

@@ -136,6 +136,14 @@ private:
     void confirmSwipeDelete();
     void deleteTaskAndData(const std::vector<std::shared_ptr<DPartModel>>& records);
     void runBulk(const char* emptyAlert, const char* hudText, bool pause);
+    // The chapter's row as the download tables hold it and the lists show it.
+    std::optional<DPartModel> storedRow(long long partId) const;
+    // The chapter's status as the download tables hold it and the lists show it, or -1 without a row.
+    int storedStatus(long long partId) const;
+    // After a control operation on a chapter whose stored status was `before`: the row shows
+    // `changed` when the operation stored a change, else what is stored (a full disk keeps the row
+    // as it was).
+    void showOperationResult(DPartModel& row, int before, int changed) const;
     void notifyPartSuccess();
     void showNoDataWhenEmpty();
     std::string partKey(const DPartModel& part) const;

@@ -5,6 +5,7 @@
 #include "core/store/BookPart.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_source_info.h"
+#include "core/store/DBOperator_part_download_table.h"
 #include "core/store/DBOperator_read_history.h"
 #include "core/util/ValuePath.h"
 #include "library/download/DEradazCommon.h"
@@ -28,25 +29,26 @@ void VDownloadTableViewController::onTapOperDownloadTask(VDownloadDetailCell& ce
     part.partVersion = std::make_shared<const std::string>(cell.partVersion.empty() ? "1" : cell.partVersion);
 
     auto& manager = DEradazManager::getInstance();
+    const int before = storedStatus(partId);
     switch (status) {
         case PartDownloadStatus::Queued:
             manager.pauseUrlsDownloadByBookID(bookId, partId);
-            row->status = PartDownloadStatus::PausedBeforeList;
+            showOperationResult(*row, before, PartDownloadStatus::PausedBeforeList);
             break;
         case PartDownloadStatus::PausedBeforeList:
         case PartDownloadStatus::ListFailed:
             manager.downloadPartsByBookID(bookId, {part});
-            row->status = PartDownloadStatus::Queued;
+            showOperationResult(*row, before, PartDownloadStatus::Queued);
             break;
         case PartDownloadStatus::Downloading:
             manager.pauseTasksByBookID(bookId, partId);
-            row->status = PartDownloadStatus::Paused;
+            showOperationResult(*row, before, PartDownloadStatus::Paused);
             break;
         case PartDownloadStatus::Paused:
         case PartDownloadStatus::EndedWithFailures:
             manager.resumeTasksByBookID(bookId, part);
             manager.retryTasksByBookID(bookId, partId);
-            row->status = PartDownloadStatus::Downloading;
+            showOperationResult(*row, before, PartDownloadStatus::Downloading);
             break;
         case PartDownloadStatus::Finished:
             jumpToBookReaderWithCell(cell);
@@ -78,6 +80,25 @@ void VDownloadTableViewController::jumpToBookReaderWithCell(const VDownloadDetai
     const auto lastUpdatePartName = DBOperator_bigbook_info::queryUpdatePartNameWithBigBookId(bigBookId);
     PushHelper::push2BookReaderWithNav(shared_from_this(), std::to_string(bigBookId), std::to_string(bookID_), bookName_,
                                        part, page, true, true, part.partVersion, std::nullopt, lastUpdatePartName);
+}
+
+std::optional<DPartModel> VDownloadTableViewController::storedRow(long long partId) const {
+    auto parts = DBOperator_part_download_table::queryDownloadPartsByBookID(bookID_);
+    std::erase_if(parts, [partId](const DPartModel& part) { return part.partID != partId; });
+    if (parts.empty()) return std::nullopt;
+    DEradazManager::getInstance().showUnrecordedEnds(parts);
+    return parts.front();
+}
+
+int VDownloadTableViewController::storedStatus(long long partId) const {
+    const auto row = storedRow(partId);
+    return row ? row->status : -1;
+}
+
+void VDownloadTableViewController::showOperationResult(DPartModel& row, int before, int changed) const {
+    const int after = storedStatus(row.partID);
+    // Nothing stored: the chapter is as it was, and so is its row, as the tables hold it.
+    row.status = after == before && after != changed && after >= 0 ? after : changed;
 }
 
 std::string VDownloadTableViewController::partKey(const DPartModel& part) const {
@@ -142,6 +163,9 @@ void VDownloadTableViewController::onPageSuccess(const platform::Notification& n
     const long long chapter = (*fields)[1];
     for (const auto& row : downloadDataArr_) {
         if (row->bookID != book || row->partID != chapter) continue;
+        // The page count is the stored page list's: a row read before its chapter's list was
+        // stored holds the count the chapter list gave when it was queued.
+        if (auto stored = storedRow(chapter); stored && stored->totalPage > 0) row->totalPage = stored->totalPage;
         row->finishPage = std::min(row->finishPage + 1, row->totalPage);
         if (row->finishPage == row->totalPage) row->status = PartDownloadStatus::Finished;
         if (auto cell = cellForPartID(row->partID)) configCell(*cell, row);

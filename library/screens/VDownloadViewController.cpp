@@ -274,8 +274,9 @@ void VDownloadViewController::configCell(VDownloadCell& cell, const std::shared_
 void VDownloadViewController::operationBtnTapped(const std::shared_ptr<DBookModel>& book) {
     const int oldState = book->bookStatus;
     const int newState = oldState == kStatePaused ? kStateRunning : kStatePaused;
-    book->bookStatus = newState;
+    // A run state that could not be stored (a full disk) changes neither the row nor the downloads.
     if (!DBOperator_book_info::tryUpdateBookStatusForDownloaded(book->bookID, newState)) return;
+    book->bookStatus = newState;
     reloadItemsAndRefresh();
     std::weak_ptr<VDownloadViewController> weak = self();
     const DBookModel copy = *book;

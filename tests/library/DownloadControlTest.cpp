@@ -454,8 +454,10 @@ TEST_F(DownloadControlTest, PauseAllFromABackgroundQueueThenResumeAllResumesEver
     listed(7, 5, 2);
     ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(7, 5, 4));
     reader->downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
-    ASSERT_TRUE(runUntil([&] { return partStatus(7, 1) == 3 && seenLists().size() == 2; }, 20));
-    ASSERT_EQ(manager.pageDownloadingQueue().size(), 1u);
+    // The chapter's status is stored before its pages are queued: wait for the page in flight too.
+    ASSERT_TRUE(runUntil([&] {
+        return partStatus(7, 1) == 3 && seenLists().size() == 2 && manager.pageDownloadingQueue().size() == 1;
+    }, 20));
 
     auto onBackgroundQueue = [](std::function<void()> call) {
         platform::GlobalQueue::async(std::move(call));

@@ -123,6 +123,28 @@ TEST_F(ChapterListActionsTest, TheOperationButtonActsOnItsChapterByStatus) {
     EXPECT_FALSE(ui::AlertView::topAlert()) << "on Wi-Fi nothing asks";
 }
 
+// An operation whose rows the database refuses (it takes no writes, as on a full disk) leaves the
+// chapter as it is stored, and its row shows so; once writes are taken again the same tap starts it.
+TEST_F(ChapterListActionsTest, AnOperationTheTablesRefuseLeavesTheRowAsStored) {
+    holdPages();
+    storeChapter(12, 1, 1, 1, 0, 3);  // paused before its page list
+    storeChapter(12, 2, 2, 2, 0, 3);  // its page list failed
+    openScreen(12);
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+    for (int row = 0; row < 2; ++row) tapOperationButton(row);
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(list()->downloadDataArr()[static_cast<std::size_t>(row)]->status, row + 1) << row;
+        EXPECT_EQ(buttonImage(row), "shelf_pending") << row;
+        EXPECT_EQ(partStatus(12, row + 1), row + 1) << row;
+    }
+
+    tapOperationButton(0);
+    EXPECT_EQ(list()->downloadDataArr()[0]->status, 0);
+    EXPECT_EQ(buttonImage(0), "shelf_pause");
+    EXPECT_TRUE(runUntil([&] { pump(); return partStatus(12, 1) == 3; }));
+}
+
 TEST_F(ChapterListActionsTest, WithoutNetworkAnUnfinishedChapterShowsTheMessageAndStaysAsItIs) {
     storeChapter(12, 1, 1, 3, 1, 3);
     storeChapter(12, 2, 2, 4, 1, 3);

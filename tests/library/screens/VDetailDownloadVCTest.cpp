@@ -278,6 +278,56 @@ TEST_F(VDetailDownloadVCTest, SelectAllPicksTheFreeChaptersAndHidesAfterTheirHan
     EXPECT_EQ(screen->chooseAll->titleForState(ui::ControlStates::Normal), "全选");
 }
 
+// Rows the database refuses to store (as on a full disk): no success message, the chapters whose
+// rows were not stored stay picked and the select-all button stays, so that a second start
+// queues them once rows are taken again.
+TEST_F(VDetailDownloadVCTest, PicksWhoseRowsCannotBeStoredStayPickedWithoutTheSuccessMessage) {
+    const struct {
+        const char* name;
+        const char* refuse;  // the statement that makes the database refuse, and its undoing
+        const char* allow;
+        std::vector<int> queuedTiles;
+        std::vector<std::string> stillPicked;
+        std::string bar;
+    } cases[] = {
+        {"no writes at all", "pragma query_only=1", "pragma query_only=0", {}, {"1", "2"}, "共下载3.00M"},
+        {"the second chapter's row refused",
+         "create temp trigger refuse_row before insert on part_download_table when new.part_id=2 "
+         "begin select raise(abort, 'no room'); end",
+         "drop trigger refuse_row", {0}, {"2"}, "共下载1.50M"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DB::instance().executeUpdate("delete from part_download_table", {});
+        auto screen = open({chapterNo(1), chapterNo(2)});
+        ASSERT_TRUE(screen);
+        press(screen->chooseAll);
+        press(screen->startDownload);
+        ASSERT_TRUE(DB::instance().executeUpdate(c.refuse));
+        confirm();
+        ASSERT_TRUE(DB::instance().executeUpdate(c.allow));
+        EXPECT_FALSE(showsText(window, VDetailDownloadVC::kQueuedToast));
+        EXPECT_EQ(pickedIds(*screen), c.stillPicked);
+        EXPECT_EQ(screen->downloadLabel->text(), c.bar);
+        EXPECT_FALSE(screen->chooseAll->isHidden());
+        for (int item = 0; item < 2; ++item) {
+            const bool queued = std::count(c.queuedTiles.begin(), c.queuedTiles.end(), item) > 0;
+            EXPECT_EQ(tile(*screen, item)->status(), queued ? 6 : 7) << item;
+            EXPECT_EQ(tile(*screen, item)->checked(), !queued) << item;
+        }
+
+        // Started again once rows are taken: every chapter queued, the message, select-all gone.
+        press(screen->startDownload);
+        confirm();
+        EXPECT_TRUE(showsText(window, VDetailDownloadVC::kQueuedToast));
+        EXPECT_TRUE(screen->selectedPartsArray().empty());
+        EXPECT_TRUE(screen->chooseAll->isHidden());
+        EXPECT_EQ(queuedIds(kBook), (std::vector<long long>{1, 2}));
+        nav->popToRootViewControllerAnimated(false);
+        advance(5);
+    }
+}
+
 TEST_F(VDetailDownloadVCTest, HandOverQueuesThePicksInChapterOrderWithTheirDefaults) {
     BigBook comic;
     comic.bigbook_id = kComic;
@@ -404,6 +454,29 @@ TEST_F(VDetailDownloadVCTest, ChaptersQueuedElsewhereShowAsQueuedWhenTheScreenAp
     advance(0.1);
     EXPECT_EQ(tile(*screen, 1)->status(), 6);
     EXPECT_EQ(tile(*screen, 0)->status(), 7);
+}
+
+// A picked chapter queued elsewhere while the chooser was covered (the reader's pre-read) is no
+// longer a pick when the chooser shows again: a start hands over only the chapter still free, and
+// the running download of the other is not set back.
+TEST_F(VDetailDownloadVCTest, APickQueuedElsewhereMeanwhileIsNoLongerPicked) {
+    auto screen = open({chapterNo(1), chapterNo(2)});
+    ASSERT_TRUE(screen);
+    tapTile(*screen, 0);
+    tapTile(*screen, 1);
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    advance(0.1);
+    seedRows(kBook, {2}, 3);
+    nav->popViewControllerAnimated(false);
+    advance(0.1);
+    EXPECT_EQ(pickedIds(*screen), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(screen->downloadLabel->text(), "共下载1.50M");
+    EXPECT_FALSE(tile(*screen, 1)->checked());
+
+    press(screen->startDownload);
+    ASSERT_TRUE(alertSaying("您选择了1章，确定要继续下载吗？"));
+    confirm();
+    EXPECT_EQ(partStatus(kBook, 2), 3) << "the running chapter keeps its status";
 }
 
 }  // namespace

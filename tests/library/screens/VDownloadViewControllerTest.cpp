@@ -166,6 +166,27 @@ TEST_F(VDownloadViewControllerTest, StateButtonStoresTheNewStateAndPausesOrResum
     for (long long part : {40102, 40103}) EXPECT_EQ(partStatus(401, part), 6);
 }
 
+// A run state the database refuses to store (it takes no writes, as on a full disk): the row and
+// the comic stay as they were, so that the next tap, once writes are taken again, starts the
+// paused comic rather than pausing it.
+TEST_F(VDownloadViewControllerTest, AStateThatCannotBeStoredLeavesTheRowAsStoredForTheNextTap) {
+    seedBook(411, 3, 1, 4, 4);  // paused with progress
+    auto list = openList();
+    auto cell = list->cellForBook(411);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+    press(cell->statusBtn);
+    settleWork();
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    EXPECT_EQ(storedRunState(411), 4);
+    EXPECT_EQ(list->cellForBook(411)->downloadBriefInfo(), "已暂停");
+
+    press(list->cellForBook(411)->statusBtn);
+    settleWork();
+    EXPECT_EQ(storedRunState(411), 3);
+    EXPECT_EQ(list->cellForBook(411)->downloadBriefInfo(), "下载中");
+}
+
 TEST_F(VDownloadViewControllerTest, AFinishingChapterRedrawsRowsWithoutReloadingTheTable) {
     seedBook(501, 2, 0, 3);
     seedBook(502, 2, 0, 3);
