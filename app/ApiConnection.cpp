@@ -216,6 +216,20 @@ bool ApiConnection::setPageDelay(double seconds) {
     return true;
 }
 
+bool ApiConnection::setRefusal(const std::string& what) {
+    error_.clear();
+    if (!server_) {
+        return fail("the API server at " + (base_.empty() ? std::string("(none)") : base_) +
+                    " is not the embedded one: only the embedded server can be made to refuse");
+    }
+    if (what == "off") {
+        server_->script().endRefusals();
+    } else {
+        server_->script().refuse(what);
+    }
+    return true;
+}
+
 bool ApiConnection::bringUpSealedChannel(double timeoutSeconds) {
     error_.clear();
     const bool stored = EncryptionManager::aesKey() && EncryptionManager::aesIv() && EncryptionManager::token();

@@ -267,6 +267,11 @@ int Program::run(const ProgramOptions& options) {
         error = api.error();
         return false;
     });
+    runner.setRefusalSetter([&api](const std::string& what, std::string& error) {
+        if (api.setRefusal(what)) return true;
+        error = api.error();
+        return false;
+    });
     bool ok = true;
     if (options.console) {
         // Commands that come through a pipe are shown, so that the output reads as a transcript.

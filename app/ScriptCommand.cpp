@@ -1,6 +1,7 @@
 #include "app/ScriptCommand.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -263,8 +264,22 @@ bool readNetwork(const std::string& rest, ScriptCommand& c, std::string& error) 
 
 bool readServer(const std::string& rest, ScriptCommand& c, std::string& error) {
     const auto ws = words(rest);
+    if (!ws.empty() && ws[0] == "refuse") {
+        // An action's name is letters, digits and underscores; a path starts with "/" and holds no spaces.
+        const bool name = ws.size() == 2 && std::all_of(ws[1].begin(), ws[1].end(), [](unsigned char ch) {
+            return std::isalnum(ch) || ch == '_';
+        });
+        const bool path = ws.size() == 2 && ws[1].size() > 1 && ws[1].front() == '/';
+        if (!name && !path) {
+            error = "server refuse needs one API action's name, one path starting with / or off";
+            return false;
+        }
+        c.kind = Kind::ServerRefuse;
+        c.text = ws[1];
+        return true;
+    }
     if (ws.empty() || ws[0] != "page-delay") {
-        error = "server needs what to set: server page-delay SECONDS";
+        error = "server needs what to set: server page-delay SECONDS or server refuse NAME|/PATH|off";
         if (!ws.empty()) error += ", not \"" + rest + "\"";
         return false;
     }
@@ -408,6 +423,10 @@ const std::vector<Entry>& entries() {
          readNetwork},
         {"server", "server page-delay SECONDS",
          "every page picture the embedded API server sends comes that much later (0 to 60; 0 for at once)",
+         readServer},
+        {"server", "server refuse NAME|/PATH|off",
+         "the embedded API server refuses every request of the API action NAME, or whose path starts with /PATH, "
+         "without acting on it; off ends every refusal",
          readServer},
         {"shot", "shot NAME",
          "write the screen to NAME.png in the screenshot folder once no view on the screen waits for a picture it "

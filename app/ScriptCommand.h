@@ -39,6 +39,9 @@
 //                       wifi and mobile bring it back (the status bar shows which)
 //   server page-delay SECONDS  every page picture the embedded API server sends comes that much
 //                       later (0 to 60; 0 for at once), so that a download shows part-way
+//   server refuse NAME|/PATH|off  the embedded API server refuses every request of the API action
+//                       NAME, or every request whose path starts with /PATH, without acting on it;
+//                       off ends every refusal
 //   orientation N       turn the device: 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up,
 //                       6 face down
 //   shot NAME           write the screen to NAME.png in the screenshot folder, once no view on the
@@ -82,6 +85,7 @@ struct ScriptCommand {
         Orientation,
         Network,
         ServerPageDelay,
+        ServerRefuse,
         Shot,
         ShotChecks,
         Tree,
@@ -97,7 +101,8 @@ struct ScriptCommand {
     Kind kind = Kind::None;
     std::string text;             // TapText's and Await's text, TapNamed's and Await's name, Item's
                                   // side, Link's address, Shot's and Tree's name, Type's text, Key's
-                                  // key, Network's name, ShotChecks' on or off
+                                  // key, Network's name, ShotChecks' on or off, ServerRefuse's
+                                  // action, path or off
     long tag = 0;                 // TapTag's and Await's tag
     Target target = Target::Text;  // Await's and AwaitGone's
     int count = -1;               // Await's number of views seen with the name (`@NAME xN`); -1: at least one

@@ -864,6 +864,12 @@ void ScriptRunner::run(const ScriptCommand& c) {
         out_ << "  server page-delay " << c.numbers[0] << " s\n";
         return;
     }
+    case Kind::ServerRefuse: {
+        std::string error = "no API server of this program to set";
+        if (!refusal_ || !refusal_(c.text, error)) return fail("server refuse: " + error);
+        out_ << (c.text == "off" ? std::string("  server refuses nothing\n") : "  server refuses " + c.text + "\n");
+        return;
+    }
     case Kind::ShotChecks: shotChecks_ = c.text == "on"; return;
     case Kind::Shot: {
         if (shotChecks_) checkShotFollowsAwait(c);

@@ -52,6 +52,10 @@ public:
     // can't (the server is an outside one). Without it, `server page-delay` is refused.
     using PageDelaySetter = std::function<bool(double seconds, std::string& error)>;
     void setPageDelaySetter(PageDelaySetter setter) { pageDelay_ = std::move(setter); }
+    // Makes the embedded API server refuse an action or a path ("off": refuse nothing again); false,
+    // with `error`, when it can't (the server is an outside one). Without it, `server refuse` is refused.
+    using RefusalSetter = std::function<bool(const std::string& what, std::string& error)>;
+    void setRefusalSetter(RefusalSetter setter) { refusal_ = std::move(setter); }
     const std::filesystem::path& screenshotFolder() const { return screenshots_; }
 
     // The walk of every screen built so far.
@@ -93,6 +97,7 @@ private:
     std::filesystem::path screenshots_;
     std::function<void()> relaunch_;
     PageDelaySetter pageDelay_;
+    RefusalSetter refusal_;
     std::ostream& out_;
     std::vector<Failure> failures_;
     int line_ = 0;

@@ -177,6 +177,37 @@ TEST_F(ApiServerTest, AReplyCutShortIsATransportErrorAtTheClient) {
     EXPECT_EQ(result.response.body.size(), 64u * 1024u);
 }
 
+// A refused action is answered with the refusal's envelope and its handler never runs; a refused
+// path prefix is answered 403; other actions and paths, and everything once the refusals end, are
+// answered as before.
+TEST_F(ApiServerTest, ARefusedActionOrPathIsAnsweredWithoutBeingActedOn) {
+    int acted = 0;
+    server.registerPlainAction("collect", [&](const ApiRequest&) { ++acted; return ApiReply::ok("done"); });
+    server.registerPlainAction("other", [](const ApiRequest&) { return ApiReply::ok("other"); });
+    server.actions().addRoutePrefix("GET", "/pics/", [](const ApiRequest&) { return ServerReply::text("picture"); });
+    auto ask = [&](const std::string& path) {
+        ApiRequest request;
+        request.method = "GET";
+        request.path = path;
+        return server.answer(request);
+    };
+    server.script().refuse("collect");
+    server.script().refuse("/pics/");
+    const auto refused = nlohmann::json::parse(ask("/comic/collect").body);
+    EXPECT_EQ(refused["code"], 403);
+    EXPECT_EQ(refused["code_msg"], "请求被拒绝");
+    EXPECT_EQ(acted, 0);
+    EXPECT_EQ(ask("/pics/1.jpg").status, 403);
+    EXPECT_EQ(nlohmann::json::parse(ask("/comic/other").body)["info"], "other");
+    // Faults cleared keep the refusals; ending them answers as before.
+    server.script().clearFaults();
+    EXPECT_EQ(ask("/pics/1.jpg").status, 403);
+    server.script().endRefusals();
+    EXPECT_EQ(nlohmann::json::parse(ask("/comic/collect").body)["info"], "done");
+    EXPECT_EQ(acted, 1);
+    EXPECT_EQ(ask("/pics/1.jpg").body, "picture");
+}
+
 TEST_F(ApiServerTest, AnswersWithoutTheNetwork) {
     server.registerPlainAction("ping", [](const ApiRequest&) { return ApiReply::ok("pong"); });
     ApiRequest request;

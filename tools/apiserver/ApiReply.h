@@ -9,6 +9,8 @@ namespace apiserver {
 inline constexpr int kCodeSuccess = 200;
 inline constexpr int kCodeTokenExpired = 901;
 inline constexpr int kCodeKeyExpired = 902;
+// A request the server will not carry out (a test's scripted refusal).
+inline constexpr int kCodeRefused = 403;
 
 // The reply envelope of an action: {"code", "code_msg", "info"}. For a sealed action the server
 // seals "info" before it is sent.

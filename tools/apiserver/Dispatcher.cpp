@@ -67,6 +67,10 @@ ServerReply Dispatcher::answer(ApiRequest request) {
 
 ServerReply Dispatcher::answerDecoded(const ApiRequest& request) const {
     if (auto scripted = script_.takeReply(request.path)) return *scripted;
+    if (script_.refuses(request)) {
+        if (request.action.empty()) return ServerReply::text("Forbidden", 403);
+        return envelopeReply(ApiReply::failure(kCodeRefused, "请求被拒绝"));
+    }
     try {
         if (auto route = actions_.findRoute(request.method, request.path)) return route(request);
         if (!request.action.empty()) return answerAction(request);

@@ -45,6 +45,7 @@ void ServerScript::clear() {
     queued_.clear();
     faults_.clear();
     nextDelays_.clear();
+    refused_.clear();
     paths_.clear();
     latestPaths_.clear();
     keptBytes_ = 0;
@@ -65,6 +66,25 @@ void ServerScript::clearFaults() {
 void ServerScript::delayNext(const std::string& path, double seconds) {
     std::lock_guard lock(mutex_);
     nextDelays_[normalised(path)].push_back(seconds);
+}
+
+void ServerScript::refuse(const std::string& what) {
+    std::lock_guard lock(mutex_);
+    refused_.insert(what);
+}
+
+void ServerScript::endRefusals() {
+    std::lock_guard lock(mutex_);
+    refused_.clear();
+}
+
+bool ServerScript::refuses(const ApiRequest& request) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& what : refused_) {
+        if (what.starts_with('/') ? request.path.starts_with(what) : (!request.action.empty() && request.action == what))
+            return true;
+    }
+    return false;
 }
 
 void ServerScript::applyFaults(const std::string& path, ServerReply& reply) {

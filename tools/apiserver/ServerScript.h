@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ public:
     // once; delays queued this way go to the path's next requests in their order of arrival, however
     // long each takes to answer.
     void delayNext(const std::string& path, double seconds);
+
+    // A server that refuses: every request of the API action `what` (plain or sealed), or, when
+    // `what` starts with "/", every request whose path starts with it, is refused without being
+    // acted on, until the refusals are ended. Refusals are not faults: clearFaults keeps them.
+    void refuse(const std::string& what);
+    void endRefusals();
+    bool refuses(const ApiRequest& request) const;
 
     // Requests received on the path (scripted or not), since the start or the last clear. Counts
     // and requests are kept for the kKeptPaths paths requested latest: a path not requested while
@@ -92,6 +100,7 @@ private:
     };
     std::map<std::string, FaultState> faults_;
     std::map<std::string, std::deque<double>> nextDelays_;
+    std::set<std::string> refused_;
     struct PathRecord {
         int count = 0;
         std::deque<Kept> kept;

@@ -1,0 +1,55 @@
+#pragma once
+// One table of what a person meets after a failure: an action that writes what the person will see
+// again (the download queue, collecting, the reading record, settings, signing in and out, posts,
+// the album, sticker packs), a failure it meets (no room, no network, the network cut part-way, the
+// server refusing), what the screen then says, and what the next start finds stored. Every row runs
+// the program as real processes on one home, on a small file system of its own: a run with room
+// and network prepares what the action builds on, a second run meets the failure, and a third, with
+// room and network back, shows what was stored. Each area of the program adds its rows from a file
+// of its own.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/ProgramRun.h"
+
+namespace apptest {
+
+enum class Failure {
+    NoRoom,      // the disk holding the home has no room left for the action's run
+    NoNetwork,   // the device's network is off from the start of the action's run
+    NetworkCut,  // the action's script cuts the network itself, part-way (`network none`)
+    Refused,     // the action's script makes the embedded server refuse (`server refuse ...`)
+};
+
+const char* failureName(Failure failure);
+
+struct FailureRow {
+    std::string name;  // letters, digits and underscores: the test's and the screenshot's name
+    std::string action;  // what the person does, in a few words
+    Failure failure;
+    // Script lines after the launch reached the book city. `before` runs with room and network;
+    // `act` meets the failure and ends awaiting what its screen shows (its screenshot is taken
+    // then); `nextStart` runs once room and network are back.
+    std::string before;
+    std::string act;
+    std::string nextStart;
+    // What the action's run showed (its output holds what it printed: trees, failures).
+    std::function<void(const testsupport::ProgramRun& run, const std::filesystem::path& home)> screen;
+    // What the next start showed of what was stored.
+    std::function<void(const testsupport::ProgramRun& run, const std::filesystem::path& home)> stored;
+    // Files in the home that the failed action leaves with the bytes they had before it.
+    std::vector<std::filesystem::path> keptFiles = {};
+    std::string diskSize = "3m";
+};
+
+// Adds rows to the table; returns true, so that a file adds its rows while it is loaded:
+//     const bool registered = apptest::addFailureRows({...});
+bool addFailureRows(std::vector<FailureRow> rows);
+const std::vector<FailureRow>& failureRows();
+
+// The lines of the last view tree the run printed (`tree`), or the empty text.
+std::string lastTree(const testsupport::ProgramRun& run);
+
+}  // namespace apptest

@@ -1,0 +1,108 @@
+// Runs every row of the failure table: what the screen says after a failure agrees with what the
+// next start finds stored. Each row's screenshot, taken when its action's run has shown what it
+// awaits, lands in failure-table/ beside the test program's working folder, for a look.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/FailureTable.h"
+#include "tests/app/LaunchScripts.h"
+#include "tests/app/SmallDisk.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace apptest {
+
+const char* failureName(Failure failure) {
+    switch (failure) {
+    case Failure::NoRoom: return "no room";
+    case Failure::NoNetwork: return "no network";
+    case Failure::NetworkCut: return "the network cut part-way";
+    case Failure::Refused: return "the server refusing";
+    }
+    return "?";
+}
+
+namespace {
+std::vector<FailureRow>& table() {
+    static std::vector<FailureRow> rows;
+    return rows;
+}
+}  // namespace
+
+bool addFailureRows(std::vector<FailureRow> rows) {
+    for (auto& row : rows) table().push_back(std::move(row));
+    return true;
+}
+
+const std::vector<FailureRow>& failureRows() { return table(); }
+
+std::string lastTree(const testsupport::ProgramRun& run) {
+    const auto tree = run.seen.rfind("> tree");
+    return tree == std::string::npos ? std::string() : run.seen.substr(tree);
+}
+
+namespace {
+
+using testsupport::ProgramRun;
+
+class AfterAFailure : public ::testing::TestWithParam<FailureRow> {
+protected:
+    ProgramRun runScript(const std::string& name, const std::string& script) {
+        const fs::path file = scripts.path() / (name + ".txt");
+        std::ofstream(file) << script;
+        return ProgramRun::complete({COMIC_READER_PROGRAM, "--home", home().string(), "--script", file.string(),
+                                     "--screenshots", shots().string()});
+    }
+    fs::path home() const { return diskFolder.path() / "disk" / "home"; }
+    static fs::path shots() {
+        const fs::path folder = fs::current_path() / "failure-table";
+        fs::create_directories(folder);
+        return folder;
+    }
+
+    testsupport::TempDir diskFolder;
+    testsupport::TempDir scripts;
+};
+
+TEST_P(AfterAFailure, TheScreenAgreesWithWhatTheNextStartFindsStored) {
+    const FailureRow& row = GetParam();
+    SCOPED_TRACE(row.action + " with " + failureName(row.failure));
+    SmallDisk disk(diskFolder.path() / "disk", row.diskSize);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    fs::copy(firstLaunchHome(), home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    if (!row.before.empty()) {
+        const ProgramRun before = runScript("before", kLaterLaunch + row.before + "quit\n");
+        ASSERT_TRUE(before.exitedWith(0)) << before.seen;
+    }
+    std::vector<std::string> keptBytes;
+    for (const auto& file : row.keptFiles) keptBytes.push_back(fileBytes(home() / file));
+
+    if (row.failure == Failure::NoRoom) disk.leaveFree(0);
+    const std::string offline = row.failure == Failure::NoNetwork ? "network none\n" : "";
+    const ProgramRun action = runScript("action", kLaterLaunch + offline + row.act + "shot " + row.name + "\nquit\n");
+    std::printf("%s with %s: screenshot %s\n", row.action.c_str(), failureName(row.failure),
+                (shots() / (row.name + ".png")).c_str());
+    EXPECT_TRUE(action.exitedWith(0)) << action.seen;
+    EXPECT_EQ(action.seen.find("cannot rollback"), std::string::npos) << action.seen;
+    if (row.screen) row.screen(action, home());
+    for (std::size_t i = 0; i < row.keptFiles.size(); ++i) {
+        EXPECT_TRUE(fs::exists(home() / row.keptFiles[i])) << row.keptFiles[i];
+        EXPECT_EQ(fileBytes(home() / row.keptFiles[i]), keptBytes[i]) << row.keptFiles[i];
+    }
+    EXPECT_EQ(writeTemporaries(home()), std::vector<std::string>{});
+
+    disk.makeRoom();
+    const ProgramRun next = runScript("next", kLaterLaunch + row.nextStart + "quit\n");
+    EXPECT_TRUE(next.exitedWith(0)) << next.seen;
+    if (row.stored) row.stored(next, home());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AfterAFailure, ::testing::ValuesIn(failureRows()),
+                         [](const ::testing::TestParamInfo<FailureRow>& info) { return info.param.name; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(AfterAFailure);
+
+}  // namespace
+}  // namespace apptest
