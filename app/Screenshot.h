@@ -11,8 +11,8 @@ void setUpGraphics();
 bool writeScreenshot(const std::string& path);
 
 // Why pictures can't be written into `folder`: the folder (as an absolute path) and the system's
-// reason; empty when they can. Nothing is made: a missing folder is judged by the nearest existing
-// folder above it, where it would be made.
+// reason; empty when they can. It is tried: a missing folder is made, a small file is written into
+// it and removed, and the folders made for the trial are removed again, so nothing stays.
 std::string folderProblem(const std::filesystem::path& folder);
-// As folderProblem, but makes the folder first when it is missing.
+// Makes the folder when it is missing; why it can't be made, or empty.
 std::string readyFolder(const std::filesystem::path& folder);

@@ -23,6 +23,7 @@ jobs="${COMIC_BREAK_JOBS:-4}"
 # changed one comes after (its first occurrence after that one is changed; empty: from the start).
 # A \n in the line put in its place starts a further line there.
 breaks=(
+  "018-other-station|the station already shown is chosen again|swap|tap 腾讯动漫|tap 动漫之家|shot 017-station-picker"
   "022-feedback-typed|the QQ number is not typed|drop|type 12345||tap 150 150"
   "022-feedback-typed|the request is not typed|drop|type 求一本热血漫画，谢谢！||"
   "024-review-composer-keyboard-bar|the review's text is cut short|swap|type 这部漫画真好看😀推荐|type 这部漫画真好看|"
@@ -34,8 +35,11 @@ breaks=(
   "031-reader-first-page|the reader opens on another page|swap|tap 开始阅读|tap 第24话|link lumbrel://?bigBookId=10001&source=lumbrelWidget"
   "032-reader-page-turned-with-bullet-comments|the page is not turned|drop|tap 340 333||shot 031-reader-first-page"
   "046-reader-last-page|one of the page turns is left out|drop|tap 340 333||tap 第24话"
+  "053-ranking-comic-list-second-page|one drag is left out: the second page's rows stay below the screen|drop|drag 160 550 160 100||shot 052-ranking-comic-list"
   "058-search-suggestions|another word is typed|swap|type 奇谭|type 奇|"
+  "060-search-results-second-page|one drag is left out: the second page's rows stay below the screen|drop|drag 160 550 160 100||shot 059-search-results"
   "065-classify-sheet-subject-chosen|another subject is chosen|swap|tap 热血|tap 搞笑|shot 064-classify-subject-results"
+  "066-classify-results-second-page|one drag is left out: the second page's rows stay below the screen|drop|drag 160 550 160 100||shot 065-classify-sheet-subject-chosen"
   "070-chooser-two-picked|one chapter is picked|drop|tap 第2话||shot 069-chooser"
   "071-chooser-after-download|the second chapter is unpicked before the download|swap|tap 开始下载|tap 第2话\ntap 开始下载|shot 070-chooser-two-picked"
   "094-topic-composer|the topic's title is typed short|swap|type 周末一起追更|type 周末|"

@@ -65,11 +65,11 @@ std::optional<std::size_t> cborArraySize(const std::string& head) {
     return static_cast<std::size_t>(size);
 }
 
-// On the serial queue: stores the value's archive under the key.
-void putValue(KeyValueStore& store, const platform::Value& value, const std::string& key) {
+// On the serial queue: stores the value's archive under the key; false when it was not written.
+bool putValue(KeyValueStore& store, const platform::Value& value, const std::string& key) {
     std::vector<std::uint8_t> bytes = platform::Value::to_cbor(value);
-    if (bytes.empty()) return;
-    store.putDataObject(std::string(bytes.begin(), bytes.end()), key, CacheManager::kTableName);
+    if (bytes.empty()) return false;
+    return store.putDataObject(std::string(bytes.begin(), bytes.end()), key, CacheManager::kTableName);
 }
 
 }  // namespace
@@ -91,14 +91,16 @@ platform::SerialQueue& CacheManager::searalQueue() {
     return queue;
 }
 
-void CacheManager::cacheObject(const platform::Value& value, const std::string& key) {
+bool CacheManager::cacheObject(const platform::Value& value, const std::string& key) {
     if (value.is_null()) {
         deleteObjectForKey(key);
-        return;
+        return true;
     }
-    if (key.empty()) return;
-    searalQueue().sync([&] { putValue(*sharedStore(), value, key); });
+    if (key.empty()) return false;
+    bool written = false;
+    searalQueue().sync([&] { written = putValue(*sharedStore(), value, key); });
     notifyChanged(key);
+    return written;
 }
 
 void CacheManager::cacheObjectWithoutWaiting(platform::Value value, const std::string& key) {

@@ -34,7 +34,8 @@ public:
     static platform::SerialQueue& searalQueue();
 
     // Stores the value under the key; a null value deletes the key. An empty key stores nothing.
-    static void cacheObject(const platform::Value& value, const std::string& key);
+    // False when the value could not be written (the store's failure is logged).
+    static bool cacheObject(const platform::Value& value, const std::string& key);
     // The same, without waiting for the write: it is queued on the serial queue, so every read,
     // write or deletion made after this call returns runs after it and sees it. Listeners hear the
     // change once it is queued. For writes on a path that nothing reads back at once.

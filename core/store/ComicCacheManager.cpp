@@ -3,6 +3,7 @@
 #include "core/store/CacheManager.h"
 #include "core/store/CachedChapterList.h"
 #include "core/store/PageListCounts.h"
+#include "core/store/UnstoredPageLists.h"
 
 using platform::Value;
 
@@ -26,7 +27,9 @@ std::optional<Value> ComicCacheManager::cachedBookPartsListInfoWithBookId(const 
 
 void ComicCacheManager::cacheBookPartImageUrls(const Value& urls, const std::string& bookId, const std::string& partId) {
     if (bookId.empty() || partId.empty()) return;
-    CacheManager::cacheObject(urls, bookPartImageUrlsKey(bookId, partId));
+    const std::string key = bookPartImageUrlsKey(bookId, partId);
+    // A list that arrived but finds no room is held for this run: the chapter's pages show from it.
+    if (!CacheManager::cacheObject(urls, key)) UnstoredPageLists::hold(key, urls);
 }
 
 void ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(Value urls, const std::string& bookId,
@@ -38,7 +41,9 @@ void ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(Value urls, const s
 std::optional<Value> ComicCacheManager::cachedBookPartImageUrlsWithBookId(const std::string& bookId,
                                                                          const std::string& partID) {
     if (bookId.empty() || partID.empty()) return std::nullopt;
-    return CacheManager::cachedObjectForKey(bookPartImageUrlsKey(bookId, partID));
+    const std::string key = bookPartImageUrlsKey(bookId, partID);
+    if (auto held = UnstoredPageLists::find(key)) return held;
+    return CacheManager::cachedObjectForKey(key);
 }
 
 std::vector<long long> ComicCacheManager::cachedBookPartImageUrlCountsWithBookId(const std::string& bookId,
@@ -49,13 +54,24 @@ std::vector<long long> ComicCacheManager::cachedBookPartImageUrlCountsWithBookId
     // page-list counts (one pass over its lists the first time, then only the lists changed since),
     // which costs nothing per chapter without a list. Empty ids have no entry.
     constexpr std::size_t kLookedUpOneByOne = 64;
-    if (partIds.size() > kLookedUpOneByOne) return PageListCounts::countsFor(bookId, partIds);
-    std::vector<std::string> keys;
-    keys.reserve(partIds.size());
-    for (const auto& partId : partIds) keys.push_back(partId.empty() ? std::string() : bookPartImageUrlsKey(bookId, partId));
-    const auto sizes = CacheManager::cachedArraySizesForKeys(keys);
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (sizes[i]) counts[i] = static_cast<long long>(*sizes[i]);
+    if (partIds.size() > kLookedUpOneByOne) {
+        counts = PageListCounts::countsFor(bookId, partIds);
+    } else {
+        std::vector<std::string> keys;
+        keys.reserve(partIds.size());
+        for (const auto& partId : partIds)
+            keys.push_back(partId.empty() ? std::string() : bookPartImageUrlsKey(bookId, partId));
+        const auto sizes = CacheManager::cachedArraySizesForKeys(keys);
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            if (sizes[i]) counts[i] = static_cast<long long>(*sizes[i]);
+        }
+    }
+    // The lists held in memory because they could not be stored count as the lists they are.
+    if (UnstoredPageLists::isEmpty()) return counts;
+    for (std::size_t i = 0; i < partIds.size() && i < counts.size(); ++i) {
+        if (partIds[i].empty()) continue;
+        if (auto held = UnstoredPageLists::arraySize(bookPartImageUrlsKey(bookId, partIds[i])))
+            counts[i] = static_cast<long long>(*held);
     }
     return counts;
 }

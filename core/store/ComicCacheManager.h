@@ -20,7 +20,9 @@ public:
     // The "info" of a station book's chapter-list reply ("partVersion", "bookPartList").
     static void cacheBookPartsListInfo(const Value& info, const std::string& bookId);
     static std::optional<Value> cachedBookPartsListInfoWithBookId(const std::string& bookId);
-    // The page dictionaries of a chapter. Both ids must be non-empty, to write and to read.
+    // The page dictionaries of a chapter. Both ids must be non-empty, to write and to read. A list
+    // whose write fails (no room) is held in memory for this run and read back from there
+    // (UnstoredPageLists), so that a chapter whose list arrived shows its pages.
     static void cacheBookPartImageUrls(const Value& urls, const std::string& bookId, const std::string& partId);
     // The same, without waiting for the write (CacheManager::cacheObjectWithoutWaiting): for the
     // download engine, which reads the list it was given rather than the cached copy.

@@ -7,6 +7,7 @@
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/SideCovers.h"
 #include "platform/ui/TextCaret.h"
 #include "platform/ui/TextDrawing.h"
 #include "platform/ui/Window.h"
@@ -34,6 +35,59 @@ std::string replaceUtf16Range(const std::string& text, std::size_t location, std
     return platform::encodeUtf8(out);
 }
 
+void TextField::setLeftView(std::shared_ptr<View> v) {
+    if (leftView_ && leftView_ != v && leftView_->superviewPtr() == this) leftView_->removeFromSuperview();
+    leftView_ = std::move(v);
+    if (leftView_ && leftView_->superviewPtr() != this) addSubview(leftView_);
+    placeSideViews();
+}
+
+void TextField::setRightView(std::shared_ptr<View> v) {
+    if (rightView_ && rightView_ != v && rightView_->superviewPtr() == this) rightView_->removeFromSuperview();
+    rightView_ = std::move(v);
+    if (rightView_ && rightView_->superviewPtr() != this) addSubview(rightView_);
+    placeSideViews();
+}
+
+void TextField::setLeftViewMode(ViewMode m) {
+    leftMode_ = m;
+    placeSideViews();
+}
+
+void TextField::setRightViewMode(ViewMode m) {
+    rightMode_ = m;
+    placeSideViews();
+}
+
+bool TextField::shows(ViewMode mode) const {
+    switch (mode) {
+        case ViewMode::Always: return true;
+        case ViewMode::WhileEditing: return editing_;
+        case ViewMode::UnlessEditing: return !editing_;
+        case ViewMode::Never: return false;
+    }
+    return false;
+}
+
+void TextField::placeSideViews() {
+    const Rect b = bounds();
+    if (leftView_) {
+        const Size size = leftView_->frame().size;
+        leftView_->setFrame({b.minX(), b.midY() - size.height / 2, size.width, size.height});
+        leftView_->setHidden(!shows(leftMode_));
+    }
+    if (rightView_) {
+        const Size size = rightView_->frame().size;
+        rightView_->setFrame({b.maxX() - size.width, b.midY() - size.height / 2, size.width, size.height});
+        rightView_->setHidden(!shows(rightMode_));
+    }
+}
+
+void TextField::layoutSubviews() {
+    Control::layoutSubviews();
+    placeSideViews();
+}
+
 bool TextField::becomeFirstResponder() {
     if (editing_) return true;
     if (!canBecomeFirstResponder() || !window()) return false;
@@ -41,6 +95,7 @@ bool TextField::becomeFirstResponder() {
     if (!Control::becomeFirstResponder()) return false;
     auto keep = shared_from_this();
     editing_ = true;
+    placeSideViews();
     sendActionsForControlEvents(ControlEvent::EditingDidBegin);
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     platform::NotificationCenter::defaultCenter().post("UITextFieldTextDidBeginEditingNotification", this);
@@ -53,6 +108,7 @@ bool TextField::resignFirstResponder() {
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
     auto keep = shared_from_this();
     editing_ = false;
+    placeSideViews();
     Control::resignFirstResponder();
     sendActionsForControlEvents(ControlEvent::EditingDidEnd);
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
@@ -119,21 +175,29 @@ std::string TextField::keyboardPictureName(KeyboardType type, double screenWidth
     return std::string(kind) + (screenWidth < 347 ? "320" : screenWidth < 394 ? "375" : "414");
 }
 
-bool TextField::showsClearButton() const {
-    if (text_.empty()) return false;
-    switch (clearMode_) {
-        case ViewMode::Always: return true;
-        case ViewMode::WhileEditing: return editing_;
-        case ViewMode::UnlessEditing: return !editing_;
-        case ViewMode::Never: return false;
-    }
-    return false;
-}
+bool TextField::showsClearButton() const { return !text_.empty() && shows(clearMode_); }
 
+// At the right end, left of the right view while that shows.
 Rect TextField::clearButtonRect() const {
     const Rect b = bounds();
-    return {b.maxX() - kClearButtonMargin - kClearButtonSize, b.midY() - kClearButtonSize / 2, kClearButtonSize,
+    const double right = rightView_ && shows(rightMode_) ? rightView_->frame().minX() : b.maxX();
+    return {right - kClearButtonMargin - kClearButtonSize, b.midY() - kClearButtonSize / 2, kClearButtonSize,
             kClearButtonSize};
+}
+
+Rect TextField::textRect() const {
+    const Rect b = bounds();
+    double left = borderStyle() == BorderStyle::None ? b.minX() : b.minX() + 7;
+    double right = borderStyle() == BorderStyle::None ? b.maxX() : b.maxX() - 7;
+    if (leftView_ && shows(leftMode_)) left = std::max(left, leftView_->frame().maxX());
+    if (rightView_ && shows(rightMode_)) right = std::min(right, rightView_->frame().minX());
+    if (showsClearButton()) right = std::min(right, clearButtonRect().minX() - kClearButtonMargin);
+    // The views the screen places over the ends of the text's line, with the caret's gap from them.
+    const double line = std::min(b.height(), font().lineHeight());
+    const EdgeInsets covers = SideCovers::of(*this, b.height() / 2 - line / 2, b.height() / 2 + line / 2);
+    if (covers.left > 0) left = std::max(left, b.minX() + covers.left + TextCaret::kWidth);
+    if (covers.right > 0) right = std::min(right, b.maxX() - covers.right - TextCaret::kWidth);
+    return {left, b.minY(), std::max(0.0, right - left), b.height()};
 }
 
 // The border of its style, then the text or the placeholder centred vertically; while editing, the
@@ -150,9 +214,8 @@ void TextField::drawRect(platform::GraphicsContext& ctx, const Rect& rect) {
     style.alignment = TextDrawing::alignment(textAlignment());
     style.numberOfLines = 1;
     style.truncation = platform::TextStyle::Truncation::Tail;
-    Rect inner = borderStyle() == BorderStyle::None ? rect : rect.insetBy(7, 0);
+    const Rect inner = textRect();
     const bool clearButton = showsClearButton();
-    if (clearButton) inner.size.width = std::max(0.0, clearButtonRect().minX() - kClearButtonMargin - inner.minX());
     // While editing, a text wider than the field scrolls: its end and the caret after it stand at the
     // field's right edge and its start goes out of sight on the left, as the phone keeps the end
     // being typed in view. Otherwise a text too wide is cut with an ellipsis.

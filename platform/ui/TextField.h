@@ -61,12 +61,16 @@ public:
     static std::string keyboardPictureName(KeyboardType type, double screenWidth);
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool s) { secure_ = s; }
+    // Views at the field's ends (an icon, a button), shown by their modes, vertically centred; the
+    // text stands between them.
     std::shared_ptr<View> leftView() const { return leftView_; }
-    void setLeftView(std::shared_ptr<View> v) { leftView_ = std::move(v); }
+    void setLeftView(std::shared_ptr<View> v);
     ViewMode leftViewMode() const { return leftMode_; }
-    void setLeftViewMode(ViewMode m) { leftMode_ = m; }
+    void setLeftViewMode(ViewMode m);
     std::shared_ptr<View> rightView() const { return rightView_; }
-    void setRightView(std::shared_ptr<View> v) { rightView_ = std::move(v); }
+    void setRightView(std::shared_ptr<View> v);
+    ViewMode rightViewMode() const { return rightMode_; }
+    void setRightViewMode(ViewMode m);
     void setDelegate(std::weak_ptr<TextFieldDelegate> d) { delegate_ = std::move(d); }
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     bool isEditing() const { return editing_; }
@@ -88,6 +92,12 @@ public:
     // The return key.
     void pressReturn();
 
+    // Where the text and the caret stand: the bounds inside the border's padding, clear of the left
+    // and right views and the clear button while they show, and of the views the screen places
+    // over the field's ends (SideCovers).
+    Rect textRect() const;
+
+    void layoutSubviews() override;
     void drawRect(platform::GraphicsContext& context, const Rect& rect) override;
     std::string className() const override { return "TextField"; }
 
@@ -96,13 +106,16 @@ protected:
 
 private:
     bool replace(std::size_t location, std::size_t length, const std::string& replacement);
+    bool shows(ViewMode mode) const;
+    // Puts the side views at the ends and shows each by its mode.
+    void placeSideViews();
     std::string text_, placeholder_;
     Color placeholderColor_ = Color::rgb(199, 199, 205);
     Font font_ = Font::systemFontOfSize(17);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Natural;
     BorderStyle border_ = BorderStyle::None;
-    ViewMode clearMode_ = ViewMode::Never, leftMode_ = ViewMode::Never;
+    ViewMode clearMode_ = ViewMode::Never, leftMode_ = ViewMode::Never, rightMode_ = ViewMode::Never;
     ReturnKey returnKey_ = ReturnKey::Default;
     KeyboardType keyboardType_ = KeyboardType::Default;
     bool secure_ = false;

@@ -6,6 +6,7 @@
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/SideCovers.h"
 #include "platform/ui/TextCaret.h"
 #include "platform/ui/TextDrawing.h"
 #include "platform/ui/TextField.h"
@@ -24,15 +25,18 @@ void TextView::setText(const std::string& t) {
 }
 
 double TextView::contentHeightForText() const {
-    double w = bounds().size.width - containerInset_.left - containerInset_.right - 10;
+    const double w = textBox().width();
     Size s = platform::TextMeasurer::shared().measure(text_.empty() ? " " : text_, font_, {w > 0 ? w : 0, 0}, {});
     return s.height + containerInset_.top + containerInset_.bottom;
 }
 
 Rect TextView::textBox() const {
     const EdgeInsets inset = textContainerInset();
+    // The views the screen places over the view's left or right end narrow the lines from that side.
+    const EdgeInsets covers = SideCovers::of(*this, 0, bounds().size.height);
+    const double left = std::max(inset.left, covers.left), right = std::max(inset.right, covers.right);
     // The line fragment's padding of 5 points on either side, as on the phone.
-    return {inset.left + 5, inset.top, bounds().size.width - inset.left - inset.right - 10, 0};
+    return {left + 5, inset.top, bounds().size.width - left - right - 10, 0};
 }
 
 Rect TextView::caretRect() const {

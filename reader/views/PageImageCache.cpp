@@ -1,13 +1,12 @@
 #include "reader/views/PageImageCache.h"
 
-#include <atomic>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
 #include "platform/crypto/Digest.h"
 #include "platform/foundation/FolderTrim.h"
+#include "platform/foundation/HomeFolder.h"
 #include "reader/state/CurrentBookReadManager.h"
 
 namespace PageImageCache {
@@ -68,24 +67,8 @@ std::optional<std::filesystem::path> pathForURL(const std::string& url) {
 bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    std::filesystem::path temporary = path;
-    static std::atomic<unsigned long long> counter{0};
-    temporary += ".part" + std::to_string(counter.fetch_add(1));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
+    // A failed write is named in the log; the picture it holds is shown all the same.
+    if (!platform::writeFileAtomically(path, bytes, true, platform::WriteDurability::RenamedOnly)) return false;
     noteWritten(path.parent_path(), bytes.size());
     return true;
 }

@@ -16,7 +16,7 @@ std::optional<std::string> keyForURL(const std::string& url);
 // The cache file of an address (the folder is created when missing); nothing without a key.
 std::optional<std::filesystem::path> pathForURL(const std::string& url);
 // Writes the bytes atomically (a temporary file renamed into place), then keeps the folder within
-// the cap; false when the write fails.
+// the cap; false when the write fails (the failure named in the log).
 bool writeFile(const std::filesystem::path& path, const std::string& bytes);
 // Marks a cache file as used now, so that it goes after the files used before it.
 void markUsed(const std::filesystem::path& path);

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -22,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "app/HomeLock.h"
+#include "tests/app/SmallDisk.h"
 #include "platform/crypto/RsaKeyPair.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tests/support/ChildEnvironment.h"
@@ -248,19 +253,47 @@ TEST_F(ProgramOnAHome, AFailedCommandIsListedAtTheEndAndTheStatusIsOne) {
     EXPECT_EQ(out.find("online api host"), std::string::npos) << out;
 }
 
+// What the system says to a folder made in one of the kernel's own (its words differ with the
+// user), and a line's end.
+std::string kernelRefusal(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0777) == 0) {
+        ::rmdir(folder.c_str());
+        return "(it was made)";
+    }
+    return std::string(std::strerror(errno)) + "\n";
+}
+
 // What a run needs from outside (its script, the folders its screenshots go to) is checked before
-// the application starts, and a refusal says why in the system's words.
+// the application starts, and a refusal says why in the system's words: a screenshot folder is tried
+// (made, written, taken away again), so that a place where the check of its permissions passes but
+// nothing can be made or written (the kernel's own folders, a link to nothing, a read-only or full
+// file system) stops the program too.
 TEST_F(ProgramOnAHome, WhatARunNeedsIsCheckedBeforeStartUpAndARefusalSaysWhy) {
     const std::string missing = (home.path() / "no-such.script").string();
     const std::string folder = (home.path() / "scripts").string();
     const std::string file = (home.path() / "a-file").string();
+    const std::string link = (home.path() / "link").string();
+    const std::string nowhere = (home.path() / "gone").string();
     fs::create_directories(folder);
     std::ofstream(file) << "x";
+    fs::create_directory_symlink(nowhere, link);
+    const std::string shotsRefused = "comicreader: can't write screenshots to --screenshots: the folder ";
     struct Case {
         std::vector<std::string> args;
         std::string message;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
+        {{"--console", "--screenshots", "/proc/nothere"}, shotsRefused + "/proc/nothere can't be made: " + kernelRefusal("/proc/nothere")},
+        {{"--console", "--screenshots", "/proc/nothere/shots"},
+         shotsRefused + "/proc/nothere/shots can't be made: " + kernelRefusal("/proc/nothere")},
+        {{"--console", "--screenshots", "/sys/nothere"}, shotsRefused + "/sys/nothere can't be made: " + kernelRefusal("/sys/nothere")},
+        {{"--console", "--screenshots", link},
+         shotsRefused + link + " can't be made: it is a link to " + nowhere + ", which does not exist\n"},
+        {{"--console", "--screenshots", link + "/shots"},
+         shotsRefused + link + "/shots can't be made: " + link + " is a link to " + nowhere + ", which does not exist\n"},
+        {{"--screenshot", link + "/end.png"}, "comicreader: can't write the screenshot --screenshot " + link +
+                                                  "/end.png: the folder " + link + " can't be made: it is a link to " +
+                                                  nowhere + ", which does not exist\n"},
         {{"--script", missing}, "comicreader: can't read the script " + missing + ": No such file or directory\n"},
         {{"--script", folder}, "comicreader: can't read the script " + folder + ": it is a folder\n"},
         {{"--console", "--screenshots", file + "/shots"},
@@ -270,7 +303,28 @@ TEST_F(ProgramOnAHome, WhatARunNeedsIsCheckedBeforeStartUpAndARefusalSaysWhy) {
         {{"--screenshot", file + "/end.png"},
          "comicreader: can't write the screenshot --screenshot " + file + "/end.png: " + file + " is not a folder\n"},
     };
+    // A read-only file system, and one with no room left, where the trial makes nothing it keeps.
+    const std::string readOnly = (home.path() / "read-only").string();
+    const std::string full = (home.path() / "full").string();
+    apptest::SmallDisk readOnlyDisk(readOnly, "64k");
+    apptest::SmallDisk fullDisk(full, "64k");
+    const bool readOnlyMounted =
+        readOnlyDisk.mounted() && ::mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (readOnlyMounted && fullDisk.mounted()) {
+        fs::create_directory(full + "/shots");
+        fullDisk.leaveFree(0);
+        cases.push_back({{"--console", "--screenshots", readOnly}, shotsRefused + readOnly + " can't be written: Read-only file system\n"});
+        cases.push_back({{"--console", "--screenshots", readOnly + "/shots"},
+                         shotsRefused + readOnly + "/shots can't be made: Read-only file system\n"});
+        cases.push_back({{"--console", "--screenshots", full + "/shots"},
+                         shotsRefused + full + "/shots can't be written: No space left on device\n"});
+    } else {
+        std::cout << "[rows left out] a small file system: " << readOnlyDisk.why() << fullDisk.why() << "\n";
+    }
     for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += " " + a;
+        SCOPED_TRACE("comicreader" + line);
         Child program = start(c.args);
         std::string out;
         // A program that started anyway ends with the console's quit.
@@ -281,6 +335,9 @@ TEST_F(ProgramOnAHome, WhatARunNeedsIsCheckedBeforeStartUpAndARefusalSaysWhy) {
         // Refused before start-up: the home folder was not even named.
         EXPECT_EQ(out.find("home: "), std::string::npos) << out;
     }
+    // The trials left nothing behind.
+    EXPECT_FALSE(fs::exists(nowhere));
+    if (fullDisk.mounted()) EXPECT_TRUE(fs::is_empty(full + "/shots"));
 }
 
 // Ctrl-C ends the program with status 130, saying it was interrupted and what stays: the

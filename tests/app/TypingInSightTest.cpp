@@ -2,13 +2,15 @@
 // sight, on the screen's pixels (the keyboard drawn over them): after typing a character at a time,
 // after returns (or the return key of a one-line field), after a paste of the whole text at once and
 // after deleting. Each row finds the caret by its tint inside the input's visible frame and matches
-// the glyphs just before it against the same text drawn alone.
+// the glyphs just before it against the same text drawn alone; neither the caret nor those glyphs
+// may lie under a view drawn over the input (an icon the screen places on it, a clear button).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <tuple>
@@ -28,7 +30,9 @@
 #include "frame/ScreenRegistry.h"
 #include "platform/graphics/TextFrame.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextDrawing.h"
 #include "platform/ui/TextView.h"
@@ -192,11 +196,18 @@ Mask glyphs(const std::string& text, const platform::Font& font) {
     return m;
 }
 
+// How well the glyphs matched and where: the share of their ink found, and the rectangle of the
+// screen's pixels around that ink at the best shift.
+struct Match {
+    double share = 0;
+    PixelRect ink;
+};
+
 // The share of the mask's ink found as ink on the screen (pixels nearer the text's colour than the
 // background's) when the mask's right end stands at the caret's left edge and its top at the caret's
 // top, at the best of small shifts; the pixels outside `area` count as missing.
-double glyphsMatch(const Image& shot, const PixelRect& area, const Found& caret, const Mask& mask, const Color& ink) {
-    if (mask.count == 0) return 0;
+Match glyphsMatch(const Image& shot, const PixelRect& area, const Found& caret, const Mask& mask, const Color& ink) {
+    if (mask.count == 0) return {};
     const int left = caret.around.x0 - mask.width, top = caret.around.y0;
     // The background: the commonest colour in the caret's band left of it.
     std::map<std::tuple<int, int, int>, int> seen;
@@ -214,16 +225,65 @@ double glyphsMatch(const Image& shot, const PixelRect& area, const Found& caret,
         const Color c = shot.colorAt(x, y);
         return distance(c, ink) < distance(c, back);
     };
-    double best = 0;
+    Match best;
     for (int dy = -8; dy <= 8; ++dy)
         for (int dx = -8; dx <= 4; ++dx) {
             int hit = 0;
+            PixelRect around{1 << 30, 1 << 30, -1, -1};
             for (int y = 0; y < mask.height; ++y)
-                for (int x = 0; x < mask.width; ++x)
-                    if (mask.ink[static_cast<std::size_t>(y * mask.width + x)] && isInk(left + x + dx, top + y + dy)) ++hit;
-            best = std::max(best, static_cast<double>(hit) / mask.count);
+                for (int x = 0; x < mask.width; ++x) {
+                    if (!mask.ink[static_cast<std::size_t>(y * mask.width + x)]) continue;
+                    const int sx = left + x + dx, sy = top + y + dy;
+                    around = {std::min(around.x0, sx), std::min(around.y0, sy), std::max(around.x1, sx + 1),
+                              std::max(around.y1, sy + 1)};
+                    if (isInk(sx, sy)) ++hit;
+                }
+            const double share = static_cast<double>(hit) / mask.count;
+            if (share > best.share) best = {share, around};
         }
     return best;
+}
+
+// A view drawn over the input that shows something where it stands, and where (in the screen's
+// pixels, cut to the input's visible frame).
+struct Cover {
+    std::string what;
+    PixelRect at;
+};
+
+bool showsSomething(const ui::View& v) {
+    if (!v.backgroundColor().isClear() || !v.layer().backgroundColor().isClear() || !v.layer().contents().isNull()) return true;
+    if (auto image = dynamic_cast<const ui::ImageView*>(&v)) return !image->image().isNull();
+    if (auto label = dynamic_cast<const ui::Label*>(&v)) return !label->text().empty();
+    return false;
+}
+
+PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Every view the screen draws after the input (its own subviews, later siblings and whatever comes
+// after them) that shows something over the input's visible frame, and the clear button the field
+// draws at its right end while it shows.
+std::vector<Cover> coversOf(const ui::View& input, const PixelRect& area) {
+    std::vector<Cover> out;
+    bool after = false;
+    std::function<void(const ui::View&)> walk = [&](const ui::View& v) {
+        if (v.isHidden() || v.alpha() < 0.01) return;
+        if (&v == &input) {
+            after = true;
+        } else if (after && showsSomething(v)) {
+            const PixelRect at = intersection(pixels(v.convertRectToView(v.bounds(), nullptr)), area);
+            if (!at.empty()) out.push_back({v.className(), at});
+        }
+        for (const auto& sub : v.subviews()) walk(*sub);
+    };
+    walk(*input.window());
+    if (auto field = dynamic_cast<const ui::TextField*>(&input); field && field->showsClearButton()) {
+        const PixelRect at = intersection(pixels(field->convertRectToView(field->clearButtonRect(), nullptr)), area);
+        if (!at.empty()) out.push_back({"the clear button", at});
+    }
+    return out;
 }
 
 // The text of the input's last line, or for a one-line field its last four characters.
@@ -357,13 +417,28 @@ TEST_P(TypingInSightTest, TheCaretAndTheLineBeingTypedStayInSight) {
         const double lineHeight = fontOf(*input).size;
         const Found caret = caretOnScreen(shot, area, input->tintColor(), static_cast<int>(lineHeight * kScale * 0.6));
         const std::string last = lastTyped(*input);
-        const double match = caret.pixels ? glyphsMatch(shot, area, caret, glyphs(last, fontOf(*input)), inkOf(*input)) : 0;
+        const Match match = caret.pixels ? glyphsMatch(shot, area, caret, glyphs(last, fontOf(*input)), inkOf(*input)) : Match{};
         std::cout << "[row] " << screen.name << " #" << index << " " << editName(e) << ": caret " << caret.pixels
                   << " px, " << (caret.pixels ? (caret.around.y1 - caret.around.y0) / kScale : 0) << " pt high; \""
-                  << last << "\" matched " << static_cast<int>(match * 100) << "%\n";
+                  << last << "\" matched " << static_cast<int>(match.share * 100) << "%\n";
         EXPECT_GE(caret.pixels, 20) << "the caret shows in the input";
         if (caret.pixels) EXPECT_GE((caret.around.y1 - caret.around.y0) / kScale, lineHeight) << "the caret's line is whole";
-        EXPECT_GE(match, 0.85) << "the glyphs of \"" << last << "\" stand before the caret";
+        EXPECT_GE(match.share, 0.85) << "the glyphs of \"" << last << "\" stand before the caret";
+        // What the person reads last and the caret stand clear of whatever is drawn over the input.
+        for (const Cover& cover : coversOf(*input, area)) {
+            auto where = [](const PixelRect& r) {
+                std::ostringstream text;
+                text << "x " << r.x0 / kScale << "–" << r.x1 / kScale << " pt";
+                return text.str();
+            };
+            if (caret.pixels)
+                EXPECT_TRUE(intersection(caret.around, cover.at).empty())
+                    << "the caret (" << where(caret.around) << ") lies under " << cover.what << " (" << where(cover.at) << ")";
+            if (match.share > 0)
+                EXPECT_TRUE(intersection(match.ink, cover.at).empty())
+                    << "the glyphs of \"" << last << "\" (" << where(match.ink) << ") lie under " << cover.what << " ("
+                    << where(cover.at) << ")";
+        }
         input->resignFirstResponder();
         advance(0.5);
     }
