@@ -222,16 +222,16 @@ void ComicCircleView::clickSupport(ui::Button& button) {
     const bool praise = button.isSelected();
     const bool before = topic->ispraised;
     topic->ispraised = praise;
-    if (praise) showMessage(kPraised, 1.0);
     std::weak_ptr<ComicCircleView> weak = self();
     // The answer finds its topic by identity: the list may have been reloaded meanwhile.
     CircleTopicRequests::praiseTopic(topic, praise, before, [weak, topic, praise](const std::optional<std::string>& error) {
         auto s = weak.lock();
         if (!s) return;
+        // The message follows the server: a praise it did not take is not said to be made.
         if (error) {
             s->showMessage(*error, 1.0);
-        } else if (!praise) {
-            s->showMessage(kPraiseWithdrawn, 1.0);
+        } else {
+            s->showMessage(praise ? kPraised : kPraiseWithdrawn, 1.0);
         }
         s->reloadTopic(topic);
     });

@@ -428,10 +428,10 @@ void VBookDiscussDetailVC::tapToIsSupport(bool praise, const std::shared_ptr<Com
         if (auto topic = weakItem.lock()) topic->ispraised = praise;
         const Value info = {{community::kIsLikedKey, praise}, {community::kItemIdKey, id}};
         platform::NotificationCenter::defaultCenter().post(community::kNotificationCircleDiscussPrise, {}, &info);
-        if (!praise) s->showMessage(kPraiseCancelled);
+        // The message follows the server: a praise it did not take is not said to be made.
+        s->showMessage(praise ? kPraised : kPraiseCancelled);
     };
     if (praise) {
-        showMessage(kPraised);
         NetworkService::discussLikeWithId(id, answer);
     } else {
         NetworkService::discussUnLikeWithId(id, answer);

@@ -196,11 +196,15 @@ void PersonHomePageVC::hotspotsCellPraiseHotView(HotspotsCell&, const std::share
     topic->ispraised = like;
     topic->praisenum += like ? 1 : -1;
     reloadTopic(topic);
-    showHUD(like ? "已赞" : "赞已取消", 1.0);
     std::weak_ptr<PersonHomePageVC> weakSelf = std::static_pointer_cast<PersonHomePageVC>(shared_from_this());
     NetworkService::discussLikeOrUnlike(like, std::to_string(topic->identifer),
                                         [weakSelf, topic, like](const platform::Value&, const std::optional<std::string>& error) {
-                                            if (!error || error->empty()) return;
+                                            // The message follows the server: a praise it did not
+                                            // take is not said to be made.
+                                            if (!error || error->empty()) {
+                                                if (auto page = weakSelf.lock()) page->showHUD(like ? "已赞" : "赞已取消", 1.0);
+                                                return;
+                                            }
                                             // A failed praise takes the shown change back, as the
                                             // circle lists do.
                                             if (topic->ispraised == like) {

@@ -127,8 +127,8 @@ public:
     static void getComicPageDanKuMaDiscussListWithPageDanKuMaId(const std::optional<std::string>& pageDanKuMaId,
                                                                 const std::optional<std::string>& pageType,
                                                                 NetCompleteBlock completeBlock);
-    // Posts one bullet comment ("pagediscussadd", POST, encrypted), sent and forgotten: the
-    // completion is never called. Absent fields of the model leave their key out; a null model
+    // Posts one bullet comment ("pagediscussadd", POST, encrypted); the completion, when given,
+    // hears the reply's info and its error text (present when the comment was not kept). Absent fields of the model leave their key out; a null model
     // sends nothing.
     static void postComicPageDanMaku(const std::shared_ptr<PageDanMaKuModel>& model, NetCompleteBlock completeBlock = {});
 };

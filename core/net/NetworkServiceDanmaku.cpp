@@ -61,7 +61,7 @@ void NetworkService::getComicPageDanKuMaDiscussListWithPageDanKuMaId(const std::
          });
 }
 
-void NetworkService::postComicPageDanMaku(const std::shared_ptr<PageDanMaKuModel>& model, NetCompleteBlock) {
+void NetworkService::postComicPageDanMaku(const std::shared_ptr<PageDanMaKuModel>& model, NetCompleteBlock completeBlock) {
     if (!model) return;
     Value params = Value::object();
     putIfPresent(params, "pageid", model->pageid);
@@ -73,6 +73,6 @@ void NetworkService::postComicPageDanMaku(const std::shared_ptr<PageDanMaKuModel
     putIfPresent(params, "fontsize", model->fontsize);
     putIfPresent(params, "showtype", model->showtype);
     putUserIfSignedIn(params);
-    // Sent and forgotten: the reply and any failure are ignored.
-    send("pagediscussadd", std::move(params), "POST", NetHTTPServer::kEncryptOptionSealed, nullptr);
+    // The sender hears whether the server kept the comment: a comment is shown only once it is kept.
+    send("pagediscussadd", std::move(params), "POST", NetHTTPServer::kEncryptOptionSealed, std::move(completeBlock));
 }

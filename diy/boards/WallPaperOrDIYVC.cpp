@@ -462,11 +462,14 @@ void WallPaperOrDIYVC::collectionCell(CircleCollectionCell&, const std::shared_p
     item->ispraised = like;
     item->praisenum += like ? 1 : -1;
     reloadRecord(item);
-    showHUD(like ? "已赞" : "赞已取消", 1.0);
     if (!services.praise) return;
     std::weak_ptr<WallPaperOrDIYVC> weak = self();
     services.praise(like, std::to_string(item->identifer), [weak, item, like](const ErrorText& error) {
-        if (!error) return;
+        // The message follows the server: a praise it did not take is not said to be made.
+        if (!error) {
+            if (auto s = weak.lock()) s->showHUD(like ? "已赞" : "赞已取消", 1.0);
+            return;
+        }
         // The shown change is taken back, unless the record has changed again since.
         if (item->ispraised == like) {
             item->ispraised = !like;

@@ -35,7 +35,6 @@ void WallPaperDIYDetailVC::praiseTapped() {
     setupButtonStateWithPraise(praise);
     item_->praisenum = std::max<long long>(item_->praisenum + (praise ? 1 : -1), 0);
     header_->praiseCount->setText(std::to_string(item_->praisenum) + "个人喜欢了：");
-    showMessage(praise ? kPraised : kPraiseCancelled);
 
     bool openedBlock = false, closedBlock = false;
     if (!praise && header_->avatarCount() == 1) {
@@ -67,6 +66,8 @@ void WallPaperDIYDetailVC::praiseAnswered(bool praise, bool openedBlock, bool cl
                                           const std::optional<std::string>& error) {
     if (!item_) return;
     if (!error) {
+        // The message follows the server: a praise it did not take is not said to be made.
+        showMessage(praise ? kPraised : kPraiseCancelled);
         if (setUpPostId_) showPraiseListWithCommunityId(*setUpPostId_, false);
         return;
     }
@@ -108,8 +109,8 @@ void WallPaperDIYDetailVC::imageSavedToPhotosAlbum(const std::optional<std::stri
         return;
     }
     showMessage(kSaved);
-    // A download counts once the picture is in the album; a refused report takes it back without
-    // rewriting the label.
+    // A download counts once the picture is in the album; a report the server did not take takes
+    // it back, on the label too: the label shows the count the server holds.
     downloadnum_ += 1;
     item_->downloadnum = downloadnum_;
     header_->downloadCount->setText("下载量：" + std::to_string(downloadnum_));
@@ -121,5 +122,7 @@ void WallPaperDIYDetailVC::imageSavedToPhotosAlbum(const std::optional<std::stri
                                                if (!s || !error) return;
                                                s->downloadnum_ -= 1;
                                                if (auto post = weakItem.lock()) post->downloadnum = s->downloadnum_;
+                                               s->header_->downloadCount->setText("下载量：" +
+                                                                                  std::to_string(s->downloadnum_));
                                            });
 }

@@ -77,6 +77,16 @@ void DanMuSendView::registerNib() {
     });
 }
 
+namespace {
+
+// A sent comment waits for both the server's answer and the half second.
+struct SentComment {
+    Json info;
+    bool kept = false, delayPassed = false;
+};
+
+}  // namespace
+
 std::shared_ptr<DanMuSendView> DanMuSendView::createWithXib() {
     registerNib();
     return ::createWithXib<DanMuSendView>();
@@ -205,6 +215,8 @@ void DanMuSendView::sendDanMuWithContent(const std::string& content) {
         return;
     }
 
+    if (sending_) return;
+    sending_ = true;
     if (auto send = sendButton()) send->setHidden(true);
     if (auto spinner = indicatorView()) spinner->startAnimating();
     const std::string color = textColorView_ ? textColorView_->textColorStr() : std::string();
@@ -217,17 +229,43 @@ void DanMuSendView::sendDanMuWithContent(const std::string& content) {
     model->color = color;
     model->fontsize = "20";
     model->showtype = "3";
-    NetworkService::postComicPageDanMaku(model);
-
+    // The comment is shown and counted only once the server has kept it, half a second after the
+    // send at the earliest; a comment it did not keep leaves the view as it was, the text in the
+    // field to send again.
+    auto sent = std::make_shared<SentComment>(SentComment{Json{{"color", color}, {"content", content}}});
     std::weak_ptr<DanMuSendView> weak = std::static_pointer_cast<DanMuSendView>(shared_from_this());
-    pendingEnd_ = platform::MainLoop::instance().postAfter(kSendEndDelay, [weak, color, content] {
+    NetworkService::postComicPageDanMaku(model, [weak, sent](const Json&, const std::optional<std::string>& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (error) {
+            self->sendFailed();
+            return;
+        }
+        sent->kept = true;
+        if (sent->delayPassed) self->endSending(sent->info);
+    });
+    pendingEnd_ = platform::MainLoop::instance().postAfter(kSendEndDelay, [weak, sent] {
         auto self = weak.lock();
         if (!self) return;
         self->pendingEnd_ = 0;
-        if (self->sendEndBlock) self->sendEndBlock(Json{{"color", color}, {"content", content}});
-        self->endEditing(true);
-        self->removeFromSuperview();
+        sent->delayPassed = true;
+        if (sent->kept) self->endSending(sent->info);
     });
+}
+
+void DanMuSendView::endSending(const Json& info) {
+    sending_ = false;
+    if (sendEndBlock) sendEndBlock(info);
+    endEditing(true);
+    removeFromSuperview();
+}
+
+void DanMuSendView::sendFailed() {
+    sending_ = false;
+    if (pendingEnd_) platform::MainLoop::instance().cancel(pendingEnd_);
+    pendingEnd_ = 0;
+    if (auto spinner = indicatorView()) spinner->stopAnimating();
+    if (auto send = sendButton()) send->setHidden(false);
 }
 
 void DanMuSendView::showTipsWithTitle(const std::string& title) {

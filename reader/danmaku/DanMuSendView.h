@@ -1,7 +1,8 @@
 #pragma once
 // The full-screen bullet-comment send view: a text field, the colour row, send, back and on/off
-// buttons. It checks the text, posts it for the page and reports it to the reading screen 0.5 s
-// later, then goes. Built from its interface description (`createWithXib`). Main thread only.
+// buttons. It checks the text and posts it for the page; once the server has kept it it reports it
+// to the reading screen, 0.5 s after the send at the earliest, then goes. A comment the server did
+// not keep leaves the view open with its text, the send button back. Built from its interface description (`createWithXib`). Main thread only.
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -66,6 +67,8 @@ private:
     void dismiss();
     void closeOrOpenDanmu();
     void showOnOffLook(bool on);
+    void endSending(const nlohmann::json& info);
+    void sendFailed();
 
     std::unique_ptr<nlohmann::json> danmuInfo_;
     std::weak_ptr<platform::ui::Button> backButton_, sendButton_, closeDanmuFunButton_;
@@ -74,5 +77,6 @@ private:
     std::weak_ptr<platform::ui::Label> tipLabel_;
     std::shared_ptr<TextColorView> textColorView_;
     bool keyboardAsked_ = false;
+    bool sending_ = false;
     platform::MainLoop::TimerId pendingEnd_ = 0;
 };

@@ -182,7 +182,8 @@ TEST_F(ComicCircleViewTest, PraiseRollsBackWhenRefusedAndTheNotificationChangesT
     tab->clickSupport(button);
     ASSERT_EQ(praises.size(), 1u);
     EXPECT_EQ(praises[0].id, "7");
-    EXPECT_EQ(hudText(), ComicCircleView::kPraised);
+    // Nothing is said before the server answers; a refusal says its error text alone.
+    EXPECT_EQ(hudText(), "");
     EXPECT_TRUE(page[0]->ispraised);
     praises[0].answer(Value(), std::string("已经赞过"));
     EXPECT_FALSE(page[0]->ispraised);

@@ -128,8 +128,10 @@ TEST_F(PersonTopicsTest, PraiseAndWithdrawalMoveTheCountByOne) {
     page->hotspotsCellPraiseHotView(anyCell(), t);
     EXPECT_EQ(t->praisenum, before + 1);
     EXPECT_TRUE(t->ispraised);
-    EXPECT_EQ(hudTexts(), std::vector<std::string>{"已赞"});
+    // The message comes once the server has taken the praise.
+    EXPECT_TRUE(hudTexts().empty());
     settleReplies();
+    EXPECT_EQ(hudTexts(), std::vector<std::string>{"已赞"});
     page->hotspotsCellPraiseHotView(anyCell(), t);
     EXPECT_EQ(t->praisenum, before);
     EXPECT_FALSE(t->ispraised);

@@ -161,7 +161,7 @@ TEST_F(VBookDiscussDetailVCTest, PraiseGateKeepsTheListRightThroughRepeatsAndFai
     page->tapSupportBtn();
     EXPECT_TRUE(praise->isSelected());
     EXPECT_EQ(praise->backgroundColor(), VBookDiscussDetailVC::kPraisedColor);
-    EXPECT_EQ(hud(*page), VBookDiscussDetailVC::kPraised);
+    EXPECT_EQ(hud(*page), "") << "nothing is said before the answer";
     ASSERT_EQ(page->userLikeArray().size(), likers + 1);
     EXPECT_EQ(page->userLikeArray()[0].value("id", Value()), Value(posttest::PostFixture::kAuthor));
     EXPECT_EQ(page->praiseNum(), praiseCount + 1);
@@ -171,6 +171,7 @@ TEST_F(VBookDiscussDetailVCTest, PraiseGateKeepsTheListRightThroughRepeatsAndFai
     ASSERT_TRUE(runUntil([&] { return count(kPraise) == 2; }, kAnswerBound));
     releaseHeld();
     ASSERT_TRUE(runUntil([&] { return topic->ispraised && posted.size() >= 1; }, 10));
+    EXPECT_EQ(hud(*page), VBookDiscussDetailVC::kPraised) << "once the server took it";
     EXPECT_EQ(count(kPraise), 2);
     EXPECT_EQ(posted.front().name, community::kNotificationCircleDiscussPrise);
     EXPECT_EQ(posted.front().info, (Value{{"isLiked", true}, {"itemId", std::to_string(topic->identifer)}}));

@@ -406,7 +406,7 @@ TEST_F(VBookDiscussVCTest, PraiseIsRolledBackOnFailureAndAnswersFindTheirTopic) 
     ASSERT_EQ(praises.size(), 1u);
     EXPECT_TRUE(praises[0].praise);
     EXPECT_EQ(praises[0].discussId, "7");
-    EXPECT_EQ(hudText(screen), VBookDiscussVC::kPraised) << "before the answer";
+    EXPECT_EQ(hudText(screen), "") << "nothing is said before the answer";
     EXPECT_TRUE(page[0]->ispraised);
     praises[0].answer(Value(), std::string("服务器忙"));
     EXPECT_FALSE(page[0]->ispraised) << "rolled back";
@@ -420,6 +420,7 @@ TEST_F(VBookDiscussVCTest, PraiseIsRolledBackOnFailureAndAnswersFindTheirTopic) 
     screen->pullDownRefreshData();
     answerLast(Topics{page[1], page[0]});
     praises[1].answer(Value::array(), std::nullopt);
+    EXPECT_EQ(hudText(screen), VBookDiscussVC::kPraised) << "once the server took it";
     EXPECT_TRUE(page[0]->ispraised);
     EXPECT_EQ(page[0]->praisenum, 6);
     EXPECT_EQ(page[1]->praisenum, 2);

@@ -1,5 +1,6 @@
 // The bullet-comment send view: its set-up, the checks of a text in their order, the comment the
-// stand-in server receives, the report 0.5 s later, the on/off button, back and the tips.
+// stand-in server receives, the report 0.5 s later once the server kept it, a comment it did not
+// keep, the on/off button, back and the tips.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -167,6 +168,7 @@ TEST_P(SendChecksTest, TextsAreCheckedInOrder) {
     if (c.sent) {
         ASSERT_TRUE(runUntil([&] { return server.script().requestCount(kAdd) > before; }, 10.0));
         EXPECT_EQ(receivedParams(kAdd)["content"], c.text);
+        EXPECT_TRUE(testsupport::settleReplies()) << "the comment was never answered";
     } else {
         EXPECT_TRUE(testsupport::settleReplies(0.1)) << "a request never ended";
         EXPECT_EQ(server.script().requestCount(kAdd), before);
@@ -218,6 +220,7 @@ TEST_F(DanMuSendViewTest, SignedInMeansAUserIdWhateverTheLoginFlagSays) {
         if (c.sent) {
             ASSERT_TRUE(runUntil([&] { return server.script().requestCount(kAdd) > before; }, 10.0));
             EXPECT_EQ(receivedParams(kAdd)["userid"], c.uid);
+            EXPECT_TRUE(testsupport::settleReplies()) << "the comment was never answered";
         }
         advance(0.5);
         EXPECT_EQ(ended.size(), c.sent ? 1u : 0u);
@@ -240,6 +243,7 @@ TEST_F(DanMuSendViewTest, TheServerReceivesTheCommentAndTheScreenHearsOfItHalfAS
                                                      {"fontsize", "20"},
                                                      {"showtype", "3"},
                                                      {"userid", std::to_string(kReader)}}));
+    ASSERT_TRUE(testsupport::settleReplies()) << "the comment was never answered";
     advance(0.49);
     EXPECT_TRUE(ended.empty());
     EXPECT_TRUE(sendView->superview());
@@ -249,6 +253,35 @@ TEST_F(DanMuSendViewTest, TheServerReceivesTheCommentAndTheScreenHearsOfItHalfAS
     EXPECT_TRUE(endedWhileShown);
     EXPECT_FALSE(sendView->superview());
     EXPECT_FALSE(window->firstResponder());
+}
+
+// A comment the server did not keep is neither reported nor shown: the view stays with the text in
+// its field, the spinner stopped and the send button back, and a second send goes out again.
+TEST_F(DanMuSendViewTest, ACommentTheServerDidNotKeepLeavesTheViewWithItsTextToSendAgain) {
+    signIn(kReader);
+    openSealedChannel();
+    open();
+    sendView->textField()->becomeFirstResponder();
+    sendView->textField()->setText("这一页画得太好了");
+    scriptReply(kAdd, platform::Value{{"code", 500}, {"code_msg", "x"}});
+    ASSERT_TRUE(sendAndWait([&] { sendView->textFieldShouldReturn(*sendView->textField()); }, kAdd));
+    ASSERT_TRUE(testsupport::settleReplies()) << "the comment was never answered";
+    advance(1.0);
+    EXPECT_TRUE(ended.empty());
+    EXPECT_TRUE(sendView->superview());
+    EXPECT_EQ(sendView->textField()->text(), "这一页画得太好了");
+    EXPECT_FALSE(sendView->sendButton()->isHidden());
+    EXPECT_FALSE(sendView->indicatorView()->isAnimating());
+    EXPECT_EQ(window->firstResponder(), sendView->textField());
+
+    // Sent again, and kept this time.
+    server.script().clearReply(kAdd);
+    ASSERT_TRUE(sendAndWait([&] { sendView->textFieldShouldReturn(*sendView->textField()); }, kAdd));
+    ASSERT_TRUE(testsupport::settleReplies()) << "the comment was never answered";
+    advance(0.5);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0]["content"], "这一页画得太好了");
+    EXPECT_FALSE(sendView->superview());
 }
 
 TEST_F(DanMuSendViewTest, AViewReleasedBeforeTheHalfSecondLeavesNoReportAndNoTimerBehind) {
@@ -273,11 +306,12 @@ TEST_F(DanMuSendViewTest, APageWithoutInformationIsSentWithoutAPageIdAndOfTypeZe
         Json info;
         bool hasPageId;
         const char* pagetype;
+        bool kept;  // the stand-in keeps a comment only for a page it can name
     };
     const Case cases[] = {
-        {"no information", Json(), false, "0"},
-        {"no referer", Json{{"imgurl", "http://img.example/1.jpg"}, {"pageid", 42}}, true, "0"},
-        {"empty referer", Json{{"referer", ""}, {"pageid", "p-9"}}, true, "0"},
+        {"no information", Json(), false, "0", false},
+        {"no referer", Json{{"imgurl", "http://img.example/1.jpg"}, {"pageid", 42}}, true, "0", true},
+        {"empty referer", Json{{"referer", ""}, {"pageid", "p-9"}}, true, "0", true},
     };
     signIn(kReader);
     openSealedChannel();
@@ -288,9 +322,12 @@ TEST_F(DanMuSendViewTest, APageWithoutInformationIsSentWithoutAPageIdAndOfTypeZe
         auto params = receivedParams(kAdd);
         EXPECT_EQ(params.contains("pageid"), c.hasPageId);
         EXPECT_EQ(params["pagetype"], c.pagetype);
-        // Whatever the server answered, the comment is reported.
+        // The comment is reported only when the server kept it.
+        ended.clear();
+        EXPECT_TRUE(testsupport::settleReplies()) << "the comment was never answered";
         advance(0.5);
-        EXPECT_EQ(ended.back()["content"], "没有页面信息的弹幕");
+        EXPECT_EQ(ended.size(), c.kept ? 1u : 0u);
+        if (c.kept) EXPECT_EQ(ended.back()["content"], "没有页面信息的弹幕");
     }
     EXPECT_EQ(receivedParams(kAdd)["pageid"], "p-9");
 }

@@ -1,4 +1,8 @@
 #include "core/net/NetworkService.h"
+#include <optional>
+#include <string>
+#include <vector>
+
 
 #include "tests/core/net/NetworkServiceFixture.h"
 #include "tests/support/Replies.h"
@@ -86,18 +90,17 @@ TEST_F(DanmakuCallsTest, CommentListsAreArraysOrNothingAndNeverAnError) {
     }
 }
 
-TEST_F(DanmakuCallsTest, PostedCommentJoinsThePageAndThePostIsNeverAnswered) {
+TEST_F(DanmakuCallsTest, PostedCommentJoinsThePageAndTheAnswerSaysWhetherItWasKept) {
     signIn(kReader);
     openSealedChannel();
     const auto before = commentsOf("chapter-7-page-3");
     const std::size_t seeded = before.result.is_array() ? before.result.size() : 0;
 
-    int answers = 0;
+    std::vector<std::optional<std::string>> answers;
     NetworkService::postComicPageDanMaku(comment("chapter-7-page-3", "这一页画得太好了吧"),
-                                         [&](const Value&, const std::optional<std::string>&) { ++answers; });
-    ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/comic_v2/pagediscussadd") == 1; }, 10.0));
-    EXPECT_TRUE(testsupport::settleReplies(0.3)) << "a request never ended";
-    EXPECT_EQ(answers, 0);
+                                         [&](const Value&, const std::optional<std::string>& error) { answers.push_back(error); });
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 1; }, 10.0));
+    EXPECT_EQ(answers[0], std::nullopt);
 
     const auto after = commentsOf("chapter-7-page-3");
     ASSERT_TRUE(after.result.is_array());
@@ -105,13 +108,13 @@ TEST_F(DanmakuCallsTest, PostedCommentJoinsThePageAndThePostIsNeverAnswered) {
     EXPECT_EQ(after.result.back()["content"], "这一页画得太好了吧");
     EXPECT_EQ(after.result.back()["color"], "#3CB3FF");
 
-    // A failed post is silent too.
+    // A comment the server did not keep is answered with the error.
     scriptReply("/comic_v2/pagediscussadd", Value{{"code", 500}, {"code_msg", "x"}});
-    NetworkService::postComicPageDanMaku(comment("p", "失败也不提示的弹幕"),
-                                         [&](const Value&, const std::optional<std::string>&) { ++answers; });
-    ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/comic_v2/pagediscussadd") == 2; }, 10.0));
-    EXPECT_TRUE(testsupport::settleReplies(0.3)) << "a request never ended";
-    EXPECT_EQ(answers, 0);
+    NetworkService::postComicPageDanMaku(comment("p", "没有存下的弹幕"),
+                                         [&](const Value&, const std::optional<std::string>& error) { answers.push_back(error); });
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 2; }, 10.0));
+    EXPECT_NE(answers[1], std::nullopt);
+    EXPECT_EQ(server.script().requestCount("/comic_v2/pagediscussadd"), 2);
 
     // Nothing is sent for no comment at all.
     NetworkService::postComicPageDanMaku(nullptr);

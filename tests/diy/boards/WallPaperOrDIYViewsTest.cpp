@@ -125,7 +125,7 @@ TEST_F(BoardViewsTest, PraiseShowsAtOnceAndAFailureRollsItBack) {
     cell->praiseButton->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
     EXPECT_TRUE(liked->ispraised);
     EXPECT_EQ(liked->praisenum, 12001);
-    EXPECT_EQ(hud(), "已赞");
+    EXPECT_EQ(hud(), "") << "nothing is said before the answer";
     ASSERT_EQ(praises.size(), 1u);
     EXPECT_TRUE(praises[0].like);
     EXPECT_EQ(praises[0].id, "7");
@@ -141,6 +141,7 @@ TEST_F(BoardViewsTest, PraiseShowsAtOnceAndAFailureRollsItBack) {
     cell->praiseButton->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
     ASSERT_EQ(praises.size(), 2u);
     praises[1].block(std::nullopt);
+    EXPECT_EQ(hud(), "已赞") << "once the server took it";
     EXPECT_TRUE(screen->data[1]->ispraised);
     EXPECT_EQ(screen->data[1]->praisenum, 1);
 }

@@ -136,7 +136,7 @@ TEST_F(WallPaperDIYDetailVCTest, LikingAPostNobodyLikedAndTakingBackTheOnlyLike)
     EXPECT_NEAR(page->headerViewHeight(), base + 70, 0.01);
     EXPECT_EQ(post->praisenum, 1);
     EXPECT_EQ(page->hearderView()->praiseCount->text(), "1个人喜欢了：");
-    EXPECT_EQ(hud(*page), WallPaperDIYDetailVC::kPraised);
+    EXPECT_EQ(hud(*page), "") << "nothing is said before the answer";
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].info, (Value{{"isLiked", true}, {"itemId", std::to_string(post->identifer)}}));
     ASSERT_TRUE(runUntil([&] { return count(kPraise) == 1; }, 5));
@@ -144,6 +144,7 @@ TEST_F(WallPaperDIYDetailVCTest, LikingAPostNobodyLikedAndTakingBackTheOnlyLike)
     // The likers come again, with the reader first.
     ASSERT_TRUE(runUntil([&] { return !page->userLikeArray().empty(); }, 10));
     EXPECT_EQ(page->hearderView()->avatarCount(), 1u);
+    EXPECT_EQ(hud(*page), WallPaperDIYDetailVC::kPraised) << "once the server took it";
 
     // Taking the only like back closes the block at once.
     advance(2);
@@ -153,11 +154,12 @@ TEST_F(WallPaperDIYDetailVCTest, LikingAPostNobodyLikedAndTakingBackTheOnlyLike)
     EXPECT_TRUE(page->hearderView()->praiseBgContainer->isHidden());
     EXPECT_NEAR(page->headerViewHeight(), base, 0.01);
     EXPECT_EQ(post->praisenum, 0);
-    EXPECT_EQ(hud(*page), WallPaperDIYDetailVC::kPraiseCancelled);
+    EXPECT_EQ(hud(*page), "") << "nothing is said before the answer";
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].info, (Value{{"isLiked", false}, {"itemId", std::to_string(post->identifer)}}));
     ASSERT_TRUE(runUntil([&] { return count(kPraise) == 2; }, 5));
     settleReplies();
+    EXPECT_EQ(hud(*page), WallPaperDIYDetailVC::kPraiseCancelled) << "once the server took it";
 
     // A refused praise is taken back whole, and the lists are told the opposite.
     advance(2);
@@ -172,6 +174,7 @@ TEST_F(WallPaperDIYDetailVCTest, LikingAPostNobodyLikedAndTakingBackTheOnlyLike)
     EXPECT_EQ(post->praisenum, 0);
     EXPECT_TRUE(page->hearderView()->praiseBgContainer->isHidden());
     EXPECT_NEAR(page->headerViewHeight(), base, 0.01);
+    EXPECT_EQ(hud(*page), "") << "a praise the server did not take is not said to be made";
 
     // Signed out, praise opens the login.
     GlobalUserInfo::sharedInstance().setIsLogin(false);
@@ -217,14 +220,14 @@ TEST_F(WallPaperDIYDetailVCTest, SavingCountsADownloadOnlyOnceThePictureIsInTheA
     EXPECT_EQ(count(kPraise), 2);
     platform::PhotoAlbum::setAccessGranted(true);
 
-    // A refused report takes the count back and leaves the label.
+    // A refused report takes the count back, on the label too: it shows what the server counted.
     advance(2);
     scriptReply(kPraise, kFailure);
     page->saveButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(runUntil([&] { return count(kPraise) == 3; }, 5));
     settleReplies();
     EXPECT_EQ(page->downloadnum(), before + 2);
-    EXPECT_EQ(page->hearderView()->downloadCount->text(), "下载量：" + std::to_string(before + 3));
+    EXPECT_EQ(page->hearderView()->downloadCount->text(), "下载量：" + std::to_string(before + 2));
 }
 
 TEST_F(WallPaperDIYDetailVCTest, APictureOfAnotherSizeResizesTheHeaderAndATapOpensTheViewer) {
