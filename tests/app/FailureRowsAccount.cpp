@@ -35,14 +35,7 @@ tap 确定
 )";
 
 // The login screen from the mine tab, the sample Weibo account asked for.
-const std::string kLogIn = R"(tap 我的
-settle
-await 点击登录
-tap 点击登录
-settle
-await 可以用以下方式登录
-tap #1003
-)";
+const std::string& kLogIn = apptest::kAskToSignIn;
 
 const std::string kSignedIn = "tap 我的\nsettle\nawait 读者001\ntree\n";
 const std::string kSignedOut = "tap 我的\nsettle\nawait 点击登录\ntree\n";

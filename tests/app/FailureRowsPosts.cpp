@@ -201,27 +201,8 @@ bool inputHolds(const ProgramRun& run, const std::string& kind, const std::strin
            std::regex_search(apptest::lastTree(run), std::regex(kind + " \\([^)]*\\) \"" + text + "\""));
 }
 
-// The DIY editor with a photo from the camera.
-const std::string kDiyEditor = R"(tap 搜索
-settle
-tap 涂鸦精选
-settle
-await 作者大大加油（DIY）
-item right
-settle
-await 图文
-tap #3103
-settle
-tap 拍照
-settle
-await-gone 相册
-tap 拍照
-settle
-await 裁切
-tap 下一步
-settle
-await 涂鸦
-)";
+using apptest::kDiyEditor;
+using apptest::kStickerPackList;
 
 const std::string kRefuseUploads = "server refuse /QVL.FileUpload/\n";
 
@@ -277,9 +258,9 @@ std::vector<FailureRow> refusedPosts() {
          },
          nullptr},
         {"sticker_pack_refused", "a sticker pack downloaded", Failure::Refused, kSignedIn,
-         kDiyEditor + "tap 187 642\nsettle\nawait 表情\ntap 350 595\nsettle\nawait 治愈贴纸8\nserver refuse /stamps/\n"
+         kStickerPackList + "server refuse /stamps/\n"
                       "tap 下载\nsettle\nawait-gone @ProgressView\nsettle\ntree\n",
-         kDiyEditor + "tap 187 642\nsettle\nawait 表情\ntap 350 595\nsettle\nawait 治愈贴纸8\ntree\n",
+         kStickerPackList + "tree\n",
          [](const ProgramRun& run, const fs::path& home) {
              EXPECT_EQ(packButton(apptest::lastTree(run), "热血贴纸1"), "下载") << apptest::lastTree(run);
              EXPECT_FALSE(fs::exists(home / "Library" / "stamps" / "pack1"));

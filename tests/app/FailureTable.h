@@ -9,6 +9,7 @@
 // of its own.
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct FailureRow {
     std::vector<std::filesystem::path> keptFiles = {};
     std::string diskSize = "3m";
 };
+
+// A row in a test's name and messages: its action and its failure.
+void PrintTo(const FailureRow& row, std::ostream* out);
 
 // Adds rows to the table; returns true, so that a file adds its rows while it is loaded:
 //     const bool registered = apptest::addFailureRows({...});

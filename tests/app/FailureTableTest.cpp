@@ -25,6 +25,10 @@ const char* failureName(Failure failure) {
     return "?";
 }
 
+void PrintTo(const FailureRow& row, std::ostream* out) {
+    *out << row.action << " with " << failureName(row.failure);
+}
+
 namespace {
 std::vector<FailureRow>& table() {
     static std::vector<FailureRow> rows;

@@ -239,28 +239,8 @@ back
 settle
 )";
 
-// The DIY editor with a photo from the camera, then its sticker panel's pack list.
-const std::string kDiyEditor = R"(tap 搜索
-settle
-tap 涂鸦精选
-settle
-await 作者大大加油（DIY）
-item right
-settle
-await 图文
-tap #3103
-settle
-tap 拍照
-settle
-await-gone 相册
-tap 拍照
-settle
-await 裁切
-tap 下一步
-settle
-await 涂鸦
-)";
-const std::string kStickerPackList = kDiyEditor + "tap 187 642\nsettle\nawait 表情\ntap 350 595\nsettle\nawait 治愈贴纸8\n";
+using apptest::kDiyEditor;
+using apptest::kStickerPackList;
 
 // The button a pack's row shows in the last printed tree: "下载" or "删除".
 std::string packButton(const std::string& seen, const std::string& pack) {

@@ -27,17 +27,41 @@ await 专题推荐
 timeout 20
 )";
 
-// The sample Weibo account signed in from the mine tab, which then shows its name.
-inline const std::string kSignIn = R"(tap 我的
+// The sample Weibo account asked for from the mine tab's login screen.
+inline const std::string kAskToSignIn = R"(tap 我的
 settle
 await 点击登录
 tap 点击登录
 settle
 await 可以用以下方式登录
 tap #1003
-settle
-await 读者001
 )";
+
+// The sample Weibo account signed in from the mine tab, which then shows its name.
+inline const std::string kSignIn = kAskToSignIn + "settle\nawait 读者001\n";
+
+// The DIY board's editor with a photo from the camera, then its sticker panel's pack list.
+inline const std::string kDiyEditor = R"(tap 搜索
+settle
+tap 涂鸦精选
+settle
+await 作者大大加油（DIY）
+item right
+settle
+await 图文
+tap #3103
+settle
+tap 拍照
+settle
+await-gone 相册
+tap 拍照
+settle
+await 裁切
+tap 下一步
+settle
+await 涂鸦
+)";
+inline const std::string kStickerPackList = kDiyEditor + "tap 187 642\nsettle\nawait 表情\ntap 350 595\nsettle\nawait 治愈贴纸8\n";
 
 // The sample comic's chapters asked for from its chooser (its 下载 button on the detail page), the
 // queued message confirmed, then back on the screen the link was opened from.
