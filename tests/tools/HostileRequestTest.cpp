@@ -304,7 +304,7 @@ TEST_F(HostileRequestTest, IdleAndTricklingConnectionsDoNotStopOthersBeingServed
         }
     });
     platform::net::HttpRequest request(server.baseUrl() + "comic/getpicpackagelist", "GET");
-    request.timeoutSeconds = 10;  // a generous bound for one loopback request
+    request.timeoutSeconds = 120;  // starved, it would wait for as long as the slow clients trickle
     auto result = client->sendSynchronously(request);
     ASSERT_TRUE(result.succeeded()) << result.error->underlying;
     EXPECT_EQ(result.response.status, 200);

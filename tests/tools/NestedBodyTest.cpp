@@ -14,7 +14,7 @@ protected:
         platform::net::HttpRequest request(server.baseUrl() + path, "POST");
         request.body = body;
         request.setHeader("Content-Type", "application/json");
-        request.timeoutSeconds = 10;
+        request.timeoutSeconds = 120;  // only a guard against a server that never answers
         return client->sendSynchronously(request);
     }
 };

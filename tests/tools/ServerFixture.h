@@ -29,7 +29,9 @@ protected:
                                    const std::string& body = {}) {
         platform::net::HttpRequest request(server.baseUrl() + path, method);
         request.body = body;
-        request.timeoutSeconds = 10;
+        // Only a guard against a server that never answers: a picture drawn on demand under the
+        // sanitizers, on a machine busy with other tests, may take longer than a person would wait.
+        request.timeoutSeconds = 120;
         return client->sendSynchronously(request);
     }
 

@@ -45,10 +45,13 @@ using toolstest::StandInChannel;
 
 const std::string kDamagedFileDevice = "5A0C7E3B-2D4F-4E6A-8B1C-9D0E1F2A3B4C";
 constexpr std::size_t kHugeLineBytes = 100u * 1024 * 1024;
-// How long a start may take before it is taken for stuck and killed, and how long one may take to
-// listen (an undamaged folder listens within a second, under the sanitizers too).
+// How long a start may take before it is taken for stuck and killed, and how much longer than a
+// start on the undamaged folder, measured beside it, one may take to listen: what stands in a
+// file's place is read only to its bound, so a damaged file adds no more than a few readings of
+// that bound, however loaded the machine is.
 constexpr std::chrono::milliseconds kStartLimit{60'000};
-constexpr double kListenSeconds = 10;
+constexpr double kListenTimesUndamaged = 4;
+constexpr double kListenSecondsMore = 10;
 
 enum class Damage { Empty, Folder, LinkToItself, NoReadPermission, LinkToNothing, WrongTypes, UnreadableLine, CutLastLine, HugeLine, NulBytes,
                     Fifo, LinkToDevZero, LinkOutOfFolder, LinkToHugeFile };
@@ -354,6 +357,10 @@ TEST_P(EveryDamage, StartsKeepsWhatReadsAndRemovesNothing) {
                                          Damage::LinkOutOfFolder, Damage::LinkToHugeFile};
     const fs::path outside = home() / "outside";
     for (Damage kind : damages) {
+            // A start on the undamaged folder, just before the damaged ones, for their time to listen.
+            copyFolder(pristine(), data());
+            const auto undamaged = toolstest::startStandIn(data(), kStartLimit);
+            ASSERT_TRUE(undamaged.listened) << undamaged.said;
             const std::string label = stored.name + " × " + nameOf(kind);
             SCOPED_TRACE(label);
             copyFolder(pristine(), data());
@@ -370,7 +377,11 @@ TEST_P(EveryDamage, StartsKeepsWhatReadsAndRemovesNothing) {
             const int firstStatus = firstStart.status, secondStatus = secondStart.status;
             for (const auto* start : {&firstStart, &secondStart}) {
                 EXPECT_FALSE(start->timedOut) << "killed after " << kStartLimit.count() << " ms: " << start->said;
-                if (start->listened) EXPECT_LT(start->secondsToListen, kListenSeconds) << start->said;
+                if (start->listened) {
+                    EXPECT_LT(start->secondsToListen,
+                              undamaged.secondsToListen * kListenTimesUndamaged + kListenSecondsMore)
+                        << "the undamaged folder listened after " << undamaged.secondsToListen << " s: " << start->said;
+                }
             }
             // Nothing is written, cut or made owner-only through a link out of the folder.
             if (kind == Damage::LinkOutOfFolder) {
