@@ -182,18 +182,7 @@ FailureRow praiseRow(const std::string& name, Failure failure, const std::string
             }};
 }
 
-// The button a sticker pack's row shows in the last printed tree: "下载" or "删除".
-std::string packButton(const std::string& tree, const std::string& pack) {
-    std::istringstream lines(tree);
-    std::string line;
-    while (std::getline(lines, line) && line.find("\"" + pack + "\"") == std::string::npos) {}
-    for (int i = 0; i < 5 && std::getline(lines, line); ++i) {
-        if (line.find("Button") == std::string::npos || line.find(" hidden") != std::string::npos) continue;
-        if (line.find("\"下载\"") != std::string::npos) return "下载";
-        if (line.find("\"删除\"") != std::string::npos) return "删除";
-    }
-    return "";
-}
+using apptest::packButton;
 
 // The text an input of the last printed tree holds, found by its kind and its text.
 bool inputHolds(const ProgramRun& run, const std::string& kind, const std::string& text) {

@@ -56,4 +56,7 @@ const std::vector<FailureRow>& failureRows();
 // The lines of the last view tree the run printed (`tree`), or the empty text.
 std::string lastTree(const testsupport::ProgramRun& run);
 
+// The button a sticker pack's row shows in a printed view tree: "下载", "删除" or the empty text.
+std::string packButton(const std::string& tree, const std::string& pack);
+
 }  // namespace apptest

@@ -2,6 +2,7 @@
 // next start finds stored. Each row's screenshot, taken when its action's run has shown what it
 // awaits, lands in failure-table/ beside the test program's working folder, for a look.
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,18 @@ const std::vector<FailureRow>& failureRows() { return table(); }
 std::string lastTree(const testsupport::ProgramRun& run) {
     const auto tree = run.seen.rfind("> tree");
     return tree == std::string::npos ? std::string() : run.seen.substr(tree);
+}
+
+std::string packButton(const std::string& tree, const std::string& pack) {
+    std::istringstream lines(tree);
+    std::string line;
+    while (std::getline(lines, line) && line.find("\"" + pack + "\"") == std::string::npos) {}
+    for (int i = 0; i < 5 && std::getline(lines, line); ++i) {
+        if (line.find("Button") == std::string::npos || line.find(" hidden") != std::string::npos) continue;
+        if (line.find("\"下载\"") != std::string::npos) return "下载";
+        if (line.find("\"删除\"") != std::string::npos) return "删除";
+    }
+    return "";
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/HomeFolder.h"
+#include "tests/app/FailureTable.h"
 #include "tests/app/LaunchScripts.h"
 #include "tests/app/SmallDisk.h"
 #include "tests/support/ProgramRun.h"
@@ -242,19 +243,9 @@ settle
 using apptest::kDiyEditor;
 using apptest::kStickerPackList;
 
-// The button a pack's row shows in the last printed tree: "下载" or "删除".
-std::string packButton(const std::string& seen, const std::string& pack) {
-    const auto tree = seen.rfind("> tree");
-    if (tree == std::string::npos) return "";
-    std::istringstream lines(seen.substr(tree));
-    std::string line;
-    while (std::getline(lines, line) && line.find("\"" + pack + "\"") == std::string::npos) {}
-    for (int i = 0; i < 5 && std::getline(lines, line); ++i) {
-        if (line.find("Button") == std::string::npos || line.find(" hidden") != std::string::npos) continue;
-        if (line.find("\"下载\"") != std::string::npos) return "下载";
-        if (line.find("\"删除\"") != std::string::npos) return "删除";
-    }
-    return "";
+// The button a pack's row shows in the last tree the run printed.
+std::string packButton(const ProgramRun& run, const std::string& pack) {
+    return apptest::packButton(apptest::lastTree(run), pack);
 }
 
 std::size_t filesIn(const fs::path& folder) {
@@ -304,13 +295,13 @@ TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
          // The first pack offered for download is the second of the list.
          kStickerPackList + "tap 下载\nsettle\nawait-gone @ProgressView\nsettle\ntree\n",
          [&](const ProgramRun& run) {
-             EXPECT_EQ(packButton(run.seen, "恋爱贴纸2"), "下载") << run.seen;
+             EXPECT_EQ(packButton(run, "恋爱贴纸2"), "下载") << run.seen;
              EXPECT_FALSE(fs::exists(home() / "Library" / "stamps" / "pack2"));
          },
          kStickerPackList + "tree\n",
          [&](const ProgramRun& run) {
-             EXPECT_EQ(packButton(run.seen, "热血贴纸1"), "删除") << run.seen;
-             EXPECT_EQ(packButton(run.seen, "恋爱贴纸2"), "下载") << run.seen;
+             EXPECT_EQ(packButton(run, "热血贴纸1"), "删除") << run.seen;
+             EXPECT_EQ(packButton(run, "恋爱贴纸2"), "下载") << run.seen;
              EXPECT_EQ(filesIn(home() / "Library" / "stamps" / "pack1" / "Package"), 6u);
          },
          {"Library/stampsdownloadstatus/DownloadStatusRecords.data", "Library/stamps/pack1/pack1_stickers.zip"}},
