@@ -718,6 +718,8 @@ void ComicDetailHomeVC::collectButtonTapped() {
         bigBookInfo_->iscollected = true;
     }
     showMessage(ok ? kCollected : kCollectFailed);
+    // Search and the home screen offer the comic as a collected one only once it is on the shelf.
+    if (!ok) return;
     platform::Image cover;
     if (auto c = coverImageView.lock()) cover = c->image();
     ComicSpotlightHelper::addComicInSpotlightWithBigbookId(bigBookId_, bigBookInfo_->bigbook_name.value_or(""), bigBookInfo_->bigbook_brief, cover);

@@ -1,5 +1,6 @@
 // The topic page's moderation and report actions, and collecting a review's comic onto the shelf.
 #include <algorithm>
+#include <optional>
 
 #include "community/detail/VBookDiscussDetailVC.h"
 #include "community/detail/VDiscussAdministrationV.h"
@@ -20,6 +21,12 @@ bool takeOut(ReplyList& list, const std::shared_ptr<CircleReplyItem>& reply) {
     if (it == list.end()) return false;
     list.erase(it);
     return true;
+}
+
+std::optional<std::size_t> positionOf(const ReplyList& list, const std::shared_ptr<CircleReplyItem>& reply) {
+    auto it = std::find(list.begin(), list.end(), reply);
+    if (it == list.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - list.begin());
 }
 
 bool contains(const ReplyList& list, const std::shared_ptr<CircleReplyItem>& reply) {
@@ -82,19 +89,26 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
     const bool isReply = circleReplyItem != nullptr;
 
     if (button.isSelected()) {
-        if (circleReplyItem && tag == VDiscussAdministrationV::kTagTop && takeOut(replies_.hot, circleReplyItem)) {
+        // Where a hot reply stood before it moved among the others.
+        std::optional<std::size_t> hotAt;
+        if (circleReplyItem && tag == VDiscussAdministrationV::kTagTop) hotAt = positionOf(replies_.hot, circleReplyItem);
+        if (hotAt && takeOut(replies_.hot, circleReplyItem)) {
             circleReplyItem->topType = 0;
             replies_.ordinary.push_back(circleReplyItem);
             if (table) table->reloadData();
         }
         NetworkService::cancelAddTopWithCommunityId(
-            reportid_, operation, kind, [weak, weakButton, weakItem, tag, isReply](const Value&, const auto& error) {
+            reportid_, operation, kind,
+            [weak, weakButton, weakItem, tag, isReply, circleReplyItem, hotAt](const Value&, const auto& error) {
                 auto s = weak.lock();
                 if (!s) return;
                 auto pressed = weakButton.lock();
                 if (error) {
+                    // The server keeps what was in effect, and so does the screen: a hot reply
+                    // goes back to the hot list, the button stays selected.
+                    if (hotAt) s->moveReply(circleReplyItem, true, *hotAt);
                     s->showMessage(kNetworkError);
-                    if (pressed) pressed->setSelected(false);
+                    if (pressed) pressed->setSelected(true);
                     if (isReply) s->redrawReplyBars();
                     return;
                 }
@@ -115,8 +129,11 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
 
     // Doing: the list moves happen before the request.
     bool removedFromTop = false, removedFromList = false;
-    if (circleReplyItem && tag == VDiscussAdministrationV::kTagTop && circleReplyItem->topType == 0 &&
-        takeOut(replies_.ordinary, circleReplyItem)) {
+    // Where a reply made hot stood among the others.
+    std::optional<std::size_t> ordinaryAt;
+    if (circleReplyItem && tag == VDiscussAdministrationV::kTagTop && circleReplyItem->topType == 0)
+        ordinaryAt = positionOf(replies_.ordinary, circleReplyItem);
+    if (ordinaryAt && takeOut(replies_.ordinary, circleReplyItem)) {
         circleReplyItem->topType = 2;
         replies_.hot.push_back(circleReplyItem);
         if (table) table->reloadData();
@@ -129,12 +146,14 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
     }
     NetworkService::addTopWithCommunityId(
         reportid_, operation, kind,
-        [weak, weakButton, weakItem, tag, circleReplyItem, removedFromTop, removedFromList, isReply](const Value&,
-                                                                                                     const auto& error) {
+        [weak, weakButton, weakItem, tag, circleReplyItem, removedFromTop, removedFromList, ordinaryAt,
+         isReply](const Value&, const auto& error) {
             auto s = weak.lock();
             if (!s) return;
             auto pressed = weakButton.lock();
             if (error) {
+                // A reply made hot before the answer was not made hot: it goes back among the others.
+                if (ordinaryAt) s->moveReply(circleReplyItem, false, *ordinaryAt);
                 // A reply taken out for deletion goes back at the end of the list it left.
                 if (removedFromTop || removedFromList) {
                     auto& list = removedFromTop ? s->replies_.hot : s->replies_.ordinary;
@@ -161,6 +180,16 @@ void VBookDiscussDetailVC::postActionForServerWithTapButton(ui::Button& button,
             s->closeAdminPanel();
             if (isReply) s->redrawReplyBars();
         });
+}
+
+// Puts a reply moved before a request the server refused back where the server keeps it: into the
+// hot list or among the others, at the place it had there, unless it has left both meanwhile.
+void VBookDiscussDetailVC::moveReply(const std::shared_ptr<CircleReplyItem>& reply, bool toHot, std::size_t position) {
+    if (!reply || !takeOut(toHot ? replies_.ordinary : replies_.hot, reply)) return;
+    reply->topType = toHot ? 2 : 0;
+    auto& list = toHot ? replies_.hot : replies_.ordinary;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(position, list.size())), reply);
+    if (auto table = myTableView_.lock()) table->reloadData();
 }
 
 // The pressed button of a reply's bar may sit, after the table reloaded, in a cell that shows

@@ -143,6 +143,7 @@ private:
     void showMessage(const std::string& text, double seconds = 1.0);
     void closeAdminPanel();
     void redrawReplyBars();
+    void moveReply(const std::shared_ptr<CircleReplyItem>& reply, bool toHot, std::size_t position);
     void pushLogin();
 
     long long pageNum_ = 1;

@@ -75,8 +75,10 @@ void WallPaperDIYDetailVC::postActionForServerWithTapButton(ui::Button& button, 
             if (!s) return;
             auto pressed = weakButton.lock();
             if (error) {
+                // The server keeps what was in effect, and the button goes on showing it: an undo
+                // it refused leaves the button selected.
                 s->showMessage(kNetworkError);
-                if (pressed) pressed->setSelected(false);
+                if (pressed) pressed->setSelected(undo);
                 return;
             }
             auto post = weakPost.lock();

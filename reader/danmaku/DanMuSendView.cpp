@@ -179,6 +179,9 @@ void DanMuSendView::closeOrOpenDanmu() {
         return;
     }
     if (pauseDanMuFunctionBlock) pauseDanMuFunctionBlock();
+    // The button shows the stored setting: one the screen could not store (a full disk) leaves the
+    // comments off, the button offering to turn them on, and says nothing of them being on.
+    if (!Tool::isOpenDanMu()) return;
     ViewUtils::showToast("弹幕已开启");
     showOnOffLook(true);
     if (auto field = textField()) field->becomeFirstResponder();

@@ -13,6 +13,7 @@
 #include "core/store/DBOperator_read_history.h"
 #include "core/util/RoundCornerImageView.h"
 #include "platform/sdk/SearchableIndex.h"
+#include "platform/ui/ApplicationShortcutItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/NavigationBar.h"
@@ -361,6 +362,13 @@ TEST_F(ComicDetailHomeVCTest, CollectingAComicWithoutAStoredRowFails) {
     page->collectButtonTapped();
     EXPECT_FALSE(page->haveCollected());
     EXPECT_TRUE(showsText(page->view(), ComicDetailHomeVC::kCollectFailed));
+    // A comic that is not on the shelf is offered neither in search nor as a home-screen action of
+    // a collected comic.
+    for (const auto& item : platform::SearchableIndex::defaultSearchableIndex().indexedItems())
+        EXPECT_NE(item.uniqueIdentifier, std::to_string(kUnknownComic)) << "indexed as collected";
+    for (const auto& item : platform::ui::ApplicationShortcutItems::shortcutItems())
+        EXPECT_NE(item.userInfo.value("bigBookId", platform::Value("")), platform::Value(std::to_string(kUnknownComic)))
+            << "offered as a collected comic";
 }
 
 TEST_F(ComicDetailHomeVCTest, TheReadButtonIsBusyThenRestoredAndOpensTheReader) {

@@ -412,6 +412,92 @@ TEST_F(VBookDiscussDetailVCTest, TheModeratorDoesAndUndoesEveryAction) {
     EXPECT_TRUE(posted.empty()) << "moderation posts no notification";
 }
 
+// A moderation the server refuses leaves the page showing what the server keeps: a reply it did not
+// make hot is back among the others, its bar unselected; a hot reply it did not take back stays
+// hot, its bar selected; a boutique it did not undo keeps the panel's entry selected.
+TEST_F(VBookDiscussDetailVCTest, AModerationTheServerRefusesLeavesThePageAsTheServerKeepsIt) {
+    signInAs(chief());
+    auto topic = topicWithReplies();
+    ASSERT_TRUE(topic);
+    const long long id = topic->identifer;
+    auto page = openTopic(topic);
+    ASSERT_TRUE(runUntil([&] { return page->userAdminArray().size() == 3; }, 10));
+    auto table = page->myTableView();
+    // The bar the reply's cell gives it, scrolled into sight: its hot button selected when the
+    // reply is hot.
+    auto barOf = [&](const std::shared_ptr<CircleReplyItem>& reply) -> std::shared_ptr<ui::Button> {
+        const auto& hotList = page->topArr();
+        const auto& others = page->dataInfoArray();
+        const auto hotAt = std::find(hotList.begin(), hotList.end(), reply);
+        const auto otherAt = std::find(others.begin(), others.end(), reply);
+        if (hotAt != hotList.end())
+            table->scrollToRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(hotAt - hotList.begin()), 0),
+                                          ui::TableView::ScrollPosition::Top, false);
+        else if (otherAt != others.end())
+            table->scrollToRowAtIndexPath(
+                ui::IndexPath::forRow(static_cast<int>(otherAt - others.begin()), hotList.empty() ? 0 : 1),
+                ui::TableView::ScrollPosition::Top, false);
+        window->layoutIfNeeded();
+        for (const auto& visible : table->visibleCells()) {
+            auto cell = std::dynamic_pointer_cast<VBookDiscussDetailCell>(visible);
+            const auto path = table->indexPathForCell(visible.get());
+            if (cell && path && page->replyAt(*path) == reply) return cell->replyView->addTopBtn;
+        }
+        return nullptr;
+    };
+    const auto isHot = [&](const std::shared_ptr<CircleReplyItem>& reply) {
+        return std::count(page->topArr().begin(), page->topArr().end(), reply) == 1 &&
+               std::count(page->dataInfoArray().begin(), page->dataInfoArray().end(), reply) == 0;
+    };
+
+    const auto reply = page->dataInfoArray().front();
+    auto hot = button(2);
+    scriptReply(kManage, kFailure);
+    page->replyActionTapped(*hot, reply);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkError));
+    EXPECT_FALSE(isHot(reply));
+    EXPECT_EQ(page->dataInfoArray().front(), reply) << "the reply has left its place";
+    EXPECT_EQ(reply->topType, 0);
+    EXPECT_FALSE(hot->isSelected());
+    auto bar = barOf(reply);
+    EXPECT_TRUE(bar && !bar->isSelected()) << "the reply's bar says it is hot";
+    server.script().clearReply(kManage);
+
+    advance(2);
+    page->replyActionTapped(*hot, reply);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kTopDone));
+    ASSERT_TRUE(isHot(reply));
+    advance(2);
+    scriptReply(kManage, kFailure);
+    page->replyActionTapped(*hot, reply);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkError));
+    EXPECT_TRUE(isHot(reply));
+    EXPECT_EQ(reply->topType, 2);
+    EXPECT_TRUE(hot->isSelected());
+    bar = barOf(reply);
+    EXPECT_TRUE(bar && bar->isSelected()) << "the reply's bar is not shown hot";
+    server.script().clearReply(kManage);
+
+    // The topic's boutique: done, then an undo refused.
+    advance(2);
+    auto report = page->reportBtn();
+    auto panel = page->customAdminView();
+    page->tapAdminBtn(*report);
+    auto boutique = panel->addCcreamBtn();
+    panel->clickBtn(*boutique);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kBoutiqueDone));
+    advance(2);
+    page->tapAdminBtn(*report);
+    ASSERT_FALSE(panel->isHidden());
+    ASSERT_TRUE(boutique->isSelected());
+    scriptReply(kManage, kFailure);
+    panel->clickBtn(*boutique);
+    ASSERT_TRUE(shows(*page, VBookDiscussDetailVC::kNetworkError));
+    EXPECT_TRUE(boutique->isSelected()) << "the entry says the boutique was undone";
+    EXPECT_EQ(topic->isgood, 1);
+    EXPECT_EQ(serverTopic(id).value("isgood", Value(0)), Value(1));
+}
+
 TEST_F(VBookDiscussDetailVCTest, AnActionBarShowsTheStateOfTheReplyItsCellShows) {
     signInAs(chief());
     auto topic = topicWithReplies();

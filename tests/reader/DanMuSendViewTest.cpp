@@ -355,6 +355,26 @@ TEST_F(DanMuSendViewTest, SwitchingOffLeavesFirstSwitchingOnKeepsTheViewAndTheKe
     EXPECT_TRUE(toast);
 }
 
+// The screen's switch could not store the setting (a full disk): the comments stay off, and the
+// composer shows them off: no message that they are on, its button still offering to turn them on,
+// no keyboard; a send meets the stored setting.
+TEST_F(DanMuSendViewTest, SwitchingOnThatTheStoreCanNotKeepLeavesTheComposerShowingThemOff) {
+    setDanmu(false);
+    open();
+    sendView->pauseDanMuFunctionBlock = [this] { ++switches; };
+    window->tap(sendView->closeDanmuFunButton()->frame().center());
+    EXPECT_EQ(switches, 1);
+    EXPECT_FALSE(Tool::isOpenDanMu());
+    ASSERT_TRUE(sendView->superview());
+    EXPECT_EQ(sendView->closeDanmuFunButton()->titleForState(ui::ControlStates::Normal), "开启弹幕");
+    EXPECT_EQ(sendView->closeDanmuFunButton()->backgroundColor(), (platform::Color{1, 0, 0, 1}));
+    EXPECT_FALSE(window->firstResponder());
+    for (const auto& sub : window->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(sub)) EXPECT_NE(label->text(), "   弹幕已开启   ");
+    sendView->sendDanMuWithContent("这一页画得真好看");
+    EXPECT_EQ(tipText(), "   请先开启弹幕功能才能发送   ");
+}
+
 TEST_F(DanMuSendViewTest, BackOrATapOnTheBackgroundPutsTheKeyboardAwayAndRemovesTheView) {
     open();
     ASSERT_TRUE(window->firstResponder());

@@ -327,6 +327,42 @@ TEST_F(WallPaperDIYDetailRepliesTest, TheModeratorDoesAndUndoesEachActionAndTheB
     EXPECT_TRUE(serverTopic(id).is_null());
 }
 
+// An undo the server refuses leaves what was in effect: the post's boutique and a reply's pin keep
+// their buttons selected, and the fields the screen shows from stay.
+TEST_F(WallPaperDIYDetailRepliesTest, AnUndoTheServerRefusesKeepsTheButtonSelected) {
+    signInAs(chief());
+    auto post = boardPost(1, [](const CommunityItem& p) { return p.replycount > 2 && p.isgood == 0 && p.toptype == 0; });
+    ASSERT_TRUE(post);
+    const long long id = post->identifer;
+    auto page = open(post);
+    ASSERT_TRUE(runUntil([&] { return page->userAdminArray().size() == 3 && !page->replyInfoData().empty(); }, 10));
+    auto panel = page->customAdminView();
+    page->showAdminList(*page->rightButton());
+    auto boutique = panel->addCcreamBtn();
+    panel->clickBtn(*boutique);
+    ASSERT_TRUE(shows(*page, WallPaperDIYDetailVC::kBoutiqueDone));
+    const auto reply = page->replyInfoData().back();
+    auto pin = button(2);
+    advance(2);
+    page->replyAction(*pin, reply);
+    ASSERT_TRUE(shows(*page, WallPaperDIYDetailVC::kTopDone));
+    ASSERT_TRUE(pin->isSelected());
+
+    advance(2);
+    scriptReply(kManage, kFailure);
+    panel->clickBtn(*boutique);
+    ASSERT_TRUE(shows(*page, WallPaperDIYDetailVC::kNetworkError));
+    EXPECT_TRUE(boutique->isSelected()) << "the entry says the boutique was undone";
+    EXPECT_EQ(post->isgood, 1);
+    EXPECT_EQ(serverTopic(id).value("isgood", Value(0)), Value(1));
+    advance(2);
+    page->replyAction(*pin, reply);
+    ASSERT_TRUE(shows(*page, WallPaperDIYDetailVC::kNetworkError));
+    EXPECT_TRUE(pin->isSelected()) << "the reply's button says its pin was taken back";
+    EXPECT_EQ(reply->topType, 2);
+    server.script().clearReply(kManage);
+}
+
 TEST_F(WallPaperDIYDetailRepliesTest, AReplyWhoseIdIsNotDecimalSendsNothing) {
     signInAs(chief());
     auto post = boardPost(0);
