@@ -40,8 +40,10 @@ constexpr Area kPageMiddle{30, 420, 315, 140};
 // A band above it, where the page number stands on a black page: every page's picture covers it,
 // a wide one (a double page, shown in the middle of the screen) too.
 constexpr Area kPageUpperMiddle{30, 300, 315, 100};
-// The portrait cell's "刷新" button.
+// The portrait cell's "刷新" button (the strip's first page shows it there too).
 constexpr Area kRefreshButton{150, 356, 75, 35};
+// The landscape cell's, turned with the reader: in the middle of the screen's left half.
+constexpr Area kLandscapeRefreshButton{130, 305, 35, 60};
 
 // The picture the run wrote for the shot `name` (its path is printed after the shot command).
 platform::Image screenshot(const ProgramRun& run, const std::string& name) {
@@ -96,15 +98,15 @@ void expectPicture(const ProgramRun& run, const std::string& name, const Area& a
                                << " of its middle is lit)";
 }
 
-// The shot shows a black page offering its "刷新".
-void expectRefreshOffered(const ProgramRun& run, const std::string& name) {
+// The shot shows a black page offering its "刷新" (at `button`).
+void expectRefreshOffered(const ProgramRun& run, const std::string& name, const Area& button = kRefreshButton) {
     const auto shot = screenshot(run, name);
     if (shot.isNull()) return;
     const auto middle = pixelsIn(shot, kPageMiddle);
     EXPECT_LT(middle.lit, 0.02) << name << ": the page is not black (a share of " << middle.lit << " is lit)";
-    const auto button = pixelsIn(shot, kRefreshButton);
-    EXPECT_GT(button.white, 60) << name << ": no white \"刷新\" under the page number (" << button.white
-                                << " white pixels)";
+    const auto shown = pixelsIn(shot, button);
+    EXPECT_GT(shown.white, 60) << name << ": no white \"刷新\" under the page number (" << shown.white
+                               << " white pixels)";
 }
 
 const std::string kComic = "link lumbrel://?bigBookId=10001&source=lumbrelWidget\nsettle\n";
@@ -169,17 +171,16 @@ const std::string kChapter5Downloaded =
     kTipSeen + apptest::askForChapters({"第5话"}) +
     "tap 书架\nsettle\ntap 下载\nsettle\ntap 187 110\nsettle\ntimeout 60\nawait 完成(1)\ntimeout 20\n";
 
-// A row whose action ends on a page that could not come, shot as `<name>_offered`, and then taps its
-// "刷新" once `causeGone` has run: the row's own shot shows the picture. In page mode the offered
-// shot shows the black page with its white "刷新"; in the other modes the cell's place on screen
-// varies, and the await of "刷新" is the check.
+// A row whose action ends on a page that could not come, shot as `<name>_offered`: the black page
+// with its white "刷新" at `refreshAt`; then a tap on it once `causeGone` has run: the row's own
+// shot shows the picture.
 apptest::FailureRow refreshRow(const std::string& name, const std::string& action, apptest::Failure failure,
                                const std::string& before, const std::string& act, const std::string& causeGone,
-                               bool pageMode = true) {
+                               const Area& refreshAt = kRefreshButton) {
     const std::string offered = name + "_offered";
     return {name, action, failure, before, act + refreshOnceBack(offered, causeGone), "",
-            [name, offered, pageMode](const ProgramRun& run, const fs::path&) {
-                if (pageMode) expectRefreshOffered(run, offered);
+            [name, offered, refreshAt](const ProgramRun& run, const fs::path&) {
+                expectRefreshOffered(run, offered, refreshAt);
                 expectPicture(run, name, kPageUpperMiddle);
             },
             {}};
@@ -260,10 +261,11 @@ const bool registered = apptest::addFailureRows({
                kNetworkBack),
     refreshRow("refresh_a_chapter_cut_off_in_the_strip", "a chapter never opened, read in the strip, then 刷新",
                apptest::Failure::NetworkCut, kTipSeen,
-               kComic + "await 第23话\nnetwork none\n" + chapterWithoutList("第23话") + kToStrip, kNetworkBack, false),
+               kComic + "await 第23话\nnetwork none\n" + chapterWithoutList("第23话") + kToStrip, kNetworkBack),
     refreshRow("refresh_a_chapter_cut_off_in_landscape", "a chapter never opened, read in landscape, then 刷新",
                apptest::Failure::NetworkCut, kTipSeen,
-               kComic + "await 第23话\nnetwork none\n" + chapterWithoutList("第23话") + kToLandscape, kNetworkBack, false),
+               kComic + "await 第23话\nnetwork none\n" + chapterWithoutList("第23话") + kToLandscape, kNetworkBack,
+               kLandscapeRefreshButton),
 });
 
 // The program started offline (`--offline`: nothing reached the server, the sealed channel is not
