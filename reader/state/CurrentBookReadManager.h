@@ -118,6 +118,10 @@ public:
     bool needDownloadImageUrlsWithBookPart(const std::shared_ptr<BookPart>& part);
     void getUrlListWithIndexPath(IndexPath indexPath);
     void addToPartUrlListQueueWithBookPart(const std::shared_ptr<BookPart>& part);
+    // A person asked for a page whose chapter's page list has not come (the page's refresh button):
+    // the chapter's request starts again at once, even a failed one started moments ago; a running
+    // one is left to answer. The answer goes to the delegate as every page list's does.
+    void askForPageListWithIndexPath(IndexPath indexPath);
 
     // --- progress and pre-read ---
     // Writes the position, when the reader shows its chapter: one of this reading's list whose pages

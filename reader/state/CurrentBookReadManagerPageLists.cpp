@@ -63,6 +63,21 @@ void CurrentBookReadManager::addToPartUrlListQueueWithBookPart(const std::shared
                   [](const auto& request) { return request->status == PartUrlListRequest::kStatusDone; });
 }
 
+void CurrentBookReadManager::askForPageListWithIndexPath(IndexPath indexPath) {
+    const auto part = bookPartWithIndexPathSection(indexPath.section);
+    if (!part || !needDownloadImageUrlsWithBookPart(part)) return;
+    auto found = std::find_if(partUrlListQueue_.begin(), partUrlListQueue_.end(), [&](const auto& request) {
+        return request->bookPart && request->bookPart->part_id == part->part_id;
+    });
+    if (found == partUrlListQueue_.end()) {
+        addToPartUrlListQueueWithBookPart(part);
+        return;
+    }
+    const auto request = *found;
+    if (request->status == PartUrlListRequest::kStatusNew || request->status == PartUrlListRequest::kStatusFailed)
+        request->startRequest();
+}
+
 bool CurrentBookReadManager::isAwaitingPageList() const {
     return std::any_of(partUrlListQueue_.begin(), partUrlListQueue_.end(),
                        [](const auto& request) { return request->status == PartUrlListRequest::kStatusRunning; });

@@ -1,5 +1,6 @@
 #include "reader/views/DirureLandscapeCollectionCell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/util/UIControlBlock.h"
@@ -61,8 +62,9 @@ void DirureLandscapeCollectionCell::awakeFromNib() {
         auto cell = weak.lock();
         if (!cell) return;
         cell->downloadProgressView->setProgress(0);
-        cell->source_->cancel();
-        PageCellLoading::loadNetwork(*cell->source_, cell->model);
+        PageCellLoading::refresh(*cell->source_, cell->model, cell->indexPath, [weak](const BookReaderCellModel& fresh) {
+            if (auto shown = weak.lock()) shown->refreshCellWithModel(fresh, shown->indexPath);
+        });
     });
     source_ = PageImageSource::create({
         [weak](const platform::Image& image, PageImageSource::Origin) {
@@ -91,10 +93,16 @@ void DirureLandscapeCollectionCell::layoutParts() {
     if (!photoImageView) return;
     const double w = bounds().size.width, h = bounds().size.height;
     photoImageView->setFrame({0, 0, w, h});
+    const double middle = (visibleHeight_ > 0 ? std::min(h, visibleHeight_) : h) / 2;
     const double barWidth = w > 130 ? w - 130 : w;
-    downloadProgressView->setFrame({(w - barWidth) / 2, (h - 2) / 2, barWidth, 2});
-    refreshButton->setFrame({w / 2 - 37.5, h / 2 + 40 - 17.5, 75, 35});
-    pageLabel->setFrame({0, h / 2 - 71, w, 50});
+    downloadProgressView->setFrame({(w - barWidth) / 2, middle - 1, barWidth, 2});
+    refreshButton->setFrame({w / 2 - 37.5, middle + 40 - 17.5, 75, 35});
+    pageLabel->setFrame({0, middle - 71, w, 50});
+}
+
+void DirureLandscapeCollectionCell::setVisibleHeight(double height) {
+    visibleHeight_ = height;
+    layoutParts();
 }
 
 void DirureLandscapeCollectionCell::refreshCellWithModel(const BookReaderCellModel& newModel, IndexPath newIndexPath) {

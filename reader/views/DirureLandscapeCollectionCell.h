@@ -33,6 +33,10 @@ public:
     void refreshImageSizeWithImageSize(platform::Size size);
 
     void setDelegate(std::weak_ptr<LandscapeCollectionCellDelegate> d) { delegate = std::move(d); }
+    // The height of the reader's view. The page number, the progress bar and the refresh button sit
+    // in the middle of the part of the cell that fits in it: a landscape page is taller than the
+    // screen, and its top shows them. 0 (unknown): the middle of the cell.
+    void setVisibleHeight(double height);
 
     IndexPath indexPath;
     BookReaderCellModel model;
@@ -55,4 +59,5 @@ private:
     void layoutParts();
 
     std::shared_ptr<PageImageSource> source_;
+    double visibleHeight_ = 0;
 };

@@ -79,8 +79,9 @@ void DirurePortraintCell::createView() {
         auto cell = weak.lock();
         if (!cell) return;
         cell->downloadProgressView->setProgress(0);
-        cell->source_->cancel();
-        PageCellLoading::loadNetwork(*cell->source_, cell->model);
+        PageCellLoading::refresh(*cell->source_, cell->model, cell->indexPath, [weak](const BookReaderCellModel& fresh) {
+            if (auto shown = weak.lock()) shown->refreshCellWithModel(fresh, shown->indexPath);
+        });
     });
     source_ = PageImageSource::create({
         [weak](const platform::Image& image, PageImageSource::Origin) {

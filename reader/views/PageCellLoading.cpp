@@ -33,9 +33,29 @@ bool loadNetwork(PageImageSource& source, const BookReaderCellModel& model) {
         return true;
     }
     const std::string url = model.imgurl.value_or("");
-    if (url.empty()) return false;
+    if (url.empty()) {
+        source.awaitAddress();
+        return false;
+    }
     source.loadNetwork(url, model.referer.value_or(""));
     return true;
+}
+
+void refresh(PageImageSource& source, const BookReaderCellModel& model, platform::ui::IndexPath indexPath,
+             const std::function<void(const BookReaderCellModel&)>& show) {
+    source.cancel();
+    if (model.isLocalRequest()) {
+        loadDownloaded(source, model, indexPath);
+        return;
+    }
+    if (loadNetwork(source, model)) return;
+    auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+    const BookReaderCellModel fresh = manager.getModelWithIndexPath(indexPath);
+    if (fresh.errorDescription == BookReaderCellModel::kWaitingForList) {
+        manager.askForPageListWithIndexPath(indexPath);
+        return;
+    }
+    if (show) show(fresh);
 }
 
 platform::DecoderMemoryBudget::Priority decodingPriority(bool pageBeingRead) {

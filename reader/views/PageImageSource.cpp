@@ -95,6 +95,11 @@ unsigned long long PageImageSource::begin() {
     return load_;
 }
 
+void PageImageSource::awaitAddress() {
+    cancel();
+    if (handlers_.requestStarted) handlers_.requestStarted();
+}
+
 void PageImageSource::cancel() {
     current_->store(++load_);
     if (task_) {

@@ -49,7 +49,8 @@ public:
         std::function<void(const platform::Image&, Origin)> loaded;
         // The load failed (from that place); nothing was written to the cache.
         std::function<void(Failure, Origin)> failed;
-        // A network request starts (the cell shows its progress bar and refresh button).
+        // A network request starts, or the page waits for its address (the cell shows its progress
+        // bar and refresh button).
         std::function<void()> requestStarted;
         // The share of the picture received (0 to 1) while a request runs and its size is known.
         std::function<void(float)> progress;
@@ -71,6 +72,10 @@ public:
     void loadNetwork(const std::string& url, const std::string& referer);
     // A network page whose entry in the page list names no picture: fails (NoPicture) without asking.
     void loadWithoutPicture();
+    // A network page whose address is still to come (its chapter's page list has not arrived, or
+    // could not come): drops the earlier load and shows the refresh button (`requestStarted`),
+    // through which a person asks for the page again. Nothing is asked here.
+    void awaitAddress();
     // Drops the outcome of the running load and cancels its request.
     void cancel();
     // The turn its pictures' decodings wait in for the decoders' memory: `Visible` for the page a

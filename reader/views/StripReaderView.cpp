@@ -216,6 +216,7 @@ void StripReaderView::downloadImagesByIndexPath(IndexPath indexPath) {
             if (auto cell = createWithXib<DirureLandscapeCollectionCell>()) {
                 cell->imageRequest()->setDecodingPriority(priority);
                 cell->setDelegate(self);
+                cell->setVisibleHeight(shape_.visibleHeight);
                 cell->setFrame({0, itemYWithIndexPath(path), p, ratios_.ratio(path) * p});
                 contentView_->addSubview(cell);
                 cell->refreshCellWithModel(manager.getModelWithIndexPath(path), path);

@@ -350,17 +350,74 @@ TEST_F(PageCellSourceTest, BadPictureRepliesFailThePageAndCacheNothing) {
     }
 }
 
-TEST_F(PageCellSourceTest, AModelWithoutAddressKeepsItsNumberAndAsksNothing) {
+TEST_F(PageCellSourceTest, AModelWithoutAddressKeepsItsNumberAsksNothingAndOffersRefresh) {
     BookReaderCellModel model;
     model.errorDescription = BookReaderCellModel::kWaitingForList;
     model.pageNum = 12;
     auto cell = showPortrait(model);
+    auto landscape = createWithXib<DirureLandscapeCollectionCell>();
+    ASSERT_TRUE(landscape);
+    landscape->setFrame({0, 0, 375, 525});
+    window->addSubview(landscape);
+    landscape->refreshCellWithModel(model, {0, 2});
     advance(1.0);
     platform::GlobalQueue::drain();
     advance(1.0);
     EXPECT_EQ(cell->pageLabel->text(), "12");
-    EXPECT_TRUE(cell->refreshButton->isHidden());
+    EXPECT_FALSE(cell->refreshButton->isHidden());
+    EXPECT_NE(cell->refreshButton->superviewPtr(), nullptr);
     EXPECT_TRUE(hudText(*cell).empty());
+    EXPECT_FALSE(cell->imageRequest()->isRequestRunning());
+    EXPECT_EQ(landscape->pageLabel->text(), "12");
+    EXPECT_FALSE(landscape->refreshButton->isHidden());
+    EXPECT_FALSE(landscape->imageRequest()->isRequestRunning());
+}
+
+// A page whose chapter's list had not come: its refresh shows the picture when the list is in by
+// now, and otherwise asks for the chapter's list again, in both kinds of cell.
+TEST_F(PageCellSourceTest, RefreshOnAPageWithoutAddressTakesTheListOrAsksForIt) {
+    cacheChapterList(3);
+    scriptFailure(kPageListPath);
+    openReading(2, 1, delegate);
+    const auto position = positionOf(2, 2);
+    const auto waiting = manager().getModelWithIndexPath(position);
+    ASSERT_EQ(waiting.errorDescription, std::optional<std::string>(BookReaderCellModel::kWaitingForList));
+    auto portraitCell = showPortrait(waiting, position);
+    auto landscape = createWithXib<DirureLandscapeCollectionCell>();
+    ASSERT_TRUE(landscape);
+    landscape->setFrame({0, 0, 375, 525});
+    window->addSubview(landscape);
+    landscape->refreshCellWithModel(waiting, position);
+    struct Case {
+        const char* name;
+        std::shared_ptr<platform::ui::Button> refresh;
+        std::function<platform::Image()> shown;
+    };
+    const std::vector<Case> cases = {
+        {"portrait", portraitCell->refreshButton, [&] { return portraitCell->displayImage(); }},
+        {"landscape", landscape->refreshButton, [&] { return landscape->displayImage(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sent = requests(kPageListPath);
+        c.refresh->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
+        EXPECT_TRUE(waitForRequests(kPageListPath, sent + 1));
+        EXPECT_TRUE(runUntil([] { return !manager().isAwaitingPageList(); }, 10));
+    }
+    // The list is in: the next refresh shows the page's picture without asking for the list.
+    cachePageList(2, 4);
+    writeBytes(*PageImageCache::pathForURL("http://img.test/2-2.jpg"), pngBytes(50, 75));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        const int sent = requests(kPageListPath);
+        c.refresh->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
+        ASSERT_TRUE(runUntil([&] { return !c.shown().isNull(); }, 60));
+        EXPECT_EQ(c.shown().size().height, 75);
+        EXPECT_EQ(requests(kPageListPath), sent);
+    }
+    EXPECT_EQ(portraitCell->pageLabel->superviewPtr(), nullptr);
+    EXPECT_EQ(portraitCell->refreshButton->superviewPtr(), nullptr);
 }
 
 TEST_F(PageCellSourceTest, ADamagedCacheFileIsDeletedShownFailedAndFetchedAgain) {
@@ -502,6 +559,35 @@ TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCached
     ASSERT_FALSE(anew->displayImage().isNull());
     EXPECT_EQ(anew->displayImage().size().height, 40);
     EXPECT_EQ(anew->pageLabel->superviewPtr(), nullptr);
+}
+
+// A downloaded page whose file is gone and whose address in the chapter's list could not be reached
+// offers its refresh; a tap on it, once the picture can come, loads the page again the same way
+// (the file first, then the list's address) and shows it.
+TEST_F(PageCellSourceTest, RefreshOnADownloadedPageThatFailedLoadsItAgain) {
+    cacheChapterList(3);
+    const std::string unreachable = "http://127.0.0.1:1/images/page/2-2.jpg";
+    Value list = pageList(2, 4);
+    list[1]["imgurl"] = unreachable;
+    ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(2));
+    openReading(2, 1, delegate);
+    const long long part = 1002;
+    DEradazFileHelper::getInstance().removePartByBookID(kBook, part);
+    BookReaderCellModel model;
+    model.localRequest = true;
+    model.localPageFileName = "77";
+    model.partId = std::to_string(part);
+    model.pageNum = 2;
+    auto cell = showPortrait(model, positionOf(2, 2));
+    ASSERT_TRUE(settled(cell));
+    ASSERT_TRUE(cell->displayImage().isNull());
+    ASSERT_FALSE(cell->refreshButton->isHidden());
+    // The picture can come now (from the page image cache, as a reply would fill it).
+    writeBytes(*PageImageCache::pathForURL(unreachable), pngBytes(50, 75));
+    cell->refreshButton->sendActionsForControlEvents(platform::ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(runUntil([&] { return !cell->displayImage().isNull(); }, 60));
+    EXPECT_EQ(cell->displayImage().size().height, 75);
+    EXPECT_EQ(cell->refreshButton->superviewPtr(), nullptr);
 }
 
 // A jump while the decoders' memory is taken: the pages of the window left and of the new one ask

@@ -191,6 +191,32 @@ TEST_F(PageListQueueTest, AFailedChapterIsAskedAgainAtTheNextPageChangeAtMostEve
     EXPECT_EQ(requests(kPageListPath), expected + 2);
 }
 
+// A person's refresh of a page whose chapter's list failed asks again at once, where a page change
+// would wait its 2 s; once the list is in, a refresh asks nothing.
+TEST_F(PageListQueueTest, APersonsRefreshAsksAFailedChapterAgainAtOnce) {
+    scriptFailure(kPageListPath);
+    openReading(10, 1, delegate);
+    manager().changToIndexPath(positionOf(10, 1));
+    ASSERT_TRUE(waitForAnswers(2));
+    const int sent = requests(kPageListPath);
+    manager().askForPageListWithIndexPath(positionOf(10, 1));
+    ASSERT_TRUE(waitForRequests(kPageListPath, sent + 1));
+    ASSERT_TRUE(waitForAnswers(3));
+    EXPECT_EQ(delegate->completed.back().partId, partIdOf(10));
+    EXPECT_EQ(delegate->completed.back().error, std::optional<std::string>(PartUrlListRequest::kFailureText));
+
+    scriptInfo(kPageListPath, pageList(10, 20));
+    manager().askForPageListWithIndexPath(positionOf(10, 1));
+    ASSERT_TRUE(waitForAnswers(4));
+    EXPECT_EQ(delegate->completed.back().partId, partIdOf(10));
+    EXPECT_EQ(delegate->completed.back().pages, 20);
+    EXPECT_EQ(delegate->completed.back().error, std::nullopt);
+    EXPECT_EQ(requests(kPageListPath), sent + 2);
+    manager().askForPageListWithIndexPath(positionOf(10, 3));
+    settle();
+    EXPECT_EQ(requests(kPageListPath), sent + 2);
+}
+
 TEST_F(PageListQueueTest, AListWithEntriesThatNameNoPictureIsStillTheChaptersList) {
     // Entries without a text "imgurl" fail only their own pages: the list is cached with its count.
     const Value list = Value::array({Value{{"imgurl", "http://img.test/1.jpg"}, {"pageid", "1"}},
