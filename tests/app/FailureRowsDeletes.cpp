@@ -82,18 +82,19 @@ std::string shelfList(const std::string& list) {
     return "tap 书架\nsettle\ntap " + list + "\nsettle\nawait 星辰传说\n";
 }
 // The list's edit mode, a row removed with its own button (at `button`: the list's first row
-// is at 103, its second at 228), the question confirmed.
+// is at 103, its third at 353), the question confirmed.
 std::string removeRow(const std::string& button, const std::string& failure) {
     return "item right\nsettle\ntap " + button + "\nsettle\nawait 确定\ntap 确定\nawait " + failure +
            "\nsettle\ntree\n";
 }
-// The collection shows the comic below the advertisement 银河物语.
-const std::string kCollectionWithItsAd = shelfList("收藏") + "await 银河物语\n";
-// The collection drawn as covers (stored with room), the comic's cover ticked in edit mode and the
-// ticked comics removed from the right button, the question confirmed.
+// The collection shows the comic below its two advertisements, 幻影物语 and 银河物语.
+const std::string kCollectionWithItsAd = shelfList("收藏") + "await 幻影物语\nawait 银河物语\nsettle\n";
+// The collection drawn as covers (stored with room), the comic's cover (the third, after the two
+// advertisements) ticked in edit mode and the ticked comics removed from the right button, the
+// question confirmed.
 const std::string kCovers = "settle\nback\nsettle\ntap 书架\nsettle\ntap 收藏\nsettle\nitem left\nsettle\nawait @BookShelfStyleCellItemView\n";
 std::string removeTickedCover(const std::string& failure) {
-    return kCollectionWithItsAd + "item right\nsettle\ntap 星辰传说\nsettle\nitem right\nsettle\nawait 确定\ntap 确定\nawait " +
+    return kCollectionWithItsAd + "item right\nsettle\ntap 300 140\nsettle\nawait @shelf_checked\nitem right\nsettle\nawait 确定\ntap 确定\nawait " +
            failure + "\nsettle\ntree\n";
 }
 // In the list's edit mode, everything in it removed from the left button, the question confirmed.
@@ -108,7 +109,7 @@ void listsTheComic(const ProgramRun& run, const fs::path&) {
 }
 
 void listsTheAd(const ProgramRun& run, const fs::path& home) {
-    EXPECT_TRUE(treeShows(run, "银河物语")) << lastTree(run);
+    EXPECT_TRUE(treeShows(run, "幻影物语")) << lastTree(run);
     listsTheComic(run, home);
 }
 
@@ -144,13 +145,13 @@ const bool registered = apptest::addFailureRows({
     // ticked rows removed: each list says the removal failed and keeps the comic, which the next
     // start lists too.
     {"collection_row_removed_no_room", "a comic's row removed from the shelf's collection", Failure::NoRoom, kCollect,
-     kCollectionWithItsAd + removeRow("325 228", "取消收藏失败，请重试"), kCollectionAtTheNextStart,
+     kCollectionWithItsAd + removeRow("325 353", "取消收藏失败，请重试"), kCollectionAtTheNextStart,
      listsTheComic, listsTheComic},
     {"collection_ticked_removed_no_room", "a comic's cover ticked and removed from the shelf's collection",
      Failure::NoRoom, kCollect + kCovers, removeTickedCover("取消收藏失败，请重试"), kCollectionAtTheNextStart,
      listsTheComic, listsTheComic},
-    // The advertisement's row removed from the collection: it is hidden for the day only once that is
-    // stored, so with no room it stays, and the next start shows it too.
+    // The advertisement 幻影物语 removed from the collection: it is hidden for the day only once
+    // that is stored, so with no room it stays, and the next start shows it too.
     {"collection_ad_row_removed_no_room", "an advertisement's row removed from the shelf's collection",
      Failure::NoRoom, kCollect, kCollectionWithItsAd + removeRow("325 103", "取消收藏失败，请重试"),
      kCollectionWithItsAd + "settle\ntree\n", listsTheAd, listsTheAd},
