@@ -112,7 +112,9 @@ std::optional<Value> ComicCacheManager::cachedSearchList() { return CacheManager
 void ComicCacheManager::cachedSearchDateInfo(const Value& value) { CacheManager::cacheObject(value, "search_history"); }
 std::optional<Value> ComicCacheManager::cachedSearchHistoryDateInfo() { return CacheManager::cachedObjectForKey("search_history"); }
 
-void ComicCacheManager::cacheBookShelfADEndTimeInfo(const Value& value) { CacheManager::cacheObject(value, "book_shelf_ad_time"); }
+bool ComicCacheManager::cacheBookShelfADEndTimeInfo(const Value& value) {
+    return CacheManager::cacheObject(value, "book_shelf_ad_time");
+}
 std::optional<Value> ComicCacheManager::cachedADEndTime() { return CacheManager::cachedObjectForKey("book_shelf_ad_time"); }
 
 void ComicCacheManager::cacheCircleWallPaperGood(const Value& value) { CacheManager::cacheObject(value, "CircleWallPaperGood"); }

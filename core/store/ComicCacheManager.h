@@ -59,7 +59,7 @@ public:
     static std::optional<Value> cachedSearchList();
     static void cachedSearchDateInfo(const Value& hotWords);          // "search_history"
     static std::optional<Value> cachedSearchHistoryDateInfo();
-    static void cacheBookShelfADEndTimeInfo(const Value& endTimes);   // "book_shelf_ad_time"
+    static bool cacheBookShelfADEndTimeInfo(const Value& endTimes);   // "book_shelf_ad_time"; false when not stored
     static std::optional<Value> cachedADEndTime();
     static void cacheCircleWallPaperGood(const Value& reply);         // "CircleWallPaperGood"
     static std::optional<Value> cachedCircleWallPaperGood();

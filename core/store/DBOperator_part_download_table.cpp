@@ -259,6 +259,21 @@ bool DBOperator_part_download_table::deleteDBTasksByBookID(long long bookId, lon
     });
 }
 
+bool DBOperator_part_download_table::deleteDownloadedChapters(const std::vector<std::pair<long long, long long>>& chapters) {
+    auto& db = DB::instance();
+    return db.inTransaction([&] {
+        for (const auto& [bookId, partId] : chapters) {
+            if (!db.executeUpdate("delete from part_download_table where book_id=? and part_id=?", {bookId, partId}) ||
+                !db.executeUpdate("delete from page_download_table where book_id=? and part_id=?", {bookId, partId}) ||
+                !db.executeUpdate("delete from book_download_table where book_id=? and not exists "
+                                  "(select 1 from part_download_table where book_id=?)",
+                                  {bookId, bookId}))
+                return false;
+        }
+        return true;
+    });
+}
+
 std::vector<DPageModel> DBOperator_part_download_table::resumeDBTasksByBookID(long long bookId, long long partID) {
     if (!updatePartStatusByBookID(bookId, partID, PartDownloadStatus::Downloading)) return {};
     return pendingPages(bookId, partID);

@@ -42,6 +42,10 @@ public:
     static std::vector<DPageModel> onRetryFailPagesByBookID(long long bookId, long long partID);
     // Deletes the chapter row and its page rows in one transaction.
     static bool deleteDBTasksByBookID(long long bookId, long long partID);
+    // Deletes the downloads of these chapters (book, chapter) in one transaction: each chapter's row
+    // and page rows, and the book row of every book left without a chapter row. All of them or, when
+    // any statement or the commit fails (a disk with no room for the database's log), none.
+    [[nodiscard]] static bool deleteDownloadedChapters(const std::vector<std::pair<long long, long long>>& chapters);
     // Chapter to 3; then its pending pages in table order (empty when none or on failure).
     static std::vector<DPageModel> resumeDBTasksByBookID(long long bookId, long long partID);
     // Chapters of every book at one status, oldest queued first (book, chapter, address, version).

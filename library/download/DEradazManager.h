@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/store/DPartModel.h"
@@ -96,9 +97,13 @@ public:
     // The chapter's failed pages go back to pending and are queued with the pending ones; as a
     // resume, a chapter with nothing pending requests its page list again.
     void retryTasksByBookID(long long bookId, long long partID);
-    // Cancels the chapter's tasks, removes its rows and then its files, and the book row (and folder) with
-    // its last chapter. False when the chapter's rows could not be deleted.
+    // Removes the chapter's rows, with the book row when it was the book's last chapter, then
+    // cancels its tasks and removes its files (and the book's folder with its last chapter). False,
+    // with nothing changed, when the rows could not be deleted.
     bool deleteTasksByBookID(long long bookId, long long partID);
+    // The same for several chapters (book, chapter) at once: their rows go in one transaction, so
+    // either every one is deleted or, when false, none is.
+    bool deleteChapters(const std::vector<std::pair<long long, long long>>& chapters);
 
     // ---- control of one book: every chapter not finished, oldest queued first ----
     void pauseUrlsTaskForOneBook(long long bookId);

@@ -8,6 +8,7 @@
 // result never writes a file or a row of a chapter that a control call has just changed.
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "core/net/NetHTTPServer.h"
@@ -139,35 +140,63 @@ void DEradazManager::resumeTasksByBookID(long long bookId, const DPartModel& par
 
 void DEradazManager::retryTasksByBookID(long long bookId, long long partID) { requeuePart(bookId, partID); }
 
-bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) {
+bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) { return deleteChapters({{bookId, partID}}); }
+
+bool DEradazManager::deleteChapters(const std::vector<std::pair<long long, long long>>& chapters) {
+    if (chapters.empty()) return true;
+    // The transfers stop at once, so that no result waiting on the serial queue writes a page of a
+    // chapter being deleted; chapters that were coming are noted to go on should the rows stay.
+    std::vector<std::pair<long long, long long>> coming;
     {
         std::lock_guard lock(mutex_);
-        const bool listRunning = anyOfChapter(queues_->urlDownloading, bookId, partID);
-        dropUrlTasks(bookId, partID);
+        bool listRunning = false;
+        for (const auto& [bookId, partID] : chapters) {
+            const auto& q = *queues_;
+            if (anyOfChapter(q.urlReady, bookId, partID) || anyOfChapter(q.urlDownloading, bookId, partID) ||
+                anyOfChapter(q.pageReady, bookId, partID) || anyOfChapter(q.pageDownloading, bookId, partID))
+                coming.emplace_back(bookId, partID);
+            listRunning = anyOfChapter(q.urlDownloading, bookId, partID) || listRunning;
+            dropUrlTasks(bookId, partID);
+            dropPageTasks(bookId, partID);
+        }
         if (listRunning) handOverUrls(comicManagerMaxConcurrentCount());
-        dropPageTasks(bookId, partID);
     }
     bool deleted = false;
     dSerialQueue().sync([&] {
         {
-            // Again: a result applied meanwhile may have queued the chapter's list or pages.
+            // Again: a result applied meanwhile may have queued a chapter's list or pages.
             std::lock_guard lock(mutex_);
-            dropUrlTasks(bookId, partID);
-            dropPageTasks(bookId, partID);
+            for (const auto& [bookId, partID] : chapters) {
+                dropUrlTasks(bookId, partID);
+                dropPageTasks(bookId, partID);
+            }
         }
-        // Rows first: a process ended between the two steps leaves files of no chapter, never
-        // pages called stored without their files (which the next start would fetch again for a
-        // chapter the user deleted). A later delete of the chapter removes such files.
+        // Rows first, all in one transaction: a deletion the database can't store (no room for its
+        // log) changes nothing, so the chapters keep their pages and what the lists show of them.
+        // Only once the rows are gone do the files go, which frees their room: a process ended
+        // between the two steps leaves files of no chapter, never pages called stored without their
+        // files (which the next start would fetch again for a chapter the user deleted). A later
+        // delete of the chapter removes such files.
+        deleted = DBOperator_part_download_table::deleteDownloadedChapters(chapters);
+        if (!deleted) return;
         auto& files = DEradazFileHelper::getInstance();
-        deleted = DBOperator_part_download_table::deleteDBTasksByBookID(bookId, partID);
-        files.removePartByBookID(bookId, partID);
-        if (!DBOperator_part_download_table::queryDownloadPartsByBookID(bookId).empty()) return;
-        // The book's last chapter: its row goes, and whatever is left in its folders belongs to no
-        // chapter any more.
-        DBOperator_book_download_table::deleteDownloadBookByBookID(bookId);
-        files.removeDir(files.vComicsRootDirPath() / std::to_string(bookId));
-        files.removeDir(files.comicsRootDirPath() / std::to_string(bookId));
+        std::set<long long> books;
+        for (const auto& [bookId, partID] : chapters) {
+            files.removePartByBookID(bookId, partID);
+            books.insert(bookId);
+        }
+        // A book whose last chapter went: whatever is left in its folders belongs to no chapter.
+        for (long long bookId : books) {
+            if (!DBOperator_part_download_table::queryDownloadPartsByBookID(bookId).empty()) continue;
+            files.removeDir(files.vComicsRootDirPath() / std::to_string(bookId));
+            files.removeDir(files.comicsRootDirPath() / std::to_string(bookId));
+        }
     });
+    // A deletion that was not stored leaves the chapters as they were: those that were coming go on
+    // from what their rows hold.
+    if (!deleted) {
+        for (const auto& [bookId, partID] : coming) requeuePart(bookId, partID);
+    }
     tryExecuteUrlsTask();
     tryExecuteTask();
     return deleted;

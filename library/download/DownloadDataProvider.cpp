@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/store/DBOperator_part_download_table.h"
 #include "library/download/DEradazManager.h"
@@ -39,19 +40,20 @@ DownloadDataProvider& DownloadDataProvider::instance() {
 DownloadDataProvider::DownloadDataProvider() : queue_(kQueueName) {}
 
 void DownloadDataProvider::removeDownloadByBookidNumbers(const nlohmann::json& bookIds, const nlohmann::json& partIds,
-                                                         std::function<void()> complication) {
+                                                         std::function<void(bool removed)> complication) {
+    std::vector<std::pair<long long, long long>> chapters;
     if (bookIds.is_array() && partIds.is_array() && bookIds.size() == partIds.size()) {
         for (std::size_t i = 0; i < bookIds.size(); ++i) {
             const auto bookId = decimalId(bookIds[i]);
             const auto partId = decimalId(partIds[i]);
-            if (!bookId || !partId) continue;
-            queue_.async([book = *bookId, part = *partId] { DEradazManager::getInstance().deleteTasksByBookID(book, part); });
+            if (bookId && partId) chapters.emplace_back(*bookId, *partId);
         }
     }
     // Callers show a loading indicator until the completion: it comes in every case.
-    queue_.async([complication = std::move(complication)]() mutable {
+    queue_.async([chapters = std::move(chapters), complication = std::move(complication)]() mutable {
+        const bool removed = DEradazManager::getInstance().deleteChapters(chapters);
         if (!complication) return;
-        platform::MainLoop::instance().post(std::move(complication));
+        platform::MainLoop::instance().post([complication = std::move(complication), removed] { complication(removed); });
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A small process-wide service of the download screens: removes chapter downloads one after
-// another on its serial queue "DownloadDataProviderQueue", and loads one comic's chapter rows by
+// A small process-wide service of the download screens: removes chapter downloads on its serial
+// queue "DownloadDataProviderQueue", and loads one comic's chapter rows by
 // kind ("Downloading", "CompliteDownload", anything else for all).
 #include <functional>
 #include <memory>
@@ -17,16 +17,20 @@ public:
     static constexpr const char* kQueueName = "DownloadDataProviderQueue";
     static constexpr const char* kKeyDownloading = "Downloading";
     static constexpr const char* kKeyCompliteDownload = "CompliteDownload";
+    // What a download screen says when a removal could not be stored: its rows stay as they were.
+    static constexpr const char* kRemovalFailedMessage = "删除失败，请重试";
+    static constexpr double kRemovalFailedSeconds = 1.0;
 
     static DownloadDataProvider& instance();
 
     // The two lists are paired by index; each pair (comic id, chapter id) is one chapter download,
-    // removed through the download manager, one at a time, in list order. Ids are integers or
-    // decimal texts; a pair with another id is skipped. Lists that are not lists, are empty or differ
-    // in length remove nothing. The completion, if any, always runs once on the main loop after
-    // every removal queued before it.
+    // and the pairs are removed together through the download manager: every one or, when their
+    // rows can't be deleted, none. Ids are integers or decimal texts; a pair with another id is
+    // skipped. Lists that are not lists, are empty or differ in length remove nothing. The
+    // completion, if any, always runs once on the main loop after every removal queued before it,
+    // told whether the removal was stored (true when there was nothing to remove).
     void removeDownloadByBookidNumbers(const nlohmann::json& bookIds, const nlohmann::json& partIds,
-                                       std::function<void()> complication);
+                                       std::function<void(bool removed)> complication);
     // The comic's chapter rows of that kind, delivered to the completion on the main loop.
     void getDownloadPartsWithType(const std::string& key, long long bookID,
                                   std::function<void(std::vector<DPartModel>)> completion);

@@ -267,17 +267,7 @@ void VDownloadTableViewController::confirmSwipeDelete() {
     deleteIndexPath_.reset();
     // The rows may have been reloaded while the question showed.
     if (path.row < 0 || path.row >= static_cast<int>(downloadDataArr_.size())) return;
-    auto record = downloadDataArr_[static_cast<std::size_t>(path.row)];
-    downloadDataArr_.erase(downloadDataArr_.begin() + path.row);
-    table_->deleteRowsAtIndexPaths({path}, ui::TableView::RowAnimation::Left);
-    refreshNoDataText();
-    showNoDataWhenEmpty();
-    if (auto delegate = delegate_.lock()) {
-        record->status = PartDownloadStatus::Finished;
-        delegate->onDeleteWithIsFinish(true);
-    }
-    table_->reloadData();
-    deleteTaskAndData({record});
+    deleteTaskAndData({downloadDataArr_[static_cast<std::size_t>(path.row)]});
 }
 
 void VDownloadTableViewController::deleteTaskAndData(const std::vector<std::shared_ptr<DPartModel>>& records) {
@@ -289,15 +279,31 @@ void VDownloadTableViewController::deleteTaskAndData(const std::vector<std::shar
     }
     std::weak_ptr<VDownloadTableViewController> weak =
         std::static_pointer_cast<VDownloadTableViewController>(shared_from_this());
-    DownloadDataProvider::instance().removeDownloadByBookidNumbers(bookIds, partIds, [weak, records] {
+    DownloadDataProvider::instance().removeDownloadByBookidNumbers(bookIds, partIds, [weak, records](bool removed) {
         auto self = weak.lock();
         if (!self) return;
         CLMsgBox::sharedInstance().hideHUDInView(self->view());
+        // The rows leave the list only once their removal is stored; otherwise they stay as they
+        // are, with their pages, and the screen says the deletion failed.
+        if (removed) {
+            std::erase_if(self->downloadDataArr_, [&records](const std::shared_ptr<DPartModel>& row) {
+                return std::find(records.begin(), records.end(), row) != records.end();
+            });
+        } else {
+            CLMsgBox::sharedInstance().showHUDTextOnly(DownloadDataProvider::kRemovalFailedMessage,
+                                                       DownloadDataProvider::kRemovalFailedSeconds, self->view());
+        }
+        if (self->table_) self->table_->reloadData();
         self->refreshNoDataText();
         self->showNoDataWhenEmpty();
+        auto delegate = self->delegate_.lock();
+        if (!delegate) return;
+        if (!removed) {
+            // The tabs' numbers are read again: they still count the kept rows.
+            delegate->onDeleteWithIsFinish(false);
+            return;
+        }
         for (const auto& record : records) {
-            auto delegate = self->delegate_.lock();
-            if (!delegate) continue;
             // Marked finished, so that a later bulk pause or start skips it while still selected.
             record->status = PartDownloadStatus::Finished;
             delegate->onDeleteWithIsFinish(true);
@@ -385,12 +391,9 @@ void VDownloadTableViewController::deleteBookPart() {
         return;
     }
     const auto records = selectArr_;
-    deleteTaskAndData(records);
-    std::erase_if(downloadDataArr_, [&records](const std::shared_ptr<DPartModel>& row) {
-        return std::find(records.begin(), records.end(), row) != records.end();
-    });
-    if (table_) table_->reloadData();
-    CLMsgBox::sharedInstance().hideHUDInView(nullptr);
-    if (table_) table_->setEditing(false, true);
+    // The selection ends here; the rows leave the list once their removal is stored.
+    for (const auto& record : records) record->selected = false;
     selectArr_.clear();
+    if (table_) table_->setEditing(false, true);
+    deleteTaskAndData(records);
 }

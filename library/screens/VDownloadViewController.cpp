@@ -157,7 +157,7 @@ bool VDownloadViewController::isEditMode() const {
 void VDownloadViewController::reloadItemsAndRefresh() {
     std::vector<std::shared_ptr<DBookModel>> rows;
     for (auto& book : DBOperator_book_download_table::queryDownloadingBooks()) {
-        if (deleting_.count(book.bookID) == 0) rows.push_back(std::make_shared<DBookModel>(std::move(book)));
+        rows.push_back(std::make_shared<DBookModel>(std::move(book)));
     }
     bool changed = rows.size() != downloadDataArr_.size();
     for (const auto& current : downloadDataArr_) {
@@ -314,14 +314,11 @@ void VDownloadViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& ta
 
 bool VDownloadViewController::tableViewCanEditRowAtIndexPath(ui::TableView&, ui::IndexPath) { return !isEditMode(); }
 
-void VDownloadViewController::tableViewCommitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
+void VDownloadViewController::tableViewCommitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style,
                                                           ui::IndexPath path) {
     if (style != ui::TableViewCellEditingStyle::Delete) return;
     if (path.row < 0 || path.row >= static_cast<int>(downloadDataArr_.size())) return;
-    const auto book = downloadDataArr_[static_cast<std::size_t>(path.row)];
-    removeBooks({book});
-    table.deleteRowsAtIndexPaths({path}, ui::TableView::RowAnimation::Left);
-    if (downloadDataArr_.empty() && operationFinishBlock) operationFinishBlock();
+    removeBooks({downloadDataArr_[static_cast<std::size_t>(path.row)]}, true);
 }
 
 // --- edit mode and the bar ---
@@ -410,41 +407,36 @@ void VDownloadViewController::deleteDownloads() {
     for (const auto& row : downloadDataArr_) {
         if (row->checking) marked.push_back(row);
     }
-    const auto leaveWhenEmpty = [this] {
-        if (!downloadDataArr_.empty()) return false;
-        if (auto bar = operationBar_.lock()) bar->setHidden(true);
-        return true;
-    };
     if (marked.empty()) {
         CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要删除的漫画", 1, view());
-        if (leaveWhenEmpty() && operationFinishBlock) operationFinishBlock();
-    } else {
-        removeBooks(marked);
-        if (auto table = tableView_.lock()) table->reloadData();
-        for (auto& row : downloadDataArr_) row->checking = false;
-        selectedBooks_.clear();
-        copyMarks();
-        leaveWhenEmpty();
-        if (operationFinishBlock) operationFinishBlock();
+        if (downloadDataArr_.empty()) {
+            if (auto bar = operationBar_.lock()) bar->setHidden(true);
+            if (operationFinishBlock) operationFinishBlock();
+        }
+        reloadItemsAndRefresh();
+        return;
     }
-    reloadItemsAndRefresh();
+    // The marks end here and the host leaves edit mode; the rows leave the list once their
+    // removal is stored.
+    for (auto& row : downloadDataArr_) row->checking = false;
+    selectedBooks_.clear();
+    copyMarks();
+    if (auto table = tableView_.lock()) table->reloadData();
+    if (operationFinishBlock) operationFinishBlock();
+    removeBooks(marked, false);
 }
 
 // --- per comic ---
 
-void VDownloadViewController::removeBooks(const std::vector<std::shared_ptr<DBookModel>>& books) {
+void VDownloadViewController::removeBooks(const std::vector<std::shared_ptr<DBookModel>>& books, bool finishWhenEmpty) {
     std::vector<DBookModel> copies;
-    for (const auto& book : books) {
-        deleting_.insert(book->bookID);
-        copies.push_back(*book);
-        std::erase(downloadDataArr_, book);
-        std::erase(selectedBooks_, book);
-    }
+    for (const auto& book : books) copies.push_back(*book);
+    CLMsgBox::sharedInstance().showHUDLoading(view());
     std::weak_ptr<VDownloadViewController> weak = self();
-    platform::GlobalQueue::async([weak, copies] {
-        auto s = weak.lock();
-        if (!s) return;
-        for (const auto& book : copies) s->deleteSingleBook(book);
+    platform::GlobalQueue::async([weak, copies, finishWhenEmpty] {
+        deleteBooks(copies, [weak, finishWhenEmpty](bool removed) {
+            if (auto s = weak.lock()) s->deletionFinished(removed, finishWhenEmpty);
+        });
     });
 }
 
@@ -458,37 +450,40 @@ void VDownloadViewController::startSingleBook(const DBookModel& book) {
     DEradazManager::getInstance().resumeTasksByBookID(book.bookID);
 }
 
-void VDownloadViewController::deleteSingleBook(const DBookModel& book) {
-    const long long bookID = book.bookID;
-    const auto parts = DBOperator_part_download_table::getPartIDArrayOfDownloadPartsByBookID(bookID);
-    std::weak_ptr<VDownloadViewController> weak = self();
-    if (parts.empty()) {
-        // No chapter rows: nothing removes the book row with its last chapter, so the list does.
-        DBOperator_book_download_table::deleteDownloadBookByBookID(bookID);
-        platform::MainLoop::instance().post([weak, bookID] {
-            if (auto s = weak.lock()) s->deletionFinished(bookID);
-        });
-        return;
-    }
+void VDownloadViewController::deleteBooks(const std::vector<DBookModel>& books, std::function<void(bool removed)> done) {
     Value bookIds = Value::array();
     Value partIds = Value::array();
-    for (const auto& part : parts) {
-        bookIds.push_back(bookID);
-        partIds.push_back(part.partID);
+    bool bookRowsRemoved = true;
+    for (const auto& book : books) {
+        const auto parts = DBOperator_part_download_table::getPartIDArrayOfDownloadPartsByBookID(book.bookID);
+        if (parts.empty()) {
+            // No chapter rows: nothing removes the book row with its last chapter, so the list does.
+            bookRowsRemoved = DBOperator_book_download_table::deleteDownloadBookByBookID(book.bookID) && bookRowsRemoved;
+            continue;
+        }
+        for (const auto& part : parts) {
+            bookIds.push_back(book.bookID);
+            partIds.push_back(part.partID);
+        }
     }
-    platform::MainLoop::instance().post([weak] {
-        if (auto s = weak.lock()) CLMsgBox::sharedInstance().showHUDLoading(s->view());
-    });
-    // The chapters go first; the manager removes the book row with the last of them.
-    DownloadDataProvider::instance().removeDownloadByBookidNumbers(bookIds, partIds, [weak, bookID] {
-        auto s = weak.lock();
-        if (!s) return;
-        CLMsgBox::sharedInstance().hideHUDInView(s->view());
-        s->deletionFinished(bookID);
-    });
+    // Every marked comic's chapters in one removal: the rows go together (the manager removes each
+    // book row with its last chapter), and the files only once they have.
+    DownloadDataProvider::instance().removeDownloadByBookidNumbers(
+        bookIds, partIds, [done = std::move(done), bookRowsRemoved](bool removed) {
+            if (done) done(removed && bookRowsRemoved);
+        });
 }
 
-void VDownloadViewController::deletionFinished(long long bookID) {
-    if (auto it = deleting_.find(bookID); it != deleting_.end()) deleting_.erase(it);
+void VDownloadViewController::deletionFinished(bool removed, bool finishWhenEmpty) {
+    CLMsgBox::sharedInstance().hideHUDInView(view());
+    // The list shows what is stored: the comics removed are gone, the others kept as they are.
+    if (!removed)
+        CLMsgBox::sharedInstance().showHUDTextOnly(DownloadDataProvider::kRemovalFailedMessage,
+                                                   DownloadDataProvider::kRemovalFailedSeconds, view());
     reloadItemsAndRefresh();
+    if (!removed || !downloadDataArr_.empty()) return;
+    // The list is now empty: its bar goes, and a swipe's removal reports the end to the host (the
+    // bar's own deletion reported it at the tap).
+    if (auto bar = operationBar_.lock()) bar->setHidden(true);
+    if (finishWhenEmpty && operationFinishBlock) operationFinishBlock();
 }

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +58,9 @@ public:
     // Per comic (safe off the main thread).
     void pauseSingleBook(const DBookModel& book);
     void startSingleBook(const DBookModel& book);
-    void deleteSingleBook(const DBookModel& book);
+    // Removes the comics' downloads together (off the main thread): the completion, on the main
+    // loop, is told whether the removal was stored.
+    static void deleteBooks(const std::vector<DBookModel>& books, std::function<void(bool removed)> done);
 
     void reloadItemsAndRefresh();
     void configCell(VDownloadCell& cell, const std::shared_ptr<DBookModel>& book);
@@ -89,16 +90,16 @@ private:
     void buildOperationBar();
     void copyMarks();
     void operationBtnTapped(const std::shared_ptr<DBookModel>& book);
-    // Removes the comics' rows from the list at once and their downloads off the main thread.
-    void removeBooks(const std::vector<std::shared_ptr<DBookModel>>& books);
-    void deletionFinished(long long bookID);
+    // Removes the comics' downloads off the main thread; their rows leave the list once the
+    // removal is stored, else the list says it failed and keeps them. A swipe's removal that
+    // empties the list reports the end to the host.
+    void removeBooks(const std::vector<std::shared_ptr<DBookModel>>& books, bool finishWhenEmpty);
+    void deletionFinished(bool removed, bool finishWhenEmpty);
 
     std::vector<std::shared_ptr<DBookModel>> downloadDataArr_;
     std::vector<DBookModel> preDownloadDataArr_;
     std::vector<std::shared_ptr<DBookModel>> selectedBooks_;
     std::map<std::string, std::weak_ptr<VDownloadCell>> vdownloadCellDic_;
-    // Comics whose deletion is under way: kept out of the rows until it ends.
-    std::multiset<long long> deleting_;
     std::weak_ptr<platform::ui::TableView> tableView_;
     std::weak_ptr<platform::ui::View> operationBar_;
     std::vector<std::weak_ptr<platform::ui::Button>> barButtons_;

@@ -90,8 +90,12 @@ public:
     void deleteBookWithItem(const std::shared_ptr<BookShelfBookItem>& item, long long index);
     void deleteBookItem(const std::shared_ptr<BookShelfBookItem>& item);
     void deleteSelectBookWithArray(const Items& items);
-    void deleteSelectItem(const std::shared_ptr<BookShelfBookItem>& item);
-    void deleteBookFormBookShelf();
+    // Each returns whether the removal was stored; a comic whose removal was not stays listed.
+    bool deleteSelectItem(const std::shared_ptr<BookShelfBookItem>& item);
+    bool deleteBookFormBookShelf();
+    // What the list says when a removal could not be stored: the collection's and the history's
+    // own failure texts.
+    void showRemovalFailed();
     // Deletes the comic's row, its last-read chapter and the reading history of `readBookId`.
     void deleteAllInformationOfBook(long long readBookId);
     void collectBookPostDeleteWithBookid(long long bookId);
@@ -105,9 +109,9 @@ public:
     void loadAdDataWithArray(const std::vector<platform::Value>& list);
     static bool canShowAdWithAdId(long long adId);
     static bool isToday(const std::string& timeText);
-    // Removes the advertisement's row and hides it for the rest of the day; nothing when the row is
-    // no longer shown.
-    void deleteADFormBookShelf(const std::shared_ptr<BookShelfBookItem>& item);
+    // Hides the advertisement for the rest of the day and removes its row once that is stored;
+    // false, with the row kept, when it could not be stored. Nothing when the row is no longer shown.
+    bool deleteADFormBookShelf(const std::shared_ptr<BookShelfBookItem>& item);
     // A tap on an advertisement's list row.
     void didTapAdRow(const std::shared_ptr<BookShelfBookItem>& item);
 
@@ -133,7 +137,7 @@ private:
     void refreshBookShelfBtnState();
     void chooseComic(const std::shared_ptr<BookShelfBookItem>& item);
     void askAdRemoval(const std::shared_ptr<BookShelfBookItem>& item);
-    void removeAndHideAd(const std::shared_ptr<BookShelfBookItem>& item);
+    bool removeAndHideAd(const std::shared_ptr<BookShelfBookItem>& item);
     void takeAdAnswer(const platform::Value& info);
     void toggleSelection(const std::shared_ptr<BookShelfBookItem>& item);
     void listRowLongPressed(long row);

@@ -163,26 +163,32 @@ void CollectionAndHistoryVC::askAdRemoval(const std::shared_ptr<BookShelfBookIte
     ViewUtils::showAlertWithTitle("Pellivar", "您确定要把《" + item->bigbookName + "》从收藏中移除吗？", {"取消", "确定"},
                                   [weak, item](long index) {
                                       auto me = weak.lock();
-                                      if (me && index == 1) me->deleteADFormBookShelf(item);
+                                      if (me && index == 1 && !me->deleteADFormBookShelf(item))
+                                          me->showRemovalFailed();
                                   });
 }
 
-void CollectionAndHistoryVC::removeAndHideAd(const std::shared_ptr<BookShelfBookItem>& item) { deleteADFormBookShelf(item); }
+bool CollectionAndHistoryVC::removeAndHideAd(const std::shared_ptr<BookShelfBookItem>& item) {
+    return deleteADFormBookShelf(item);
+}
 
-void CollectionAndHistoryVC::deleteADFormBookShelf(const std::shared_ptr<BookShelfBookItem>& item) {
-    if (!item) return;
+bool CollectionAndHistoryVC::deleteADFormBookShelf(const std::shared_ptr<BookShelfBookItem>& item) {
+    if (!item) return true;
     // The rows are rebuilt on every reload: the advertisement is found by its kind and id.
     const auto row = std::find_if(dataInfoArray.begin(), dataInfoArray.end(), [&](const auto& shown) {
         return shown == item || (shown && shown->isAdvertisement() && shown->itemType == item->itemType && shown->adId == item->adId);
     });
-    if (row == dataInfoArray.end()) return;
+    if (row == dataInfoArray.end()) return true;
     const std::string id = std::to_string(item->adId);
     platform::AnalyticsSDK::event("bookshelf_delete_ad", std::map<std::string, std::string>{{"adid", id}});
     Value hidden = hiddenAdRecord();
     hidden[id] = StringUtil::getStringWithDate(platform::Clock::now());
-    ComicCacheManager::cacheBookShelfADEndTimeInfo(hidden);
+    // The row goes only once its hiding is stored: otherwise the next list, or the next start,
+    // would show it again.
+    if (!ComicCacheManager::cacheBookShelfADEndTimeInfo(hidden)) return false;
     dataInfoArray.erase(row);
     if (myTableView) myTableView->reloadData();
+    return true;
 }
 
 void CollectionAndHistoryVC::didTapAdRow(const std::shared_ptr<BookShelfBookItem>& item) {

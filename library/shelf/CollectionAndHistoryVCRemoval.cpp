@@ -51,25 +51,37 @@ void CollectionAndHistoryVC::deleteBookItem(const std::shared_ptr<BookShelfBookI
     ViewUtils::showAlertWithTitle(kAlertTitle, "您确定要把《" + item->bigbookName + "》从" + list + "中移除吗？", kButtons,
                                   [weak](long index) {
                                       auto me = weak.lock();
-                                      if (me && index == kConfirm) me->deleteBookFormBookShelf();
+                                      if (me && index == kConfirm && !me->deleteBookFormBookShelf())
+                                          me->showRemovalFailed();
                                   });
 }
 
-void CollectionAndHistoryVC::deleteBookFormBookShelf() {
+bool CollectionAndHistoryVC::deleteBookFormBookShelf() {
     // The book actually read: its reading history goes with the comic's rows.
     const auto readPart = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(deleteBigBookId);
     const long long readBookId = readPart ? longValue(*readPart, "book_id", 0) : deleBookID;
     const int status = bookShelfSelectedStatus();
+    bool removed = false;
     if (status == kStatusCollection) {
-        if (DBOperator_bigbook_info::deleteCollectWithBigBookId(deleteBigBookId))
+        // The server is told, and the comic's updates no longer pushed, only once the device
+        // stored the removal: otherwise the two would disagree about the shelf.
+        removed = DBOperator_bigbook_info::deleteCollectWithBigBookId(deleteBigBookId);
+        if (removed) {
             platform::PushSDK::unsubscribe(std::to_string(readBookId));
-        collectBookPostDeleteWithBookid(readBookId);
+            collectBookPostDeleteWithBookid(readBookId);
+        }
     } else if (status == kStatusHistory) {
-        DBOperator_bigbook_info::deleteBigBookInfoFromBookShelf(deleteBigBookId);
+        removed = DBOperator_bigbook_info::deleteBigBookInfoFromBookShelf(deleteBigBookId);
     }
-    if (DBOperator_bigbook_info::queryHistoryAndCollectIsExistBookWithBigBookId(deleteBigBookId))
+    if (removed && DBOperator_bigbook_info::queryHistoryAndCollectIsExistBookWithBigBookId(deleteBigBookId))
         deleteAllInformationOfBook(readBookId);
+    // The list is read again: a comic whose removal was not stored is still in it.
     loadLocalHistoryAndCollectData();
+    return removed;
+}
+
+void CollectionAndHistoryVC::showRemovalFailed() {
+    ViewUtils::showToast(bookShelfSelectedStatus() == kStatusHistory ? "删除记录失败，请重试" : "取消收藏失败，请重试");
 }
 
 void CollectionAndHistoryVC::deleteAllInformationOfBook(long long readBookId) {
@@ -125,31 +137,33 @@ void CollectionAndHistoryVC::deleteSelectBookWithArray(const Items& items) {
                                       } else {
                                           // Each removal reloads the lists; an emptied list empties
                                           // the selection, so it is read afresh at every step.
+                                          bool removed = true;
                                           for (std::size_t i = 0; i < me->selectDeleteArray.size(); ++i) {
                                               auto item = me->selectDeleteArray[i];
-                                              me->deleteSelectItem(item);
+                                              removed = me->deleteSelectItem(item) && removed;
                                           }
+                                          if (!removed) me->showRemovalFailed();
                                       }
                                       me->selectDeleteArray.clear();
                                   });
 }
 
-void CollectionAndHistoryVC::deleteSelectItem(const std::shared_ptr<BookShelfBookItem>& item) {
-    if (!item) return;
-    if (item->isAdvertisement()) {
-        removeAndHideAd(item);
-        return;
-    }
+bool CollectionAndHistoryVC::deleteSelectItem(const std::shared_ptr<BookShelfBookItem>& item) {
+    if (!item) return true;
+    if (item->isAdvertisement()) return removeAndHideAd(item);
     removeComicIds(item);
-    deleteBookFormBookShelf();
+    return deleteBookFormBookShelf();
 }
 
 void CollectionAndHistoryVC::deleteAllBooks() {
     const int status = bookShelfSelectedStatus();
+    bool removed = true;
     if (status == kStatusHistory) {
-        DBOperator_bigbook_info::deleteAllHistory();
+        removed = DBOperator_bigbook_info::deleteAllHistory();
     } else if (status == kStatusCollection) {
-        if (!collectArray.empty()) {
+        // As for one comic: the server is told only once the device stored the removal.
+        removed = DBOperator_bigbook_info::deleteAllCollect();
+        if (removed && !collectArray.empty()) {
             Records records;
             for (const auto& row : collectArray) {
                 auto record = std::make_shared<CollectPostDataInfoModel>();
@@ -165,8 +179,8 @@ void CollectionAndHistoryVC::deleteAllBooks() {
             }
             sendRecords(records);
         }
-        DBOperator_bigbook_info::deleteAllCollect();
     }
     if (auto host = delegate.lock()) host->bookShelfNeedExitEditModeForCollectionAndHistoryVC(*this);
     loadLocalHistoryAndCollectData();
+    if (!removed) showRemovalFailed();
 }

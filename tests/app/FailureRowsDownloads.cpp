@@ -4,16 +4,13 @@
 // only for rows that were stored, keeps what could not be stored on offer, and the next start's
 // download screen shows what was stored; a failed download goes on at the next start or when its
 // row is tapped.
-#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/app/DownloadScreens.h"
 #include "tests/app/FailureTable.h"
 #include "tests/app/LaunchScripts.h"
 #include "tests/support/ProgramRun.h"
@@ -22,6 +19,11 @@ namespace failure_rows_downloads {
 
 using apptest::Failure;
 using apptest::FailureRow;
+using apptest::downloadScreen;
+using apptest::kTwoChaptersDownloaded;
+using apptest::Shown;
+using apptest::shownFor;
+using apptest::treeShows;
 using testsupport::ProgramRun;
 
 // The sample comic's chooser, the chapters ticked and the start confirmed; the hand-over runs.
@@ -31,59 +33,17 @@ std::string chooseAndStart(std::initializer_list<const char*> chapters) {
     return script + "wait 0.3\ntap 开始下载\nwait 0.3\ntap 确定\n";
 }
 
-// From the chooser to the comic's download screen, through the shelf's download list.
+// From the chooser back to the book city, on the way to the comic's download screen.
 const std::string kChooserToDownloadScreen = "settle\nback\nsettle\nback\nsettle\n";
-std::string downloadScreen(int chapters) {
-    return "tap 书架\nsettle\ntap 下载\nsettle\ntap 187 110\nsettle\nawait 全部(" + std::to_string(chapters) + ")\n";
-}
 
 // The second row's state button on the comic's download screen (the rows in queueing order).
 const std::string kTapSecondRowButton = "tap 343 209\n";
-
-// What the last printed tree shows of a view: the picture of the tile or row named `name` (the
-// first picture within a few lines around its label) and a chapter row's count.
-struct Shown {
-    std::string picture;
-    std::string count;
-};
-std::optional<Shown> shownFor(const ProgramRun& run, const std::string& name) {
-    const std::string tree = apptest::lastTree(run);
-    std::istringstream in(tree);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].find("\"" + name + "\"") == std::string::npos) continue;
-        Shown shown;
-        // A chooser tile's picture is on the line above its label; a chapter row's button follows.
-        const std::size_t from = i > 0 ? i - 1 : i;
-        for (std::size_t j = from; j < std::min(lines.size(), i + 5); ++j) {
-            const auto picture = lines[j].find("picture=");
-            if (j != i && shown.picture.empty() && picture != std::string::npos)
-                shown.picture = lines[j].substr(picture + 8);
-            const auto open = lines[j].find('"');
-            const auto close = lines[j].rfind('"');
-            if (j > i && shown.count.empty() && open != std::string::npos && close > open &&
-                lines[j].find('/') != std::string::npos && lines[j].find("Label") != std::string::npos)
-                shown.count = lines[j].substr(open + 1, close - open - 1);
-        }
-        return shown;
-    }
-    return std::nullopt;
-}
-
-bool treeShows(const ProgramRun& run, const std::string& text) {
-    return apptest::lastTree(run).find("\"" + text + "\"") != std::string::npos;
-}
 
 void expectPicture(const ProgramRun& run, const std::string& name, const std::string& picture) {
     const auto shown = shownFor(run, name);
     ASSERT_TRUE(shown) << name << "\n" << run.seen;
     EXPECT_EQ(shown->picture, picture) << name << "\n" << apptest::lastTree(run);
 }
-
-// The two chapters of the sample comic downloaded with room and network.
-const std::string kTwoChaptersDownloaded =
-    apptest::askForChapters({"第5话", "第6话"}) + downloadScreen(2) + "timeout 60\nawait 完成(2)\ntimeout 20\n";
 
 // Both chapters finish at the next start, with nothing tapped.
 const std::string kBothFinishAtTheNextStart = downloadScreen(2) + "timeout 60\nawait 完成(2)\nsettle\ntree\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/store/DBOperator_book_download_table.h"
+#include "core/store/DBOperator_page_download_table.h"
 #include "library/download/DownloadDataProvider.h"
 #include "tests/library/ManagerFixture.h"
 
@@ -16,7 +17,7 @@ protected:
     std::vector<bool> remove(const Value& books, const Value& parts) {
         std::vector<bool> completions;
         DownloadDataProvider::instance().removeDownloadByBookidNumbers(
-            books, parts, [&] { completions.push_back(platform::MainLoop::instance().isMainThread()); });
+            books, parts, [&](bool) { completions.push_back(platform::MainLoop::instance().isMainThread()); });
         runUntil([&] { return !completions.empty(); }, 20);
         DownloadDataProvider::instance().drain();
         platform::MainLoop::instance().runPending();
@@ -41,9 +42,9 @@ TEST_F(DownloadDataProviderTest, RemovesEveryPairThenCompletesOnceOnTheMainLoop)
 
     bool rowsGoneAtCompletion = false;
     int completions = 0;
-    DownloadDataProvider::instance().removeDownloadByBookidNumbers(Value{7, "7", 8}, Value{1, 2, "3"}, [&] {
+    DownloadDataProvider::instance().removeDownloadByBookidNumbers(Value{7, "7", 8}, Value{1, 2, "3"}, [&](bool removed) {
         ++completions;
-        rowsGoneAtCompletion = platform::MainLoop::instance().isMainThread() && rows("part_download_table") == 0;
+        rowsGoneAtCompletion = removed && platform::MainLoop::instance().isMainThread() && rows("part_download_table") == 0;
     });
     ASSERT_TRUE(runUntil([&] { return completions > 0; }, 20));
     settle();
@@ -52,6 +53,44 @@ TEST_F(DownloadDataProviderTest, RemovesEveryPairThenCompletesOnceOnTheMainLoop)
     EXPECT_EQ(rows("page_download_table"), 0);
     EXPECT_EQ(rows("book_download_table"), 0);
     EXPECT_FALSE(std::filesystem::exists(DEradazFileHelper::getInstance().vComicsRootDirPath() / "7"));
+}
+
+// A removal whose rows the database can't delete (it takes no write, as on a full disk) changes
+// nothing: every chapter keeps its rows and its page files, none is fetched again, and the
+// completion is told; with room again the same removal goes through.
+TEST_F(DownloadDataProviderTest, ARemovalThatCannotBeStoredKeepsEveryChapterWithItsPages) {
+    auto& manager = DEradazManager::getInstance();
+    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    manager.downloadPartsByBookID(8, {chapter(8, 3)});
+    ASSERT_TRUE(waitUntilIdle());
+
+    std::vector<bool> told;
+    const auto removeAll = [&] {
+        told.clear();
+        DownloadDataProvider::instance().removeDownloadByBookidNumbers(Value{7, 7, 8}, Value{1, 2, 3},
+                                                                       [&](bool removed) { told.push_back(removed); });
+        return runUntil([&] { return !told.empty(); }, 20);
+    };
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+    ASSERT_TRUE(removeAll());
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    EXPECT_EQ(told, std::vector<bool>{false});
+    EXPECT_EQ(rows("part_download_table"), 3);
+    EXPECT_EQ(rows("book_download_table"), 2);
+    for (const auto& [book, part] : std::vector<std::pair<long long, long long>>{{7, 1}, {7, 2}, {8, 3}}) {
+        EXPECT_EQ(partStatus(book, part), 6) << book << "_" << part;
+        EXPECT_TRUE(std::filesystem::exists(pageFile(book, part, "0"))) << book << "_" << part;
+    }
+    settle();
+    EXPECT_TRUE(DBOperator_page_download_table::queryAllDownloadingPages().empty());
+
+    ASSERT_TRUE(removeAll());
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_EQ(rows("part_download_table"), 0);
+    EXPECT_EQ(rows("page_download_table"), 0);
+    EXPECT_EQ(rows("book_download_table"), 0);
+    EXPECT_FALSE(std::filesystem::exists(DEradazFileHelper::getInstance().vComicsRootDirPath() / "7"));
+    EXPECT_FALSE(std::filesystem::exists(DEradazFileHelper::getInstance().vComicsRootDirPath() / "8"));
 }
 
 // Input that names no chapter removes nothing, and the completion still comes, once.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/foundation/HomeFolder.h"
@@ -251,7 +252,8 @@ TEST_F(CacheManagerTest, NamedEntriesUseTheirOwnKeys) {
         {"Author_array", &C::cacheClassifyAuthor, &C::cacheClassifyAuthor},
         {"Search_List", &C::cacheSearchList, &C::cachedSearchList},
         {"search_history", &C::cachedSearchDateInfo, &C::cachedSearchHistoryDateInfo},
-        {"book_shelf_ad_time", &C::cacheBookShelfADEndTimeInfo, &C::cachedADEndTime},
+        // This writer also says whether it stored.
+        {"book_shelf_ad_time", [](const Value& v) { (void)C::cacheBookShelfADEndTimeInfo(v); }, &C::cachedADEndTime},
         {"CircleWallPaperGood", &C::cacheCircleWallPaperGood, &C::cachedCircleWallPaperGood},
         {"CircleWallPaperTrend", &C::cacheCircleWallPaperTrend, &C::cachedCircleWallPaperTrend},
         {"CircleComicDIYGood", &C::cacheCircleComicDIYGood, &C::cachedCircleComicDIYGood},

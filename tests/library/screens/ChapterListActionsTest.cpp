@@ -306,10 +306,13 @@ TEST_F(ChapterListActionsTest, SwipeDeleteAsksAndTheLastRowLeavesThePlaceholderO
     table->swipeToDeleteRowAtIndexPath({0, 0});
     table->tapDeleteConfirmationButton();
     ui::AlertView::topAlert()->tapButtonAtIndex(1);
-    EXPECT_TRUE(rows().empty()) << "the row goes at once";
+    ASSERT_TRUE(runUntil([&] {
+        pump();
+        return rows().empty();
+    })) << "the row goes once its removal is stored";
     EXPECT_FALSE(list()->noDataView()->isHidden());
     EXPECT_EQ(list()->noDataView()->label()->text(), "还没有完成的漫画喔~");
-    ASSERT_TRUE(runUntil([&] { return host->deletes == 2; })) << "once at the answer, once when removed";
+    EXPECT_EQ(host->deletes, 1) << "told once, when removed";
     EXPECT_EQ(partStatus(12, 1), -1);
     EXPECT_EQ(partStatus(12, 2), 3);
 

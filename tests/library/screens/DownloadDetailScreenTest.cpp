@@ -1,7 +1,12 @@
 // The per-comic download screen: the tab strip and its counts, the tabs, edit mode with its bar,
 // and the disk-space overlay.
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
+#include "core/store/DEradazFileHelper.h"
+#include "library/download/DownloadDataProvider.h"
 #include "library/screens/DownloadTabView.h"
 #include "platform/ui/Label.h"
 #include "tests/library/screens/ScreensFixture.h"
@@ -12,6 +17,14 @@ namespace {
 class DownloadDetailScreenTest : public ScreensFixture {
 protected:
     using Titles = std::vector<std::string>;
+    // A label with exactly this text somewhere under the view.
+    static bool showsText(const std::shared_ptr<ui::View>& view, const std::string& text) {
+        if (!view || view->isHidden()) return false;
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && label->text() == text) return true;
+        for (const auto& child : view->subviews())
+            if (showsText(child, text)) return true;
+        return false;
+    }
 };
 
 class RecordingTabDelegate : public DownloadTabViewDelegate {
@@ -82,9 +95,10 @@ TEST_F(DownloadDetailScreenTest, CountsShowOnOpeningAndFollowFinishingAndDeletes
     screen->rightButtonTapped();
     for (int row = 2; row < 5; ++row) tapRow(row);
     tapView(barButton("删除"));
-    EXPECT_EQ(rows().size(), 2u) << "the rows go at once";
+    EXPECT_EQ(rows().size(), 5u) << "the rows stay until their removal is stored";
     EXPECT_FALSE(screen->editBtn->isSelected());
     ASSERT_TRUE(runUntil([&] { pump(); return tabTitles()[0] == "全部(2)"; }));
+    EXPECT_EQ(rows().size(), 2u);
     EXPECT_EQ(tabTitles(), (Titles{"全部(2)", "完成(2)", "下载(0)"}));
     EXPECT_EQ(partStatus(21, 5), -1);
 
@@ -93,6 +107,43 @@ TEST_F(DownloadDetailScreenTest, CountsShowOnOpeningAndFollowFinishingAndDeletes
     tapView(barButton("暂停"));
     ASSERT_TRUE(ui::AlertView::topAlert());
     EXPECT_EQ(ui::AlertView::topAlert()->message(), "请选择需要暂停下载的漫画");
+}
+
+// Chapters whose rows can't be deleted (the database takes no write, as on a full disk) stay
+// listed with their pages and the tabs' numbers, and the screen says the deletion failed.
+TEST_F(DownloadDetailScreenTest, ChaptersWhoseRemovalCannotBeStoredStayWithTheirPagesAndTheScreenSaysSo) {
+    for (int part = 1; part <= 3; ++part) storeChapter(22, part, part, 6, 3, 3);
+    const auto pages = DEradazFileHelper::getInstance().vComicsRootDirPath() / "22" / "3";
+    std::filesystem::create_directories(pages);
+    std::ofstream(pages / "0") << "page";
+    openScreen(22);
+    ASSERT_EQ(tabTitles(), (Titles{"全部(3)", "完成(3)", "下载(0)"}));
+
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+    screen->rightButtonTapped();
+    for (int row = 1; row < 3; ++row) tapRow(row);
+    tapView(barButton("删除"));
+    ASSERT_TRUE(runUntil([&] {
+        pump();
+        return showsText(screen->view(), DownloadDataProvider::kRemovalFailedMessage);
+    }));
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    pump();
+    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(tabTitles(), (Titles{"全部(3)", "完成(3)", "下载(0)"}));
+    for (int part = 1; part <= 3; ++part) EXPECT_EQ(partStatus(22, part), 6) << part;
+    EXPECT_TRUE(std::filesystem::exists(pages / "0"));
+    EXPECT_FALSE(screen->editBtn->isSelected());
+    advance(1.5);  // the message goes
+
+    // With room again, the same deletion goes through.
+    screen->rightButtonTapped();
+    tapRow(2);
+    tapView(barButton("删除"));
+    ASSERT_TRUE(runUntil([&] { pump(); return tabTitles()[0] == "全部(2)"; }));
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(partStatus(22, 3), -1);
+    EXPECT_FALSE(std::filesystem::exists(pages));
 }
 
 TEST_F(DownloadDetailScreenTest, ATabTapMovesTheMarkAndLoadsItsType) {

@@ -1,9 +1,13 @@
 // The download list: the state button per row, the refresh that redraws rows in place, edit mode
 // with its marks and bulk actions, swipe delete, and deletion through the provider against the
 // download manager.
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "core/store/DBOperator_book_info.h"
+#include "core/store/DEradazFileHelper.h"
 #include "library/download/DownloadDataProvider.h"
 #include "library/screens/VDownloadCell.h"
 #include "library/screens/VDownloadDetailViewController.h"
@@ -328,9 +332,8 @@ TEST_F(VDownloadViewControllerTest, DeletingEveryComicLeavesEditModeOnceAndRemov
     EXPECT_EQ(list->selectedBooks().size(), 3u);
     press(list->operationButton(2));
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(list->isEditMode());
-    EXPECT_TRUE(list->downloadDataArr().empty());  // at once, before the removals ran
     settleWork();
+    EXPECT_FALSE(list->isEditMode());
     EXPECT_TRUE(list->downloadDataArr().empty());
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0);
     for (long long book : {901, 902, 903}) {
@@ -347,16 +350,58 @@ TEST_F(VDownloadViewControllerTest, SwipeDeleteOfTheLastRowCallsTheFinishBlock) 
     auto table = list->tableView();
     EXPECT_TRUE(table->swipeToDeleteRowAtIndexPath(ui::IndexPath::forRow(0, 0)).has_value());
     table->tapDeleteConfirmationButton();
-    advance(0.5);
+    settleWork();
     EXPECT_EQ(rowIds(*list), std::vector<long long>{1001});
     EXPECT_EQ(finished, 0);
     EXPECT_TRUE(table->swipeToDeleteRowAtIndexPath(ui::IndexPath::forRow(0, 0)).has_value());
     table->tapDeleteConfirmationButton();
-    advance(0.5);
-    EXPECT_EQ(finished, 1);
     settleWork();
+    EXPECT_EQ(finished, 1);
     EXPECT_TRUE(list->downloadDataArr().empty());
     for (long long book : {1001, 1002}) EXPECT_EQ(bookRows(book), 0);
+}
+
+// Comics whose rows can't be deleted (the database takes no write, as on a full disk), by the bar
+// and by a swipe: the list says the deletion failed and keeps them, with their chapters and pages;
+// with room again the same deletion goes through.
+TEST_F(VDownloadViewControllerTest, ComicsWhoseRemovalCannotBeStoredStayListedWithTheirPages) {
+    seedBook(1101, 2, 2);
+    seedBook(1102, 1, 1);
+    const auto pages = DEradazFileHelper::getInstance().vComicsRootDirPath() / "1101" / "110101";
+    std::filesystem::create_directories(pages);
+    std::ofstream(pages / "0") << "page";
+    auto list = openList();
+    ASSERT_EQ(list->downloadDataArr().size(), 2u);
+
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+    list->operationBarShow(true);
+    advance(0.5);
+    press(list->operationButton(0));  // select all
+    press(list->operationButton(2));
+    settleWork();
+    EXPECT_TRUE(showsText(list->view(), DownloadDataProvider::kRemovalFailedMessage));
+    advance(1.5);
+    list->operationBarShow(false);  // as the host does when told the bulk action ended
+    advance(0.5);
+    EXPECT_TRUE(list->tableView()->swipeToDeleteRowAtIndexPath(ui::IndexPath::forRow(0, 0)).has_value());
+    list->tableView()->tapDeleteConfirmationButton();
+    settleWork();
+    EXPECT_TRUE(showsText(list->view(), DownloadDataProvider::kRemovalFailedMessage));
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    EXPECT_EQ(list->downloadDataArr().size(), 2u);
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(chapterRows(1101), 2);
+    EXPECT_EQ(chapterRows(1102), 1);
+    EXPECT_EQ(bookRows(1101), 1);
+    EXPECT_TRUE(std::filesystem::exists(pages / "0"));
+    EXPECT_EQ(finished, 1);  // the bar's deletion ended edit mode; the swipe's kept list did not
+
+    advance(1.5);
+    EXPECT_TRUE(list->tableView()->swipeToDeleteRowAtIndexPath(ui::IndexPath::forRow(0, 0)).has_value());
+    list->tableView()->tapDeleteConfirmationButton();
+    settleWork();
+    EXPECT_FALSE(showsText(list->view(), DownloadDataProvider::kRemovalFailedMessage));
+    EXPECT_EQ(list->downloadDataArr().size(), 1u);
 }
 
 }  // namespace
