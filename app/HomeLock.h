@@ -1,7 +1,8 @@
 #pragma once
-// The claim of one running program on its home folder (a FolderLock): "comicreader.lock" at the
-// top of the folder, holding "comicreader pid <id>" for as long as the program runs. A second
-// program on the same folder is refused with that id; a lock left by a killed program is taken over.
+// The claim of one running program on its home folder (a FolderLock): the folder itself locked, and
+// "comicreader.lock" at the top of the folder, locked too and holding "comicreader pid <id>", for
+// as long as the program runs. A second program on the same folder is refused with that id; a lock
+// left by a killed program is taken over.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ public:
     static std::unique_ptr<HomeLock> acquire(const std::filesystem::path& home, std::string& error);
 
     const std::filesystem::path& path() const { return lock_->path(); }
-    // Why the process id could not be written into the held lock file, or empty.
+    // Why the process id could not be written into the lock file (or the file made), or empty.
     const std::string& idNotWritten() const { return lock_->idNotWritten(); }
 
 private:

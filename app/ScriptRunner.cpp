@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <typeinfo>
 
 #include "app/ScriptCommand.h"
@@ -51,6 +52,9 @@ namespace ui = platform::ui;
 using Kind = ScriptCommand::Kind;
 
 namespace {
+
+// The three bytes an editor may put before a UTF-8 text to mark it as such.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 void runFor(double seconds) {
     platform::MainLoop::instance().runUntil([] { return false; }, seconds);
@@ -920,7 +924,12 @@ bool ScriptRunner::runScript(std::istream& in, bool echo, bool readAhead) {
     readAhead_ = readAhead;
     ahead_.clear();
     std::string line;
+    bool firstLine = true;
     while (nextLine(line)) {
+        // A file saved with a UTF-8 byte-order mark starts with it: the mark is no part of the
+        // first command.
+        if (firstLine && line.rfind(kByteOrderMark, 0) == 0) line.erase(0, kByteOrderMark.size());
+        firstLine = false;
         const auto first = line.find_first_not_of(" \t\r\n");
         if (echo && first != std::string::npos && line[first] != '#') {
             const auto last = line.find_last_not_of(" \t\r\n");

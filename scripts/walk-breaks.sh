@@ -24,6 +24,7 @@ jobs="${COMIC_BREAK_JOBS:-4}"
 # A \n in the line put in its place starts a further line there.
 breaks=(
   "018-other-station|the station already shown is chosen again|swap|tap 腾讯动漫|tap 动漫之家|shot 017-station-picker"
+  "018-other-station|the third station is chosen|swap|tap 腾讯动漫|tap 有妖气|shot 017-station-picker"
   "022-feedback-typed|the QQ number is not typed|drop|type 12345||tap 150 150"
   "022-feedback-typed|the request is not typed|drop|type 求一本热血漫画，谢谢！||"
   "024-review-composer-keyboard-bar|the review's text is cut short|swap|type 这部漫画真好看😀推荐|type 这部漫画真好看|"

@@ -13,6 +13,7 @@
 
 #include "core/store/DBSchema.h"
 #include "core/store/DamagedDatabase.h"
+#include "core/store/StoredRepairs.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StoredFile.h"
@@ -156,6 +157,7 @@ void DB::connect(const fs::path& path) {
     initTables();
     if (!connection_->damage.empty()) return;
     updateCurrentTableField();
+    repairStoredValues();
 }
 
 bool DB::walOpensWithSharedIndex() {
@@ -198,6 +200,35 @@ void DB::updateCurrentTableField() {
         if (c.hasColumn(added.table, added.column)) continue;
         c.exec(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " + added.type + ";");
     }
+}
+
+void DB::repairStoredValues() {
+    Connection& c = *connection_;
+    // Only a database that holds such values is written: most starts find none and change nothing.
+    std::vector<const StoredRepairs::Repair*> due;
+    for (const auto& repair : StoredRepairs::repairs()) {
+        try {
+            if (c.db.execAndGet(repair.needed).getInt() != 0) due.push_back(&repair);
+        } catch (const std::exception& e) {
+            c.failed(e, repair.needed);
+        }
+    }
+    if (due.empty()) return;
+    std::vector<std::string> repaired;
+    bool ok = c.exec("BEGIN IMMEDIATE");
+    for (const auto* repair : due) {
+        if (!ok) break;
+        ok = c.exec(repair->sql);
+        if (const int rows = ok ? c.db.getChanges() : 0; rows > 0)
+            repaired.push_back(std::string(repair->what) + " (" + std::to_string(rows) + (rows == 1 ? " row)" : " rows)"));
+    }
+    if (ok && c.exec("COMMIT")) {
+        for (const auto& what : repaired) platform::Log::line("repaired what an earlier version stored: " + what);
+        return;
+    }
+    // SQLite may have rolled back itself (a full disk): only a transaction still open is rolled back.
+    if (sqlite3_get_autocommit(c.db.getHandle()) == 0) c.exec("ROLLBACK");
+    platform::Log::line("what an earlier version stored is not repaired; tried again at the next start");
 }
 
 bool DB::recoverFromDamage() {

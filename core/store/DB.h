@@ -63,6 +63,9 @@ private:
     bool walOpensWithSharedIndex();
     bool createTableWithSql(const std::string& sql, const std::string& name);
     void updateCurrentTableField();
+    // Puts right what earlier versions stored by fault (StoredRepairs), in one transaction, on the
+    // queue. What can't be written (a full disk) is left as it was and tried at the next open.
+    void repairStoredValues();
     // Opens the file and brings its schema up to date (on the queue).
     void connect(const std::filesystem::path& path);
     // When a statement found the file damaged or not a database: keeps it aside and opens a fresh

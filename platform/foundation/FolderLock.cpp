@@ -69,22 +69,61 @@ std::string notOurs(const std::filesystem::path& path, const FolderLock::Kind& k
 }  // namespace
 
 FolderLock::~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor lets go of the flock
+    // Closing the last descriptor of each lets go of its flock.
+    if (fd_ >= 0) ::close(fd_);
+    if (folderFd_ >= 0) ::close(folderFd_);
 }
 
 std::unique_ptr<FolderLock> FolderLock::acquire(const std::filesystem::path& folder, const Kind& kind, std::string& error) {
     const auto path = folder / kind.fileName;
     const std::string prefix = prefixOf(kind);
+    // The claim is a flock on the folder itself, which needs no new file: a disk with no room and
+    // no free inode left still lets a program hold its folder.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        error = "cannot lock " + folder.string() + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    auto lock = std::unique_ptr<FolderLock>(new FolderLock(path, folderFd));
+    // The holder's id, as its lock file says it: a second program is refused naming it.
+    const auto inUse = [&](int fd) {
+        const auto text = fd >= 0 ? readAll(fd) : std::nullopt;
+        const auto id = text ? holderIn(*text, prefix) : std::nullopt;
+        error = kind.folder + " " + folder.string() + " is in use by another " + kind.holder + " (process " +
+                (id && *id > 0 ? std::to_string(*id) : std::string("unknown")) + "); stop it first, or " + kind.elsewhere;
+    };
+    if (::flock(folderFd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        if (code != EWOULDBLOCK) {
+            error = "cannot lock " + folder.string() + ": " + std::strerror(code);
+            return nullptr;
+        }
+        // Read only: a file that is not there is not made, and a link is not followed.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        struct stat info {};
+        const bool plain = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        inUse(plain ? fd : -1);
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+
+    // The lock file holds the holder's id, and its flock refuses programs that take only the file's
+    // lock (earlier versions of this program hold a folder that way).
     // Never through a link, and only a plain file: a folder or a device there is not ours.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         const int code = errno;
         if (code == ELOOP) error = notOurs(path, kind, "is a symbolic link");
         else if (code == EISDIR) error = notOurs(path, kind, "is a folder");
-        else error = "cannot open the lock file " + path.string() + ": " + std::strerror(code);
+        else if (code == ENOSPC || code == EDQUOT) {
+            // No inode left for a new file: the folder's flock holds alone, and no earlier program
+            // holds a file that is not there.
+            lock->idNotWritten_ = std::strerror(code);
+            return lock;
+        } else error = "cannot open the lock file " + path.string() + ": " + std::strerror(code);
         return nullptr;
     }
-    auto lock = std::unique_ptr<FolderLock>(new FolderLock(path, fd));
+    lock->fd_ = fd;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         error = notOurs(path, kind, "is not a plain file");
@@ -102,11 +141,7 @@ std::unique_ptr<FolderLock> FolderLock::acquire(const std::filesystem::path& fol
             error = "cannot lock " + path.string() + ": " + std::strerror(code);
             return nullptr;
         }
-        // The holder may have written its id only just now: read it again.
-        const auto now = readAll(fd);
-        const auto id = now ? holderIn(*now, prefix) : std::nullopt;
-        error = kind.folder + " " + folder.string() + " is in use by another " + kind.holder + " (process " +
-                (id && *id > 0 ? std::to_string(*id) : std::string("unknown")) + "); stop it first, or " + kind.elsewhere;
+        inUse(fd);
         return nullptr;
     }
     // Held: the id of a killed holder is replaced by this program's.
@@ -116,7 +151,7 @@ std::unique_ptr<FolderLock> FolderLock::acquire(const std::filesystem::path& fol
         return nullptr;
     }
     if (const int code = writeWhole(fd, line); code != 0) {
-        // No room for the id (a full disk): the flock holds all the same. A part of the line is
+        // No room for the id (a full disk): the flocks hold all the same. A part of the line is
         // cut away again, so that the file reads as a lock of this program (empty) and not as
         // other text; emptying a file needs no room.
         if (::ftruncate(fd, 0) != 0) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -253,6 +254,85 @@ TEST_F(ProgramOnAHome, OnAFullDiskAHomeWithoutItsLockFileStartsAndIsHeld) {
     EXPECT_EQ(text, "comicreader pid " + std::to_string(third.pid) + "\n");
     EXPECT_EQ(thirdOut.find("not written"), std::string::npos) << thirdOut;
     EXPECT_TRUE(exitedWith(finish(third, "quit\n"), 0)) << thirdOut;
+}
+
+// A disk with room but no inode left, and no lock file in the home (nor in the embedded server's
+// folder): no new file can be made, and the program holds its home and its server's folder by the
+// folders themselves, starts, and holds its home against a second program. Once it ends, a start
+// with inodes back makes the lock file and writes its id.
+TEST_F(ProgramOnAHome, OnADiskWithNoInodeLeftAHomeWithoutItsLockFileStartsAndIsHeld) {
+    apptest::SmallDisk disk(home.path() / "disk", "64m", 8000);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const fs::path full = disk.path() / "home";
+    fs::copy(apptest::firstLaunchHome(), full, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const fs::path lock = full / HomeLock::kFileName;
+    const fs::path serverLock = full / "EmbeddedServer" / apiserver::ApiServer::kLockFileName;
+    fs::remove(lock);
+    fs::remove(serverLock);
+    disk.leaveNoInode();
+    ASSERT_EQ(disk.freeInodes(), 0u);
+    ASSERT_GT(disk.freeBytes(), 1u << 20);
+
+    Child first = startProgram({COMIC_READER_PROGRAM, "--home", full.string(), "--console"});
+    std::string firstOut;
+    ASSERT_TRUE(readWithin(first, "console:", firstOut, 180)) << firstOut;
+    EXPECT_NE(firstOut.find("not written: the process id in " + lock.string() + " (No space left on device)"),
+              std::string::npos)
+        << firstOut;
+    EXPECT_NE(firstOut.find("not written: the process id in " + serverLock.string() + " (No space left on device)"),
+              std::string::npos)
+        << firstOut;
+    EXPECT_FALSE(fs::exists(lock));
+
+    Child second = startProgram({COMIC_READER_PROGRAM, "--home", full.string(), "--console"});
+    std::string secondOut;
+    readUntil(second, "\x01never", secondOut);
+    EXPECT_TRUE(exitedWith(finish(second), 1)) << secondOut;
+    EXPECT_NE(secondOut.find("in use by another comicreader (process unknown)"), std::string::npos) << secondOut;
+    // The first goes on and answers.
+    send(first, "tree\n");
+    EXPECT_TRUE(readWithin(first, "Window", firstOut, 60)) << firstOut;
+    EXPECT_TRUE(exitedWith(finish(first, "quit\n"), 0)) << firstOut;
+
+    disk.makeRoom();
+    Child third = startProgram({COMIC_READER_PROGRAM, "--home", full.string(), "--console"});
+    std::string thirdOut;
+    ASSERT_TRUE(readWithin(third, "console:", thirdOut, 180)) << thirdOut;
+    std::ifstream in(lock);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "comicreader pid " + std::to_string(third.pid) + "\n");
+    EXPECT_EQ(thirdOut.find("not written"), std::string::npos) << thirdOut;
+    EXPECT_TRUE(exitedWith(finish(third, "quit\n"), 0)) << thirdOut;
+}
+
+// A program of an earlier version locked only the file: one holding it (here the flock taken by the
+// test, with its process id in the file) refuses a start, and a running program refuses it.
+TEST_F(ProgramOnAHome, AFolderHeldByTheLockFileAloneIsRefusedAndAHeldFolderRefusesIt) {
+    const fs::path lock = home.path() / HomeLock::kFileName;
+    {
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const std::string line = "comicreader pid " + std::to_string(::getpid()) + "\n";
+        ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        Child refused = start({"--console"});
+        std::string out;
+        readUntil(refused, "\x01never", out);
+        EXPECT_TRUE(exitedWith(finish(refused), 1)) << out;
+        EXPECT_NE(out.find("in use by another comicreader (process " + std::to_string(::getpid()) + ")"),
+                  std::string::npos)
+            << out;
+        ::close(fd);
+    }
+    Child first = start({"--console"});
+    std::string firstOut;
+    ASSERT_TRUE(readWithin(first, "console:", firstOut, 180)) << firstOut;
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    ::close(fd);
+    EXPECT_TRUE(exitedWith(finish(first, "quit\n"), 0)) << firstOut;
 }
 
 // Offline the program starts without its server, which is gone here, and shows no network.

@@ -109,6 +109,34 @@ TEST_F(ScriptRunnerTest, EchoesEachCommandButNotBlankLinesOrComments) {
     EXPECT_EQ(relaunches, 1);
 }
 
+// A script saved by an editor that marks its files as UTF-8 starts with a byte-order mark: the mark
+// is nothing, whatever the first line holds. Anywhere else the same bytes are part of their line.
+TEST_F(ScriptRunnerTest, AByteOrderMarkAtTheStartOfAScriptIsNothing) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string script;
+        bool passes;
+        std::string echoed;
+    };
+    const std::vector<Case> cases = {
+        {"a command", mark + "timeout 2\nrelaunch\n", true, "> timeout 2\n> relaunch\n"},
+        {"a note", mark + "# a note\nrelaunch\n", true, "> relaunch\n"},
+        {"a blank line", mark + "\r\nrelaunch\r\n", true, "> relaunch\n"},
+        {"nothing more", mark, true, ""},
+        {"a mark on the second line is part of it", "relaunch\n" + mark + "relaunch\n", false,
+         "> relaunch\n> " + mark + "relaunch\n  ! unknown command: " + mark + "relaunch (help lists the commands)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.str("");
+        std::istringstream in(c.script);
+        ScriptRunner fresh{shots.path(), [this] { ++relaunches; }, out};
+        EXPECT_EQ(fresh.runScript(in, true), c.passes) << out.str();
+        EXPECT_EQ(out.str(), c.echoed);
+    }
+}
+
 TEST_F(ScriptRunnerTest, WithoutEchoOnlyTheCommandsOwnOutputShows) {
     EXPECT_TRUE(run("wait 0\nrelaunch\n", false));
     EXPECT_EQ(out.str(), "");

@@ -30,9 +30,11 @@ namespace fs = std::filesystem;
 // A tmpfs of a few megabytes, mounted for one row and unmounted after it.
 class SmallDisk {
 public:
-    explicit SmallDisk(const fs::path& at, const std::string& size) : path_(at) {
+    // With `inodes`, the file system holds at most that many files and folders.
+    explicit SmallDisk(const fs::path& at, const std::string& size, int inodes = 0) : path_(at) {
         fs::create_directories(at);
-        const std::string options = "size=" + size + ",mode=0700";
+        const std::string options =
+            "size=" + size + ",mode=0700" + (inodes > 0 ? ",nr_inodes=" + std::to_string(inodes) : std::string());
         if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
             why_ = std::string("mounting a small file system is not allowed here: ") + std::strerror(errno);
             return;
@@ -72,8 +74,32 @@ public:
         }
         ::close(fd);
     }
-    // The filler removed: the room is back.
-    void makeRoom() { fs::remove(path_ / "filler"); }
+    std::uint64_t freeInodes() const {
+        struct statvfs info {};
+        if (::statvfs(path_.c_str(), &info) != 0) return 0;
+        return static_cast<std::uint64_t>(info.f_favail);
+    }
+
+    // Empty files take every inode left: no file or folder can be made, though there is room.
+    void leaveNoInode() {
+        const fs::path fillers = path_ / "inodes";
+        std::error_code ec;
+        fs::create_directory(fillers, ec);
+        for (int n = 0;; ++n) {
+            const int fd = ::open((fillers / std::to_string(n)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                ASSERT_EQ(errno, ENOSPC) << std::strerror(errno);
+                break;
+            }
+            ::close(fd);
+        }
+    }
+
+    // The fillers removed: the room and the inodes are back.
+    void makeRoom() {
+        fs::remove(path_ / "filler");
+        fs::remove_all(path_ / "inodes");
+    }
 
 private:
     fs::path path_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -255,6 +256,96 @@ TEST_F(DBTest, ReadOnlyDatabaseReadsButRefusesWrites) {
     EXPECT_FALSE(DB::instance().executeUpdate("delete from search_history"));
     EXPECT_FALSE(platform::Log::captured().empty());
     EXPECT_EQ(storetest::countRows("select count(*) from search_history"), 1);
+}
+
+// An earlier version's history write set readpart_name to "未看" whatever had been read. The next
+// start puts the name of the last read chapter in where bigbook_readpart names one, and leaves every
+// other row as it is; a start that can't write (here a file that opens read-only, as a full disk
+// refuses the change) goes on and leaves it to the next start; a further start changes nothing.
+TEST_F(DBTest, AHistoryRowAnEarlierVersionMarkedNotReadIsPutRightAtTheNextStart) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> stored;    // readpart_name as the earlier version left it (nothing: NULL)
+        std::optional<std::string> lastRead;  // bigbook_readpart's part_name (nothing: no row)
+        std::optional<std::string> expected;  // readpart_name after the start
+        bool lastReadNamed = true;            // the row's part_name is NULL when false
+    };
+    const std::vector<Case> cases = {
+        {"marked not read, 第2话 read last", "未看", "第2话", "第2话"},
+        {"marked not read, nothing read", "未看", std::nullopt, "未看"},
+        {"marked not read, a chapter read without a name", "未看", std::string(), "未看", false},
+        {"marked not read, a chapter read with an empty name", "未看", std::string(), "未看"},
+        {"read to 第3话, 第5话 read last", "第3话", "第5话", "第3话"},
+        {"no name, 第4话 read last", std::nullopt, "第4话", std::nullopt},
+        {"an empty name, 第6话 read last", std::string(), "第6话", std::string()},
+    };
+    DB::instance();
+    DB::instance().closeDatabase();
+    {
+        SQLite::Database db(path(), SQLite::OPEN_READWRITE);
+        long long id = 0;
+        for (const auto& c : cases) {
+            ++id;
+            SQLite::Statement row(db, "insert into bigbook_info(bigbook_id, bigbook_name, ishistory, readpart_name) "
+                                      "values (?, ?, 1, ?)");
+            row.bind(1, static_cast<int64_t>(id));
+            row.bind(2, c.what);
+            if (c.stored) row.bind(3, *c.stored);
+            else row.bind(3);
+            row.exec();
+            if (!c.lastRead) continue;
+            SQLite::Statement read(db, "insert into bigbook_readpart(bigbook_id, book_id, part_id, part_name) "
+                                       "values (?, 900, 3, ?)");
+            read.bind(1, static_cast<int64_t>(id));
+            if (c.lastReadNamed) read.bind(2, *c.lastRead);
+            else read.bind(2);
+            read.exec();
+        }
+    }
+    const auto names = [&] {
+        std::vector<std::optional<std::string>> stored;
+        SQLite::Database db(path(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "select readpart_name from bigbook_info order by bigbook_id");
+        while (q.executeStep())
+            stored.push_back(q.getColumn(0).isNull() ? std::nullopt : std::optional(q.getColumn(0).getString()));
+        return stored;
+    };
+    const auto before = names();
+    const auto setWriteVersion = [&](char version) {
+        std::fstream f(path(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(18);
+        f.put(version);
+    };
+
+    // A start that can't write: nothing changes and the start goes on.
+    setWriteVersion(3);
+    platform::Log::clearCaptured();
+    storetest::restart();
+    EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), static_cast<long long>(cases.size()));
+    DB::instance().closeDatabase();
+    EXPECT_EQ(names(), before);
+    const auto logged = platform::Log::captured();
+    EXPECT_NE(std::find(logged.begin(), logged.end(),
+                        "what an earlier version stored is not repaired; tried again at the next start"),
+              logged.end());
+
+    // The next start that can.
+    setWriteVersion(2);
+    platform::Log::clearCaptured();
+    storetest::restart();
+    DB::instance().closeDatabase();
+    const auto after = names();
+    ASSERT_EQ(after.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(after[i], cases[i].expected) << cases[i].what;
+    EXPECT_EQ(platform::Log::captured(),
+              std::vector<std::string>{"repaired what an earlier version stored: the history's last read chapter (1 row)"});
+
+    // And a further start changes nothing.
+    platform::Log::clearCaptured();
+    storetest::restart();
+    DB::instance().closeDatabase();
+    EXPECT_EQ(names(), after);
+    EXPECT_TRUE(platform::Log::captured().empty()) << platform::Log::captured().front();
 }
 
 TEST_F(DBTest, ClosedDatabaseFailsSoftly) {
