@@ -6,6 +6,7 @@
 #include "core/store/GlobalUserInfo.h"
 #include "core/util/CLMsgBox.h"
 #include "core/util/UIControlBlock.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/device/Screen.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -92,22 +93,35 @@ void V3UserInfoVC::alertViewClickedButtonAtIndex(ui::AlertView&, int buttonIndex
 }
 
 void V3UserInfoVC::doLogout() {
-    auto logout = UserLogout::netObj();
     CLMsgBox::sharedInstance().showHUDLoading(view());
+    // The signed-out user is made ready to keep before the server is asked: once the server has
+    // signed the device out, the phone can't be left showing a user the server no longer knows on
+    // it. When it can't be made ready (a full disk), the server is not asked at all.
+    std::shared_ptr<platform::PreparedSettingsChange> prepared = GlobalUserInfo::sharedInstance().prepareLogout();
+    if (!prepared) {
+        fail();
+        return;
+    }
+    auto logout = UserLogout::netObj();
     std::weak_ptr<V3UserInfoVC> weak = std::static_pointer_cast<V3UserInfoVC>(shared_from_this());
     NetHTTPServer::requestWithURLString(
         "userlogin", logout->params(), "POST", NetHTTPServer::kEncryptOptionSealed,
-        [weak](const Value& result, const std::optional<std::string>& error) {
-            // A sign-out the settings store could not keep (a full disk) is a failed one: the user
-            // stays signed in, as the next start will find them.
-            const bool done = !error && result.is_object() && !result.empty() && GlobalUserInfo::sharedInstance().logout();
+        [weak, prepared](const Value& result, const std::optional<std::string>& error) {
+            const bool accepted = !error && result.is_object() && !result.empty();
+            if (!accepted) prepared->discard();
+            const bool done = accepted && GlobalUserInfo::sharedInstance().logout(*prepared);
             auto s = weak.lock();
             if (!s) return;
-            CLMsgBox::sharedInstance().hideHUDInView(s->view());
-            if (done) {
-                if (auto nav = s->navigationController()) nav->popViewControllerAnimated(true);
+            if (!done) {
+                s->fail();
                 return;
             }
-            CLMsgBox::sharedInstance().showHUDTextOnly("操作失败，请稍后重试", 1.5, s->view());
+            CLMsgBox::sharedInstance().hideHUDInView(s->view());
+            if (auto nav = s->navigationController()) nav->popViewControllerAnimated(true);
         });
+}
+
+void V3UserInfoVC::fail() {
+    CLMsgBox::sharedInstance().hideHUDInView(view());
+    CLMsgBox::sharedInstance().showHUDTextOnly("操作失败，请稍后重试", 1.5, view());
 }

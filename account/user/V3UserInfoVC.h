@@ -2,7 +2,8 @@
 // The account page "我的": the signed-in user's avatar, nickname and platform as they were when the
 // page loaded, and the sign-out. "确定" in the confirmation sends "userlogin" with "islogout" "0";
 // once the server agrees GlobalUserInfo is emptied and the page closes. A refused sign-out keeps
-// the user signed in.
+// the user signed in. The emptied user is made ready to keep before the server is asked, so that
+// the phone and the server agree whatever fails: a phone that can't keep it asks nothing.
 #include <memory>
 
 #include "frame/BaseVC.h"
@@ -25,6 +26,8 @@ public:
     static std::string platformName(const std::string& loginPlatform);
 
     void doLogout();
+    // The sign-out failed: the loading display goes and "操作失败，请稍后重试" shows; the user stays.
+    void fail();
 
     GlobalUserInfo* userInfo = nullptr;
     std::shared_ptr<platform::ui::AlertView> alertView;

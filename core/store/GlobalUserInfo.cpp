@@ -146,21 +146,43 @@ bool GlobalUserInfo::signIn(const SignIn& user) {
     return true;
 }
 
+namespace {
+
+// Every stored user key emptied, the post count 0.
+platform::Value signedOut() {
+    const platform::Value empty = platform::Value(std::string());
+    return {{GlobalUserInfo::kUserLogInfo_UserId, empty},        {GlobalUserInfo::kUserLogInfo_NetUid, empty},
+            {GlobalUserInfo::kUserLogInfo_Name, empty},          {GlobalUserInfo::kUserLoginInfo_Avatar, empty},
+            {GlobalUserInfo::kUserLoginInfo_Gender, empty},      {GlobalUserInfo::kUserLoginInfo_AccessToken, empty},
+            {GlobalUserInfo::kUserLoginInfo_Platform, empty},    {GlobalUserInfo::kUserLogInfo_CommentsCount, 0},
+            {GlobalUserInfo::KUserLogInfo_RotateArgs, empty},    {GlobalUserInfo::kUserLogInfo_LoginToken, empty}};
+}
+
+}  // namespace
+
 bool GlobalUserInfo::logout() {
     // One write: a sign-out cut short by a full disk never leaves a half-forgotten user to the
     // next start.
-    const platform::Value empty = platform::Value(std::string());
-    const platform::Value changes = {{kUserLogInfo_UserId, empty},          {kUserLogInfo_NetUid, empty},
-                                     {kUserLogInfo_Name, empty},            {kUserLoginInfo_Avatar, empty},
-                                     {kUserLoginInfo_Gender, empty},        {kUserLoginInfo_AccessToken, empty},
-                                     {kUserLoginInfo_Platform, empty},      {kUserLogInfo_CommentsCount, 0},
-                                     {KUserLogInfo_RotateArgs, empty},      {kUserLogInfo_LoginToken, empty}};
-    if (!platform::UserDefaults::standard().setObjects(changes)) return false;
+    if (!platform::UserDefaults::standard().setObjects(signedOut())) return false;
+    forget();
+    return true;
+}
+
+std::unique_ptr<platform::PreparedSettingsChange> GlobalUserInfo::prepareLogout() {
+    return platform::UserDefaults::standard().prepareObjects(signedOut());
+}
+
+bool GlobalUserInfo::logout(platform::PreparedSettingsChange& prepared) {
+    if (!prepared.commit()) return false;
+    forget();
+    return true;
+}
+
+void GlobalUserInfo::forget() {
     platform::ShareSDK::cancelAuthorize(platform::ShareSDK::kTypeAny);
     std::lock_guard lock(mutex_);
     isLogin_ = false;
     for (std::string* field : {&uid_, &netUid_, &name_, &avatar_, &gender_, &accessToken_, &loginPlatform_, &rotateArgs_,
                                &loginToken_})
         field->clear();
-    return true;
 }

@@ -2,9 +2,14 @@
 // The signed-in user: one record for the process, created on first use from the settings store and
 // written through to it field by field, so that it survives restarts. Texts are never absent: a
 // missing value is kept and stored as the empty text. The post count lives only in the store.
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+namespace platform {
+class PreparedSettingsChange;
+}
 
 class GlobalUserInfo {
 public:
@@ -75,6 +80,14 @@ public:
     // to the server. False when the store could not be written: the user stays signed in, in
     // memory and in the store, with the authorisations untouched.
     bool logout();
+    // The sign-out that asks the server: the signed-out user is written beside the store before
+    // the server is asked, so that once it has signed the device out, keeping the sign-out needs
+    // no room. Nothing when it can't be written (the server must then not be asked). One neither
+    // committed nor discarded is kept by the next start (see PreparedSettingsChange).
+    std::unique_ptr<platform::PreparedSettingsChange> prepareLogout();
+    // Puts the prepared sign-out in place, then forgets the user as logout() does. False when it
+    // can't be put in place: the user stays signed in.
+    bool logout(platform::PreparedSettingsChange& prepared);
 
     // Loads every text field from the store (writing back the empty text for missing keys) and
     // sets isLogin from uid.
@@ -82,6 +95,9 @@ public:
 
 private:
     GlobalUserInfo();
+    // Forgets the stored user in memory and the platforms' authorisations, once the store holds
+    // the sign-out.
+    void forget();
     std::string read(const std::string& field) const;
     void setText(std::string& field, const char* key, std::optional<std::string> value);
 

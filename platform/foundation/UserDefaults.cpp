@@ -1,6 +1,11 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -12,6 +17,23 @@
 namespace platform {
 namespace {
 std::filesystem::path storePath() { return HomeFolder::preferences() / "UserDefaults.plist"; }
+// The prepared change, and its next form while a change made meanwhile is written.
+std::filesystem::path preparedPath() { return HomeFolder::preferences() / "UserDefaults.plist.prepared"; }
+std::filesystem::path nextPreparedPath() { return HomeFolder::preferences() / "UserDefaults.plist.prepared-next"; }
+
+// The values with the changes applied (a null value removing its key).
+Value applied(Value values, const Value& changes) {
+    for (const auto& [key, value] : changes.items()) {
+        if (value.is_null()) values.erase(key);
+        else values[key] = value;
+    }
+    return values;
+}
+
+void removeFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
 
 // A text's leading decimal integer, as stored settings texts are read; the nearest end of the
 // range for one past it, 0 for none.
@@ -28,7 +50,9 @@ void UserDefaults::loadIfNeeded() {
     if (loadedGeneration_ == HomeFolder::generation()) return;
     loadedGeneration_ = HomeFolder::generation();
     values_ = Value::object();
+    prepared_.reset();  // a change prepared in another home is that home's
     removeStaleWriteTemporaries(path);
+    keepLeftPreparedLocked();
     // A damaged file is kept beside the store before any write replaces it: the keys that can
     // still be read out of it are not lost.
     values_ = StoredFile::readDictionary(path);
@@ -47,7 +71,22 @@ bool UserDefaults::changeLocked(const Value& changes) {
         if (value.is_null()) values_.erase(key);
         else values_[key] = value;
     }
-    if (before.empty() || StoredFile::writeDictionary(storePath(), values_)) return true;
+    if (before.empty()) return true;
+    // While a change is prepared, its file takes this change too, before the store's file does:
+    // committing it must not lose what was kept meanwhile.
+    const bool mirrored = prepared_ && prepared_->generation == HomeFolder::generation();
+    if ((!mirrored || writeNextPreparedLocked(values_)) && StoredFile::writeDictionary(storePath(), values_)) {
+        if (mirrored && ::rename(nextPreparedPath().c_str(), preparedPath().c_str()) != 0) {
+            // The prepared file now lacks a change the store kept: it can't be committed.
+            Log::line("cannot put " + nextPreparedPath().filename().string() + " in place: " + std::strerror(errno) +
+                      "; the prepared change is dropped");
+            removeFile(nextPreparedPath());
+            removeFile(preparedPath());
+            prepared_.reset();
+        }
+        return true;
+    }
+    if (mirrored) removeFile(nextPreparedPath());
     // The file keeps what it had (the write is atomic); so does the store.
     for (const auto& [key, value] : before) {
         if (value) values_[key] = *value;
@@ -55,6 +94,69 @@ bool UserDefaults::changeLocked(const Value& changes) {
     }
     return false;
 }
+
+bool UserDefaults::writeNextPreparedLocked(const Value& values) {
+    return StoredFile::writeDictionary(nextPreparedPath(), applied(values, prepared_->changes));
+}
+
+void UserDefaults::keepLeftPreparedLocked() {
+    // The next form is the newer when both are there: the process ended while a change made
+    // meanwhile was being written.
+    for (const auto& left : {nextPreparedPath(), preparedPath()}) {
+        removeStaleWriteTemporaries(left);
+        struct stat st {};
+        if (::lstat(left.c_str(), &st) != 0) continue;
+        // A prepared file is written whole before it is named; one that does not read is passed
+        // over (kept aside, said) and the store keeps its own file.
+        if (StoredFile::readDictionary(left).empty()) continue;
+        if (::rename(left.c_str(), storePath().c_str()) == 0) {
+            Log::line(storePath().filename().string() + ": kept the change prepared before the process ended");
+        } else {
+            Log::line("cannot put " + left.filename().string() + " in place: " + std::strerror(errno));
+        }
+        break;
+    }
+    removeFile(nextPreparedPath());
+    removeFile(preparedPath());
+}
+
+std::unique_ptr<PreparedSettingsChange> UserDefaults::prepareObjects(const Value& changes) {
+    if (!changes.is_object()) return nullptr;
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    if (prepared_) {
+        Log::line(preparedPath().filename().string() + ": another change is prepared already");
+        return nullptr;
+    }
+    if (!StoredFile::writeDictionary(preparedPath(), applied(values_, changes))) return nullptr;
+    prepared_ = Prepared{++preparedCount_, HomeFolder::generation(), changes};
+    return std::make_unique<PreparedSettingsChange>(PreparedSettingsChange::Key(), *this, prepared_->id);
+}
+
+bool UserDefaults::commitPrepared(unsigned long long id) {
+    std::lock_guard lock(mutex_);
+    if (!prepared_ || prepared_->id != id) return false;
+    const Prepared prepared = std::move(*prepared_);
+    prepared_.reset();
+    if (prepared.generation != HomeFolder::generation()) return false;
+    if (::rename(preparedPath().c_str(), storePath().c_str()) != 0) {
+        Log::line("cannot put " + preparedPath().filename().string() + " in place: " + std::strerror(errno));
+        removeFile(preparedPath());
+        return false;
+    }
+    values_ = applied(std::move(values_), prepared.changes);
+    return true;
+}
+
+void UserDefaults::discardPrepared(unsigned long long id) {
+    std::lock_guard lock(mutex_);
+    if (!prepared_ || prepared_->id != id) return;
+    if (prepared_->generation == HomeFolder::generation()) removeFile(preparedPath());
+    prepared_.reset();
+}
+
+bool PreparedSettingsChange::commit() { return store_.commitPrepared(id_); }
+void PreparedSettingsChange::discard() { store_.discardPrepared(id_); }
 
 std::optional<Value> UserDefaults::objectForKey(const std::string& key) {
     std::lock_guard lock(mutex_);
@@ -137,8 +239,11 @@ Value UserDefaults::dictionaryRepresentation() {
 void UserDefaults::resetForTesting() {
     std::lock_guard lock(mutex_);
     values_ = Value::object();
+    prepared_.reset();
     std::error_code ec;
     std::filesystem::remove(storePath(), ec);
+    std::filesystem::remove(preparedPath(), ec);
+    std::filesystem::remove(nextPreparedPath(), ec);
     loadedGeneration_ = HomeFolder::generation();
 }
 

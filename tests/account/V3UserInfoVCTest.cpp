@@ -7,6 +7,8 @@
 #include "account/user/V3UserInfoVC.h"
 #include "core/log/Log.h"
 #include "core/log/LoggerManager.h"
+#include "core/store/GlobalUserInfo.h"
+#include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/ImageViewWebCache.h"
 #include "platform/ui/ImageView.h"
@@ -122,6 +124,33 @@ TEST_F(V3UserInfoVCTest, ARefusedSignOutKeepsTheUserSignedIn) {
         advance(2);  // the message goes after 1.5 s
         EXPECT_EQ(message(page->view()), "");
     }
+}
+
+// A sign-out the phone can't keep (a full disk) is not asked of the server: the server goes on
+// taking the user's login token, as the phone goes on showing the user.
+TEST_F(V3UserInfoVCTest, ASignOutThePhoneCanNotKeepIsNotAskedOfTheServer) {
+    signInAndOpen();
+    const std::string loginToken = user().loginToken();
+    const long long uid = std::stoll(user().uid());
+    const int before = loginRequests();
+    platform::setDiskFullForTesting(true);
+    signOut(1);
+    const bool failed = runUntil([&] { return message(page->view()) == "操作失败，请稍后重试"; }, 10);
+    settle();
+    platform::setDiskFullForTesting(false);
+    ASSERT_TRUE(failed) << message(page->view());
+    EXPECT_EQ(loginRequests(), before);
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_TRUE(user().isLogin());
+    EXPECT_TRUE(state->isLoginValid(uid, loginToken));
+    GlobalUserInfo::resetForTesting();
+    EXPECT_EQ(user().loginToken(), loginToken);
+
+    // With room again the same page signs out, on both ends.
+    signOut(1);
+    ASSERT_TRUE(runUntil([&] { return nav->topViewController() != page; }, 10));
+    EXPECT_FALSE(user().isLogin());
+    EXPECT_FALSE(state->isLoginValid(uid, loginToken));
 }
 
 TEST_F(V3UserInfoVCTest, TheStandInRefusesASignOutWithATokenItReplacedAndTheUserStaysSignedIn) {

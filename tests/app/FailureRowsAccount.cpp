@@ -178,25 +178,36 @@ const bool registered = apptest::addFailureRows({
      {"Library/Preferences/UserDefaults.plist"}},
 });
 
-// A server elsewhere, with room, and no room on the disk that holds the home: the server signs
-// the user in or out, the settings store can't keep it. The sign-in ends as a failed sign-in
-// (its message, the login screen staying to try again), the sign-out as a failed sign-out (its
-// message, the account page staying), and the next start, with room, finds the account as the
-// screen left it.
+// A reply to the sample topic, sent from the community: the server takes it only from the device of
+// a user it has signed in.
+std::string replied(const std::string& text) {
+    return "tap 搜索\nsettle\ntap 综合讨论圈\nsettle\ntap 今天的更新太燃了\nsettle\nawait 赞\nsettle\ntap 回复\nsettle\n"
+           "type " + text + "\nawait " + text + "\ntap 发送\nawait 回复成功\nsettle\n";
+}
+
+// A server elsewhere, with room, and no room on the disk that holds the home: the settings store
+// can't keep a sign-in or a sign-out. The sign-in ends as a failed sign-in (its message, the login
+// screen staying to try again; the server may have signed the device in, which a signed-out phone
+// never uses), the sign-out as a failed sign-out (its message, the account page staying) that the
+// server was never asked for: the user it shows is still signed in there, now and at the next
+// start, and a reply sent in their name is taken. The next start, with room, finds the account as
+// the screen left it.
 TEST(AccountWithAServerElsewhere, ASignInOrSignOutTheFullDiskCanNotKeepEndsFailedAndTheNextStartAgrees) {
     struct Case {
         const char* name;
         std::string before;  // after the first launch, with room
         std::string act;     // with no room
         std::string stays;   // what the screen goes on showing
+        std::string then;    // after the screenshot, still with no room: what the server lets the user do
         std::string next;    // the next start, with room
         std::string shown;   // what it shows of the account
     };
     const std::vector<Case> cases = {
-        {"sign_in_no_room_server_elsewhere", "", kLogIn + "await 登录失败，请重试\ntree\n", "可以用以下方式登录", kSignedOut,
+        {"sign_in_no_room_server_elsewhere", "", kLogIn + "await 登录失败，请重试\ntree\n", "可以用以下方式登录", "", kSignedOut,
          "点击登录"},
         {"sign_out_no_room_server_elsewhere", apptest::kSignIn, kSignOut + "await 操作失败，请稍后重试\ntree\n", "退出登录",
-         kSignedIn, "读者001"},
+         "await-gone 操作失败，请稍后重试\nback\nsettle\n" + replied("退出没成功还能回复"), kSignedIn + replied("下次启动也能回复"),
+         "读者001"},
     };
     testsupport::TempDir data;
     ProgramRun server = ProgramRun::start({COMIC_APISERVER_PROGRAM, "--port", "0", "--data", data.path().string()});
@@ -227,14 +238,16 @@ TEST(AccountWithAServerElsewhere, ASignInOrSignOutTheFullDiskCanNotKeepEndsFaile
         ASSERT_TRUE(first.exitedWith(0)) << first.seen;
 
         disk.leaveFree(0);
-        const ProgramRun action = run("action", apptest::kLaterLaunch + c.act + "shot " + c.name + "\n");
+        const ProgramRun action = run("action", apptest::kLaterLaunch + c.act + "shot " + c.name + "\n" + c.then);
         EXPECT_TRUE(action.exitedWith(0)) << action.seen;
+        EXPECT_EQ(action.seen.find("回复失败"), std::string::npos) << action.seen;
         stays(c.stays)(action, home);
         EXPECT_EQ(apptest::writeTemporaries(home), std::vector<std::string>{});
 
         disk.makeRoom();
         const ProgramRun next = run("next", apptest::kLaterLaunch + c.next);
         EXPECT_TRUE(next.exitedWith(0)) << next.seen;
+        EXPECT_EQ(next.seen.find("回复失败"), std::string::npos) << next.seen;
         stays(c.shown)(next, home);
     }
     server.finish(SIGTERM);

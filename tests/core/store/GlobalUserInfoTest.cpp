@@ -192,6 +192,37 @@ TEST_F(GlobalUserInfoTest, ASignInOrSignOutTheStoreCanNotKeepChangesNothing) {
     }
 }
 
+// The sign-out that asks the server: made ready first, it changes nothing until it is put in
+// place, which then needs no room; one the process left when it ended (the server may have acted)
+// is found by the next start, which shows nobody signed in.
+TEST_F(GlobalUserInfoTest, APreparedSignOutChangesNothingUntilPutInPlaceAndTheNextStartKeepsOneLeftBehind) {
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "the process ended" : "put in place");
+        auto& user = restart();
+        signIn(user);
+        platform::ShareSDK::resetForTesting();
+        auto prepared = user.prepareLogout();
+        ASSERT_TRUE(prepared);
+        EXPECT_TRUE(user.isLogin());
+        EXPECT_EQ(storedFile().value(U::kUserLogInfo_LoginToken, Value()), "server-token");
+        EXPECT_TRUE(platform::ShareSDK::cancelledPlatforms().empty());
+        if (!ended) {
+            platform::setDiskFullForTesting(true);
+            const bool done = user.logout(*prepared);
+            platform::setDiskFullForTesting(false);
+            EXPECT_TRUE(done);
+            EXPECT_FALSE(user.isLogin());
+            EXPECT_EQ(user.loginToken(), "");
+            EXPECT_EQ(platform::ShareSDK::cancelledPlatforms(), std::vector<int>{platform::ShareSDK::kTypeAny});
+        }
+        prepared.reset();
+        auto& again = restart();
+        EXPECT_FALSE(again.isLogin());
+        EXPECT_EQ(again.loginToken(), "");
+        EXPECT_EQ(again.name(), "");
+    }
+}
+
 TEST_F(GlobalUserInfoTest, TheSettingsFileIsOwnerOnly) {
     GlobalUserInfo::sharedInstance().setLoginToken("server-token");
     auto perms = std::filesystem::status(platform::HomeFolder::preferences() / "UserDefaults.plist").permissions();

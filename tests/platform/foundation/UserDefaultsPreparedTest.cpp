@@ -1,0 +1,163 @@
+// A change prepared beside the settings store before the outside is asked to act on it: it changes
+// nothing until committed, a commit needs no room, a change made meanwhile survives both the
+// commit and the discard, and one the process left behind is kept by the next start.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using platform::UserDefaults;
+using platform::Value;
+namespace fs = std::filesystem;
+
+class UserDefaultsPreparedTest : public testsupport::PlatformTest {
+protected:
+    void TearDown() override {
+        platform::setDiskFullForTesting(false);
+        testsupport::PlatformTest::TearDown();
+    }
+    static fs::path storeFile() { return platform::HomeFolder::preferences() / "UserDefaults.plist"; }
+    static UserDefaults& defaults() { return UserDefaults::standard(); }
+    // What the store's file holds for `key`, as the next start reads it.
+    static Value stored(const std::string& key) {
+        const auto file = platform::PropertyList::readFile(storeFile());
+        return file && file->contains(key) ? (*file)[key] : Value();
+    }
+    // The files of the settings folder but the store's own.
+    static std::vector<std::string> besideTheStore() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(platform::HomeFolder::preferences()))
+            if (entry.path() != storeFile()) names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // A new process on the same home.
+    void restart() { platform::HomeFolder::setRoot(home()); }
+    const Value signedOut = Value::object({{"user", ""}, {"token", ""}});
+};
+
+TEST_F(UserDefaultsPreparedTest, APreparedChangeChangesNothingUntilItIsCommittedAndTheCommitNeedsNoRoom) {
+    ASSERT_TRUE(defaults().setObjects(Value::object({{"user", "读者001"}, {"token", "t1"}})));
+    auto prepared = defaults().prepareObjects(signedOut);
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(defaults().stringForKey("user"), "读者001");
+    EXPECT_EQ(stored("user"), "读者001");
+
+    platform::setDiskFullForTesting(true);
+    EXPECT_TRUE(prepared->commit());
+    EXPECT_EQ(defaults().stringForKey("user"), "");
+    EXPECT_EQ(stored("user"), "");
+    EXPECT_EQ(stored("token"), "");
+    EXPECT_EQ(besideTheStore(), std::vector<std::string>{});
+    // Once committed it is done: a second commit or a discard changes nothing.
+    EXPECT_FALSE(prepared->commit());
+    prepared->discard();
+    platform::setDiskFullForTesting(false);
+    restart();
+    EXPECT_EQ(defaults().stringForKey("user"), "");
+}
+
+TEST_F(UserDefaultsPreparedTest, ADiscardedChangeLeavesTheStoreAndNoFile) {
+    ASSERT_TRUE(defaults().setObject("user", Value("读者001")));
+    auto prepared = defaults().prepareObjects(signedOut);
+    ASSERT_TRUE(prepared);
+    prepared->discard();
+    EXPECT_FALSE(prepared->commit());
+    EXPECT_EQ(besideTheStore(), std::vector<std::string>{});
+    restart();
+    EXPECT_EQ(defaults().stringForKey("user"), "读者001");
+    // Another change can be prepared once the first is gone, but not two at once.
+    auto next = defaults().prepareObjects(signedOut);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(defaults().prepareObjects(Value::object({{"other", 1}})));
+    next->discard();
+}
+
+TEST_F(UserDefaultsPreparedTest, AChangeThatCanNotBePreparedLeavesNothing) {
+    ASSERT_TRUE(defaults().setObject("user", Value("读者001")));
+    platform::setDiskFullForTesting(true);
+    platform::Log::clearCaptured();
+    EXPECT_FALSE(defaults().prepareObjects(signedOut));
+    EXPECT_FALSE(platform::Log::captured().empty());
+    platform::setDiskFullForTesting(false);
+    EXPECT_EQ(besideTheStore(), std::vector<std::string>{});
+    EXPECT_EQ(defaults().stringForKey("user"), "读者001");
+}
+
+// A change made while another is prepared is kept whatever becomes of the prepared one, and a
+// change that can't be kept is kept by neither.
+TEST_F(UserDefaultsPreparedTest, AChangeMadeMeanwhileIsKeptByTheCommitAndByTheDiscard) {
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "discarded");
+        defaults().resetForTesting();
+        ASSERT_TRUE(defaults().setObjects(Value::object({{"user", "读者001"}, {"token", "t1"}, {"tip", false}})));
+        auto prepared = defaults().prepareObjects(signedOut);
+        ASSERT_TRUE(prepared);
+        EXPECT_TRUE(defaults().setObject("tip", Value(true)));
+        EXPECT_TRUE(defaults().setObject("token", Value("t2")));  // overtaken by the prepared change
+        platform::setDiskFullForTesting(true);
+        EXPECT_FALSE(defaults().setObject("shelf", Value(1)));
+        platform::setDiskFullForTesting(false);
+        EXPECT_EQ(defaults().stringForKey("user"), "读者001");
+        EXPECT_EQ(stored("tip"), true);
+
+        platform::setDiskFullForTesting(true);
+        if (commit) EXPECT_TRUE(prepared->commit());
+        else prepared->discard();
+        platform::setDiskFullForTesting(false);
+        restart();
+        EXPECT_EQ(defaults().stringForKey("user"), commit ? "" : "读者001");
+        EXPECT_EQ(defaults().stringForKey("token"), commit ? "" : "t2");
+        EXPECT_TRUE(defaults().boolForKey("tip"));
+        EXPECT_FALSE(defaults().objectForKey("shelf"));
+        EXPECT_EQ(besideTheStore(), std::vector<std::string>{});
+    }
+}
+
+// The process ended after the outside was asked and before the answer was kept: the next start
+// keeps the prepared change, with what was kept meanwhile; its interrupted writes are removed.
+TEST_F(UserDefaultsPreparedTest, AChangeLeftPreparedByAnEndedProcessIsKeptByTheNextStart) {
+    ASSERT_TRUE(defaults().setObjects(Value::object({{"user", "读者001"}, {"token", "t1"}})));
+    auto prepared = defaults().prepareObjects(signedOut);
+    ASSERT_TRUE(prepared);
+    ASSERT_TRUE(defaults().setObject("tip", Value(true)));
+    std::ofstream(storeFile().string() + ".prepared.tmp999-1") << "<plist><dict><key>user</key><string>ha";
+    prepared.reset();  // neither committed nor discarded
+
+    restart();
+    EXPECT_EQ(defaults().stringForKey("user"), "");
+    EXPECT_EQ(defaults().stringForKey("token"), "");
+    EXPECT_TRUE(defaults().boolForKey("tip"));
+    EXPECT_EQ(stored("user"), "");
+    EXPECT_EQ(besideTheStore(), std::vector<std::string>{});
+}
+
+// Ended while a change made meanwhile was being written into both files: the newer prepared form
+// is kept; a damaged prepared file is set aside and the store keeps its own.
+TEST_F(UserDefaultsPreparedTest, TheNewerPreparedFormIsKeptAndADamagedOneIsSetAside) {
+    ASSERT_TRUE(defaults().setObjects(Value::object({{"user", "读者001"}, {"tip", false}})));
+    const std::string prepared = storeFile().string() + ".prepared";
+    platform::PropertyList::writeFile(prepared, Value::object({{"user", ""}, {"tip", false}}));
+    platform::PropertyList::writeFile(prepared + "-next", Value::object({{"user", ""}, {"tip", true}}));
+    restart();
+    EXPECT_EQ(defaults().stringForKey("user"), "");
+    EXPECT_TRUE(defaults().boolForKey("tip"));
+    EXPECT_EQ(besideTheStore(), std::vector<std::string>{});
+
+    ASSERT_TRUE(defaults().setObject("user", Value("读者001")));
+    std::ofstream(prepared) << "<plist><dict><key>user</key><string>ha";
+    platform::Log::clearCaptured();
+    restart();
+    EXPECT_EQ(defaults().stringForKey("user"), "读者001");
+    EXPECT_FALSE(platform::Log::captured().empty());
+    EXPECT_FALSE(fs::exists(prepared));
+}
+
+}  // namespace
