@@ -58,12 +58,16 @@ function(comic_library target)
   endif()
 endfunction()
 
-# comic_test(<target> [SHARDS <n>] LIBS <targets...>)
+# comic_test(<target> [SHARDS <n>] [SECONDS <s>] LIBS <targets...>)
 # One test program per test folder, made of the folder's .cpp files, registered with CTest. A long
 # program is registered as n shards (<target>_1of<n> ...), each running its part of the tests, so
-# that CTest runs them side by side.
+# that CTest runs them side by side. SECONDS is the program's measured time under the sanitizers
+# (its shards' times added, from a whole suite's run): each entry's cost is its share of it, so that
+# on a build with no timings of earlier runs (a fresh clone, as CI always is) CTest starts the
+# longest entries first instead of leaving them to end the suite. Once a run has timed them, CTest
+# goes by its own timings.
 function(comic_test target)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;SECONDS" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -73,18 +77,21 @@ function(comic_test target)
   comic_precompile(${target} <gtest/gtest.h> <gmock/gmock.h>)
   comic_batch(${target} ${sources})
   set(environment "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai")
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 0)
+  endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}")
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900 COST ${ARG_SECONDS} ENVIRONMENT "${environment}")
     return()
   endif()
+  math(EXPR cost "${ARG_SECONDS} / ${ARG_SHARDS}")
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
     math(EXPR number "${index} + 1")
     set(name ${target}_${number}of${ARG_SHARDS})
     add_test(NAME ${name} COMMAND ${target})
-    # The shards of the longest programs start first (a fresh build has no timings of earlier runs).
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST 100
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST ${cost}
       ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()
 endfunction()

@@ -89,11 +89,11 @@ TEST_P(AfterAFailure, TheScreenAgreesWithWhatTheNextStartFindsStored) {
     SCOPED_TRACE(row.action + " with " + failureName(row.failure));
     SmallDisk disk(diskFolder.path() / "disk", row.diskSize);
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
-    fs::copy(firstLaunchHome(), home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    if (!row.before.empty()) {
-        const ProgramRun before = runScript("before", kLaterLaunch + row.before + "quit\n");
-        ASSERT_TRUE(before.exitedWith(0)) << before.seen;
-    }
+    // What `before` builds is the same for every row that names the same lines: it is run once, and
+    // its home copied onto each row's disk.
+    const PreparedHome& before = homeAfter(row.before);
+    ASSERT_TRUE(before.made) << before.seen;
+    fs::copy(before.home, home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     std::vector<std::string> keptBytes;
     for (const auto& file : row.keptFiles) keptBytes.push_back(fileBytes(home() / file));
 

@@ -324,11 +324,9 @@ TEST_F(FullDisk, AnActionWithNoRoomEndsFailedAndKeepsWhatWasStored) {
         SCOPED_TRACE(row.name);
         SmallDisk disk(diskFolder.path() / "disk", "3m");
         if (!disk.mounted()) GTEST_SKIP() << disk.why();
-        fs::copy(firstLaunchHome(), home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        if (!row.before.empty()) {
-            const ProgramRun before = runScript("before", apptest::kLaterLaunch + row.before + "quit\n");
-            ASSERT_TRUE(before.exitedWith(0)) << before.seen;
-        }
+        const apptest::PreparedHome& before = apptest::homeAfter(row.before);
+        ASSERT_TRUE(before.made) << before.seen;
+        fs::copy(before.home, home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         std::vector<std::string> keptBytes;
         for (const auto& file : row.keptFiles) keptBytes.push_back(fileBytes(home() / file));
         const auto expectKept = [&] {

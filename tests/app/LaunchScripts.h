@@ -5,9 +5,15 @@
 
 namespace apptest {
 
-// The first launch in a home folder: the launch advertisement, then the guide pages.
-inline const std::string kFirstLaunch = R"(timeout 60
-await @M2HelpView
+// The launch advertisement passed over with its 跳过, as a person does who has seen it before: its
+// picture and its own end (after a fade-in and three seconds) are the default walk's and the
+// advertisement's tests' to await; a test about what comes after would only wait them out.
+inline const std::string kSkipAdvertisement = R"(await 跳过
+tap 跳过
+)";
+
+// The first launch in a home folder: the launch advertisement skipped, then the guide pages.
+inline const std::string kFirstLaunch = "timeout 60\n" + kSkipAdvertisement + R"(await @M2HelpView
 swipe 300 300 60 300
 settle
 swipe 300 300 60 300
@@ -21,9 +27,8 @@ await 专题推荐
 timeout 20
 )";
 
-// A later launch: the launch advertisement, then the book city.
-inline const std::string kLaterLaunch = R"(timeout 60
-await 专题推荐
+// A later launch: the launch advertisement skipped, then the book city.
+inline const std::string kLaterLaunch = "timeout 60\n" + kSkipAdvertisement + R"(await 专题推荐
 timeout 20
 )";
 

@@ -512,9 +512,9 @@ TEST_F(SecondRun, EveryFileOfTheHomeDamagedByHandIsPassedOverByNameAndNoneIsDele
     std::vector<std::map<std::string, std::string>> before;
     for (const auto& h : homes) before.push_back(entriesOf(h));
     const fs::path script = scripts.path() / "later.txt";
-    // The launch advertisement ends, and the launch settles on the book city, or on the guide when
-    // the settings were lost.
-    std::ofstream(script) << "timeout 60\nawait-gone 跳过\nsettle\n";
+    // The launch advertisement is skipped, and the launch settles on the book city, or on the guide
+    // when the settings were lost.
+    std::ofstream(script) << "timeout 60\n" + apptest::kSkipAdvertisement + "await-gone 跳过\nsettle\n";
     const auto firstRuns = runSideBySide(homes, script);
     std::vector<std::map<std::string, std::string>> afterFirst;
     for (const auto& h : homes) afterFirst.push_back(entriesOf(h));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,39 @@ inline const fs::path& firstLaunchHome() {
         return h;
     }();
     return home;
+}
+
+// A home that a first launch and then `before` left (script lines run after a later launch reached
+// the book city, with room and network), made in an ordinary folder the first time a test of this
+// process asks for it, for the tests to copy onto their small disks: the rows that start from the
+// same lines share one run of them. Each shard of a sharded test program is a process of its own
+// and makes the homes its own rows ask for. `made` tells whether the run ended well; `seen` is
+// what it said.
+struct PreparedHome {
+    fs::path home;
+    bool made = false;
+    std::string seen;
+};
+inline const PreparedHome& homeAfter(const std::string& before) {
+    static testsupport::TempDir folder;
+    static std::map<std::string, PreparedHome> homes;
+    if (const auto found = homes.find(before); found != homes.end()) return found->second;
+    const fs::path place = folder.path() / std::to_string(homes.size());
+    PreparedHome& prepared = homes[before];
+    prepared.home = place / "home";
+    fs::create_directories(place);
+    fs::copy(firstLaunchHome(), prepared.home, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    if (before.empty()) {
+        prepared.made = true;
+        return prepared;
+    }
+    const fs::path script = place / "before.txt";
+    std::ofstream(script) << apptest::kLaterLaunch << before << "quit\n";
+    const testsupport::ProgramRun run = testsupport::ProgramRun::complete(
+        {COMIC_READER_PROGRAM, "--home", prepared.home.string(), "--script", script.string()});
+    prepared.made = run.exitedWith(0);
+    prepared.seen = run.seen;
+    return prepared;
 }
 
 // The files of a home that an interrupted atomic write left beside their targets.

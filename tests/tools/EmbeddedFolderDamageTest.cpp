@@ -29,7 +29,8 @@ using testsupport::ProgramRun;
 
 using apptest::kFirstLaunch;
 
-// Then the general circle's topics from the find tab.
+// Then (the launch advertisement skipped on a later launch) the general circle's topics from the
+// find tab.
 const std::string kOpenGeneralCircle = R"(timeout 60
 await 专题推荐
 timeout 20
@@ -75,7 +76,7 @@ TEST(EmbeddedFolderDamage, TheProgramStartsNamesWhatItPassedOverAndKeepsThePictu
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "first run" : "second run");
         const fs::path script = scripts.path() / ("run" + std::to_string(run) + ".txt");
-        std::ofstream(script) << (run == 0 ? kFirstLaunch : "") << kOpenGeneralCircle;
+        std::ofstream(script) << (run == 0 ? kFirstLaunch : "timeout 60\n" + apptest::kSkipAdvertisement) << kOpenGeneralCircle;
         ProgramRun program = ProgramRun::complete({COMIC_READER_PROGRAM, "--home", home.path().string(), "--script", script.string()});
         EXPECT_TRUE(program.exitedWith(0)) << program.seen;
         EXPECT_NE(program.seen.find(accounts.string() + " line 2: skipped a record that can't be applied (a key that names no account)"),

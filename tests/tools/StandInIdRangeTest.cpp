@@ -3,7 +3,8 @@
 // number, negative, 0, or an id of another kind) is refused at start, naming it; a record at the
 // very top of its kind's range is kept, and the next one of the kind still gets an id in the range
 // that nothing holds. A request answered with an error leaves the journal as it was. A second start
-// of the program on the folder says the same, and keeps what was posted.
+// of the program on the folder says the same, and keeps what was posted. Each row is a test of its
+// own on a fresh folder holding the test program's key pair (the rows are not about making keys).
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/HomeFolder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/tools/StandInChannel.h"
 #include "tests/tools/StandInProgram.h"
@@ -27,6 +29,7 @@
 #include "tools/apiserver/ApiServer.h"
 #include "tools/apiserver/CatalogueState.h"
 #include "tools/apiserver/IdRange.h"
+#include "tools/apiserver/KeyExchangeService.h"
 #include "tools/apiserver/SampleCatalogue.h"
 #include "tools/apiserver/SessionStore.h"
 
@@ -47,12 +50,6 @@ const char* const kJournals[] = {CatalogueState::kFileName, AccountStore::kJourn
 
 enum class Kind { Topic, Reply, Bullet, Feedback, Guest };
 
-struct Row {
-    Kind kind;
-    long long id;
-    // What the start says of the record; empty: it is kept.
-    std::string refusal;
-};
 
 std::string kindName(Kind kind) {
     switch (kind) {
@@ -106,6 +103,38 @@ std::string outside(Kind kind, long long id) {
     return std::string("a ") + range.kind + " id (" + std::to_string(id) + ") outside the ids the server gives them";
 }
 
+struct Row {
+    Kind kind;
+    long long id;
+    // What the start says of the record; empty: it is kept.
+    std::string refusal;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << kindName(row.kind) << " id " << row.id; }
+
+// Past the top of each kind's range, at the edge of a whole number, negative, 0 and the top itself;
+// then ids of another kind.
+std::vector<Row> rows() {
+    const long long registered = apiserver::SampleCatalogue::kFirstUserId;
+    std::vector<Row> rows;
+    for (Kind kind : {Kind::Topic, Kind::Reply, Kind::Bullet, Kind::Feedback, Kind::Guest}) {
+        for (long long id : {kLargest - 1, kLargest, -1LL, 0LL}) rows.push_back({kind, id, outside(kind, id)});
+        rows.push_back({kind, rangeOf(kind).last, ""});
+    }
+    rows.push_back({Kind::Topic, apiserver::SampleCatalogue::kFirstReplyId + 1, outside(Kind::Topic, apiserver::SampleCatalogue::kFirstReplyId + 1)});
+    rows.push_back({Kind::Reply, kSeedTopic + 100000, outside(Kind::Reply, kSeedTopic + 100000)});
+    rows.push_back({Kind::Bullet, apiserver::SampleCatalogue::kFirstReplyId + 1, outside(Kind::Bullet, apiserver::SampleCatalogue::kFirstReplyId + 1)});
+    rows.push_back({Kind::Guest, registered, outside(Kind::Guest, registered)});
+    rows.push_back({Kind::Guest, 999'999'999'999'999LL, outside(Kind::Guest, 999'999'999'999'999LL)});
+    return rows;
+}
+
+// A row in a test's name: the kind and the id, "m" for a minus sign.
+std::string rowName(const ::testing::TestParamInfo<Row>& info) {
+    const std::string id = std::to_string(info.param.id);
+    return kindName(info.param.kind) + "_" + (info.param.id < 0 ? "m" + id.substr(1) : id);
+}
+
 std::string bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
@@ -122,7 +151,7 @@ std::vector<std::string> skippedLines(const std::string& said) {
     return lines;
 }
 
-class StandInIdRange : public testsupport::PlatformTest {
+class StandInIdRange : public testsupport::PlatformTest, public ::testing::WithParamInterface<Row> {
 protected:
     fs::path data() const { return home() / "standin"; }
 
@@ -210,69 +239,60 @@ protected:
     long long user = 0;
 };
 
-TEST_F(StandInIdRange, AnIdOutsideItsKindsRangeIsRefusedAtStartAndTheNextIdIsInRangeAndFresh) {
+TEST_P(StandInIdRange, AnIdOutsideItsKindsRangeIsRefusedAtStartAndTheNextIdIsInRangeAndFresh) {
     const long long registered = apiserver::SampleCatalogue::kFirstUserId;
-    std::vector<Row> rows;
-    for (Kind kind : {Kind::Topic, Kind::Reply, Kind::Bullet, Kind::Feedback, Kind::Guest}) {
-        for (long long id : {kLargest - 1, kLargest, -1LL, 0LL}) rows.push_back({kind, id, outside(kind, id)});
-        rows.push_back({kind, rangeOf(kind).last, ""});
-    }
-    // Ids of another kind.
-    rows.push_back({Kind::Topic, apiserver::SampleCatalogue::kFirstReplyId + 1, outside(Kind::Topic, apiserver::SampleCatalogue::kFirstReplyId + 1)});
-    rows.push_back({Kind::Reply, kSeedTopic + 100000, outside(Kind::Reply, kSeedTopic + 100000)});
-    rows.push_back({Kind::Bullet, apiserver::SampleCatalogue::kFirstReplyId + 1, outside(Kind::Bullet, apiserver::SampleCatalogue::kFirstReplyId + 1)});
-    rows.push_back({Kind::Guest, registered, outside(Kind::Guest, registered)});
-    rows.push_back({Kind::Guest, 999'999'999'999'999LL, outside(Kind::Guest, 999'999'999'999'999LL)});
-
+    const Row& row = GetParam();
+    const auto [file, record] = forged(row.kind, row.id);
+    fs::create_directories(data());
+    ASSERT_TRUE(platform::writeFileAtomically(data() / apiserver::KeyExchangeService::kPrivateKeyFile,
+                                              toolstest::standInKeys().privatePem(), true));
+    ASSERT_TRUE(platform::writeFileAtomically(data() / apiserver::KeyExchangeService::kPublicKeyFile,
+                                              toolstest::standInKeys().publicPem(), false));
+    std::ofstream(data() / file, std::ios::binary) << record.dump() << "\n";
     int n = 0;
-    for (const Row& row : rows) {
-        const auto [file, record] = forged(row.kind, row.id);
-        SCOPED_TRACE(kindName(row.kind) + " id " + std::to_string(row.id));
-        fs::remove_all(data());
-        fs::create_directories(data());
-        std::ofstream(data() / file, std::ios::binary) << record.dump() << "\n";
 
-        // First start: the record is named, or kept without a word.
-        int status = 0;
-        const std::string first = toolstest::runStandIn(data(), status);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first;
-        const auto said = skippedLines(first);
-        if (row.refusal.empty()) {
-            EXPECT_TRUE(said.empty()) << first;
-        } else {
-            const std::string named = (data() / file).string() + " line 1: skipped a record that can't be applied (" + row.refusal;
-            EXPECT_TRUE(said.size() == 1 && said[0].find(named) != std::string::npos) << "not said: " << named << "\n" << first;
-        }
-
-        // Two posts of the kind: each in the range, neither the record's id nor the other's, each
-        // reading back as posted.
-        startServer();
-        std::vector<long long> given;
-        for (int k = 0; k < 2; ++k) {
-            const std::string text = "帖" + std::to_string(++n);
-            const long long id = post(row.kind, text);
-            EXPECT_TRUE(rangeOf(row.kind).contains(id)) << "post " << k << " got " << id;
-            EXPECT_NE(id, row.id);
-            EXPECT_FALSE(row.kind == Kind::Guest && id >= registered) << id << " is a registered account's id";
-            EXPECT_TRUE(readsBack(row.kind, id, text)) << "post " << k << " got " << id;
-            for (long long earlier : given) EXPECT_NE(id, earlier);
-            given.push_back(id);
-        }
-        stopServer();
-
-        // A second start says the same, and keeps both posts.
-        const std::string second = toolstest::runStandIn(data(), status);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << second;
-        EXPECT_EQ(skippedLines(second), said) << second;
-        startServer();
-        const long long third = post(row.kind, "帖" + std::to_string(++n));
-        EXPECT_TRUE(rangeOf(row.kind).contains(third)) << third;
-        for (long long earlier : given) EXPECT_NE(third, earlier);
-        if (row.kind != Kind::Guest)
-            for (std::size_t k = 0; k < given.size(); ++k)
-                EXPECT_TRUE(readsBack(row.kind, given[k], "帖" + std::to_string(n - 2 + static_cast<int>(k)))) << given[k];
-        stopServer();
+    // First start: the record is named, or kept without a word.
+    int status = 0;
+    const std::string first = toolstest::runStandIn(data(), status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first;
+    const auto said = skippedLines(first);
+    if (row.refusal.empty()) {
+        EXPECT_TRUE(said.empty()) << first;
+    } else {
+        const std::string named = (data() / file).string() + " line 1: skipped a record that can't be applied (" + row.refusal;
+        EXPECT_TRUE(said.size() == 1 && said[0].find(named) != std::string::npos) << "not said: " << named << "\n" << first;
     }
+
+    // Two posts of the kind: each in the range, neither the record's id nor the other's, each
+    // reading back as posted.
+    startServer();
+    std::vector<long long> given;
+    for (int k = 0; k < 2; ++k) {
+        const std::string text = "帖" + std::to_string(++n);
+        const long long id = post(row.kind, text);
+        EXPECT_TRUE(rangeOf(row.kind).contains(id)) << "post " << k << " got " << id;
+        EXPECT_NE(id, row.id);
+        EXPECT_FALSE(row.kind == Kind::Guest && id >= registered) << id << " is a registered account's id";
+        EXPECT_TRUE(readsBack(row.kind, id, text)) << "post " << k << " got " << id;
+        for (long long earlier : given) EXPECT_NE(id, earlier);
+        given.push_back(id);
+    }
+    stopServer();
+
+    // A second start says the same, and keeps both posts.
+    const std::string second = toolstest::runStandIn(data(), status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << second;
+    EXPECT_EQ(skippedLines(second), said) << second;
+    startServer();
+    const long long third = post(row.kind, "帖" + std::to_string(++n));
+    EXPECT_TRUE(rangeOf(row.kind).contains(third)) << third;
+    for (long long earlier : given) EXPECT_NE(third, earlier);
+    if (row.kind != Kind::Guest)
+        for (std::size_t k = 0; k < given.size(); ++k)
+            EXPECT_TRUE(readsBack(row.kind, given[k], "帖" + std::to_string(n - 2 + static_cast<int>(k)))) << given[k];
+    stopServer();
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, StandInIdRange, ::testing::ValuesIn(rows()), rowName);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,8 +60,9 @@ std::string describe(const OrdinaryJpeg& spec) {
 // Every kind of ordinary picture, small ones in every sampling and coding, and large ones: white
 // pages of 20 and 24 megapixels in full colour detail (progressive, and arithmetic-coded), a smooth
 // photo of 48 megapixels (progressive with restart markers), one of many scans, a grainy photo in
-// full colour detail.
-TEST_F(DecodeWorkTest, OrdinaryPicturesDecodeOnEveryPathTheirBudgetFits) {
+// full colour detail. Each picture is a test of its own, so that the large ones' work is shared out
+// among the program's shards.
+std::vector<OrdinaryJpeg> ordinaryCorpus() {
     std::vector<OrdinaryJpeg> corpus;
     for (Sampling sampling : {Sampling::Halved, Sampling::HalvedAcross, Sampling::Full, Sampling::Grey}) {
         for (Look look : {Look::Smooth, Look::Grainy, Look::WhitePage, Look::Plain}) {
@@ -76,26 +78,39 @@ TEST_F(DecodeWorkTest, OrdinaryPicturesDecodeOnEveryPathTheirBudgetFits) {
     corpus.push_back({8000, 6000, Look::Smooth, Sampling::Halved, true, false, false, 1, 85});
     corpus.push_back({4000, 3000, Look::Smooth, Sampling::Halved, true, true, false, 0, 85});
     corpus.push_back({4000, 3000, Look::Grainy, Sampling::Full, true, false, false, 0, 90});
+    return corpus;
+}
 
-    for (const OrdinaryJpeg& spec : corpus) {
-        const std::string what = describe(spec);
-        const std::string bytes = testsupport::ordinaryJpeg(spec);
-        const std::string baseline = testsupport::baselineOf(spec);
-        for (const DecodePath& path : decodePaths()) {
-            if (!fits(path, static_cast<std::uint64_t>(spec.width), static_cast<std::uint64_t>(spec.height))) continue;
-            const auto decoded = ImageCodec::decode(bytes, path.options);
-            ASSERT_TRUE(decoded.ok()) << what << " on the " << path.name << " path: " << decoded.error;
-            // An ordinary picture comes nowhere near its allowance: half of it at the most.
-            EXPECT_LE(DecodeWork::lastSpentOnThisThread() * 2,
-                      DecodeWork::allowance(std::uint64_t(spec.width) * spec.height, bytes.size(),
-                                            spec.sampling == Sampling::Grey ? 1 : 3))
-                << what << " on the " << path.name << " path";
-            EXPECT_EQ(pixelDifference(decoded.image, ImageCodec::decode(baseline, path.options).image), 0)
-                << what << " on the " << path.name << " path";
-        }
+class OrdinaryPicture : public testsupport::PlatformTest, public ::testing::WithParamInterface<OrdinaryJpeg> {};
+
+TEST_P(OrdinaryPicture, DecodesOnEveryPathItsBudgetFits) {
+    const OrdinaryJpeg& spec = GetParam();
+    const std::string what = describe(spec);
+    const std::string bytes = testsupport::ordinaryJpeg(spec);
+    const std::string baseline = testsupport::baselineOf(spec);
+    for (const DecodePath& path : decodePaths()) {
+        if (!fits(path, static_cast<std::uint64_t>(spec.width), static_cast<std::uint64_t>(spec.height))) continue;
+        const auto decoded = ImageCodec::decode(bytes, path.options);
+        ASSERT_TRUE(decoded.ok()) << what << " on the " << path.name << " path: " << decoded.error;
+        // An ordinary picture comes nowhere near its allowance: half of it at the most.
+        EXPECT_LE(DecodeWork::lastSpentOnThisThread() * 2,
+                  DecodeWork::allowance(std::uint64_t(spec.width) * spec.height, bytes.size(),
+                                        spec.sampling == Sampling::Grey ? 1 : 3))
+            << what << " on the " << path.name << " path";
+        EXPECT_EQ(pixelDifference(decoded.image, ImageCodec::decode(baseline, path.options).image), 0)
+            << what << " on the " << path.name << " path";
     }
 }
 
+// A picture in a test's name: its place in the corpus and what it is, in letters and digits.
+std::string pictureName(const ::testing::TestParamInfo<OrdinaryJpeg>& info) {
+    std::string name = "p" + std::to_string(info.index) + "_" + describe(info.param);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ordinary, OrdinaryPicture, ::testing::ValuesIn(ordinaryCorpus()), pictureName);
 
 // The PNG declaring another size in its header (its CRC made again).
 // Decodes on the named path ("frames" and "still" are a GIF's own) and says how it ended, how many
