@@ -68,13 +68,13 @@ public:
     // Signs the user in: every field stored in one write of the settings store, then taken into
     // memory with isLogin YES. False when the store could not be written: nothing changes, the
     // user stays as stored (as the next start finds it).
-    bool signIn(const SignIn& user);
+    [[nodiscard]] bool signIn(const SignIn& user);
 
     // Forgets the signed-in user: empties every field in the store in one write (post count 0),
     // then in memory, and cancels every platform's authorisation in the sharing SDK. Sends nothing
     // to the server. False when the store could not be written: the user stays signed in, in
     // memory and in the store, with the authorisations untouched.
-    bool logout();
+    [[nodiscard]] bool logout();
 
     // Loads every text field from the store (writing back the empty text for missing keys) and
     // sets isLogin from uid.

@@ -98,7 +98,7 @@ public:
     void retryTasksByBookID(long long bookId, long long partID);
     // Cancels the chapter's tasks, removes its rows and then its files, and the book row (and folder) with
     // its last chapter. False when the chapter's rows could not be deleted.
-    bool deleteTasksByBookID(long long bookId, long long partID);
+    [[nodiscard]] bool deleteTasksByBookID(long long bookId, long long partID);
 
     // ---- control of one book: every chapter not finished, oldest queued first ----
     void pauseUrlsTaskForOneBook(long long bookId);
