@@ -27,7 +27,8 @@ void AppDelegate::initHelpView() {
         AppHelper::showAPPScoreAlert();
         return;
     }
-    GlobalUserInfo::sharedInstance().logout();
+    // Not acted on here yet: a sign-out not kept leaves the user stored.
+    (void)GlobalUserInfo::sharedInstance().logout();
     auto window = ui::Application::shared().keyWindow();
     if (!window) return;
     auto placeholder = ui::make<ui::ImageView>(window->bounds());

@@ -37,7 +37,8 @@ bool M2HelpView::hasShowHelp() {
     auto& defaults = platform::UserDefaults::standard();
     auto stored = defaults.objectForKey(kVersionKey);
     if (stored && stored->is_string() && stored->get<std::string>() == build) return true;
-    defaults.setObject(kVersionKey, platform::Value(build));
+    // A version not kept answers "not shown" again at the next start, as this one does.
+    (void)defaults.setObject(kVersionKey, platform::Value(build));
     return false;
 }
 
@@ -107,7 +108,8 @@ void M2HelpView::onClick() {
         done();
     }
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setBool(kHasShowHelpKey, true);
+    // Not acted on yet: a mark not kept shows the help again at the next start.
+    (void)defaults.setBool(kHasShowHelpKey, true);
     defaults.synchronize();
     removeFromSuperview();
     ui::Application::shared().setStatusBarHidden(false);
