@@ -82,7 +82,10 @@ void DEradazManager::pauseUrls(long long bookId, long long partId) {
             std::lock_guard lock(mutex_);
             dropUrlTasks(bookId, partId);
         }
-        DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::PausedBeforeList);
+        // The screens store the state they show before they pause (a row takes a new state only
+        // once it is stored); this is the engine's own copy, and one not kept leaves the row as
+        // the screen stored it.
+        (void)DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::PausedBeforeList);
     });
     tryExecuteUrlsTask();
 }
@@ -98,7 +101,8 @@ void DEradazManager::pausePages(long long bookId, long long partId) {
             std::lock_guard lock(mutex_);
             dropPageTasks(bookId, partId);
         }
-        DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::Paused);
+        // As in pauseUrls: the screen stored the state it shows first.
+        (void)DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::Paused);
     });
     tryExecuteTask();
 }
@@ -160,13 +164,15 @@ bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) {
         // chapter the user deleted). A later delete of the chapter removes such files.
         auto& files = DEradazFileHelper::getInstance();
         deleted = DBOperator_part_download_table::deleteDBTasksByBookID(bookId, partID);
-        files.removePartByBookID(bookId, partID);
+        // Not acted on here yet.
+        (void)files.removePartByBookID(bookId, partID);
         if (!DBOperator_part_download_table::queryDownloadPartsByBookID(bookId).empty()) return;
         // The book's last chapter: its row goes, and whatever is left in its folders belongs to no
         // chapter any more.
-        DBOperator_book_download_table::deleteDownloadBookByBookID(bookId);
-        files.removeDir(files.vComicsRootDirPath() / std::to_string(bookId));
-        files.removeDir(files.comicsRootDirPath() / std::to_string(bookId));
+        // Not acted on here yet.
+        (void)DBOperator_book_download_table::deleteDownloadBookByBookID(bookId);
+        (void)files.removeDir(files.vComicsRootDirPath() / std::to_string(bookId));
+        (void)files.removeDir(files.comicsRootDirPath() / std::to_string(bookId));
     });
     tryExecuteUrlsTask();
     tryExecuteTask();
@@ -204,16 +210,19 @@ void DEradazManager::pauseAllDownloadTask() {
                 std::lock_guard lock(mutex_);
                 dropUrlTasks(part.bookID, part.partID);
             }
-            DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
-                                                                    PartDownloadStatus::PausedBeforeList);
+            // Not acted on: a row not kept stays queued while its task is dropped; the next start
+            // (or the next 全部开始) runs it again.
+            (void)DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
+                                                                          PartDownloadStatus::PausedBeforeList);
         }
         for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(PartDownloadStatus::Downloading)) {
             {
                 std::lock_guard lock(mutex_);
                 dropPageTasks(part.bookID, part.partID);
             }
-            DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
-                                                                    PartDownloadStatus::Paused);
+            // As above.
+            (void)DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
+                                                                          PartDownloadStatus::Paused);
         }
     });
     tryExecuteUrlsTask();
@@ -250,7 +259,8 @@ void DEradazManager::onReachabilityChanged(const platform::Notification&) {
             });
         }
     }
-    defaults.setObject(kUserDefaultsKey_LastNetworkStatus, platform::Value(std::to_string(status)));
+    // Only spares a second mobile-data alert for the same change; one not kept may show it again.
+    (void)defaults.setObject(kUserDefaultsKey_LastNetworkStatus, platform::Value(std::to_string(status)));
     defaults.synchronize();
 }
 

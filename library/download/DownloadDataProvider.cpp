@@ -45,7 +45,8 @@ void DownloadDataProvider::removeDownloadByBookidNumbers(const nlohmann::json& b
             const auto bookId = decimalId(bookIds[i]);
             const auto partId = decimalId(partIds[i]);
             if (!bookId || !partId) continue;
-            queue_.async([book = *bookId, part = *partId] { DEradazManager::getInstance().deleteTasksByBookID(book, part); });
+            // Not acted on here yet.
+            queue_.async([book = *bookId, part = *partId] { (void)DEradazManager::getInstance().deleteTasksByBookID(book, part); });
         }
     }
     // Callers show a loading indicator until the completion: it comes in every case.

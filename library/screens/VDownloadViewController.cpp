@@ -367,6 +367,14 @@ void VDownloadViewController::selectAll() {
     copyMarks();
 }
 
+std::vector<DBookModel> VDownloadViewController::storedWithState(const std::vector<DBookModel>& books, int state) {
+    std::vector<DBookModel> stored;
+    for (const auto& book : books) {
+        if (DBOperator_book_info::tryUpdateBookStatusForDownloaded(book.bookID, state)) stored.push_back(book);
+    }
+    return stored;
+}
+
 void VDownloadViewController::pauseDownloads() {
     std::vector<DBookModel> marked;
     for (const auto& row : downloadDataArr_) {
@@ -376,12 +384,13 @@ void VDownloadViewController::pauseDownloads() {
         CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要暂停下载的漫画", 1, view());
         return;
     }
-    for (const auto& book : marked) DBOperator_book_info::tryUpdateBookStatusForDownloaded(book.bookID, kStatePaused);
+    // As for one row: a comic whose state could not be stored (a full disk) keeps its downloads.
+    const std::vector<DBookModel> stored = storedWithState(marked, kStatePaused);
     std::weak_ptr<VDownloadViewController> weak = self();
-    platform::GlobalQueue::async([weak, marked] {
+    platform::GlobalQueue::async([weak, stored] {
         auto s = weak.lock();
         if (!s) return;
-        for (const auto& book : marked) s->pauseSingleBook(book);
+        for (const auto& book : stored) s->pauseSingleBook(book);
     });
     if (operationFinishBlock) operationFinishBlock();
 }
@@ -395,12 +404,12 @@ void VDownloadViewController::startDownloads() {
         CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要开始下载的漫画", 1, view());
         return;
     }
-    for (const auto& book : marked) DBOperator_book_info::tryUpdateBookStatusForDownloaded(book.bookID, kStateRunning);
+    const std::vector<DBookModel> stored = storedWithState(marked, kStateRunning);
     std::weak_ptr<VDownloadViewController> weak = self();
-    platform::GlobalQueue::async([weak, marked] {
+    platform::GlobalQueue::async([weak, stored] {
         auto s = weak.lock();
         if (!s) return;
-        for (const auto& book : marked) s->startSingleBook(book);
+        for (const auto& book : stored) s->startSingleBook(book);
     });
     if (operationFinishBlock) operationFinishBlock();
 }
@@ -464,7 +473,8 @@ void VDownloadViewController::deleteSingleBook(const DBookModel& book) {
     std::weak_ptr<VDownloadViewController> weak = self();
     if (parts.empty()) {
         // No chapter rows: nothing removes the book row with its last chapter, so the list does.
-        DBOperator_book_download_table::deleteDownloadBookByBookID(bookID);
+        // Not acted on here yet.
+        (void)DBOperator_book_download_table::deleteDownloadBookByBookID(bookID);
         platform::MainLoop::instance().post([weak, bookID] {
             if (auto s = weak.lock()) s->deletionFinished(bookID);
         });

@@ -180,7 +180,8 @@ void CollectionAndHistoryVC::deleteADFormBookShelf(const std::shared_ptr<BookShe
     platform::AnalyticsSDK::event("bookshelf_delete_ad", std::map<std::string, std::string>{{"adid", id}});
     Value hidden = hiddenAdRecord();
     hidden[id] = StringUtil::getStringWithDate(platform::Clock::now());
-    ComicCacheManager::cacheBookShelfADEndTimeInfo(hidden);
+    // Not acted on yet: the row goes whether or not the hide was kept.
+    (void)ComicCacheManager::cacheBookShelfADEndTimeInfo(hidden);
     dataInfoArray.erase(row);
     if (myTableView) myTableView->reloadData();
 }

@@ -65,7 +65,8 @@ void CollectionAndHistoryVC::deleteBookFormBookShelf() {
             platform::PushSDK::unsubscribe(std::to_string(readBookId));
         collectBookPostDeleteWithBookid(readBookId);
     } else if (status == kStatusHistory) {
-        DBOperator_bigbook_info::deleteBigBookInfoFromBookShelf(deleteBigBookId);
+        // Not acted on here yet: the list is read again below.
+        (void)DBOperator_bigbook_info::deleteBigBookInfoFromBookShelf(deleteBigBookId);
     }
     if (DBOperator_bigbook_info::queryHistoryAndCollectIsExistBookWithBigBookId(deleteBigBookId))
         deleteAllInformationOfBook(readBookId);
@@ -73,9 +74,10 @@ void CollectionAndHistoryVC::deleteBookFormBookShelf() {
 }
 
 void CollectionAndHistoryVC::deleteAllInformationOfBook(long long readBookId) {
-    DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(deleteBigBookId);
-    DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(deleteBigBookId);
-    DBOperator_read_history::deleteReadHistoryByBookID(readBookId);
+    // Not acted on here yet.
+    (void)DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(deleteBigBookId);
+    (void)DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(deleteBigBookId);
+    (void)DBOperator_read_history::deleteReadHistoryByBookID(readBookId);
 }
 
 void CollectionAndHistoryVC::collectBookPostDeleteWithBookid(long long bookId) {
@@ -147,7 +149,8 @@ void CollectionAndHistoryVC::deleteSelectItem(const std::shared_ptr<BookShelfBoo
 void CollectionAndHistoryVC::deleteAllBooks() {
     const int status = bookShelfSelectedStatus();
     if (status == kStatusHistory) {
-        DBOperator_bigbook_info::deleteAllHistory();
+        // Not acted on here yet: the list is read again below.
+        (void)DBOperator_bigbook_info::deleteAllHistory();
     } else if (status == kStatusCollection) {
         if (!collectArray.empty()) {
             Records records;
@@ -165,7 +168,8 @@ void CollectionAndHistoryVC::deleteAllBooks() {
             }
             sendRecords(records);
         }
-        DBOperator_bigbook_info::deleteAllCollect();
+        // Not acted on here yet: the list is read again below.
+        (void)DBOperator_bigbook_info::deleteAllCollect();
     }
     if (auto host = delegate.lock()) host->bookShelfNeedExitEditModeForCollectionAndHistoryVC(*this);
     loadLocalHistoryAndCollectData();
