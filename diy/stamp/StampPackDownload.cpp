@@ -124,8 +124,11 @@ void StampPackDownload::finish(const std::string& error) {
         platform::NotificationCenter::defaultCenter().post(kFinishedNotification);
     } else {
         // Nothing half-made stays: the folder goes, and with it any record of an earlier download.
-        removeInsideStamps(paths_.folder);
-        TarnStampDownloadStatusTool::sharedStampDownloadStatus().removeDownloadStatusRecordByIconUrl(item_.icon);
+        // The completion shows the failure either way. What can't be removed is found at the next
+        // start: a record without its folder offers the pack for download again, and a folder no
+        // record names is removed.
+        (void)removeInsideStamps(paths_.folder);
+        (void)TarnStampDownloadStatusTool::sharedStampDownloadStatus().removeDownloadStatusRecordByIconUrl(item_.icon);
     }
     if (auto completion = std::move(completion_)) completion(error);
 }
@@ -133,8 +136,13 @@ void StampPackDownload::finish(const std::string& error) {
 bool StampPackDownload::deletePack(const TarnStampDownloadItem& item) {
     auto paths = packPathsFor(item);
     if (!paths || running(item.icon)) return false;
+    // The record goes first: the row shows a pack downloaded while its record stands, so one that
+    // can't be removed (no room) keeps the pack whole. A folder left once its record went is one no
+    // record names, removed at the next start.
+    auto& records = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
+    if (records.isDownloadedByIconUrl(item.icon) && !records.removeDownloadStatusRecordByIconUrl(item.icon))
+        return false;
     if (!removeInsideStamps(paths->folder)) return false;
-    TarnStampDownloadStatusTool::sharedStampDownloadStatus().removeDownloadStatusRecordByIconUrl(item.icon);
     platform::NotificationCenter::defaultCenter().post(kFinishedNotification);
     return true;
 }

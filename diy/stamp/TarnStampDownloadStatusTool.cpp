@@ -47,7 +47,10 @@ void TarnStampDownloadStatusTool::loadIfNeeded() {
     // to a fresh one: a later change rewrites the whole file and would lose them.
     if (skipped > 0 && platform::DamagedFile::keepAside(path, std::to_string(skipped) + " record(s) don't read; the " +
                                                                  std::to_string(items_.size()) + " that do are kept"))
-        write();
+        // The records that read serve this run from memory, and every change writes them all. A
+        // fresh file not written (no room) leaves the next start none, and while the damaged copy
+        // lies aside it keeps every folder no record names (mayMissRecords): nothing is lost.
+        (void)write();
 }
 
 bool TarnStampDownloadStatusTool::write() const {
@@ -60,15 +63,23 @@ bool TarnStampDownloadStatusTool::write() const {
 
 bool TarnStampDownloadStatusTool::saveDownloadStatusRecord(const TarnStampDownloadStatusItem& record) {
     loadIfNeeded();
+    auto before = items_;
     std::erase_if(items_, [&](const auto& item) { return item->iconUrl == record.iconUrl; });
     items_.push_back(std::make_shared<TarnStampDownloadStatusItem>(record));
-    return write();
+    // A change the file can't take (no room) is not kept in memory either: the rows show what the
+    // next start finds.
+    if (write()) return true;
+    items_ = std::move(before);
+    return false;
 }
 
 bool TarnStampDownloadStatusTool::removeDownloadStatusRecordByIconUrl(const std::string& iconUrl) {
     loadIfNeeded();
+    auto before = items_;
     if (std::erase_if(items_, [&](const auto& item) { return item->iconUrl == iconUrl; }) == 0) return false;
-    return write();
+    if (write()) return true;
+    items_ = std::move(before);
+    return false;
 }
 
 bool TarnStampDownloadStatusTool::isDownloadedByIconUrl(const std::string& iconUrl) {

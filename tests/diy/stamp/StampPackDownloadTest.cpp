@@ -249,6 +249,28 @@ TEST_F(StampPackDownloadTest, OneDownloadPerPackAndDeleteThenDownloadLeavesOneRe
     EXPECT_EQ(records[0]->packagePath, (stamp::stampsRoot() / "abc" / "Package").string());
 }
 
+// Deleting a pack when its record can't be rewritten (no room): the pack stays whole and listed as
+// downloaded, its stickers usable, now and at the next start; nothing half-deleted.
+TEST_F(StampPackDownloadTest, APackWhoseRecordCannotBeRemovedIsKeptWhole) {
+    serveArchive({{"cat.png", sticker(200)}});
+    ASSERT_EQ(download().error, "");
+    const fs::path icon = stamp::stampsRoot() / "abc" / "Icon" / "abc.png";
+    const std::vector<fs::path> stickers{stamp::stampsRoot() / "abc" / "Package" / "cat.png"};
+    ASSERT_EQ(stamp::stickerFilesOfPack(icon), stickers);
+
+    platform::setDiskFullForTesting(true);
+    const bool deleted = StampPackDownload::deletePack(item);
+    platform::setDiskFullForTesting(false);
+    EXPECT_FALSE(deleted);
+    auto& records = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
+    EXPECT_TRUE(records.isDownloadedByIconUrl(item.icon)) << "the row shows the pack downloaded";
+    EXPECT_EQ(stamp::stickerFilesOfPack(icon), stickers) << "and its stickers are there";
+
+    platform::HomeFolder::setRoot(home());  // a restart
+    EXPECT_TRUE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().isDownloadedByIconUrl(item.icon));
+    EXPECT_EQ(stamp::stickerFilesOfPack(icon), stickers);
+}
+
 TEST_F(StampPackDownloadTest, PacksWithoutAddressesHaveNoPlace) {
     TarnStampDownloadItem noArchive = item;
     noArchive.downloadUrl.clear();
@@ -280,7 +302,7 @@ TEST_F(StampPackDownloadTest, DownloadedPacksAreFoundByTheirIconsAtOneDepth) {
     for (const auto& path : {root / "a" / "Icon" / "a.png", root / "b" / "Icon" / "b.PNG", root / "c" / "Icon" / "c.jpg",
                              root / "d" / "x" / "Icon" / "d.png", root / "e" / "Icon" / "deep" / "e.png"}) {
         fs::create_directories(path.parent_path());
-        platform::writeFileAtomically(path, sticker(5));
+        EXPECT_TRUE(platform::writeFileAtomically(path, sticker(5)));
     }
     EXPECT_EQ(stamp::downloadedPackIcons(),
               (std::vector<fs::path>{root / "a" / "Icon" / "a.png", root / "b" / "Icon" / "b.PNG"}));
