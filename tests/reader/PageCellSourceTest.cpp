@@ -470,7 +470,7 @@ TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCached
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DEradazFileHelper::getInstance().removePartByBookID(kBook, part);
+        EXPECT_TRUE(DEradazFileHelper::getInstance().removePartByBookID(kBook, part));
         if (c.file) {
             ASSERT_TRUE(DEradazFileHelper::getInstance().writePage(*c.file, kBook, part, "77"));
         }

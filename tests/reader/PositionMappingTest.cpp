@@ -13,9 +13,9 @@ protected:
         for (long long n = 1; n <= 3; ++n) cachePageList(n, 10);
         openReading(2, 1, delegate);
         auto& setup = manager().readerSetup();
-        setup.setIsPortrait(portrait);
+        EXPECT_TRUE(setup.setIsPortrait(portrait));
         setup.setPortraintShowType(showType);
-        setup.setIsRightHand(rightHand);
+        EXPECT_TRUE(setup.setIsRightHand(rightHand));
     }
 };
 

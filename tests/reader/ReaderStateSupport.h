@@ -70,9 +70,9 @@ inline void markDownloaded(long long number, long long pages, double size = 5.0)
     model.partNumber = number;
     model.partName = "第" + std::to_string(number) + "话";
     model.totalSize = std::to_string(size);
-    DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(kBook, model);
+    EXPECT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(kBook, model));
     if (pages == 0) {
-        DBOperator_part_download_table::updatePartStatusByBookID(kBook, part, PartDownloadStatus::Finished);
+        EXPECT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(kBook, part, PartDownloadStatus::Finished));
         return;
     }
     std::vector<DPageModel> list;
@@ -85,11 +85,11 @@ inline void markDownloaded(long long number, long long pages, double size = 5.0)
         page.url = "http://img.test/" + std::to_string(i);
         list.push_back(page);
     }
-    DBOperator_part_download_table::onUrlsSuccessByBookID(kBook, part, list);
+    EXPECT_TRUE(DBOperator_part_download_table::onUrlsSuccessByBookID(kBook, part, list));
     for (const auto& page : list) {
         bool finished = false, failed = false;
-        DBOperator_page_download_table::pageEndByBookID(kBook, part, page.pageID, PageDownloadStatus::Stored, finished,
-                                                        failed);
+        EXPECT_TRUE(DBOperator_page_download_table::pageEndByBookID(kBook, part, page.pageID, PageDownloadStatus::Stored, finished,
+                                                        failed));
     }
 }
 
@@ -118,11 +118,11 @@ public:
 
 // The settings a fresh installation writes at start-up.
 inline void writeDefaultSettings() {
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, true);
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, true);
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_PrefetchDownload, true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, true));
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, true));
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_PrefetchDownload, true));
     // An installation that has shown the bullet-comment tip, so that no tip covers the pages.
-    PListUtils::setValue(Value("NeedShowDanmuTipKey"), "needShowDanmuTipKey");
+    EXPECT_TRUE(PListUtils::setValue(Value("NeedShowDanmuTipKey"), "needShowDanmuTipKey"));
 }
 
 inline CurrentBookReadManager& manager() { return CurrentBookReadManager::shareCurrentBookReadManager(); }
