@@ -136,13 +136,11 @@ void StampPackDownload::finish(const std::string& error) {
 bool StampPackDownload::deletePack(const TarnStampDownloadItem& item) {
     auto paths = packPathsFor(item);
     if (!paths || running(item.icon)) return false;
-    // The record goes first: the row shows a pack downloaded while its record stands, so one that
-    // can't be removed (no room) keeps the pack whole. A folder left once its record went is one no
-    // record names, removed at the next start.
-    auto& records = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
-    if (records.isDownloadedByIconUrl(item.icon) && !records.removeDownloadStatusRecordByIconUrl(item.icon))
-        return false;
     if (!removeInsideStamps(paths->folder)) return false;
+    // The files are gone, which frees the room. A records file that can't be rewritten (no room)
+    // still drops the record from memory, so the row shows the pack gone as it is; the next start
+    // removes a record whose folder is gone (tidyStampPacksAtStartUp).
+    (void)TarnStampDownloadStatusTool::sharedStampDownloadStatus().removeDownloadStatusRecordByIconUrl(item.icon);
     platform::NotificationCenter::defaultCenter().post(kFinishedNotification);
     return true;
 }

@@ -63,23 +63,15 @@ bool TarnStampDownloadStatusTool::write() const {
 
 bool TarnStampDownloadStatusTool::saveDownloadStatusRecord(const TarnStampDownloadStatusItem& record) {
     loadIfNeeded();
-    auto before = items_;
     std::erase_if(items_, [&](const auto& item) { return item->iconUrl == record.iconUrl; });
     items_.push_back(std::make_shared<TarnStampDownloadStatusItem>(record));
-    // A change the file can't take (no room) is not kept in memory either: the rows show what the
-    // next start finds.
-    if (write()) return true;
-    items_ = std::move(before);
-    return false;
+    return write();
 }
 
 bool TarnStampDownloadStatusTool::removeDownloadStatusRecordByIconUrl(const std::string& iconUrl) {
     loadIfNeeded();
-    auto before = items_;
     if (std::erase_if(items_, [&](const auto& item) { return item->iconUrl == iconUrl; }) == 0) return false;
-    if (write()) return true;
-    items_ = std::move(before);
-    return false;
+    return write();
 }
 
 bool TarnStampDownloadStatusTool::isDownloadedByIconUrl(const std::string& iconUrl) {

@@ -17,8 +17,7 @@ class TarnStampDownloadStatusTool {
 public:
     static TarnStampDownloadStatusTool& sharedStampDownloadStatus();
 
-    // Stores the record, in place of one with the same `iconUrl`; false when the file can't be
-    // written, and then the records stay as the file holds them (so does a removal).
+    // Stores the record, in place of one with the same `iconUrl`; false when the file can't be written.
     [[nodiscard]] bool saveDownloadStatusRecord(const TarnStampDownloadStatusItem& record);
     // Removes the record of that icon address; false when there was none or the file can't be written.
     [[nodiscard]] bool removeDownloadStatusRecordByIconUrl(const std::string& iconUrl);

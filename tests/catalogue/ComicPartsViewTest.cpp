@@ -148,6 +148,24 @@ TEST_F(ComicPartsViewTest, ChangingTheStationShowsItsChaptersAndStoresTheChoice)
     EXPECT_EQ(parts->lastSourceStationIndex(), 1);
 }
 
+// A station chosen when its row can't be written (the database takes no writes, as on a full
+// disk): the page stays on the station stored, which the next opening shows too.
+TEST_F(ComicPartsViewTest, AStationChoiceThatCannotBeStoredLeavesThePageOnTheStoredStation) {
+    seed(kThreeStationComic);
+    auto parts = loadedParts(kThreeStationComic);
+    const long long station0 = stationBook(kThreeStationComic, 0);
+    ASSERT_EQ(parts->currentSourceStationIndex(), 0);
+    const auto shown = parts->finalArray().size();
+    SourceStationView picker;
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+    parts->SourceStationView_changeToIndex(picker, 1);
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    EXPECT_EQ(parts->currentSourceStationIndex(), 0);
+    EXPECT_EQ(parts->bigBookInfo()->read_bookid, station0);
+    EXPECT_EQ(parts->finalArray().size(), shown);
+    EXPECT_EQ(DBOperator_bigbook_info::queryReadBookIdWithBigBookId(kThreeStationComic), station0);
+}
+
 TEST_F(ComicPartsViewTest, AnAnswerForAStationNoLongerShownIsDropped) {
     // Station 0's list is not stored, so its answer comes late; station 1's is stored.
     seed(kThreeStationComic);

@@ -231,7 +231,7 @@ TEST_F(DBTest, StatementsFromManyThreadsRunOneAtATime) {
                 EXPECT_TRUE(DB::instance().inTransaction([&] {
                     auto rs = DB::instance().executeQuery("select count(*) from bigbook_info where bigbook_id=?", {id});
                     return rs && rs->next() &&
-                           EXPECT_TRUE(DB::instance().executeUpdate("insert into bigbook_info(bigbook_id) values (?)", {id}));
+                           DB::instance().executeUpdate("insert into bigbook_info(bigbook_id) values (?)", {id});
                 }));
             }
         });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "diy/stamp/StampPackDownload.h"
+#include "diy/stamp/StampPackStartUp.h"
 #include "diy/stamp/TarnStampDownloadStatusTool.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/net/FileDownload.h"
@@ -249,26 +250,26 @@ TEST_F(StampPackDownloadTest, OneDownloadPerPackAndDeleteThenDownloadLeavesOneRe
     EXPECT_EQ(records[0]->packagePath, (stamp::stampsRoot() / "abc" / "Package").string());
 }
 
-// Deleting a pack when its record can't be rewritten (no room): the pack stays whole and listed as
-// downloaded, its stickers usable, now and at the next start; nothing half-deleted.
-TEST_F(StampPackDownloadTest, APackWhoseRecordCannotBeRemovedIsKeptWhole) {
+// Deleting a pack when its records file can't be rewritten (no room): the files go, which frees the
+// room, the row shows the pack gone, and the next start agrees: nothing is offered as downloaded
+// without its stickers.
+TEST_F(StampPackDownloadTest, APackDeletedWithNoRoomIsGoneNowAndAtTheNextStart) {
     serveArchive({{"cat.png", sticker(200)}});
     ASSERT_EQ(download().error, "");
     const fs::path icon = stamp::stampsRoot() / "abc" / "Icon" / "abc.png";
-    const std::vector<fs::path> stickers{stamp::stampsRoot() / "abc" / "Package" / "cat.png"};
-    ASSERT_EQ(stamp::stickerFilesOfPack(icon), stickers);
+    ASSERT_EQ(stamp::stickerFilesOfPack(icon).size(), 1u);
 
     platform::setDiskFullForTesting(true);
     const bool deleted = StampPackDownload::deletePack(item);
     platform::setDiskFullForTesting(false);
-    EXPECT_FALSE(deleted);
-    auto& records = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
-    EXPECT_TRUE(records.isDownloadedByIconUrl(item.icon)) << "the row shows the pack downloaded";
-    EXPECT_EQ(stamp::stickerFilesOfPack(icon), stickers) << "and its stickers are there";
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(fs::exists(stamp::stampsRoot() / "abc"));
+    EXPECT_FALSE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().isDownloadedByIconUrl(item.icon));
 
     platform::HomeFolder::setRoot(home());  // a restart
-    EXPECT_TRUE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().isDownloadedByIconUrl(item.icon));
-    EXPECT_EQ(stamp::stickerFilesOfPack(icon), stickers);
+    stamp::tidyStampPacksAtStartUp();
+    EXPECT_FALSE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().isDownloadedByIconUrl(item.icon));
+    EXPECT_TRUE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().downloadStatusItems().empty());
 }
 
 TEST_F(StampPackDownloadTest, PacksWithoutAddressesHaveNoPlace) {
