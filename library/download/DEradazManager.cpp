@@ -378,9 +378,11 @@ void DEradazManager::urlsSucceeded(const std::shared_ptr<DUrlsTask>& task) {
     }
     const auto* listed = task->outputValue<std::vector<DPageModel>>(DUrlsTask::kOutputPages);
     const std::vector<DPageModel> pages = listed ? *listed : std::vector<DPageModel>();
-    const bool stored = DBOperator_part_download_table::onUrlsSuccessByBookID(task->bookID, task->partID, pages) &&
-                        DBOperator_part_download_table::tryUpdatePartPageCountByBookID(
-                            task->bookID, task->partID, static_cast<long long>(pages.size()));
+    const bool stored = DBOperator_part_download_table::onUrlsSuccessByBookID(task->bookID, task->partID, pages);
+    // Stored lists already hold this count (written with their page rows, in one transaction); for a
+    // list that failed the chapter shows failed whatever its count says.
+    (void)DBOperator_part_download_table::tryUpdatePartPageCountByBookID(task->bookID, task->partID,
+                                                                        static_cast<long long>(pages.size()));
     if (!stored) {
         // A list whose page rows could not be stored (a full disk) fails as a list request does,
         // so that the chapter shows failed and is asked again (a chapter deleted meanwhile has no

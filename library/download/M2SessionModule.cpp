@@ -363,7 +363,7 @@ void M2SessionModule::dealWithBackgroundSessionSucceedWithoutNotificationForTask
         std::optional<std::vector<DPageModel>> pages;
         if (succeeded(*transfer)) pages = getPagesFromData(result, *bookId, *partId);
         // A result found at start, before any screen: a list not kept leaves the chapter as it was
-        // stored, which asks for its list again when it runs.
+        // stored, which asks for its list again when it runs; a stored list already holds its count.
         if (pages) (void)DBOperator_part_download_table::onUrlsSuccessByBookID(*bookId, *partId, *pages);
         (void)DBOperator_part_download_table::tryUpdatePartPageCountByBookID(
             *bookId, *partId, pages ? static_cast<long long>(pages->size()) : 0);
