@@ -191,7 +191,9 @@ void cacheTurnPictures() {
     std::error_code ec;
     fs::remove_all(CurrentBookReadManager::pathForImageCache(), ec);
     for (long long p = 1; p <= kPagesPerChapter; ++p)
-        PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/p" + std::to_string(p) + ".jpg"), pageJpeg());
+        requireStored(
+            PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/p" + std::to_string(p) + ".jpg"), pageJpeg()),
+            "a page picture");
 }
 
 // A page list naming pictures that are all in the page image cache.
@@ -353,9 +355,10 @@ void mainLoopTurns(benchmark::State& state, bool fromServer) {
         if (!fromServer) {
             for (long long n = 1; n <= 15; ++n)
                 for (long long p = 1; p <= kPagesPerChapter; ++p)
-                    PageImageCache::writeFile(*PageImageCache::pathForURL(base + "p/" + std::to_string(n) + "/" +
-                                                                          std::to_string(p) + ".jpg"),
-                                              pageJpeg());
+                    requireStored(PageImageCache::writeFile(*PageImageCache::pathForURL(base + "p/" + std::to_string(n) +
+                                                                                        "/" + std::to_string(p) + ".jpg"),
+                                                            pageJpeg()),
+                                  "a page picture");
         }
         openReading(1, 1, recorder);
         Clock::duration busy{};
