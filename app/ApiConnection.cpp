@@ -108,8 +108,9 @@ bool ApiConnection::open(const Settings& settings) {
             if (!base.empty() && base != base_ && std::find(earlier.begin(), earlier.end(), base) == earlier.end())
                 earlier.push_back(base);
         if (lastEmbedded != base_) {
-            defaults.setObject(kEmbeddedBaseKey, platform::Value(base_));
-            defaults.synchronize();
+            // One of three records of the earlier address (see above): the others still name it.
+            if (!defaults.setObject(kEmbeddedBaseKey, platform::Value(base_)))
+                printLine("not written", "the embedded server's address in the settings");
         }
     }
     // The embedded server keeps its devices' keys and tokens in its folder, whichever port it runs
@@ -196,7 +197,8 @@ bool ApiConnection::startEmbeddedServer() {
         printLine("not written", "the embedded server's port in " + portFile.string());
     // The installation ships the server's public key among its resources; a key already installed
     // is not written again.
-    platform::StoredFile::makeRoom(installedKeyPath());
+    // A thing that stays in the key's place makes the write below fail, which is named.
+    (void)platform::StoredFile::makeRoom(installedKeyPath());
     if (!platform::writeFileIfDifferent(installedKeyPath(), keys->publicPem(), false))
         printLine("not written", "the server's public key in " + platform::HomeFolder::resourceOverlay().string());
     base_ = server->baseUrl();

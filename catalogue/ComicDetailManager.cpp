@@ -95,9 +95,13 @@ bool ComicDetailManager::addComicBookCollectionWithBigBookInfo(const BigBook& bi
         // The whole row from the record, with the selected station as the one to read. The
         // comic's local marks come from the row as it is now: a record the caller has held since
         // before an earlier collect must not clear the mark (and its time) again.
-        DBOperator_bigbook_info::updateHistoryBigBookInfo(withStoredMarks(bigBook), updateText, stationBookId, false);
+        // The shelf lists this row: a row not kept is a collect not kept.
+        if (!DBOperator_bigbook_info::updateHistoryBigBookInfo(withStoredMarks(bigBook), updateText, stationBookId, false))
+            return false;
     } else {
-        DBOperator_bigbook_info::updateBigBookLastName(updateText, id);
+        // Only the latest chapter's name under the row; one not kept leaves the name stored, which
+        // the shelf shows, and the next detail answer writes it again.
+        (void)DBOperator_bigbook_info::updateBigBookLastName(updateText, id);
     }
     if (!DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(id)) return false;
 

@@ -25,10 +25,10 @@ public:
     // and its station book has a reading position.
     static bool checkReadHistoryWithBigBookId(const std::string& bigBookId);
     // Takes the comic off the shelf; true when its stored mark was cleared.
-    static bool cancelComicBookCollectionWithBigBookId(const BigBook& bigBook);
+    [[nodiscard]] static bool cancelComicBookCollectionWithBigBookId(const BigBook& bigBook);
     // Puts the comic on the shelf; true when it is stored as collected. A comic that can't be
     // stored (it has no row) answers false and sends nothing.
-    static bool addComicBookCollectionWithBigBookInfo(const BigBook& bigBook);
+    [[nodiscard]] static bool addComicBookCollectionWithBigBookInfo(const BigBook& bigBook);
     // Index of the stored station whose station book is the comic's `read_bookid`; 0 when it has
     // none, or none matches.
     static long long queryLastSelectedSourceStation(const BigBook& bigBook);

@@ -59,7 +59,9 @@ void ComicDetailNetworkHelper::getBigBookInfoWithBigBookId(const std::string& bi
             // Read the row now, not when the request left: a collect or a station change made
             // while the request was out is kept.
             auto merged = std::make_shared<BigBook>(mergedWithStoredRow(*fromServer, id));
-            DBOperator_bigbook_info::tryUpdateBigBookInfo(*merged);
+            // The page shows the record answered; a row not kept leaves the stored one to the
+            // shelf and to a start offline, and the next answer writes it again.
+            (void)DBOperator_bigbook_info::tryUpdateBigBookInfo(*merged);
             if (!answered && completeBlock) completeBlock(merged, std::nullopt);
         });
 }
@@ -82,7 +84,9 @@ void ComicDetailNetworkHelper::getSourceStationInfoWithBigBookId(const std::stri
             }
             auto stations = arrayValue(info, "comicssource");
             if (!stations || stations->empty()) return;
-            DBOperator_bigbook_source_info::tryUpdateBigBookSourceInfo(*stations, id);
+            // The page shows the stations answered; rows not kept leave the stored ones to a start
+            // offline, and the next answer writes them again.
+            (void)DBOperator_bigbook_source_info::tryUpdateBigBookSourceInfo(*stations, id);
             if (!answered && completeBlock) completeBlock(*stations, std::nullopt);
         });
 }
@@ -112,7 +116,9 @@ void ComicDetailNetworkHelper::getSmallBookInfoWithSmallBookId(const std::string
                 if (!answered) answer(std::nullopt, std::string(kStatusNoData));
                 return;
             }
-            if (auto book = Book::bookWithDictionary(*item)) DBOperator_book_info::tryUpdateBookInfo(*book);
+            // The caller reads the answer's status, not the row; a row not kept leaves the stored one
+            // to a start offline, and the next answer writes it again.
+            if (auto book = Book::bookWithDictionary(*item)) (void)DBOperator_book_info::tryUpdateBookInfo(*book);
             if (!answered) answer(std::string(kStatusNetwork), std::nullopt);
         });
 }

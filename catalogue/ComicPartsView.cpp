@@ -196,7 +196,9 @@ long long ComicPartsView::chooseSourceStation() {
     }
     const long long first = bookIdOf(sourceInfoArray_[0]);
     if (bigBookInfo_) bigBookInfo_->read_bookid = first;
-    DBOperator_bigbook_info::tryUpdateBigBookReadBookId(first, bigBookIdValue());
+    // The first station is the one shown when none is stored; a mark not kept makes the next
+    // opening choose it again the same way.
+    (void)DBOperator_bigbook_info::tryUpdateBigBookReadBookId(first, bigBookIdValue());
     return 0;
 }
 
@@ -271,12 +273,17 @@ void ComicPartsView::sourceStationButtonTapped() {
 void ComicPartsView::SourceStationView_changeToIndex(SourceStationView&, long long changeToIndex) {
     const Value* chosen = station(changeToIndex);
     if (!chosen) return;
+    if (changeToIndex == currentSourceStationIndex_) {
+        lastSourceStationIndex_ = currentSourceStationIndex_;
+        return;
+    }
+    const long long bookId = bookIdOf(*chosen);
+    // The station read is kept in the comic's row: one that can't be kept (no room) leaves the
+    // page on the station stored, as the next opening finds it.
+    if (!DBOperator_bigbook_info::tryUpdateBigBookReadBookId(bookId, bigBookIdValue())) return;
     lastSourceStationIndex_ = currentSourceStationIndex_;
     currentSourceStationIndex_ = changeToIndex;
-    if (changeToIndex == lastSourceStationIndex_) return;
-    const long long bookId = bookIdOf(*chosen);
     if (bigBookInfo_) bigBookInfo_->read_bookid = bookId;
-    DBOperator_bigbook_info::tryUpdateBigBookReadBookId(bookId, bigBookIdValue());
     readCurrentStationHistory();
     finalArray_.clear();
     collectionView_->reloadData();
@@ -348,13 +355,15 @@ void ComicPartsView::recordHistory(const Value& current, long long bookId, const
     if (!stored && bigBookInfo_) stored = std::make_shared<BigBook>(*bigBookInfo_);
     if (stored) {
         stored->ishistory = true;
-        DBOperator_bigbook_info::updateHistoryBigBookInfo(*stored, strValue(current, "updatemessage"), bookId, true);
+        // The reader opens either way. History rows not kept keep the chapter read before, which
+        // the shelf's history shows now and at the next start; nothing here claims otherwise.
+        (void)DBOperator_bigbook_info::updateHistoryBigBookInfo(*stored, strValue(current, "updatemessage"), bookId, true);
     }
-    DBOperator_bigbook_info::tryUpdateHistoryWithBigBookId(bigBookIdValue());
+    (void)DBOperator_bigbook_info::tryUpdateHistoryWithBigBookId(bigBookIdValue());
     // The chapter's position only when the reader can show it at once; a chapter whose pages must
     // still come is recorded by the reading when they come, and never when they don't.
     if (ChapterPages::areAtHand(std::to_string(bookId), part.part_id.value_or("")))
-        DBOperator_read_history::updateReadHistoryWithBookID(bookId, part, pageNumber_);
+        (void)DBOperator_read_history::updateReadHistoryWithBookID(bookId, part, pageNumber_);
 }
 
 void ComicPartsView::indexInSpotlight() {

@@ -124,9 +124,13 @@ void VUpdateComicInfoHelper::needUpdateWithArray(const Value& books) {
         if (bigBookId < 1) continue;
         // The stored count is read before anything is written.
         const long long storedParts = DBOperator_bigbook_source_info::queryBookPartsWithBookId(*bookId);
-        DBOperator_bigbook_info::updateBigBookLastName(book.lastUpdateName, bigBookId);
-        DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(std::max(0LL, book.totalpart - storedParts), bigBookId);
-        DBOperator_bigbook_source_info::updateBigSourceInfoWithBook(book);
+        const bool named = DBOperator_bigbook_info::updateBigBookLastName(book.lastUpdateName, bigBookId);
+        const bool counted =
+            DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(std::max(0LL, book.totalpart - storedParts), bigBookId);
+        // The stored chapter count moves on only once the shelf's marks are kept, so a comic whose
+        // marks could not be written (no room) is found updated again at the next check; a count
+        // not kept here has the same effect.
+        if (named && counted) (void)DBOperator_bigbook_source_info::updateBigSourceInfoWithBook(book);
         names.push_back(book.book_name.value_or(""));
     }
     if (names.empty()) return;

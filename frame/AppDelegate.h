@@ -97,7 +97,7 @@ public:
     void getHotBook();
     // Keeps the comic ids of a hot-list reply under "kHotComicsTop20Key"; a reply without a
     // "comicsList" array keeps the previous entry. Answers whether it stored.
-    static bool storeHotComics(const platform::Value& result);
+    [[nodiscard]] static bool storeHotComics(const platform::Value& result);
     void startUpdateComicsInfo();
     void reloadDownloadTasks();
     void showFinishDownloadToast(const std::string& text);

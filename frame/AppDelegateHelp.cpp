@@ -27,7 +27,9 @@ void AppDelegate::initHelpView() {
         AppHelper::showAPPScoreAlert();
         return;
     }
-    GlobalUserInfo::sharedInstance().logout();
+    // A sign-out not kept leaves the user signed in, in memory and in the store alike, so the
+    // screens show what the next start finds.
+    (void)GlobalUserInfo::sharedInstance().logout();
     auto window = ui::Application::shared().keyWindow();
     if (!window) return;
     auto placeholder = ui::make<ui::ImageView>(window->bounds());

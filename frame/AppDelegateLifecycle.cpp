@@ -42,7 +42,9 @@ void AppDelegate::applicationDidEnterBackground(ui::Application&) {
     reminder.userInfo = platform::Value{{"localNotification", kReminderId}};
     ui::LocalNotificationCenter::scheduleLocalNotification(std::move(reminder));
 
-    WidgetData::writeWidgetData();
+    // Read only by the Home-screen widget, which shows the entries written before when these are
+    // not kept.
+    (void)WidgetData::writeWidgetData();
 }
 
 void AppDelegate::applicationDidBecomeActive(ui::Application& app) {

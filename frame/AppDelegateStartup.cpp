@@ -245,7 +245,9 @@ void AppDelegate::runApplicationDidFinishedLaunch() {
 
 void AppDelegate::tryInitSetting() {
     if (Tool::isSettingInitDone()) return;
-    for (const auto& [key, value] : defaultSettings()) Tool::setUserDefaultsWithKey(key, value);
+    // A default not kept leaves its key as stored, and every screen shows what is stored; nothing
+    // claims it was written.
+    for (const auto& [key, value] : defaultSettings()) (void)Tool::setUserDefaultsWithKey(key, value);
 }
 
 void AppDelegate::reloadDownloadTasks() {
@@ -263,7 +265,11 @@ void AppDelegate::getHotBook() {
     if (auto appType = ConfigDefine::appType()) params["apptype"] = *appType;
     NetHTTPServer::requestWithURLString(
         "comicsfilterlist_v2", params, "POST", NetHTTPServer::kEncryptOptionSealed,
-        [](const platform::Value& result, const std::optional<std::string>&) { storeHotComics(result); });
+        [](const platform::Value& result, const std::optional<std::string>&) {
+            // The list only marks hot comics in later answers; one not kept leaves the earlier list,
+            // and the next start asks again.
+            (void)storeHotComics(result);
+        });
 }
 
 bool AppDelegate::storeHotComics(const platform::Value& result) {
@@ -282,8 +288,7 @@ bool AppDelegate::storeHotComics(const platform::Value& result) {
             ids.push_back(id->get<std::string>());
         }
     }
-    CacheManager::cacheObject(ids, kHotComicsTop20Key);
-    return true;
+    return CacheManager::cacheObject(ids, kHotComicsTop20Key);
 }
 
 void AppDelegate::startUpdateComicsInfo() {

@@ -18,7 +18,8 @@ std::optional<platform::Value> record() {
 }
 void storeRecord(const platform::Value& value) {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject(AppHelper::kScoreRecordKey, value);
+    // A record not kept only lets the rating prompt come again, as for a person never asked.
+    (void)defaults.setObject(AppHelper::kScoreRecordKey, value);
     defaults.synchronize();
 }
 }  // namespace

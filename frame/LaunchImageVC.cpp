@@ -109,7 +109,8 @@ void LaunchImageVC::downloadLaunchImageWithAdvertiseItem(const std::shared_ptr<A
             platform::Value entry = platform::Value::object();
             entry[kLaunchItemKey] = archivedItem;
             entry[kLaunchImageKey] = platform::Value::binary(std::vector<std::uint8_t>(body.begin(), body.end()));
-            CacheManager::cacheObject(entry, kLaunchDicKey);
+            // Shown at a later start only; one not kept leaves the earlier advertisement, or none.
+            (void)CacheManager::cacheObject(entry, kLaunchDicKey);
         }
         std::lock_guard lock(gDownloadsMutex);
         --gDownloadsRunning;

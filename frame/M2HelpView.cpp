@@ -37,7 +37,8 @@ bool M2HelpView::hasShowHelp() {
     auto& defaults = platform::UserDefaults::standard();
     auto stored = defaults.objectForKey(kVersionKey);
     if (stored && stored->is_string() && stored->get<std::string>() == build) return true;
-    defaults.setObject(kVersionKey, platform::Value(build));
+    // A version not kept answers "not shown" again at the next start, as this one does.
+    (void)defaults.setObject(kVersionKey, platform::Value(build));
     return false;
 }
 
@@ -107,7 +108,9 @@ void M2HelpView::onClick() {
         done();
     }
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setBool(kHasShowHelpKey, true);
+    // A mark not kept shows the guide again at the next start, as the store then holds a first
+    // launch; nothing on this screen claims the mark was kept.
+    (void)defaults.setBool(kHasShowHelpKey, true);
     defaults.synchronize();
     removeFromSuperview();
     ui::Application::shared().setStatusBarHidden(false);

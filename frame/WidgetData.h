@@ -11,5 +11,5 @@ public:
     // The widget entries of a list of archived recommendations (empty when there are none).
     static platform::Value entriesFromRecommendations(const platform::Value& items);
     // Writes the entries when recommendations are cached; otherwise leaves what was written.
-    static bool writeWidgetData();
+    [[nodiscard]] static bool writeWidgetData();
 };

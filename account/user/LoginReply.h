@@ -22,5 +22,5 @@ struct LoginReply {
     // Signs the user in: the request's platform user, then the reply's id, count, arguments and
     // (unless `keepLoginToken`) login token, all in one write of the settings store. False when
     // the store could not be written: the signed-in user stays as stored.
-    bool store(const UserLogin& request, bool keepLoginToken) const;
+    [[nodiscard]] bool store(const UserLogin& request, bool keepLoginToken) const;
 };

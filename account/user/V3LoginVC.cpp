@@ -49,7 +49,9 @@ std::string guestUid() {
     if (stored && stored->is_string() && stored->get<std::string>().size() == kGuestDigits)
         return stored->get<std::string>();
     std::string uid = platform::crypto::randomHex(kGuestDigits);
-    PListUtils::setValue(uid, V3LoginVC::kGuestUidKey);
+    // An id not kept is drawn anew at the next guest sign-in; this sign-in is kept only by its own
+    // write of the settings store, which answers for itself.
+    (void)PListUtils::setValue(uid, V3LoginVC::kGuestUidKey);
     return uid;
 }
 
@@ -177,12 +179,15 @@ void V3LoginVC::signInAgain(std::function<void()> done) {
     login->copySignedInUser();
     sendLogin(*login, true, [login, done = std::move(done)](std::optional<LoginReply> reply) {
         if (reply) {
-            // Not kept (a full disk): the user stays as stored, the store's failure logged.
-            reply->store(*login, false);
+            // Not kept (a full disk): the user stays as stored, the store's failure logged, and the
+            // screens show the user stored.
+            (void)reply->store(*login, false);
         } else {
             // The server no longer takes the sign-in: the user is shown signed out, and the next
             // action that needs a user opens the login screen.
-            GlobalUserInfo::sharedInstance().logout();
+            // A sign-out not kept leaves the user signed in, in memory and in the store alike, and
+            // the next renewal asks the server again.
+            (void)GlobalUserInfo::sharedInstance().logout();
             ViewUtils::showToast(kLoginFailed);
         }
         done();

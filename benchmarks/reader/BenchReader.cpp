@@ -191,7 +191,9 @@ void cacheTurnPictures() {
     std::error_code ec;
     fs::remove_all(CurrentBookReadManager::pathForImageCache(), ec);
     for (long long p = 1; p <= kPagesPerChapter; ++p)
-        PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/p" + std::to_string(p) + ".jpg"), pageJpeg());
+        requireStored(
+            PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/p" + std::to_string(p) + ".jpg"), pageJpeg()),
+            "a page picture");
 }
 
 // A page list naming pictures that are all in the page image cache.
@@ -353,9 +355,10 @@ void mainLoopTurns(benchmark::State& state, bool fromServer) {
         if (!fromServer) {
             for (long long n = 1; n <= 15; ++n)
                 for (long long p = 1; p <= kPagesPerChapter; ++p)
-                    PageImageCache::writeFile(*PageImageCache::pathForURL(base + "p/" + std::to_string(n) + "/" +
-                                                                          std::to_string(p) + ".jpg"),
-                                              pageJpeg());
+                    requireStored(PageImageCache::writeFile(*PageImageCache::pathForURL(base + "p/" + std::to_string(n) +
+                                                                                        "/" + std::to_string(p) + ".jpg"),
+                                                            pageJpeg()),
+                                  "a page picture");
         }
         openReading(1, 1, recorder);
         Clock::duration busy{};
@@ -549,8 +552,9 @@ constexpr int kWindow = 100;
 MemoryFigures measureLongReading() {
     MemoryFigures figures;
     auto clock = std::make_unique<ManualClock>();
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, true);
-    PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/tall.jpg"), tallJpeg());
+    requireStored(Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, true), "the bullet-comment setting");
+    requireStored(PageImageCache::writeFile(*PageImageCache::pathForURL("http://img.test/tall.jpg"), tallJpeg()),
+                  "the tall picture");
     auto list = cachedPictureList();
     list[static_cast<std::size_t>(kTallPage - 1)]["imgurl"] = "http://img.test/tall.jpg";
     for (long long n = 1; n <= kChaptersRead; ++n) ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(n));
@@ -587,7 +591,7 @@ MemoryFigures measureLongReading() {
     // The turn cases' page lists back.
     const auto plain = cachedPictureList();
     for (long long n = 1; n <= kChaptersRead; ++n) ComicCacheManager::cacheBookPartImageUrls(plain, kBookText, partIdOf(n));
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false);
+    requireStored(Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false), "the bullet-comment setting");
     openReading(1, 1, recorder);
     figures.ok = figures.early.resident > 0 && figures.late.resident > 0;
     return figures;
@@ -698,7 +702,7 @@ int main(int argc, char** argv) {
     // Chapter 1 downloaded, its first page file in place; pictures the page lists name in the cache.
     cacheChapterList(15);
     markDownloaded(1, 1);
-    DEradazFileHelper::getInstance().writePage(pageJpeg(), kBook, 1001, "0");
+    requireStored(DEradazFileHelper::getInstance().writePage(pageJpeg(), kBook, 1001, "0"), "the first page file");
     cacheTurnPictures();
     openReading(1, 1, recorder);
 

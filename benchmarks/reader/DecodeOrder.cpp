@@ -192,8 +192,9 @@ int main(int argc, char** argv) {
     const std::string large = photoJpeg(6000, 4000), visible = photoJpeg(4000, 3000);
     if (large.empty() || visible.empty()) return 1;
     for (int i = 0; i < 6; ++i)
-        PageImageCache::writeFile(*PageImageCache::pathForURL(kLargePage + std::to_string(i) + ".jpg"), large);
-    PageImageCache::writeFile(*PageImageCache::pathForURL(kVisiblePage), visible);
+        requireStored(PageImageCache::writeFile(*PageImageCache::pathForURL(kLargePage + std::to_string(i) + ".jpg"), large),
+                      "a large picture");
+    requireStored(PageImageCache::writeFile(*PageImageCache::pathForURL(kVisiblePage), visible), "the visible picture");
     if (mode == "mixed") {
         const auto photo = home.path() / "photo.jpg";
         std::ofstream(photo, std::ios::binary) << large;

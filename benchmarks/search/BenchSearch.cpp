@@ -64,7 +64,8 @@ std::string word(int n) {
 }
 
 void fillHistory() {
-    for (int n = 0; n < kWords; ++n) DBOperator_search_history::insertSearchHistoryWithKeyword(word(n), kKeyType);
+    for (int n = 0; n < kWords; ++n)
+        requireStored(DBOperator_search_history::insertSearchHistoryWithKeyword(word(n), kKeyType), "a search history row");
 }
 
 std::string columnText(sqlite3_stmt* s, int column) {

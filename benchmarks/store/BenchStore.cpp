@@ -37,7 +37,7 @@ BookPart chapterNumber(long long n) {
 
 // 1,000 comics in the reading history, each with a reading position and a last read chapter.
 void fillDatabase() {
-    DB::instance().inTransaction([] {
+    const bool filled = DB::instance().inTransaction([] {
         for (long long id = 1; id <= kComics; ++id) {
             BigBook b;
             b.bigbook_id = id;
@@ -47,12 +47,14 @@ void fillDatabase() {
             b.updatedate = "2026-03-14 15:09:26";
             b.ishistory = true;
             b.read_bookid = 10000 + id;
-            DBOperator_bigbook_info::tryUpdateBigBookInfo(b);
-            DBOperator_read_history::insertReadHistoryWithBookID(10000 + id, chapterNumber(1), 1);
-            DBOperator_bigbook_readpart::tryUpdateBigBookReadPartInfo(chapterNumber(1), id, 10000 + id);
+            if (!DBOperator_bigbook_info::tryUpdateBigBookInfo(b) ||
+                !DBOperator_read_history::insertReadHistoryWithBookID(10000 + id, chapterNumber(1), 1) ||
+                !DBOperator_bigbook_readpart::tryUpdateBigBookReadPartInfo(chapterNumber(1), id, 10000 + id))
+                return false;
         }
         return true;
     });
+    requireStored(filled, "the reading history");
 }
 
 class RawConnection {

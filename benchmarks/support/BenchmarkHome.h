@@ -2,6 +2,7 @@
 // The home folder a benchmark program runs in: a fresh folder under the system's temporary folder,
 // made the application's home (with the log quiet) while the object lives and removed with it.
 // Declared first in `main`, it outlives everything that writes there.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,14 @@
 
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
+
+// A set-up step whose write the measurement relies on: the program stops, naming it, when the
+// write was not kept, rather than measure something else.
+inline void requireStored(bool stored, const char* what) {
+    if (stored) return;
+    std::fprintf(stderr, "benchmark set-up: %s was not stored\n", what);
+    std::exit(1);
+}
 
 class BenchmarkHome {
 public:

@@ -67,8 +67,10 @@ void CircleCommunityManager::cacheToDBWithResult(const std::optional<Page>& resu
                                                  const std::string& communitySectionId) {
     auto key = cacheKey(circleType, communitySectionId);
     if (!key) return;
-    if (!result) CacheManager::deleteObjectForKey(*key);
-    else CacheManager::cacheObject(archiveModels(*result), *key);
+    // A copy of the server's answer, which the screen shows itself; one that can't be kept leaves
+    // the earlier copy for a start before the next answer.
+    if (!result) (void)CacheManager::deleteObjectForKey(*key);
+    else (void)CacheManager::cacheObject(archiveModels(*result), *key);
 }
 
 std::optional<CircleCommunityManager::Page> CircleCommunityManager::cachedResultFromDBWithCiclrType(

@@ -34,7 +34,9 @@ void TopicComicCollector::collectComicOfTopic(long long bigBookId, double alread
                 book->updatedate = strValue(*stored, "updatetime");
                 book->read_bookid = idValue(*stored, "read_bookid");
             }
-            DBOperator_bigbook_info::tryUpdateBigBookInfo(*book);
+            // A row not kept makes the collect below answer false (no row) or collect the row
+            // stored; its message says which.
+            (void)DBOperator_bigbook_info::tryUpdateBigBookInfo(*book);
             show(ComicDetailManager::addComicBookCollectionWithBigBookInfo(*book) ? kCollected : kCollectFailed, 1.0);
         });
 }

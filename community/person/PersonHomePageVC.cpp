@@ -285,8 +285,10 @@ bool PersonHomePageVC::tapToCollectComic(const std::shared_ptr<PersonCollectMode
         book.bigbook_author = model->author;
         book.coverurl = model->coverurl;
         book.read_bookid = model->bookid;
-        DBOperator_bigbook_info::tryUpdateBigBookInfo(book);
-        DBOperator_bigbook_info::updateBigBookLastName(model->lastpartname, id);
+        // A row not kept makes the collect below answer false (no row) or collect the row stored;
+        // its message says which. The latest chapter's name not kept leaves the stored one.
+        (void)DBOperator_bigbook_info::tryUpdateBigBookInfo(book);
+        (void)DBOperator_bigbook_info::updateBigBookLastName(model->lastpartname, id);
     }
     return addComicBookCollectionWithBigBookInfo(book);
 }

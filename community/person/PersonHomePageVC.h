@@ -97,7 +97,7 @@ public:
     // reader's shelf afterwards (already there, or collected now).
     bool tapToCollectComic(const std::shared_ptr<PersonCollectModel>& model);
     // The shelf-add step shared with the topics tab: true when the comic is stored as collected.
-    bool addComicBookCollectionWithBigBookInfo(const BigBook& book);
+    [[nodiscard]] bool addComicBookCollectionWithBigBookInfo(const BigBook& book);
 
     // The topics tab.
     void setupTopicView();

@@ -76,7 +76,9 @@ std::vector<std::shared_ptr<Log>> readStore() {
 void writeStore(std::vector<std::shared_ptr<Log>> logs) {
     if (logs.size() > LoggerManager::kMaxStoredLogs)
         logs.erase(logs.begin(), logs.end() - static_cast<std::ptrdiff_t>(LoggerManager::kMaxStoredLogs));
-    CacheManager::cacheObject(archiveModels(logs), LoggerManager::kStoreKey);
+    // Records kept for a later upload to the log service, never shown to a person; a write the
+    // store can't take is logged by the store, and the records not kept are not sent.
+    (void)CacheManager::cacheObject(archiveModels(logs), LoggerManager::kStoreKey);
 }
 
 // Adds the records after the stored ones, in their order; the caller holds the store lock.

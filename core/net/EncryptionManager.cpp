@@ -257,7 +257,12 @@ void runTokenRequest(int keyRenewals) {
                     drainWith(false);
                     return;
                 }
-                CacheManager::cacheObject(Value(*token), EncryptionManager::kTokenCacheKey);
+                // The calls waiting read the token back from the cache: one that could not be kept
+                // (no room) seals nothing, so they end with their own failure texts.
+                if (!CacheManager::cacheObject(Value(*token), EncryptionManager::kTokenCacheKey)) {
+                    drainWith(false);
+                    return;
+                }
                 afterNewToken([drainWith] { drainWith(true); });
                 return;
             }
@@ -329,12 +334,14 @@ std::optional<std::string> EncryptionManager::aesKey() { return storedValue(&Exc
 std::optional<std::string> EncryptionManager::aesIv() { return storedValue(&ExchangeValues::iv); }
 std::optional<std::string> EncryptionManager::token() { return storedValue(&ExchangeValues::token); }
 
+// A stale key or token that can't be deleted (no room) is answered as expired again by the server,
+// and those replays are bounded: the call then ends with its failure text.
 void EncryptionManager::clearCachedAesInfo() {
-    CacheManager::deleteObjectForKey(kAESKeyCacheKey);
-    CacheManager::deleteObjectForKey(kAESIVCacheKey);
+    (void)CacheManager::deleteObjectForKey(kAESKeyCacheKey);
+    (void)CacheManager::deleteObjectForKey(kAESIVCacheKey);
 }
 
-void EncryptionManager::clearCachedToken() { CacheManager::deleteObjectForKey(kTokenCacheKey); }
+void EncryptionManager::clearCachedToken() { (void)CacheManager::deleteObjectForKey(kTokenCacheKey); }
 
 void EncryptionManager::getEncryptionAESKeyWithUrlString(const std::string& urlString, const Value& parameters,
                                                          int encryptOption, NetCompleteBlock completeBlock) {
@@ -382,8 +389,13 @@ void EncryptionManager::getEncryptionAESKey(KeyCallback callback) {
             }
             std::string key, iv;
             for (std::size_t i = 0; i < chars->size(); ++i) (i < kKeyLength ? key : iv) += (*chars)[i];
-            CacheManager::cacheObject(Value(key), kAESKeyCacheKey);
-            CacheManager::cacheObject(Value(iv), kAESIVCacheKey);
+            // Every sealed call reads the key back from the cache: a key that could not be kept (no
+            // room) is a failed key request, and the calls waiting end with their failure texts.
+            if (!CacheManager::cacheObject(Value(key), kAESKeyCacheKey) ||
+                !CacheManager::cacheObject(Value(iv), kAESIVCacheKey)) {
+                (*shared)(std::nullopt, std::nullopt);
+                return;
+            }
             (*shared)(key, iv);
         },
         [shared] { (*shared)(std::nullopt, std::nullopt); });

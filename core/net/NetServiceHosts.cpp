@@ -47,7 +47,8 @@ bool NetServiceHosts::writeOverlay(const std::map<std::string, std::string>& val
     const auto overlay = platform::HomeFolder::resourceOverlay() / file;
     // Written once at start: what an interrupted earlier start left beside it goes first.
     platform::removeStaleWriteTemporaries(overlay);
-    platform::StoredFile::makeRoom(overlay);
+    // A thing left in the file's place makes the write below fail, and that failure is answered.
+    (void)platform::StoredFile::makeRoom(overlay);
     // Rewritten only when an address changed: a start on a full disk keeps the file it has.
     return platform::writeFileIfDifferent(overlay, platform::PropertyList::toXML(dict), true);
 }

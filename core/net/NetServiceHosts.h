@@ -38,5 +38,5 @@ public:
 
     // Writes the overlay copy of the list: the shipped values with `values` set over them. For the
     // program entry (pointing the client at its server) and tests.
-    static bool writeOverlay(const std::map<std::string, std::string>& values);
+    [[nodiscard]] static bool writeOverlay(const std::map<std::string, std::string>& values);
 };

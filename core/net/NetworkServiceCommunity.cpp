@@ -183,7 +183,9 @@ void NetworkService::getUserLimitsCompleteBlock(ModelListBlock<UserAdminModel> c
              auto rights = modelList<UserAdminModel>(info);
              if (completeBlock) completeBlock(rights, error);
              // An empty list is stored too, so that the next call waits for the server.
-             if (rights) CacheManager::cacheObject(archiveModels(*rights), cacheKey);
+             // The rights were answered above; a copy that can't be kept only makes the next call
+             // ask the server again.
+             if (rights) (void)CacheManager::cacheObject(archiveModels(*rights), cacheKey);
          });
 }
 

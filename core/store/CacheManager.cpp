@@ -80,7 +80,8 @@ std::shared_ptr<KeyValueStore> CacheManager::sharedStore() {
     unsigned generation = platform::HomeFolder::generation();
     if (!s.store || s.generation != generation) {
         s.store = std::make_shared<KeyValueStore>(platform::HomeFolder::documents() / "cache.db");
-        s.store->createTableWithName(kTableName);
+        // A table that can't be made fails each later operation, and those are answered and logged.
+        (void)s.store->createTableWithName(kTableName);
         s.generation = generation;
     }
     return s.store;
@@ -92,10 +93,7 @@ platform::SerialQueue& CacheManager::searalQueue() {
 }
 
 bool CacheManager::cacheObject(const platform::Value& value, const std::string& key) {
-    if (value.is_null()) {
-        deleteObjectForKey(key);
-        return true;
-    }
+    if (value.is_null()) return deleteObjectForKey(key);
     if (key.empty()) return false;
     bool written = false;
     searalQueue().sync([&] { written = putValue(*sharedStore(), value, key); });
@@ -105,7 +103,9 @@ bool CacheManager::cacheObject(const platform::Value& value, const std::string& 
 
 void CacheManager::cacheObjectWithoutWaiting(platform::Value value, const std::string& key) {
     if (value.is_null()) {
-        deleteObjectForKey(key);
+        // Called where nothing reads the entry back at once (see the header); a deletion that
+        // fails is logged by the store.
+        (void)deleteObjectForKey(key);
         return;
     }
     if (key.empty()) return;
@@ -154,9 +154,11 @@ std::unordered_map<std::string, std::size_t> CacheManager::cachedArraySizesWithK
     return sizes;
 }
 
-void CacheManager::deleteObjectForKey(const std::string& key) {
-    searalQueue().sync([&] { sharedStore()->deleteObjectById(key, kTableName); });
+bool CacheManager::deleteObjectForKey(const std::string& key) {
+    bool deleted = false;
+    searalQueue().sync([&] { deleted = sharedStore()->deleteObjectById(key, kTableName); });
     notifyChanged(key);
+    return deleted;
 }
 
 bool CacheManager::deleteAllCache() {

@@ -35,14 +35,15 @@ public:
 
     // Stores the value under the key; a null value deletes the key. An empty key stores nothing.
     // False when the value could not be written (the store's failure is logged).
-    static bool cacheObject(const platform::Value& value, const std::string& key);
+    [[nodiscard]] static bool cacheObject(const platform::Value& value, const std::string& key);
     // The same, without waiting for the write: it is queued on the serial queue, so every read,
     // write or deletion made after this call returns runs after it and sees it. Listeners hear the
     // change once it is queued. For writes on a path that nothing reads back at once.
     static void cacheObjectWithoutWaiting(platform::Value value, const std::string& key);
     // The value under the key, or nothing (missing key, or bytes that don't read back: logged).
     static std::optional<platform::Value> cachedObjectForKey(const std::string& key);
-    static void deleteObjectForKey(const std::string& key);
+    // False when the store could not delete it (the failure is logged), and then it stays.
+    [[nodiscard]] static bool deleteObjectForKey(const std::string& key);
     // For each key, the element count of the array it holds; nothing for a key that holds no array
     // or nothing. Read from the head of each stored value, without reading the values whole.
     static std::vector<std::optional<std::size_t>> cachedArraySizesForKeys(const std::vector<std::string>& keys);
@@ -52,7 +53,7 @@ public:
     static std::unordered_map<std::string, std::size_t> cachedArraySizesWithKeyPrefix(const std::string& prefix);
     // Deletes every key, the key exchange's and the remote logger's included; false when the store
     // could not delete them (a full disk leaves no room for its journal), and then they stay.
-    static bool deleteAllCache();
+    [[nodiscard]] static bool deleteAllCache();
     // Whether any key holds a value (false when the store can't be read).
     static bool hasAnyCache();
 

@@ -7,6 +7,17 @@
 
 using platform::Value;
 
+namespace {
+
+// The entries written through here are copies of a server's answer that the screen shows from the
+// answer itself; a copy is read only before the next answer has come (a start offline). One that
+// can't be kept (no room; the store logs it) leaves the earlier copy, or none, for that case, and
+// nothing shown now depends on it.
+void keepCopy(const Value& value, const std::string& key) { (void)CacheManager::cacheObject(value, key); }
+void dropCopy(const std::string& key) { (void)CacheManager::deleteObjectForKey(key); }
+
+}  // namespace
+
 std::string ComicCacheManager::bookPartsListKey(const std::string& bookId) { return "bookpartlists_" + bookId; }
 
 // The two ids are kept apart by "_", so that book 12 / chapter 345 and book 123 / chapter 45 have
@@ -16,7 +27,7 @@ std::string ComicCacheManager::bookPartImageUrlsKey(const std::string& bookId, c
 }
 
 void ComicCacheManager::cacheBookPartsListInfo(const Value& info, const std::string& bookId) {
-    CacheManager::cacheObject(info, bookPartsListKey(bookId));
+    keepCopy(info, bookPartsListKey(bookId));
     // The reader opening next takes the chapters from here instead of reading the list back.
     CachedChapterList::keep(bookId, info);
 }
@@ -76,55 +87,53 @@ std::vector<long long> ComicCacheManager::cachedBookPartImageUrlCountsWithBookId
     return counts;
 }
 
-void ComicCacheManager::cachedBookCityRecommendDataInfo(const Value& value) { CacheManager::cacheObject(value, "bookcityrecommend_V331"); }
+void ComicCacheManager::cachedBookCityRecommendDataInfo(const Value& value) { keepCopy(value, "bookcityrecommend_V331"); }
 std::optional<Value> ComicCacheManager::cachedBookCityRecommendDataInfo() { return CacheManager::cachedObjectForKey("bookcityrecommend_V331"); }
 
-void ComicCacheManager::cachedBookCityRecommendAD(const Value& value) { CacheManager::cacheObject(value, "book_city_recomend_AD_V331"); }
+void ComicCacheManager::cachedBookCityRecommendAD(const Value& value) { keepCopy(value, "book_city_recomend_AD_V331"); }
 std::optional<Value> ComicCacheManager::cachedBookCityRecommendAD() { return CacheManager::cachedObjectForKey("book_city_recomend_AD_V331"); }
-void ComicCacheManager::deleteBookCityRecommendAD() { CacheManager::deleteObjectForKey("book_city_recomend_AD_V331"); }
+void ComicCacheManager::deleteBookCityRecommendAD() { dropCopy("book_city_recomend_AD_V331"); }
 
-void ComicCacheManager::cachedBookCityCreatBigBook(const Value& value) { CacheManager::cacheObject(value, "bookcitycreat_V331"); }
+void ComicCacheManager::cachedBookCityCreatBigBook(const Value& value) { keepCopy(value, "bookcitycreat_V331"); }
 std::optional<Value> ComicCacheManager::cachedBookCityCreatBigBookInfo() { return CacheManager::cachedObjectForKey("bookcitycreat_V331"); }
 
-void ComicCacheManager::cachedCreatADDateInfo(const Value& value) { CacheManager::cacheObject(value, "bookcitycreat_AD_V331"); }
+void ComicCacheManager::cachedCreatADDateInfo(const Value& value) { keepCopy(value, "bookcitycreat_AD_V331"); }
 std::optional<Value> ComicCacheManager::cachedCreatADInfo() { return CacheManager::cachedObjectForKey("bookcitycreat_AD_V331"); }
-void ComicCacheManager::deleteBookCityCreatAD() { CacheManager::deleteObjectForKey("bookcitycreat_AD_V331"); }
+void ComicCacheManager::deleteBookCityCreatAD() { dropCopy("bookcitycreat_AD_V331"); }
 
-void ComicCacheManager::cachedBookCityRankingBigBook(const Value& value) { CacheManager::cacheObject(value, "bookcityranking"); }
+void ComicCacheManager::cachedBookCityRankingBigBook(const Value& value) { keepCopy(value, "bookcityranking"); }
 std::optional<Value> ComicCacheManager::cachedBookCityRankingBigBookInfo() { return CacheManager::cachedObjectForKey("bookcityranking"); }
 
-void ComicCacheManager::cachedRankingADDateInfo(const Value& value) { CacheManager::cacheObject(value, "bookcityranking_AD"); }
+void ComicCacheManager::cachedRankingADDateInfo(const Value& value) { keepCopy(value, "bookcityranking_AD"); }
 std::optional<Value> ComicCacheManager::cachedRankingADInfo() { return CacheManager::cachedObjectForKey("bookcityranking_AD"); }
-void ComicCacheManager::deleteBookCityRankingAD() { CacheManager::deleteObjectForKey("bookcityranking_AD"); }
+void ComicCacheManager::deleteBookCityRankingAD() { dropCopy("bookcityranking_AD"); }
 
-void ComicCacheManager::cachedBookCitySpecialBigBook(const Value& value) { CacheManager::cacheObject(value, "bookcityspecial_AD"); }
+void ComicCacheManager::cachedBookCitySpecialBigBook(const Value& value) { keepCopy(value, "bookcityspecial_AD"); }
 std::optional<Value> ComicCacheManager::cachedBookCitySpecialBigBookInfo() { return CacheManager::cachedObjectForKey("bookcityspecial_AD"); }
 
-void ComicCacheManager::cacheBookCityBookList(const Value& value) { CacheManager::cacheObject(value, "bookcityBookList"); }
+void ComicCacheManager::cacheBookCityBookList(const Value& value) { keepCopy(value, "bookcityBookList"); }
 std::optional<Value> ComicCacheManager::cachedBookCityBookList() { return CacheManager::cachedObjectForKey("bookcityBookList"); }
 
-void ComicCacheManager::cacheClassifyAuthor(const Value& value) { CacheManager::cacheObject(value, "Author_array"); }
+void ComicCacheManager::cacheClassifyAuthor(const Value& value) { keepCopy(value, "Author_array"); }
 std::optional<Value> ComicCacheManager::cacheClassifyAuthor() { return CacheManager::cachedObjectForKey("Author_array"); }
 
-void ComicCacheManager::cacheSearchList(const Value& value) { CacheManager::cacheObject(value, "Search_List"); }
+void ComicCacheManager::cacheSearchList(const Value& value) { keepCopy(value, "Search_List"); }
 std::optional<Value> ComicCacheManager::cachedSearchList() { return CacheManager::cachedObjectForKey("Search_List"); }
 
-void ComicCacheManager::cachedSearchDateInfo(const Value& value) { CacheManager::cacheObject(value, "search_history"); }
+void ComicCacheManager::cachedSearchDateInfo(const Value& value) { keepCopy(value, "search_history"); }
 std::optional<Value> ComicCacheManager::cachedSearchHistoryDateInfo() { return CacheManager::cachedObjectForKey("search_history"); }
 
-bool ComicCacheManager::cacheBookShelfADEndTimeInfo(const Value& value) {
-    return CacheManager::cacheObject(value, "book_shelf_ad_time");
-}
+bool ComicCacheManager::cacheBookShelfADEndTimeInfo(const Value& value) { return CacheManager::cacheObject(value, "book_shelf_ad_time"); }
 std::optional<Value> ComicCacheManager::cachedADEndTime() { return CacheManager::cachedObjectForKey("book_shelf_ad_time"); }
 
-void ComicCacheManager::cacheCircleWallPaperGood(const Value& value) { CacheManager::cacheObject(value, "CircleWallPaperGood"); }
+void ComicCacheManager::cacheCircleWallPaperGood(const Value& value) { keepCopy(value, "CircleWallPaperGood"); }
 std::optional<Value> ComicCacheManager::cachedCircleWallPaperGood() { return CacheManager::cachedObjectForKey("CircleWallPaperGood"); }
 
-void ComicCacheManager::cacheCircleWallPaperTrend(const Value& value) { CacheManager::cacheObject(value, "CircleWallPaperTrend"); }
+void ComicCacheManager::cacheCircleWallPaperTrend(const Value& value) { keepCopy(value, "CircleWallPaperTrend"); }
 std::optional<Value> ComicCacheManager::cachedCircleWallPaperTrend() { return CacheManager::cachedObjectForKey("CircleWallPaperTrend"); }
 
-void ComicCacheManager::cacheCircleComicDIYGood(const Value& value) { CacheManager::cacheObject(value, "CircleComicDIYGood"); }
+void ComicCacheManager::cacheCircleComicDIYGood(const Value& value) { keepCopy(value, "CircleComicDIYGood"); }
 std::optional<Value> ComicCacheManager::cachedCircleComicDIYGood() { return CacheManager::cachedObjectForKey("CircleComicDIYGood"); }
 
-void ComicCacheManager::cacheCircleComicDIYTrend(const Value& value) { CacheManager::cacheObject(value, "CircleComicDIYTrend"); }
+void ComicCacheManager::cacheCircleComicDIYTrend(const Value& value) { keepCopy(value, "CircleComicDIYTrend"); }
 std::optional<Value> ComicCacheManager::cachedCircleComicDIYTrend() { return CacheManager::cachedObjectForKey("CircleComicDIYTrend"); }

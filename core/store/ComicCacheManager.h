@@ -59,7 +59,9 @@ public:
     static std::optional<Value> cachedSearchList();
     static void cachedSearchDateInfo(const Value& hotWords);          // "search_history"
     static std::optional<Value> cachedSearchHistoryDateInfo();
-    static bool cacheBookShelfADEndTimeInfo(const Value& endTimes);   // "book_shelf_ad_time"; false when not stored
+    // Not a copy of an answer: the shelf's record of the advertisements a person hid. False when it
+    // could not be written.
+    [[nodiscard]] static bool cacheBookShelfADEndTimeInfo(const Value& endTimes);  // "book_shelf_ad_time"
     static std::optional<Value> cachedADEndTime();
     static void cacheCircleWallPaperGood(const Value& reply);         // "CircleWallPaperGood"
     static std::optional<Value> cachedCircleWallPaperGood();

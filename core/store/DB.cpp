@@ -112,16 +112,18 @@ void DB::open() {
     fs::path path = platform::HomeFolder::documents() / "Main.sqlite";
     openedGeneration_ = platform::HomeFolder::generation();
 
-    // A folder or a broken link in the file's place is kept aside: SQLite could open neither.
-    platform::StoredFile::makeRoom(path);
+    // A folder or a broken link in the file's place is kept aside: SQLite could open neither. What
+    // stays in the way makes the open below fail, and the database stays closed (isOpen).
+    (void)platform::StoredFile::makeRoom(path);
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         // Carry the earlier database over once; when there is none, a new file is made below.
         fs::copy_file(platform::HomeFolder::caches() / "StoreDB.sqlite", path, ec);
     }
     // A new database file is created owner-only before SQLite opens it (an empty file is an empty
-    // database); an existing one is made owner-only.
-    platform::StoredFile::makeOwnerOnly(path);
+    // database); an existing one is made owner-only. A file that can't be made is one SQLite can't
+    // make either: the open fails and says so.
+    (void)platform::StoredFile::makeOwnerOnly(path);
     connect(path);
     recoverFromDamage();
 }
@@ -183,11 +185,13 @@ void DB::initTables() {
 
     // The name column of part_download_table is added once; the flag records that it is there.
     auto& settings = platform::UserDefaults::standard();
-    if (!settings.boolForKey(nameColumnFlagKey())) {
+    if (nameColumnUnsure_ || !settings.boolForKey(nameColumnFlagKey())) {
         auto name = DBSchema::nameColumn();
         bool present = c.hasColumn(name.table, name.column) ||
                        c.exec(std::string("ALTER TABLE ") + name.table + " ADD COLUMN " + name.column + " " + name.type);
-        if (present) settings.setBool(nameColumnFlagKey(), true);
+        // A flag not kept only makes the next start look for the column again.
+        if (present) (void)settings.setBool(nameColumnFlagKey(), true);
+        if (present) nameColumnUnsure_ = false;
     }
 }
 
@@ -238,11 +242,12 @@ bool DB::recoverFromDamage() {
     const fs::path path = databasePath();
     // When the file can't be moved aside the database stays closed: it is never written over.
     if (!DamagedDatabase::keepAside(path, damage)) return false;
-    // The fresh file is a new install's: its one-time column is added again.
-    platform::UserDefaults::standard().removeObject(nameColumnFlagKey());
+    // The fresh file is a new install's: its one-time column is added again. A flag that can't be
+    // cleared (no room) would say the column is there: it is looked for all the same.
+    if (!platform::UserDefaults::standard().removeObject(nameColumnFlagKey())) nameColumnUnsure_ = true;
     // A new database file is created owner-only before SQLite opens it (an empty file is an empty
-    // database); an existing one is made owner-only.
-    platform::StoredFile::makeOwnerOnly(path);
+    // database); an existing one is made owner-only. One that can't be made fails the open below.
+    (void)platform::StoredFile::makeOwnerOnly(path);
     connect(path);
     if (connection_ && !connection_->damage.empty()) connection_.reset();
     return connection_ != nullptr;

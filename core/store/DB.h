@@ -26,14 +26,14 @@ public:
     // Runs one statement with its parameters bound in order. Nothing when the statement fails.
     std::optional<ResultSet> executeQuery(const std::string& sql, const std::vector<SqlValue>& params = {});
     // True when the statement ran without error (also when an update or delete matched no row).
-    bool executeUpdate(const std::string& sql, const std::vector<SqlValue>& params = {});
+    [[nodiscard]] bool executeUpdate(const std::string& sql, const std::vector<SqlValue>& params = {});
     // Rows changed by the last successful insert, update or delete (read inside a transaction).
     int lastChanges();
 
     // Runs `work` as one transaction on the queue: committed when it returns true, rolled back
     // when it returns false or a statement of the commit fails. Statements that `work` runs through
     // this object (or the table operators) join the transaction; a nested call joins the outer one.
-    bool inTransaction(const std::function<bool()>& work);
+    [[nodiscard]] bool inTransaction(const std::function<bool()>& work);
 
     // True while a connection is open on a database that answered the schema steps.
     bool isOpen();
@@ -78,4 +78,6 @@ private:
     std::unique_ptr<Connection> connection_;
     std::atomic<unsigned> openedGeneration_{~0u};
     int transactionDepth_ = 0;
+    // The settings' flag of the name column could not be cleared for a fresh file: look anyway.
+    bool nameColumnUnsure_ = false;
 };

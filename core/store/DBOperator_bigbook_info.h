@@ -12,11 +12,11 @@ class DBOperator_bigbook_info {
 public:
     // Whole-row insert or update from the model (update_part_name and readpart_name untouched).
     // False when the model names no comic.
-    static bool tryUpdateBigBookInfo(const BigBook& book);
+    [[nodiscard]] static bool tryUpdateBigBookInfo(const BigBook& book);
     // Insert or update of the history row: update_part_name the given text, read_bookid the model's
     // when `isHistory`, else `bookId`; readpart_name "未看" only for a comic with no chapter read (a
     // name stored before, or a last read chapter, stays).
-    static bool updateHistoryBigBookInfo(const BigBook& book, const std::optional<std::string>& withUpdateName,
+    [[nodiscard]] static bool updateHistoryBigBookInfo(const BigBook& book, const std::optional<std::string>& withUpdateName,
                                          long long bookId, bool andIsHistory);
     // The full row dictionary (24 entries), or nothing when there is no row.
     static std::optional<platform::Value> queryBigbookInfoWithId(long long bigBookId);
@@ -26,27 +26,27 @@ public:
 
     // True at once when already collected; else marks the comic collected now. False when the
     // comic has no row.
-    static bool addCollectBigBookInfo2BookShelf(long long bigBookId);
-    static bool updateCollectStataWithBookId(long long bigBookId);
-    static bool deleteCollectWithBigBookId(long long bigBookId);
-    static bool deleteAllCollect();
-    static bool addBigBookInfo2BookShelfHistory(long long bigBookId);
-    static bool tryUpdateHistoryWithBigBookId(long long bigBookId);
-    static bool deleteBigBookInfoFromBookShelf(long long bigBookId);
-    static bool deleteAllHistory();
-    static bool deleteHitoryAndCollectTableWithBigBookID(long long bigBookId);
+    [[nodiscard]] static bool addCollectBigBookInfo2BookShelf(long long bigBookId);
+    [[nodiscard]] static bool updateCollectStataWithBookId(long long bigBookId);
+    [[nodiscard]] static bool deleteCollectWithBigBookId(long long bigBookId);
+    [[nodiscard]] static bool deleteAllCollect();
+    [[nodiscard]] static bool addBigBookInfo2BookShelfHistory(long long bigBookId);
+    [[nodiscard]] static bool tryUpdateHistoryWithBigBookId(long long bigBookId);
+    [[nodiscard]] static bool deleteBigBookInfoFromBookShelf(long long bigBookId);
+    [[nodiscard]] static bool deleteAllHistory();
+    [[nodiscard]] static bool deleteHitoryAndCollectTableWithBigBookID(long long bigBookId);
 
     static bool queryBigBookIsCollectedWithId(long long bigBookId);
     static bool queryBigBookIdInHistoryIsExistWithBigBookID(long long bigBookId);
     // True when the comic is in neither list (also when it has no row).
     static bool queryHistoryAndCollectIsExistBookWithBigBookId(long long bigBookId);
     static long long queryReadBookIdWithBigBookId(long long bigBookId);
-    static bool tryUpdateBigBookReadBookId(long long readBookId, long long withBigBookId);
-    static bool tryUpdateBigBookUpdateCount(long long updateCount, long long withBigBookId);
-    static bool updateBigBookLastName(const std::optional<std::string>& lastName, long long withBigBookId);
+    [[nodiscard]] static bool tryUpdateBigBookReadBookId(long long readBookId, long long withBigBookId);
+    [[nodiscard]] static bool tryUpdateBigBookUpdateCount(long long updateCount, long long withBigBookId);
+    [[nodiscard]] static bool updateBigBookLastName(const std::optional<std::string>& lastName, long long withBigBookId);
     // The text; "未获取到最近更新" when the column is NULL; nothing when there is no row.
     static std::optional<std::string> queryUpdatePartNameWithBigBookId(long long bigBookId);
-    static bool updateHistoryLastReadPartNameWithBigBookId(long long bigBookId,
+    [[nodiscard]] static bool updateHistoryLastReadPartNameWithBigBookId(long long bigBookId,
                                                            const std::optional<std::string>& withPartName);
     // By station book last read: the text; empty when no row matches; absent when the column is NULL.
     static std::optional<std::string> getLastUpdataTimeWithBookId(long long bookId);

@@ -9,11 +9,11 @@
 class DBOperator_bigbook_readpart {
 public:
     // Insert or update of the comic's row, in one transaction.
-    static bool tryUpdateBigBookReadPartInfo(const BookPart& part, long long withBigBookId, long long withBookId);
+    [[nodiscard]] static bool tryUpdateBigBookReadPartInfo(const BookPart& part, long long withBigBookId, long long withBookId);
     // {"name", "part_id", "partnumber", "partsize", "totalpage", "book_id"} (keys of a chapter-list
     // entry, so BookPart::initWithDictionay rebuilds it), or nothing when there is no row.
     static std::optional<platform::Value> queryBigBookReadPartWithBigBookId(long long bigBookId);
     // The chapter's name (empty when NULL), or nothing when there is no row.
     static std::optional<std::string> queryReadPartWithBigBookId(long long bigBookId);
-    static bool deleteBigBookReadPartWithBigBookId(long long bigBookId);
+    [[nodiscard]] static bool deleteBigBookReadPartWithBigBookId(long long bigBookId);
 };

@@ -10,7 +10,7 @@ public:
     // Replaces the comic's stations with the server's list, in one transaction. Elements that are
     // not non-empty dictionaries are skipped but use up their position. True when the delete and
     // every insert succeeded (always true for an empty list).
-    static bool tryUpdateBigBookSourceInfo(const platform::Value& sources, long long withBigBookId);
+    [[nodiscard]] static bool tryUpdateBigBookSourceInfo(const platform::Value& sources, long long withBigBookId);
     // The comic's stations in order (only when the comic has a bigbook_info row).
     static std::vector<platform::Value> queryBigBookSourceInfoWithBigBookId(long long bigBookId);
     // One {"bookid", "updatetime"}: the station being read, else the first station; empty when none.
@@ -18,5 +18,5 @@ public:
     static long long queryBigBookIdWithBookId(long long bookId);
     static long long queryBookPartsWithBookId(long long bookId);
     // Progress, chapter count and update time of one station book. False when its id is not decimal.
-    static bool updateBigSourceInfoWithBook(const Book& book);
+    [[nodiscard]] static bool updateBigSourceInfoWithBook(const Book& book);
 };

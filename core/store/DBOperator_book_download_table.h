@@ -8,9 +8,9 @@
 class DBOperator_book_download_table {
 public:
     // Creates the book's row, or refreshes its time stamp when it exists.
-    static bool tryUpdateBookDownload(long long bookId);
+    [[nodiscard]] static bool tryUpdateBookDownload(long long bookId);
     static bool queryBookIsDownloaded(long long bookId);
-    static bool deleteDownloadBookByBookID(long long bookId);
+    [[nodiscard]] static bool deleteDownloadBookByBookID(long long bookId);
     // The download list: books with both a book information row and a download row, newest
     // download row first, with their chapter counts and run state.
     static std::vector<DBookModel> queryDownloadingBooks();

@@ -13,10 +13,10 @@ public:
     // Whole-row insert or update; the chapter-list version is written by the update only, and
     // only when the record has one (a record without keeps the stored version).
     // False when the model's book_id is not a decimal id.
-    static bool tryUpdateBookInfo(const Book& book);
+    [[nodiscard]] static bool tryUpdateBookInfo(const Book& book);
     // The title / chapter-list version; nothing when there is no row or the column is NULL.
     static std::optional<std::string> getBookNameFromBookID(long long bookId);
     static std::optional<std::string> getPartVersionFromBookID(long long bookId);
     // The download run state of the book (3 running, 4 paused), kept in its download row.
-    static bool tryUpdateBookStatusForDownloaded(long long bookId, long long status);
+    [[nodiscard]] static bool tryUpdateBookStatusForDownloaded(long long bookId, long long status);
 };

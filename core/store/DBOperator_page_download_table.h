@@ -22,7 +22,7 @@ public:
     // (see DBOperator_part_download_table::queryPartsWithUnflushedPages). False, with the flags
     // untouched, when the chapter row is missing or a statement fails. The flags are only ever set
     // to true.
-    static bool pageEndByBookID(long long bookId, long long partID, const std::string& pageID, int stautus,
+    [[nodiscard]] static bool pageEndByBookID(long long bookId, long long partID, const std::string& pageID, int stautus,
                                 bool& isPartFinish, bool& isPartFail, std::uint64_t fileSize = 0,
                                 std::uint32_t fileCrc = 0);
     // Every page not stored (pending or failed) of chapters running or ended with failures, oldest
@@ -53,5 +53,5 @@ public:
     // Sends a page back to pending (its file was found damaged or missing) and re-derives its
     // chapter in one transaction: the counters become the counts again, and a chapter that had
     // ended (5 or 6) runs again (3). False when the page or chapter row is missing.
-    static bool resetPageByBookID(long long bookId, long long partID, const std::string& pageID);
+    [[nodiscard]] static bool resetPageByBookID(long long bookId, long long partID, const std::string& pageID);
 };

@@ -226,7 +226,9 @@ bool DBOperator_part_download_table::onUrlsSuccessByBookID(long long bookId, lon
     // used space counts only listed pages. A process ended in between leaves files of no row,
     // which deleting the chapter removes.
     auto& files = DEradazFileHelper::getInstance();
-    for (const auto& id : dropped) files.removePageByBookID(bookId, partID, id);
+    // A file not removed belongs to no row: nothing lists or reads it, and deleting the chapter
+    // removes it.
+    for (const auto& id : dropped) (void)files.removePageByBookID(bookId, partID, id);
     return true;
 }
 
@@ -238,7 +240,8 @@ bool DBOperator_part_download_table::updatePartStatusByBookID(long long bookId, 
 std::vector<DPageModel> DBOperator_part_download_table::onRetryFailPagesByBookID(long long bookId, long long partID) {
     auto& db = DB::instance();
     std::vector<DPageModel> pages;
-    db.inTransaction([&] {
+    // A change rolled back leaves `pages` empty, which is this operation's answer to its caller.
+    (void)db.inTransaction([&] {
         if (!db.executeUpdate("update part_download_table set status=3, fail_page=0 where book_id=? and part_id=?",
                               {bookId, partID}) ||
             !db.executeUpdate("update page_download_table set status=0 where book_id=? and part_id=? and status=1",
@@ -341,7 +344,9 @@ bool DBOperator_part_download_table::checkIfDownloadFinishedWithBookId(long long
 void DBOperator_part_download_table::updatePartdownloadtableFinishCountFromPageDownloadTableWithBookId(
     long long bookId) {
     auto& db = DB::instance();
-    db.inTransaction([&] {
+    // Counts that can't be written (no room) stay as stored, and the lists show those; each later
+    // call derives them again from the page rows.
+    (void)db.inTransaction([&] {
         auto rs = db.executeQuery(
             "select part_id, total_page, finish_page, "
             "(select count(*) from page_download_table p where p.book_id=t.book_id and p.part_id=t.part_id "

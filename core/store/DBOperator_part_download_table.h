@@ -28,20 +28,20 @@ public:
     static std::vector<BookPart> getFinishedDownloadBookPartByBookID(long long bookId);
     // Queues a chapter: an existing row goes back to 0; a new row takes the record's name,
     // number, size, page count, address and version, with counters 0.
-    static bool tryUpdatePartUrlDownloadByBookID(long long bookId, const DPartModel& part);
-    static bool tryUpdatePartPageCountByBookID(long long bookId, long long partId, long long pageCount);
+    [[nodiscard]] static bool tryUpdatePartUrlDownloadByBookID(long long bookId, const DPartModel& part);
+    [[nodiscard]] static bool tryUpdatePartPageCountByBookID(long long bookId, long long partId, long long pageCount);
     // Stores a chapter's page list in one transaction. Page rows already present are kept: stored
     // pages stay stored, failed and pending pages become pending with the new address and referer,
     // rows missing from the new list go, and then their page files. `total_page` becomes the list's
     // length, the counters the counts of stored and failed pages, and the chapter goes to 6 when
     // every page is stored, else to 3. An empty list is refused without any statement.
-    static bool onUrlsSuccessByBookID(long long bookId, long long partID, const std::vector<DPageModel>& pages);
-    static bool updatePartStatusByBookID(long long bookId, long long partID, int stautus);
+    [[nodiscard]] static bool onUrlsSuccessByBookID(long long bookId, long long partID, const std::vector<DPageModel>& pages);
+    [[nodiscard]] static bool updatePartStatusByBookID(long long bookId, long long partID, int stautus);
     // Retries the failed pages: chapter to 3 with `fail_page` 0, failed pages back to 0, in one
     // transaction; then the chapter's pending pages in table order (empty when none or on failure).
     static std::vector<DPageModel> onRetryFailPagesByBookID(long long bookId, long long partID);
     // Deletes the chapter row and its page rows in one transaction.
-    static bool deleteDBTasksByBookID(long long bookId, long long partID);
+    [[nodiscard]] static bool deleteDBTasksByBookID(long long bookId, long long partID);
     // Deletes the downloads of these chapters (book, chapter) in one transaction: each chapter's row
     // and page rows, and the book row of every book left without a chapter row. All of them or, when
     // any statement or the commit fails (a disk with no room for the database's log), none.
@@ -59,7 +59,7 @@ public:
     // those a process wrote and no start-up check has flushed since.
     static std::vector<std::pair<long long, long long>> queryPartsWithUnflushedPages();
     // Clears the mark of those chapters, once their files are checked and flushed.
-    static bool markPagesFlushed(const std::vector<std::pair<long long, long long>>& parts);
+    [[nodiscard]] static bool markPagesFlushed(const std::vector<std::pair<long long, long long>>& parts);
     // Chapters whose page list is to be asked for: those of every book at 0 or 2, and those at 3
     // without page rows, oldest queued first (book, chapter, address, version).
     static std::vector<DPartModel> queryPartsForDownloadingOrFailed();

@@ -13,8 +13,8 @@ public:
     static std::optional<platform::Value> getRecentReadHistoryWithBookID(long long bookId);
     // Saves the position now: inserts the book's row, or updates it when the book already has one,
     // in one transaction (never two rows for a book). False when the chapter id is not a number.
-    static bool insertReadHistoryWithBookID(long long bookId, const BookPart& andBookPart, long long andPageNumber);
+    [[nodiscard]] static bool insertReadHistoryWithBookID(long long bookId, const BookPart& andBookPart, long long andPageNumber);
     // Updates the book's rows (true also when it has none).
-    static bool updateReadHistoryWithBookID(long long bookId, const BookPart& andBookPart, long long andPageNumber);
-    static bool deleteReadHistoryByBookID(long long bookId);
+    [[nodiscard]] static bool updateReadHistoryWithBookID(long long bookId, const BookPart& andBookPart, long long andPageNumber);
+    [[nodiscard]] static bool deleteReadHistoryByBookID(long long bookId);
 };

@@ -13,6 +13,6 @@ public:
     static std::vector<platform::Value> getSearchHistoryList(int limit);
     static int listLengthForScreenHeight(double height);
     // Records a search now: renews the time of the word and kind, or adds them, in one transaction.
-    static bool insertSearchHistoryWithKeyword(const std::string& keyword, long long andKeytype);
-    static bool deleteSearchHistory();
+    [[nodiscard]] static bool insertSearchHistoryWithKeyword(const std::string& keyword, long long andKeytype);
+    [[nodiscard]] static bool deleteSearchHistory();
 };

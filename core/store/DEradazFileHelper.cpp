@@ -74,9 +74,11 @@ void DEradazFileHelper::startIfNeeded() {
     (void)platform::HomeFolder::root();  // settles the home folder when none was chosen
     if (startedGeneration_.load() == platform::HomeFolder::generation()) return;
     // The page root is marked when it exists; the first write creates it and the next start marks it.
-    platform::BackupExclusion::setExcluded(vComicsRootDirPath(), true);
+    // The backup mark only keeps downloads out of a device backup; nothing shown depends on it,
+    // and an unmarked folder is marked again at the next start.
+    (void)platform::BackupExclusion::setExcluded(vComicsRootDirPath(), true);
     for (const fs::path& folder : {stampsPath(), stampsStatusPath()}) {
-        platform::BackupExclusion::setExcluded(folder, true);
+        (void)platform::BackupExclusion::setExcluded(folder, true);
         if (!isFolder(folder)) {
             std::error_code ec;
             // A thing in the folder's place is kept aside, not removed.

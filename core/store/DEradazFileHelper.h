@@ -20,19 +20,19 @@ public:
 
     // Writes a page atomically (a temporary file renamed into place), creating the book and chapter
     // folders on the way. False when the page id is not decimal or the write fails.
-    bool writePage(const std::string& data, long long bookID, long long partID, const std::string& pageID);
+    [[nodiscard]] bool writePage(const std::string& data, long long bookID, long long partID, const std::string& pageID);
     // The page from the newer root, else from the older one; nothing when missing, empty or unreadable.
     std::optional<std::string> readPageByBookID(long long bookID, long long partID, const std::string& pageID);
     // Flushes the chapter's page files under the newer root, and its folders, to disk (pages are
     // written without a flush). True when every one was flushed, also when the chapter has none.
-    bool flushPartByBookID(long long bookID, long long partID);
+    [[nodiscard]] bool flushPartByBookID(long long bookID, long long partID);
     // Removes one page's file under both roots; true when either was removed.
-    bool removePageByBookID(long long bookID, long long partID, const std::string& pageID);
+    [[nodiscard]] bool removePageByBookID(long long bookID, long long partID, const std::string& pageID);
     // Removes the chapter's folder under both roots; true when either was removed.
-    bool removePartByBookID(long long bookID, long long partID);
+    [[nodiscard]] bool removePartByBookID(long long bookID, long long partID);
     // Removes one file or folder with everything in it, only inside the page roots and the sticker
     // folders; false when nothing was removed.
-    bool removeDir(const std::filesystem::path& path);
+    [[nodiscard]] bool removeDir(const std::filesystem::path& path);
     // The space used under both roots, as a size text.
     std::string getDownloadDirSpace();
     // The size of a folder itself plus that of every item in it; 0 for a missing path or a file.

@@ -15,5 +15,5 @@ public:
     static bool isDamage(const std::exception& error);
     // Moves the file and its "-wal", "-shm" and "-journal" files aside as "<name>.damaged-<time>…"
     // (its connections must be closed), with a log line giving SQLite's message. True when moved.
-    static bool keepAside(const std::filesystem::path& path, const std::string& sqliteMessage);
+    [[nodiscard]] static bool keepAside(const std::filesystem::path& path, const std::string& sqliteMessage);
 };

@@ -84,7 +84,10 @@ void GlobalUserInfo::setText(std::string& field, const char* key, std::optional<
         std::lock_guard lock(mutex_);
         field = text;
     }
-    platform::UserDefaults::standard().setObject(key, platform::Value(text));
+    // The load writes back what it read (a missing key as the empty text), so memory and the file
+    // agree whether or not this write is kept; a sign-in and a sign-out go through signIn and
+    // logout, which answer.
+    (void)platform::UserDefaults::standard().setObject(key, platform::Value(text));
 }
 
 std::string GlobalUserInfo::uid() const { return read(uid_); }
@@ -117,7 +120,8 @@ long long GlobalUserInfo::commentsCount() const {
 }
 
 void GlobalUserInfo::setCommentsCount(long long commentsCount) {
-    platform::UserDefaults::standard().setObject(kUserLogInfo_CommentsCount, platform::Value(commentsCount));
+    // Read back from the file each time (commentsCount): a count not kept is never shown as kept.
+    (void)platform::UserDefaults::standard().setObject(kUserLogInfo_CommentsCount, platform::Value(commentsCount));
 }
 
 bool GlobalUserInfo::signIn(const SignIn& user) {

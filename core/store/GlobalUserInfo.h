@@ -73,21 +73,21 @@ public:
     // Signs the user in: every field stored in one write of the settings store, then taken into
     // memory with isLogin YES. False when the store could not be written: nothing changes, the
     // user stays as stored (as the next start finds it).
-    bool signIn(const SignIn& user);
+    [[nodiscard]] bool signIn(const SignIn& user);
 
     // Forgets the signed-in user: empties every field in the store in one write (post count 0),
     // then in memory, and cancels every platform's authorisation in the sharing SDK. Sends nothing
     // to the server. False when the store could not be written: the user stays signed in, in
     // memory and in the store, with the authorisations untouched.
-    bool logout();
+    [[nodiscard]] bool logout();
     // The sign-out that asks the server: the signed-out user is written beside the store before
     // the server is asked, so that once it has signed the device out, keeping the sign-out needs
     // no room. Nothing when it can't be written (the server must then not be asked). One neither
     // committed nor discarded is kept by the next start (see PreparedSettingsChange).
-    std::unique_ptr<platform::PreparedSettingsChange> prepareLogout();
+    [[nodiscard]] std::unique_ptr<platform::PreparedSettingsChange> prepareLogout();
     // Puts the prepared sign-out in place, then forgets the user as logout() does. False when it
     // can't be put in place: the user stays signed in.
-    bool logout(platform::PreparedSettingsChange& prepared);
+    [[nodiscard]] bool logout(platform::PreparedSettingsChange& prepared);
 
     // Loads every text field from the store (writing back the empty text for missing keys) and
     // sets isLogin from uid.

@@ -31,9 +31,11 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& dbPath) : path_(dbPath
 
 void KeyValueStore::openLocked() {
     // A folder or a broken link in the file's place is kept aside: SQLite could open neither.
-    platform::StoredFile::makeRoom(path_);
+    // Neither is acted on here: what stays in the way makes the open below fail, and the store then
+    // fails every operation with a log line.
+    (void)platform::StoredFile::makeRoom(path_);
     // The file holds login tokens: owner-only before SQLite first writes to it.
-    platform::StoredFile::makeOwnerOnly(path_);
+    (void)platform::StoredFile::makeOwnerOnly(path_);
     try {
         // The wrapper closes the handle when the open fails.
         db_ = std::make_unique<SQLite::Database>(

@@ -35,14 +35,14 @@ public:
     bool isOpen() const;
     // "CREATE TABLE IF NOT EXISTS <name> ( id TEXT NOT NULL, json TEXT NOT NULL, createdTime TEXT
     // NOT NULL, PRIMARY KEY(id))".
-    bool createTableWithName(const std::string& tableName);
+    [[nodiscard]] bool createTableWithName(const std::string& tableName);
     // Inserts or replaces the row of the id with the bytes and the current time; a failing
     // statement runs once more. False when both failed.
-    bool putDataObject(const std::string& bytes, const std::string& objectId, const std::string& tableName);
+    [[nodiscard]] bool putDataObject(const std::string& bytes, const std::string& objectId, const std::string& tableName);
     // The row of the id, or nothing (missing row, invalid table name, failure).
     std::optional<DataItem> getDataItemById(const std::string& objectId, const std::string& tableName);
     std::optional<std::string> getDataObjectById(const std::string& objectId, const std::string& tableName);
-    bool deleteObjectById(const std::string& objectId, const std::string& tableName);
+    [[nodiscard]] bool deleteObjectById(const std::string& objectId, const std::string& tableName);
     // The first `headBytes` bytes of the row of each id, in the order of the ids (nothing for an id
     // without a row): what leads each value, without reading the values whole. All nothing on
     // failure.
@@ -54,7 +54,7 @@ public:
     std::vector<std::pair<std::string, std::string>> getObjectHeadsWithPrefix(const std::string& prefix,
                                                                               std::size_t headBytes,
                                                                               const std::string& tableName);
-    bool clearTable(const std::string& tableName);
+    [[nodiscard]] bool clearTable(const std::string& tableName);
     // Whether the table holds any row (false on failure or an invalid table name).
     bool hasAnyRow(const std::string& tableName);
 

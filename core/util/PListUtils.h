@@ -22,6 +22,6 @@ public:
 
     // Stores the value in the settings store and saves the store at once (null removes the key);
     // false when the store could not be written, and then the key keeps what it held.
-    static bool setValue(const platform::Value& value, const std::string& key);
+    [[nodiscard]] static bool setValue(const platform::Value& value, const std::string& key);
     static std::optional<platform::Value> valueForKey(const std::string& key);
 };

@@ -25,7 +25,7 @@ public:
     // Stores the boolean and flushes the store before returning; an empty key does nothing. False
     // when the store could not be written (a full disk): the key keeps what it held, and a screen
     // that showed the new value shows the stored one again.
-    static bool setUserDefaultsWithKey(const std::string& key, bool boolValue);
+    [[nodiscard]] static bool setUserDefaultsWithKey(const std::string& key, bool boolValue);
     static bool isLandscape();  // the negation of "isPortrait"
     static bool isRightHand();
     static bool isPrefetchDownload();

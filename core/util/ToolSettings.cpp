@@ -32,7 +32,8 @@ bool Tool::isSettingInitDone() {
     auto& defaults = UserDefaults::standard();
     auto stored = defaults.objectForKey(kUserDefaultsKey_isSettingInitDone);
     if (stored && stored->is_string() && stored->get<std::string>() == buildVersion) return true;
-    defaults.setObject(kUserDefaultsKey_isSettingInitDone, platform::Value(buildVersion));
+    // A mark not kept makes the next start write this version's defaults again, as this one does.
+    (void)defaults.setObject(kUserDefaultsKey_isSettingInitDone, platform::Value(buildVersion));
     defaults.synchronize();
     return false;
 }

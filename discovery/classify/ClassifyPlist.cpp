@@ -47,7 +47,9 @@ std::filesystem::path ClassifyPlist::path() {
     if (std::filesystem::exists(file, ec)) return file;
     auto resource = platform::Bundle::pathForResource("Classify", "plist");
     auto contents = resource ? platform::PropertyList::readFile(*resource) : std::nullopt;
-    platform::PropertyList::writeFile(file, contents && isSound(*contents) ? *contents : resourceContents());
+    // A copy not written (no room) leaves no file: read() then answers the shipped list, and
+    // every write tries again.
+    (void)platform::PropertyList::writeFile(file, contents && isSound(*contents) ? *contents : resourceContents());
     return file;
 }
 

@@ -27,13 +27,13 @@ public:
     // unknown name. Entries that are not texts are left out.
     static std::vector<std::string> getItemsWithSelectedName(const std::string& name);
     // Rewrites the "题材" list (`setClassifySubjectsItems:`).
-    static bool setClassifySubjectsItems(const std::vector<std::string>& names);
+    [[nodiscard]] static bool setClassifySubjectsItems(const std::vector<std::string>& names);
     // The saved choice; an empty dictionary when it is not one.
     static platform::Value selectedIndexDic();
     // Rewrites the saved choice (`setSelectedIndexDic`).
-    static bool setSelectedIndexDic(const platform::Value& selected);
+    [[nodiscard]] static bool setSelectedIndexDic(const platform::Value& selected);
 
 private:
     static platform::Value read();
-    static bool write(const platform::Value& contents);
+    [[nodiscard]] static bool write(const platform::Value& contents);
 };

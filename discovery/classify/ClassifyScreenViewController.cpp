@@ -205,7 +205,9 @@ void ClassifyScreenViewController::onFirstPage(const Value& info, const std::opt
     if (!info.is_object() || info.empty()) return;
     if (rows && !rows->empty()) {
         showList(*rows);
-        CacheManager::cacheObject(*rows, key);
+        // A copy of the answer shown; one that can't be kept leaves the earlier copy for a start
+        // before the next answer.
+        (void)CacheManager::cacheObject(*rows, key);
     } else {
         showNoData();
     }

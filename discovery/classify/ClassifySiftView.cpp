@@ -121,7 +121,9 @@ void ClassifySiftView::onSubjects(const Value& info, bool failed) {
             subjectesDic_[*name] = id;
             if (subjectId_ > 0 && id == subjectId_) setSubjectItemName(*name);
         }
-        ClassifyPlist::setClassifySubjectsItems(names);
+        // The chips are read back from the file: a list not kept shows the list stored, as the next
+        // opening does.
+        (void)ClassifyPlist::setClassifySubjectsItems(names);
         initViewWithData();
     }
     if (auto d = delegate()) d->classifyView(*this, std::to_string(subjectId_), subjectItemName_, !failed);
@@ -130,7 +132,9 @@ void ClassifySiftView::onSubjects(const Value& info, bool failed) {
 void ClassifySiftView::initViewWithData() {
     if (clearHistory_) {
         selectedDic_ = Value::object();
-        ClassifyPlist::setSelectedIndexDic(selectedDic_);
+        // The list is asked with the choice shown; a choice not kept only makes a later opening
+        // start from the choice stored.
+        (void)ClassifyPlist::setSelectedIndexDic(selectedDic_);
         row1Index_ = 0;
         const auto subjects = ClassifyPlist::getItemsWithSelectedName(ClassifyPlist::rowNames()[0]);
         auto found = subjectItemName_ ? std::find(subjects.begin(), subjects.end(), *subjectItemName_) : subjects.end();
@@ -272,14 +276,16 @@ void ClassifySiftView::addItem2ThirdRowIntit(bool initial) {
 
     if (initial) {
         if (firstInitSubjectData_) {
-            ClassifyPlist::setSelectedIndexDic(selectedDic_);
+            // As above: the list follows the choice shown; the stored one is for a later opening.
+            (void)ClassifyPlist::setSelectedIndexDic(selectedDic_);
             setSelectedParams();
             firstInitSubjectData_ = false;
         }
         if (clearHistory_) return;
         show();
     } else {
-        ClassifyPlist::setSelectedIndexDic(selectedDic_);
+        // As above: the list follows the choice shown; the stored one is for a later opening.
+        (void)ClassifyPlist::setSelectedIndexDic(selectedDic_);
         setSelectedParams();
         firstInitSubjectData_ = false;
     }
@@ -368,7 +374,8 @@ void ClassifySiftView::deleteItemFormThirdRow(int row) {
         }
     }
     selectedDic_.erase(key);
-    ClassifyPlist::setSelectedIndexDic(selectedDic_);
+    // As above: the list follows the choice shown; the stored one is for a later opening.
+    (void)ClassifyPlist::setSelectedIndexDic(selectedDic_);
     setSelectedParams();
     refreshContentViewFrame(0.1);
 }

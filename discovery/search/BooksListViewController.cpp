@@ -183,10 +183,12 @@ void BooksListViewController::onFirstPage(const Value& info, const std::optional
     if (untouched) refreshData(rows.value_or(Value()));
     if (prePage_ == kModeSpecial) {
         const std::string key = cacheKeyForSpecial(specialId_);
+        // A copy of the answer shown above; one that can't be kept leaves the earlier copy for a
+        // start before the next answer.
         if (rows && !rows->empty()) {
-            CacheManager::cacheObject(*rows, key);
+            (void)CacheManager::cacheObject(*rows, key);
         } else {
-            CacheManager::deleteObjectForKey(key);
+            (void)CacheManager::deleteObjectForKey(key);
         }
     }
 }

@@ -366,7 +366,9 @@ bool VSearchVC::textFieldShouldReturn(ui::TextField& field) {
 
 void VSearchVC::searchWithKeyword(const std::string& keyword) {
     platform::AnalyticsSDK::event("search", std::map<std::string, std::string>{{"title", keyword.empty() ? "unknown" : keyword}});
-    DBOperator_search_history::insertSearchHistoryWithKeyword(keyword, kKeyType);
+    // The search runs either way; the history list is read from the table, so a keyword not kept
+    // is simply not listed.
+    (void)DBOperator_search_history::insertSearchHistoryWithKeyword(keyword, kKeyType);
     if (tableView) CLMsgBox::sharedInstance().showHUDLoading(tableView);
 
     std::weak_ptr<VSearchVC> weak = self();

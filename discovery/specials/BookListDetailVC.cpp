@@ -176,7 +176,9 @@ void BookListDetailVC::collect(const std::shared_ptr<SpecialComicModel>& comic, 
             // may have been stored while the request was out.
             fromServer->bigbook_id = id;
             BigBook merged = ComicDetailNetworkHelper::mergedWithStoredRow(*fromServer, id);
-            DBOperator_bigbook_info::tryUpdateBigBookInfo(merged);
+            // A row not kept makes the collect or cancel below answer false or act on the row
+            // stored; its message says which.
+            (void)DBOperator_bigbook_info::tryUpdateBigBookInfo(merged);
             self->finish(merged, comic, collectIt);
         });
 }

@@ -124,8 +124,11 @@ void StampPackDownload::finish(const std::string& error) {
         platform::NotificationCenter::defaultCenter().post(kFinishedNotification);
     } else {
         // Nothing half-made stays: the folder goes, and with it any record of an earlier download.
-        removeInsideStamps(paths_.folder);
-        TarnStampDownloadStatusTool::sharedStampDownloadStatus().removeDownloadStatusRecordByIconUrl(item_.icon);
+        // The completion shows the failure either way. What can't be removed is found at the next
+        // start: a record without its folder offers the pack for download again, and a folder no
+        // record names is removed.
+        (void)removeInsideStamps(paths_.folder);
+        (void)TarnStampDownloadStatusTool::sharedStampDownloadStatus().removeDownloadStatusRecordByIconUrl(item_.icon);
     }
     if (auto completion = std::move(completion_)) completion(error);
 }
@@ -134,7 +137,10 @@ bool StampPackDownload::deletePack(const TarnStampDownloadItem& item) {
     auto paths = packPathsFor(item);
     if (!paths || running(item.icon)) return false;
     if (!removeInsideStamps(paths->folder)) return false;
-    TarnStampDownloadStatusTool::sharedStampDownloadStatus().removeDownloadStatusRecordByIconUrl(item.icon);
+    // The files are gone, which frees the room. A records file that can't be rewritten (no room)
+    // still drops the record from memory, so the row shows the pack gone as it is; the next start
+    // removes a record whose folder is gone (tidyStampPacksAtStartUp).
+    (void)TarnStampDownloadStatusTool::sharedStampDownloadStatus().removeDownloadStatusRecordByIconUrl(item.icon);
     platform::NotificationCenter::defaultCenter().post(kFinishedNotification);
     return true;
 }

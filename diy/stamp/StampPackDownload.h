@@ -33,7 +33,7 @@ public:
     static std::shared_ptr<StampPackDownload> running(const std::string& iconUrl);
     // Removes the pack's folder and its record and posts the notification; false when the pack
     // has no place on disk or a download of it runs.
-    static bool deletePack(const TarnStampDownloadItem& item);
+    [[nodiscard]] static bool deletePack(const TarnStampDownloadItem& item);
 
     const TarnStampDownloadItem& item() const { return item_; }
     // Progress of the archive, 0 to 1, only while its length is known; the latest one given.

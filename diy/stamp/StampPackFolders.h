@@ -28,9 +28,9 @@ std::optional<PackPaths> packPathsFor(const TarnStampDownloadItem& item);
 // True when the path lies strictly inside Library/stamps (links resolved).
 bool isInsideStamps(const std::filesystem::path& path);
 // Makes a folder inside Library/stamps; false when it would be outside or can't be made.
-bool makeFolderInsideStamps(const std::filesystem::path& folder);
+[[nodiscard]] bool makeFolderInsideStamps(const std::filesystem::path& folder);
 // Removes a file or folder inside Library/stamps with everything in it; false when outside.
-bool removeInsideStamps(const std::filesystem::path& path);
+[[nodiscard]] bool removeInsideStamps(const std::filesystem::path& path);
 
 // The icons of the downloaded packs: Library/stamps/*/Icon/*.png, at that depth only, in name order.
 std::vector<std::filesystem::path> downloadedPackIcons();

@@ -56,7 +56,9 @@ void tidyStampPacksAtStartUp() {
         }
         gone.push_back(record->iconUrl);
     }
-    for (const auto& iconUrl : gone) records.removeDownloadStatusRecordByIconUrl(iconUrl);
+    // A record not removed (no room) is found without its folder again at the next start; the
+    // list offers the pack for download either way.
+    for (const auto& iconUrl : gone) (void)records.removeDownloadStatusRecordByIconUrl(iconUrl);
     std::error_code ec;
     std::vector<fs::path> unrecorded;
     std::vector<std::string> setAside;
@@ -77,7 +79,8 @@ void tidyStampPacksAtStartUp() {
                             TarnStampDownloadStatusTool::recordFilePath().string() + ")");
         unrecorded.clear();
     }
-    for (const auto& path : unrecorded) removeInsideStamps(path);
+    // Nothing lists an unrecorded folder; one not removed is tried again at the next start.
+    for (const auto& path : unrecorded) (void)removeInsideStamps(path);
     // A download of a recorded pack again, killed halfway, leaves the part files of its icon and
     // archive in the pack's folder.
     std::vector<fs::path> parts;
@@ -87,7 +90,8 @@ void tidyStampPacksAtStartUp() {
             if (name.ends_with(".part") || name.ends_with(".part.info")) parts.push_back(entry.path());
         }
     }
-    for (const auto& path : parts) removeInsideStamps(path);
+    // Leftovers no pack reads; one not removed is tried again at the next start.
+    for (const auto& path : parts) (void)removeInsideStamps(path);
 }
 
 }  // namespace stamp

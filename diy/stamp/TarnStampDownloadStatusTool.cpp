@@ -47,7 +47,10 @@ void TarnStampDownloadStatusTool::loadIfNeeded() {
     // to a fresh one: a later change rewrites the whole file and would lose them.
     if (skipped > 0 && platform::DamagedFile::keepAside(path, std::to_string(skipped) + " record(s) don't read; the " +
                                                                  std::to_string(items_.size()) + " that do are kept"))
-        write();
+        // The records that read serve this run from memory, and every change writes them all. A
+        // fresh file not written (no room) leaves the next start none, and while the damaged copy
+        // lies aside it keeps every folder no record names (mayMissRecords): nothing is lost.
+        (void)write();
 }
 
 bool TarnStampDownloadStatusTool::write() const {

@@ -18,9 +18,9 @@ public:
     static TarnStampDownloadStatusTool& sharedStampDownloadStatus();
 
     // Stores the record, in place of one with the same `iconUrl`; false when the file can't be written.
-    bool saveDownloadStatusRecord(const TarnStampDownloadStatusItem& record);
+    [[nodiscard]] bool saveDownloadStatusRecord(const TarnStampDownloadStatusItem& record);
     // Removes the record of that icon address; false when there was none or the file can't be written.
-    bool removeDownloadStatusRecordByIconUrl(const std::string& iconUrl);
+    [[nodiscard]] bool removeDownloadStatusRecordByIconUrl(const std::string& iconUrl);
     bool isDownloadedByIconUrl(const std::string& iconUrl);
     // The title of the pack whose icon file is at that path, or nothing.
     std::optional<std::string> topicWithIconPath(const std::string& iconPath);
@@ -39,7 +39,7 @@ public:
 private:
     TarnStampDownloadStatusTool() = default;
     void loadIfNeeded();
-    bool write() const;
+    [[nodiscard]] bool write() const;
 
     std::vector<std::shared_ptr<TarnStampDownloadStatusItem>> items_;
     unsigned loadedGeneration_ = 0;

@@ -68,7 +68,9 @@ void TarnStampDownloadView::loadRemoteStampList() {
         }
         if (!packs || packs->empty()) return;  // the list keeps what it shows
         list->dataList_ = *packs;
-        CacheManager::cacheObject(archiveModels(*packs), kCacheKey);
+        // A copy of the answer shown; one that can't be kept leaves the earlier copy for a start
+        // before the next answer.
+        (void)CacheManager::cacheObject(archiveModels(*packs), kCacheKey);
         if (auto table = list->tableView()) table->reloadData();
     });
 }

@@ -99,6 +99,7 @@ void TarnStampDownloadViewCell::download() {
 
 void TarnStampDownloadViewCell::deletePack() {
     if (!item_) return;
-    stamp::StampPackDownload::deletePack(*item_);
+    // The row shows what the records hold either way: a pack not deleted stays downloaded.
+    (void)stamp::StampPackDownload::deletePack(*item_);
     showState();
 }

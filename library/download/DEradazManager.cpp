@@ -379,8 +379,10 @@ void DEradazManager::urlsSucceeded(const std::shared_ptr<DUrlsTask>& task) {
     const auto* listed = task->outputValue<std::vector<DPageModel>>(DUrlsTask::kOutputPages);
     const std::vector<DPageModel> pages = listed ? *listed : std::vector<DPageModel>();
     const bool stored = DBOperator_part_download_table::onUrlsSuccessByBookID(task->bookID, task->partID, pages);
-    DBOperator_part_download_table::tryUpdatePartPageCountByBookID(task->bookID, task->partID,
-                                                                  static_cast<long long>(pages.size()));
+    // Stored lists already hold this count (written with their page rows, in one transaction); for a
+    // list that failed the chapter shows failed whatever its count says.
+    (void)DBOperator_part_download_table::tryUpdatePartPageCountByBookID(task->bookID, task->partID,
+                                                                        static_cast<long long>(pages.size()));
     if (!stored) {
         // A list whose page rows could not be stored (a full disk) fails as a list request does,
         // so that the chapter shows failed and is asked again (a chapter deleted meanwhile has no
@@ -631,13 +633,15 @@ void DEradazManager::recover() {
             std::lock_guard lock(mutex_);
             if (hasTaskForPage(page.bookID, page.partID, page.pageID)) continue;
         }
-        DBOperator_page_download_table::resetPageByBookID(page.bookID, page.partID, page.pageID);
+        // A page not sent back (no room) is found damaged again by the next start's check.
+        (void)DBOperator_page_download_table::resetPageByBookID(page.bookID, page.partID, page.pageID);
     }
     std::vector<std::pair<long long, long long>> flushed;
     for (const auto& part : unflushedParts) {
         if (files.flushPartByBookID(part.first, part.second)) flushed.push_back(part);
     }
-    DBOperator_part_download_table::markPagesFlushed(flushed);
+    // A mark not kept only makes the next start flush those chapters again.
+    (void)DBOperator_part_download_table::markPagesFlushed(flushed);
 
     std::vector<std::shared_ptr<DUrlsTask>> lists;
     for (const auto& part : DBOperator_part_download_table::queryPartsForDownloadingOrFailed()) {

@@ -100,10 +100,10 @@ public:
     // Removes the chapter's rows, with the book row when it was the book's last chapter, then
     // cancels its tasks and removes its files (and the book's folder with its last chapter). False,
     // with nothing changed, when the rows could not be deleted.
-    bool deleteTasksByBookID(long long bookId, long long partID);
+    [[nodiscard]] bool deleteTasksByBookID(long long bookId, long long partID);
     // The same for several chapters (book, chapter) at once: their rows go in one transaction, so
     // either every one is deleted or, when false, none is.
-    bool deleteChapters(const std::vector<std::pair<long long, long long>>& chapters);
+    [[nodiscard]] bool deleteChapters(const std::vector<std::pair<long long, long long>>& chapters);
 
     // ---- control of one book: every chapter not finished, oldest queued first ----
     void pauseUrlsTaskForOneBook(long long bookId);

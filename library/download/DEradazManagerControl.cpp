@@ -83,7 +83,10 @@ void DEradazManager::pauseUrls(long long bookId, long long partId) {
             std::lock_guard lock(mutex_);
             dropUrlTasks(bookId, partId);
         }
-        DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::PausedBeforeList);
+        // The screens store the state they show before they pause (a row takes a new state only
+        // once it is stored); this is the engine's own copy, and one not kept leaves the row as
+        // the screen stored it.
+        (void)DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::PausedBeforeList);
     });
     tryExecuteUrlsTask();
 }
@@ -99,7 +102,8 @@ void DEradazManager::pausePages(long long bookId, long long partId) {
             std::lock_guard lock(mutex_);
             dropPageTasks(bookId, partId);
         }
-        DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::Paused);
+        // As in pauseUrls: the screen stored the state it shows first.
+        (void)DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::Paused);
     });
     tryExecuteTask();
 }
@@ -181,15 +185,17 @@ bool DEradazManager::deleteChapters(const std::vector<std::pair<long long, long 
         if (!deleted) return;
         auto& files = DEradazFileHelper::getInstance();
         std::set<long long> books;
+        // The rows are gone, so no list names these files any more: a file that can't be removed
+        // only holds its room, and the next deletion of the chapter or book removes it.
         for (const auto& [bookId, partID] : chapters) {
-            files.removePartByBookID(bookId, partID);
+            (void)files.removePartByBookID(bookId, partID);
             books.insert(bookId);
         }
         // A book whose last chapter went: whatever is left in its folders belongs to no chapter.
         for (long long bookId : books) {
             if (!DBOperator_part_download_table::queryDownloadPartsByBookID(bookId).empty()) continue;
-            files.removeDir(files.vComicsRootDirPath() / std::to_string(bookId));
-            files.removeDir(files.comicsRootDirPath() / std::to_string(bookId));
+            (void)files.removeDir(files.vComicsRootDirPath() / std::to_string(bookId));
+            (void)files.removeDir(files.comicsRootDirPath() / std::to_string(bookId));
         }
     });
     // A deletion that was not stored leaves the chapters as they were: those that were coming go on
@@ -233,16 +239,19 @@ void DEradazManager::pauseAllDownloadTask() {
                 std::lock_guard lock(mutex_);
                 dropUrlTasks(part.bookID, part.partID);
             }
-            DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
-                                                                    PartDownloadStatus::PausedBeforeList);
+            // Not acted on: a row not kept stays queued while its task is dropped; the next start
+            // (or the next 全部开始) runs it again.
+            (void)DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
+                                                                          PartDownloadStatus::PausedBeforeList);
         }
         for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(PartDownloadStatus::Downloading)) {
             {
                 std::lock_guard lock(mutex_);
                 dropPageTasks(part.bookID, part.partID);
             }
-            DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
-                                                                    PartDownloadStatus::Paused);
+            // As above.
+            (void)DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
+                                                                          PartDownloadStatus::Paused);
         }
     });
     tryExecuteUrlsTask();
@@ -279,7 +288,8 @@ void DEradazManager::onReachabilityChanged(const platform::Notification&) {
             });
         }
     }
-    defaults.setObject(kUserDefaultsKey_LastNetworkStatus, platform::Value(std::to_string(status)));
+    // Only spares a second mobile-data alert for the same change; one not kept may show it again.
+    (void)defaults.setObject(kUserDefaultsKey_LastNetworkStatus, platform::Value(std::to_string(status)));
     defaults.synchronize();
 }
 

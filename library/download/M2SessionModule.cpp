@@ -362,9 +362,11 @@ void M2SessionModule::dealWithBackgroundSessionSucceedWithoutNotificationForTask
     if (type == "DUrlsTask") {
         std::optional<std::vector<DPageModel>> pages;
         if (succeeded(*transfer)) pages = getPagesFromData(result, *bookId, *partId);
-        if (pages) DBOperator_part_download_table::onUrlsSuccessByBookID(*bookId, *partId, *pages);
-        DBOperator_part_download_table::tryUpdatePartPageCountByBookID(*bookId, *partId,
-                                                                      pages ? static_cast<long long>(pages->size()) : 0);
+        // A result found at start, before any screen: a list not kept leaves the chapter as it was
+        // stored, which asks for its list again when it runs; a stored list already holds its count.
+        if (pages) (void)DBOperator_part_download_table::onUrlsSuccessByBookID(*bookId, *partId, *pages);
+        (void)DBOperator_part_download_table::tryUpdatePartPageCountByBookID(
+            *bookId, *partId, pages ? static_cast<long long>(pages->size()) : 0);
         return;
     }
     if (type == "DPageTask") {
@@ -386,7 +388,8 @@ void M2SessionModule::dealWithBackgroundSessionSucceedWithoutNotificationForTask
         const bool written = picture && DEradazFileHelper::getInstance().writePage(result, *bookId, *partId, pageId);
         bool isPartFinish = false;
         bool isPartFail = false;
-        DBOperator_page_download_table::pageEndByBookID(
+        // An end not kept leaves the page pending, and the chapter fetches it again when it runs.
+        (void)DBOperator_page_download_table::pageEndByBookID(
             *bookId, *partId, pageId, written ? PageDownloadStatus::Stored : PageDownloadStatus::Failed, isPartFinish,
             isPartFail, written ? result.size() : 0, written ? DEradazFileHelper::crc32Of(result) : 0);
     }

@@ -297,7 +297,8 @@ void VDetailDownloadVC::alertViewClickedButtonAtIndex(ui::AlertView& alert, int 
 }
 
 void VDetailDownloadVC::download() {
-    DBOperator_bigbook_info::updateBigBookLastName(updatePartName, bigBookId);
+    // Only the latest chapter's name under the shelf's row; one not kept leaves the name stored.
+    (void)DBOperator_bigbook_info::updateBigBookLastName(updatePartName, bigBookId);
     const bool everyChapterCounted = selectedCount_ == static_cast<long long>(dataArray_.size());
 
     std::vector<std::shared_ptr<BookPart>> picks = selectedPartsArray_;

@@ -364,6 +364,14 @@ void VDownloadViewController::selectAll() {
     copyMarks();
 }
 
+std::vector<DBookModel> VDownloadViewController::storedWithState(const std::vector<DBookModel>& books, int state) {
+    std::vector<DBookModel> stored;
+    for (const auto& book : books) {
+        if (DBOperator_book_info::tryUpdateBookStatusForDownloaded(book.bookID, state)) stored.push_back(book);
+    }
+    return stored;
+}
+
 void VDownloadViewController::pauseDownloads() {
     std::vector<DBookModel> marked;
     for (const auto& row : downloadDataArr_) {
@@ -373,12 +381,13 @@ void VDownloadViewController::pauseDownloads() {
         CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要暂停下载的漫画", 1, view());
         return;
     }
-    for (const auto& book : marked) DBOperator_book_info::tryUpdateBookStatusForDownloaded(book.bookID, kStatePaused);
+    // As for one row: a comic whose state could not be stored (a full disk) keeps its downloads.
+    const std::vector<DBookModel> stored = storedWithState(marked, kStatePaused);
     std::weak_ptr<VDownloadViewController> weak = self();
-    platform::GlobalQueue::async([weak, marked] {
+    platform::GlobalQueue::async([weak, stored] {
         auto s = weak.lock();
         if (!s) return;
-        for (const auto& book : marked) s->pauseSingleBook(book);
+        for (const auto& book : stored) s->pauseSingleBook(book);
     });
     if (operationFinishBlock) operationFinishBlock();
 }
@@ -392,12 +401,12 @@ void VDownloadViewController::startDownloads() {
         CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要开始下载的漫画", 1, view());
         return;
     }
-    for (const auto& book : marked) DBOperator_book_info::tryUpdateBookStatusForDownloaded(book.bookID, kStateRunning);
+    const std::vector<DBookModel> stored = storedWithState(marked, kStateRunning);
     std::weak_ptr<VDownloadViewController> weak = self();
-    platform::GlobalQueue::async([weak, marked] {
+    platform::GlobalQueue::async([weak, stored] {
         auto s = weak.lock();
         if (!s) return;
-        for (const auto& book : marked) s->startSingleBook(book);
+        for (const auto& book : stored) s->startSingleBook(book);
     });
     if (operationFinishBlock) operationFinishBlock();
 }

@@ -86,6 +86,8 @@ public:
                                      platform::ui::IndexPath) override;
 
 private:
+    // Stores the run state of each comic; the ones whose state was stored.
+    static std::vector<DBookModel> storedWithState(const std::vector<DBookModel>& books, int state);
     std::shared_ptr<VDownloadViewController> self();
     void buildOperationBar();
     void copyMarks();

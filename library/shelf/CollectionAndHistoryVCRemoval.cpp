@@ -85,9 +85,11 @@ void CollectionAndHistoryVC::showRemovalFailed() {
 }
 
 void CollectionAndHistoryVC::deleteAllInformationOfBook(long long readBookId) {
-    DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(deleteBigBookId);
-    DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(deleteBigBookId);
-    DBOperator_read_history::deleteReadHistoryByBookID(readBookId);
+    // The comic left both lists when its flags were cleared above, and these rows are read only
+    // through those lists: a row left over shows nowhere.
+    (void)DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(deleteBigBookId);
+    (void)DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(deleteBigBookId);
+    (void)DBOperator_read_history::deleteReadHistoryByBookID(readBookId);
 }
 
 void CollectionAndHistoryVC::collectBookPostDeleteWithBookid(long long bookId) {

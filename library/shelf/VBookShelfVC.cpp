@@ -244,7 +244,8 @@ void VBookShelfVC::rightButtonTapped(ui::Control& sender) {
 
 void VBookShelfVC::leftButtonTapped(ui::Control&) {
     if (!isEditMode) {
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, !Tool::isBookShelfModeCover());
+        // The shelf is drawn again from the stored mode: a mode not kept shows as before.
+        (void)Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, !Tool::isBookShelfModeCover());
         historyOrCollectVC->tableViewReload();
         return;
     }
@@ -289,7 +290,8 @@ void VBookShelfVC::bookShelfNeedExitEditModeForCollectionAndHistoryVC(Collection
 
 void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::string& bigBookId) {
     PushHelper::push2DetailVCWithNav(navigationController(), platform::Value(bigBookId));
-    DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(0, leadingInteger(bigBookId));
+    // The shelf is drawn from the row: a count not cleared keeps its mark, as stored.
+    (void)DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(0, leadingInteger(bigBookId));
 }
 
 void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::string& bigBookId, const std::string& bookName,
@@ -303,7 +305,8 @@ void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::st
         return;
     }
     continueReadBigBookID(bigBookId, bookName, updatePartName);
-    DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(0, id);
+    // The shelf is drawn from the row: a count not cleared keeps its mark, as stored.
+    (void)DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(0, id);
 }
 
 void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::shared_ptr<AdvertiseItem>& item) {

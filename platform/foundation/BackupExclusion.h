@@ -10,7 +10,7 @@ class BackupExclusion {
 public:
     // Sets or clears the mark of an existing file or folder inside the home folder. False when the
     // item does not exist, lies outside the home folder or the list cannot be written.
-    static bool setExcluded(const std::filesystem::path& path, bool excluded);
+    [[nodiscard]] static bool setExcluded(const std::filesystem::path& path, bool excluded);
     // True when the item carries the mark.
     static bool isExcluded(const std::filesystem::path& path);
     // The file that holds the list.

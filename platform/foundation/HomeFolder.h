@@ -32,19 +32,19 @@ enum class WriteDurability {
 // the target, so a reader sees the old or the new file, never half of one. On failure the
 // temporary file is removed and the target is left as it was. The temporary file is
 // "<name>.tmp<pid>-<n>".
-bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
+[[nodiscard]] bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
                          WriteDurability durability = WriteDurability::Flushed);
 // Writes a file atomically, as writeFileAtomically does, unless it already holds exactly `bytes`:
 // then nothing is written, so that a start on a full disk keeps what it already has. False only
 // when a write was needed and failed (said, naming the file).
-bool writeFileIfDifferent(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
+[[nodiscard]] bool writeFileIfDifferent(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
                           WriteDurability durability = WriteDurability::Flushed);
 // What became of a write of a new file.
 enum class NewFileWrite { Written, Exists, Failed };
 // Writes a new file atomically, as writeFileAtomically does, except that a file already at `path`
 // is never replaced, whoever wrote it and however late: the temporary file takes the name only
 // where there is none (Exists, and nothing left behind, otherwise).
-NewFileWrite writeNewFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
+[[nodiscard]] NewFileWrite writeNewFileAtomically(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
                                     WriteDurability durability = WriteDurability::Flushed);
 // Test switch: while on, every file write of writeFileAtomically fails with ENOSPC (disk full).
 void setDiskFullForTesting(bool diskFull);

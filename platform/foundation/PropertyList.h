@@ -23,7 +23,7 @@ public:
     static std::shared_ptr<const Value> readFileShared(const std::filesystem::path& path);
     static std::optional<Value> parse(const std::string& bytes);
     // Writes XML atomically; owner-only when asked.
-    static bool writeFile(const std::filesystem::path& path, const Value& value, bool ownerOnly = true);
+    [[nodiscard]] static bool writeFile(const std::filesystem::path& path, const Value& value, bool ownerOnly = true);
     static std::string toXML(const Value& value);
 };
 

@@ -27,15 +27,15 @@ public:
     // Writes the file atomically when it holds at most `maxBytes`, the bound its reader takes; a
     // larger one is not written (said, and false), so that the store never leaves a file its next
     // start would pass over as damaged.
-    static bool write(const std::filesystem::path& path, const std::string& bytes, std::size_t maxBytes);
+    [[nodiscard]] static bool write(const std::filesystem::path& path, const std::string& bytes, std::size_t maxBytes);
     // Makes room for a store that opens or writes its file itself (SQLite, a file renamed into
     // place): a thing at `path` that is not a readable file is passed over. False when it stays.
     // A link in the file's place that leads out of the home folder is passed over too: such a
     // store would write, cut or change the mode of a file elsewhere through it.
-    static bool makeRoom(const std::filesystem::path& path);
+    [[nodiscard]] static bool makeRoom(const std::filesystem::path& path);
     // Makes the file owner-only, creating it empty when it is not there (for a store that then
     // opens it itself); never through a link. False when it can't.
-    static bool makeOwnerOnly(const std::filesystem::path& path);
+    [[nodiscard]] static bool makeOwnerOnly(const std::filesystem::path& path);
     // The file's bytes don't decode as what the store keeps: says so and keeps the file aside.
     static void passOver(const std::filesystem::path& path, const std::string& why);
     // One part of the file does not read (`where` such as "record 3" or "line 7"): says so; the
@@ -53,7 +53,7 @@ public:
     // larger than kMaxDictionaryBytes is passed over.
     static Value readDictionary(const std::filesystem::path& path);
     // Writes the dictionary as a property list within kMaxDictionaryBytes (see write).
-    static bool writeDictionary(const std::filesystem::path& path, const Value& dictionary);
+    [[nodiscard]] static bool writeDictionary(const std::filesystem::path& path, const Value& dictionary);
 
     // Why the thing at `path` can't be read as a file, or nothing when it can (or is not there).
     static std::optional<std::string> whyUnreadable(const std::filesystem::path& path);

@@ -48,16 +48,16 @@ public:
     std::optional<Value> objectForKey(const std::string& key);
     // Each change is written at once; false when the file could not be written (the failure is
     // logged, naming the file and the cause), and then the store holds what it held before.
-    bool setObject(const std::string& key, const Value& value);
-    bool removeObject(const std::string& key);
+    [[nodiscard]] bool setObject(const std::string& key, const Value& value);
+    [[nodiscard]] bool removeObject(const std::string& key);
     // Several keys changed in one write (a null value removes its key): all of them or none.
-    bool setObjects(const Value& changes);
+    [[nodiscard]] bool setObjects(const Value& changes);
 
     // Tolerant readings: a boolean of a number or text ("1", "YES", "true"), 0/empty otherwise.
     bool boolForKey(const std::string& key);
     long long integerForKey(const std::string& key);
     std::optional<std::string> stringForKey(const std::string& key);
-    bool setBool(const std::string& key, bool value) { return setObject(key, Value(value)); }
+    [[nodiscard]] bool setBool(const std::string& key, bool value) { return setObject(key, Value(value)); }
 
     // A change made ready before something outside the device is asked to act on it (see
     // PreparedSettingsChange): nothing when it can't be written (said), or while another change

@@ -64,8 +64,8 @@ public:
     // The text written for an entry.
     static std::string entryText(const Entry& entry);
     // Writes the entry (address and response address without their token). False on failure.
-    bool write(const Entry& entry) const;
-    bool writeBody(std::uint64_t identifier, const std::string& body) const;
+    [[nodiscard]] bool write(const Entry& entry) const;
+    [[nodiscard]] bool writeBody(std::uint64_t identifier, const std::string& body) const;
     std::filesystem::path bodyPath(std::uint64_t identifier) const;
     std::filesystem::path entryPath(std::uint64_t identifier, bool finished) const;
     bool hasBody(std::uint64_t identifier) const;

@@ -153,7 +153,9 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
                 if (task.state_ == Task::State::Completed && !task.kept_) return;
                 entry = entryOf(task);
             }
-            journal.write(*entry);
+            // The journal only carries the transfer across a restart; this run goes on from memory,
+            // and an entry not written (logged) leaves the earlier one, as a kill would.
+            (void)journal.write(*entry);
         });
     }
 
@@ -184,7 +186,9 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
             task.journaled_ = true;
             entry = entryOf(task);
         }
-        journal.write(entry);
+        // This run delivers from memory; an entry not written (logged) leaves the transfer to the
+        // next start as unfinished, which it answers as interrupted, as after a kill.
+        (void)journal.write(entry);
         std::lock_guard lock(mutex);
         if (tasks.count(id)) queueDelivery(id);
     }
@@ -398,7 +402,9 @@ struct BackgroundSessionCore : std::enable_shared_from_this<BackgroundSessionCor
                 task->error_ = entry.error;
             } else {
                 task->error_ = HttpError::make(HttpErrorKind::Other, kInterrupted);
-                journal.write(entryOf(*task));
+                // Delivered as interrupted now either way; an entry not written is found unfinished
+                // and answered the same at the next start.
+                (void)journal.write(entryOf(*task));
             }
             nextIdentifier = std::max(nextIdentifier, entry.identifier + 1);
             tasks.emplace(entry.identifier, task);

@@ -157,7 +157,9 @@ struct PartFile {
                 Log::line("FileDownload: " + PartRecord::pathFor(path).string() +
                           " is a folder; kept, and this download can't be resumed");
             } else if (record) {
-                writeFileAtomically(PartRecord::pathFor(path), record->text());
+                // This download goes on either way; a record not written (said by the write) only
+                // makes a later resume of it start again from the first byte.
+                (void)writeFileAtomically(PartRecord::pathFor(path), record->text());
             }
         }
         file.reset(std::fopen(path.c_str(), offset > 0 ? "ab" : "wb"));

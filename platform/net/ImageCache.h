@@ -48,7 +48,7 @@ public:
     // The stored bytes (and the file counts as used now), or none.
     std::optional<std::string> dataFromDisk(const std::string& url);
     // Writes the bytes atomically, then trims the folder to its limit; false when nothing was written.
-    bool storeOnDisk(const std::string& url, const std::string& bytes);
+    [[nodiscard]] bool storeOnDisk(const std::string& url, const std::string& bytes);
     bool isOnDisk(const std::string& url) const;
     void removeFromDisk(const std::string& url);
     void clearDisk();

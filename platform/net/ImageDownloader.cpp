@@ -122,7 +122,9 @@ struct DownloaderState : std::enable_shared_from_this<DownloaderState> {
         io.async([weak, store, decode, url, load, body] {
             auto r = ImageCodec::decode(body, decode);
             Decoded result{r.image, r.error};
-            if (r.ok()) store->storeOnDisk(url, body);
+            // The picture is shown from the decoded bytes; a copy the disk can't take only makes the
+            // next showing download it again.
+            if (r.ok()) (void)store->storeOnDisk(url, body);
             MainLoop::instance().post([weak, url, load, result] {
                 if (auto self = weak.lock()) self->finish(url, load, result.image, result.error);
             });

@@ -23,7 +23,7 @@ public:
     void setObject(const Value& value, const std::string& key);
     void removeObjectForKey(const std::string& key);
     // Writes the file; true when the file holds every value.
-    bool synchronize();
+    [[nodiscard]] bool synchronize();
 
     // The file of a group's defaults (under Shared/AppGroup/<group>/Library/Preferences in the home
     // folder), or nothing for a name that is not a group identifier.

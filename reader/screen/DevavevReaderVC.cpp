@@ -67,7 +67,9 @@ void DevavevReaderVC::viewDidLoad() {
     bookPartList = bookInfo->bookPartList;
     setupInfo->setZoomScale(1.0);
     if (setupInfo->isBarComic) {
-        setupInfo->setIsPortrait(true);
+        // A strip comic is read portrait from memory whatever this answers; a setting not kept leaves
+        // the orientation stored for the other comics.
+        (void)setupInfo->setIsPortrait(true);
         setupInfo->setPortraintShowType(1);
     } else {
         setupInfo->setPortraintShowType(0);

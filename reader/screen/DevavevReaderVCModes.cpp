@@ -103,7 +103,8 @@ void DevavevReaderVC::handModeButtonClick() {
 void DevavevReaderVC::landscapeButtonClick() {
     if (!setupInfo || !setupInfo->isPortrait()) return;
     if (!setupInfo->setIsPortrait(false)) {
-        setupInfo->setIsPortrait(true);
+        // Memory back to what the store holds; writing the value held writes nothing.
+        (void)setupInfo->setIsPortrait(true);
         return;
     }
     changeToLandscapeLayout();
@@ -112,7 +113,8 @@ void DevavevReaderVC::landscapeButtonClick() {
 void DevavevReaderVC::portraintButtonClick() {
     if (!setupInfo || setupInfo->isPortrait()) return;
     if (!setupInfo->setIsPortrait(true)) {
-        setupInfo->setIsPortrait(false);
+        // Memory back to what the store holds; writing the value held writes nothing.
+        (void)setupInfo->setIsPortrait(false);
         return;
     }
     changeToPortraintLayout();
@@ -158,7 +160,8 @@ void DevavevReaderVC::changeToPortraintNormalType() {
 void DevavevReaderVC::changeToRightHandMode() {
     if (!setupInfo || !portraintReader) return;
     if (!setupInfo->setIsRightHand(true)) {
-        setupInfo->setIsRightHand(false);
+        // Memory back to what the store holds; writing the value held writes nothing.
+        (void)setupInfo->setIsRightHand(false);
         return;
     }
     hiddenPortraintSetupView();
@@ -171,7 +174,8 @@ void DevavevReaderVC::changeToRightHandMode() {
 void DevavevReaderVC::changeToLeftHandMode() {
     if (!setupInfo || !portraintReader) return;
     if (!setupInfo->setIsRightHand(false)) {
-        setupInfo->setIsRightHand(true);
+        // Memory back to what the store holds; writing the value held writes nothing.
+        (void)setupInfo->setIsRightHand(true);
         return;
     }
     hiddenPortraintSetupView();
@@ -311,7 +315,8 @@ void DevavevReaderVC::createTipDanmuImageView() {
     // A screen the tip was not drawn for gets no tip (and no empty cover that would eat a tap).
     const auto name = danmuTipImageName();
     if (!name) return;
-    PListUtils::setValue(platform::Value(kDanmuTipShown), kDanmuTipKey);
+    // A mark not kept only shows the tip again at a later reading.
+    (void)PListUtils::setValue(platform::Value(kDanmuTipShown), kDanmuTipKey);
     showTipImage(platform::Image::named(*name), fullScreen(), std::nullopt);
 }
 

@@ -100,7 +100,9 @@ void CurrentBookReadManager::preReadBookPartFunction() {
             if (!result.is_object() || result.empty()) return;
             const auto found = result.find("comicsdetail");
             if (found == result.end() || !found->is_array() || found->empty()) return;
-            if (auto station = Book::bookWithDictionary(found->front())) DBOperator_book_info::tryUpdateBookInfo(*station);
+            // A copy of the answer for the download's names; a row not kept leaves the stored one.
+            if (auto station = Book::bookWithDictionary(found->front()))
+                (void)DBOperator_book_info::tryUpdateBookInfo(*station);
             ReaderDownloadManager::getInstance()->downloadPartsByBookID(book, parts);
             auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
             // A reading opened since the pre-read was asked for keeps its state.

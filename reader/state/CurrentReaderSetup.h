@@ -14,9 +14,9 @@ public:
     static constexpr double kThreeHalvesPi = 4.71238898038469;
 
     bool isRightHand() const { return isRightHand_; }
-    bool setIsRightHand(bool value);  // stores "Global_UserDefaultsKey_isRightHand"
+    [[nodiscard]] bool setIsRightHand(bool value);  // stores "Global_UserDefaultsKey_isRightHand"
     bool isPortrait() const { return isPortrait_; }
-    bool setIsPortrait(bool value);   // stores "Global_UserDefaultsKey_isPortrait"
+    [[nodiscard]] bool setIsPortrait(bool value);   // stores "Global_UserDefaultsKey_isPortrait"
 
     bool isBarComic = false;          // the cached chapter list says "sizetype" 4
     bool openDanmuSystem = false;     // the comic has bullet comments

@@ -20,7 +20,7 @@ public:
     static std::int64_t fileSizeAtPath(const std::filesystem::path& path);
     // Removes the cache folder with everything in it: true when it was removed or did not exist,
     // false when the removal failed (what could be removed is gone). The next use makes it again.
-    static bool clearReadCache();
+    [[nodiscard]] static bool clearReadCache();
 
     // Tests: removes the folder through this instead (answers whether it succeeded); empty for the
     // file system's own removal.

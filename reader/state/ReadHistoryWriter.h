@@ -39,7 +39,7 @@ public:
 
     // The three records of the position in one transaction; false when a statement failed or the
     // chapter id is not a decimal number (nothing is written then).
-    static bool writeNow(const ReadPosition& position);
+    [[nodiscard]] static bool writeNow(const ReadPosition& position);
 
 private:
     struct Pending {

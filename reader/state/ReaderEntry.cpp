@@ -48,14 +48,16 @@ std::shared_ptr<platform::ui::ViewController> ReaderEntry::openChapter(const Val
     const BookPart part = chapterOf(params.contains("bookPart") ? params["bookPart"] : Value());
 
     // 1-3: the visit in the database (each only changes an existing comic row).
-    DBOperator_bigbook_info::updateBigBookLastName(textOf(params, "lastUpdatePartName"), bigBookId);
-    DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(bigBookId);
+    // The reader opens either way; rows not kept keep what the shelf's history showed before,
+    // now and at the next start, and nothing here claims otherwise.
+    (void)DBOperator_bigbook_info::updateBigBookLastName(textOf(params, "lastUpdatePartName"), bigBookId);
+    (void)DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(bigBookId);
     const auto stationBook = platform::decimalValue(bookId.value_or(""));
     // The last read chapter only when its pages are at hand; any other is recorded by the reading
     // once its pages come, and never when they don't.
     if (params.value("saveReadPart", false) && stationBook && part.part_id &&
         ChapterPages::areAtHand(*bookId, *part.part_id))
-        DBOperator_bigbook_readpart::tryUpdateBigBookReadPartInfo(part, bigBookId, *stationBook);
+        (void)DBOperator_bigbook_readpart::tryUpdateBigBookReadPartInfo(part, bigBookId, *stationBook);
 
     // 4: what is read.
     auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
@@ -71,8 +73,10 @@ std::shared_ptr<platform::ui::ViewController> ReaderEntry::openChapter(const Val
     // 5: how it is shown.
     auto& setup = manager.readerSetup();
     setup.partVersion = textOf(params, "partVersion");
-    setup.setIsPortrait(!Tool::isLandscape());
-    setup.setIsRightHand(Tool::isRightHand());
+    // Both write back what was just read from the store, so the store holds the same whatever
+    // these answer.
+    (void)setup.setIsPortrait(!Tool::isLandscape());
+    (void)setup.setIsRightHand(Tool::isRightHand());
     setup.angle = CurrentReaderSetup::kHalfPi;
     setup.openDanmuSystem = DBOperator_bigbook_info::queryNeedShowDanmuWithBigBookId(bigBookId);
 

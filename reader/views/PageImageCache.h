@@ -17,7 +17,7 @@ std::optional<std::string> keyForURL(const std::string& url);
 std::optional<std::filesystem::path> pathForURL(const std::string& url);
 // Writes the bytes atomically (a temporary file renamed into place), then keeps the folder within
 // the cap; false when the write fails (the failure named in the log).
-bool writeFile(const std::filesystem::path& path, const std::string& bytes);
+[[nodiscard]] bool writeFile(const std::filesystem::path& path, const std::string& bytes);
 // Marks a cache file as used now, so that it goes after the files used before it.
 void markUsed(const std::filesystem::path& path);
 

@@ -216,7 +216,9 @@ void PageImageSource::startRequest(unsigned long long load, const std::string& u
             // only bytes that decoded go into the cache.
             runOffTheLoop(*work, *turn, [weak, load, path, turn, body = std::move(result.response.body)] {
                 platform::Image image = pictureOf(body, turn);
-                if (!image.isNull() && path) PageImageCache::writeFile(*path, body);
+                // The page shows the decoded picture; a copy not written (named in the log) only makes
+                // the next showing fetch it again.
+                if (!image.isNull() && path) (void)PageImageCache::writeFile(*path, body);
                 platform::MainLoop::instance().post([weak, load, image] {
                     if (auto self = weak.lock()) self->deliver(load, image, Origin::Network, Failure::NoPicture);
                 });

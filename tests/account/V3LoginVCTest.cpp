@@ -175,7 +175,7 @@ TEST_F(V3LoginVCTest, WhenTheServerNoLongerKnowsTheDeviceTheUserIsSignedInAgainO
         }
         advance(5);
         nav->popToRootViewControllerAnimated(false);
-        user().logout();
+        EXPECT_TRUE(user().logout());
     }
 }
 
@@ -284,7 +284,7 @@ TEST_F(V3LoginVCTest, ALongNicknameIsKeptAsGiven) {
     request->in_screen_name = longName;
     request->in_uid = "u1";
     request->in_platform = "2";
-    LoginReply::read({{"id", 1}, {"logintoken", "t"}}, true)->store(*request, false);
+    EXPECT_TRUE(LoginReply::read({{"id", 1}, {"logintoken", "t"}}, true)->store(*request, false));
     GlobalUserInfo::resetForTesting();  // read back as a new process would
     EXPECT_EQ(user().name(), longName);
     EXPECT_EQ(user().netUid(), "u1");
@@ -375,7 +375,7 @@ TEST_F(GuestLoginTest, InReviewModeAGuestIsSignedInOnceWithAStableRandomUid) {
     EXPECT_EQ(loginRequests(), 1);
 
     // Signed out and started again: the same uid, a new token.
-    user().logout();
+    EXPECT_TRUE(user().logout());
     GlobalUserInfo::resetForTesting();
     autoLoginAndSettle();
     ASSERT_EQ(loginRequests(), 2);

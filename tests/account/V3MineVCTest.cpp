@@ -65,7 +65,7 @@ TEST_F(V3MineVCTest, TheHeaderFollowsTheUserEachTimeTheTabAppears) {
     EXPECT_EQ(mine->nameLabel.lock()->text(), "读者001");
     EXPECT_EQ(avatarURL(), user().avatar());
 
-    user().logout();
+    EXPECT_TRUE(user().logout());
     mine->viewWillAppear(false);
     EXPECT_FALSE(mine->loginLabel.lock()->isHidden());
     EXPECT_TRUE(mine->nameLabel.lock()->isHidden());
@@ -136,7 +136,7 @@ TEST_F(V3MineVCTest, OnlyAWebAvatarAddressIsLoadedOtherwiseThePlaceholderShows) 
         }
         nav->popToRootViewControllerAnimated(false);
     }
-    user().logout();
+    EXPECT_TRUE(user().logout());
     openMine();
     EXPECT_EQ(avatarURL(), "");
     EXPECT_EQ(mine->iconImageView.lock()->image().name(), "mine_icon_big_nor");
@@ -147,7 +147,7 @@ TEST_F(V3MineVCTest, InReviewModeTheHeaderIsInertAndLoadsNoAvatar) {
     for (bool signedIn : {true, false}) {
         SCOPED_TRACE(signedIn);
         if (signedIn) signIn();
-        else user().logout();
+        else EXPECT_TRUE(user().logout());
         openMine();
         EXPECT_EQ(mine->nameLabel.lock()->isHidden(), !signedIn);
         EXPECT_EQ(avatarURL(), "");

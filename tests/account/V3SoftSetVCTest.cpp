@@ -34,7 +34,7 @@ protected:
     }
     // The settings a first launch writes.
     static void freshInstall() {
-        for (const auto& [key, value] : AppDelegate::defaultSettings()) Tool::setUserDefaultsWithKey(key, value);
+        for (const auto& [key, value] : AppDelegate::defaultSettings()) EXPECT_TRUE(Tool::setUserDefaultsWithKey(key, value));
     }
     static fs::path imageCache() { return platform::HomeFolder::caches() / "ImageCache"; }
     static void cacheFile(const std::string& name, std::size_t bytes) {
@@ -209,7 +209,7 @@ TEST_F(V3SoftSetVCTest, ClearingEmptiesBothCachesAndTheNextSealedRequestExchange
 }
 
 TEST_F(V3SoftSetVCTest, AnObjectCacheEntryAloneMakesTheRowReact) {
-    CacheManager::cacheObject("v", "someList");
+    EXPECT_TRUE(CacheManager::cacheObject("v", "someList"));
     openSettings();
     measured();
     EXPECT_EQ(cacheLabel(), "0.00MB");
@@ -222,7 +222,7 @@ TEST_F(V3SoftSetVCTest, AnObjectCacheEntryAloneMakesTheRowReact) {
 
 TEST_F(V3SoftSetVCTest, AFailedRemovalIsReportedAndTheObjectCacheIsEmptiedAllTheSame) {
     cacheFile("A", 1u << 20);
-    CacheManager::cacheObject("v", "someList");
+    EXPECT_TRUE(CacheManager::cacheObject("v", "someList"));
     ReadFileHelper::setRemoverForTesting([](const fs::path&) { return false; });
     openSettings();
     measured();
@@ -235,7 +235,7 @@ TEST_F(V3SoftSetVCTest, AFailedRemovalIsReportedAndTheObjectCacheIsEmptiedAllThe
 
 TEST_F(V3SoftSetVCTest, AConfirmationAnsweredAfterTheScreenHasGoneClearsNothing) {
     cacheFile("A", 1u << 20);
-    CacheManager::cacheObject("v", "someList");
+    EXPECT_TRUE(CacheManager::cacheObject("v", "someList"));
     openSettings();
     measured();
     tapRow(1, 3);

@@ -500,7 +500,7 @@ const Screen kScreens[] = {
      }},
     {"bullet comment",
      [](Stage& stage) -> std::shared_ptr<void> {
-         Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, true);
+         EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, true));
          stage.push(std::make_shared<ui::ViewController>());
          auto send = DanMuSendView::createWithXib();
          send->homeVC = stage.page;

@@ -114,10 +114,10 @@ TEST_F(CacheFirstFetchTest, StoredOrNotAgainstReplyOkEmptyOrFailed) {
                 const char* replyName = reply == Reply::Ok ? "ok" : reply == Reply::Empty ? "empty" : "failed";
                 SCOPED_TRACE(op.name + (storedBefore ? ", stored, " : ", nothing stored, ") + replyName);
                 // A clean slate for each case.
-                DB::instance().executeUpdate("delete from bigbook_info");
-                DB::instance().executeUpdate("delete from bigbook_source_info");
-                DB::instance().executeUpdate("delete from book_info");
-                CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook)));
+                EXPECT_TRUE(DB::instance().executeUpdate("delete from bigbook_info"));
+                EXPECT_TRUE(DB::instance().executeUpdate("delete from bigbook_source_info"));
+                EXPECT_TRUE(DB::instance().executeUpdate("delete from book_info"));
+                EXPECT_TRUE(CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook))));
                 server.script().clear();
                 op.base();
                 if (storedBefore) op.storeValue();
@@ -187,7 +187,7 @@ TEST_F(CacheFirstFetchTest, AReplyWithoutStationsIsReportedOnlyWhenNoneAreStored
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.script().clear();
-        DB::instance().executeUpdate("delete from bigbook_source_info");
+        EXPECT_TRUE(DB::instance().executeUpdate("delete from bigbook_source_info"));
         BigBook local;
         local.bigbook_id = kOneStationComic;
         ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(local));
@@ -272,9 +272,9 @@ TEST_F(CacheFirstFetchTest, ChangesMadeWhileTheComicRequestIsInFlightAreKept) {
         ASSERT_TRUE(DBOperator_bigbook_info::deleteBigBookInfoFromBookShelf(kThreeStationComic));
         ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookReadBookId(stations[0].bookid, kThreeStationComic));
         // The name tells when the reply has been stored.
-        DB::instance().executeUpdate("update bigbook_info set bigbook_name='本地旧名', updatetime='2026-03-01 08:00:00' "
+        EXPECT_TRUE(DB::instance().executeUpdate("update bigbook_info set bigbook_name='本地旧名', updatetime='2026-03-01 08:00:00' "
                                      "where bigbook_id=?",
-                                     {kThreeStationComic});
+                                     {kThreeStationComic}));
 
         detail->holdAction("comicsdetail_v2");
         const int before = requests("/comic_v2/comicsdetail_v2");

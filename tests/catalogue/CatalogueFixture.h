@@ -63,9 +63,9 @@ protected:
         detail = apiserver::installComicDetailActions(server, state);
         ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()}}));
         NetHTTPServer::setRequestTimeoutForTesting(60.0);  // a loaded machine may answer slowly
-        CacheManager::cacheObject(Value(kKey), EncryptionManager::kAESKeyCacheKey);
-        CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey);
-        CacheManager::cacheObject(Value(kToken), EncryptionManager::kTokenCacheKey);
+        EXPECT_TRUE(CacheManager::cacheObject(Value(kKey), EncryptionManager::kAESKeyCacheKey));
+        EXPECT_TRUE(CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey));
+        EXPECT_TRUE(CacheManager::cacheObject(Value(kToken), EncryptionManager::kTokenCacheKey));
         server.sessions().put(apiserver::DeviceSession{"device-1", kKey, kIv, kToken});
     }
 

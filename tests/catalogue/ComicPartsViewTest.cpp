@@ -84,7 +84,7 @@ TEST_F(ComicPartsViewTest, AGridAlreadyShownIsNotLoadedAgain) {
 
 TEST_F(ComicPartsViewTest, ChaptersFromTheServerArriveAfterTheListAppears) {
     seed(kOneStationComic);
-    CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook)));
+    EXPECT_TRUE(CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook))));
     settle();
     testsupport::ScreenRequests sent(server.script(), {"/comic_v2/partlistbybook_v3"});
     auto parts = makeParts();
@@ -148,11 +148,29 @@ TEST_F(ComicPartsViewTest, ChangingTheStationShowsItsChaptersAndStoresTheChoice)
     EXPECT_EQ(parts->lastSourceStationIndex(), 1);
 }
 
+// A station chosen when its row can't be written (the database takes no writes, as on a full
+// disk): the page stays on the station stored, which the next opening shows too.
+TEST_F(ComicPartsViewTest, AStationChoiceThatCannotBeStoredLeavesThePageOnTheStoredStation) {
+    seed(kThreeStationComic);
+    auto parts = loadedParts(kThreeStationComic);
+    const long long station0 = stationBook(kThreeStationComic, 0);
+    ASSERT_EQ(parts->currentSourceStationIndex(), 0);
+    const auto shown = parts->finalArray().size();
+    SourceStationView picker;
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+    parts->SourceStationView_changeToIndex(picker, 1);
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    EXPECT_EQ(parts->currentSourceStationIndex(), 0);
+    EXPECT_EQ(parts->bigBookInfo()->read_bookid, station0);
+    EXPECT_EQ(parts->finalArray().size(), shown);
+    EXPECT_EQ(DBOperator_bigbook_info::queryReadBookIdWithBigBookId(kThreeStationComic), station0);
+}
+
 TEST_F(ComicPartsViewTest, AnAnswerForAStationNoLongerShownIsDropped) {
     // Station 0's list is not stored, so its answer comes late; station 1's is stored.
     seed(kThreeStationComic);
     const long long station0 = stationBook(kThreeStationComic, 0);
-    CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(station0)));
+    EXPECT_TRUE(CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(station0))));
     detail->holdAction("partlistbybook_v3");
     auto parts = loadedParts(kThreeStationComic);
     EXPECT_TRUE(parts->finalArray().empty());
@@ -360,7 +378,7 @@ TEST_F(ComicPartsViewTest, ContinueReadingOpensTheLastReadChapterWithoutSavingIt
         long long expectedPage;
     };
     for (const Case& c : {Case{&list[3], 9}, Case{&list[0], 1}, Case{nullptr, 1}}) {
-        DBOperator_read_history::deleteReadHistoryByBookID(station2);
+        EXPECT_TRUE(DBOperator_read_history::deleteReadHistoryByBookID(station2));
         if (c.historyChapter) {
             ASSERT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(station2, *c.historyChapter, 9));
         }
@@ -459,7 +477,7 @@ TEST_F(ComicPartsViewTest, DownloadOpensTheChooserOrReportsWhatIsMissing) {
     // Without the station's stored chapter list: the station's book record is asked for, and the
     // chooser opens with an empty list.
     {
-        CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook)));
+        EXPECT_TRUE(CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey(std::to_string(kOneStationBook))));
         auto parts = makeParts();
         parts->setBigBookId(std::to_string(kOneStationComic));
         parts->setBigBookInfo(storedComic(kOneStationComic));

@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(BookListTableViewTest, RowsShowBothFormsAndBadValuesAsEmptyTexts) {
-    CacheManager::cacheObject(Value{"10001", "10003", "30005"}, AppDelegate::kHotComicsTop20Key);
+    EXPECT_TRUE(CacheManager::cacheObject(Value{"10001", "10003", "30005"}, AppDelegate::kHotComicsTop20Key));
     struct Case {
         const char* what;
         Value row;
@@ -98,7 +98,7 @@ TEST_F(BookListTableViewTest, RowsShowBothFormsAndBadValuesAsEmptyTexts) {
 
 TEST_F(BookListTableViewTest, TheItemViewKeepsItsLayoutAndTheHotMarkerFollowsTheTitleText) {
     const double W = platform::Screen::bounds().width;
-    CacheManager::cacheObject(Value{"1", "2"}, AppDelegate::kHotComicsTop20Key);
+    EXPECT_TRUE(CacheManager::cacheObject(Value{"1", "2"}, AppDelegate::kHotComicsTop20Key));
     const std::string longTitle(60, 'A');  // wider than the label
     show(Value{{{"bigbook_id", 1}, {"bigbook_name", "海贼王"}}, {{"bigbook_id", "2"}, {"bigbook_name", longTitle}}});
     EXPECT_EQ(table->rectForRowAtIndexPath(ui::IndexPath::forRow(1, 0)).size.height, 106);
@@ -142,18 +142,18 @@ TEST_F(BookListTableViewTest, TheHotListIsReadAgainUntilTheCacheHoldsOneThenKept
     EXPECT_TRUE(item->hotView->isHidden());
     EXPECT_TRUE(table->hotComicsList().empty());
 
-    CacheManager::cacheObject(Value::array(), AppDelegate::kHotComicsTop20Key);  // an empty list counts as none
+    EXPECT_TRUE(CacheManager::cacheObject(Value::array(), AppDelegate::kHotComicsTop20Key));  // an empty list counts as none
     table->reloadData();
     window->layoutIfNeeded();
     EXPECT_TRUE(itemOfRow(*table, 1)->hotView->isHidden());
 
-    CacheManager::cacheObject(Value{"10002"}, AppDelegate::kHotComicsTop20Key);
+    EXPECT_TRUE(CacheManager::cacheObject(Value{"10002"}, AppDelegate::kHotComicsTop20Key));
     table->reloadData();
     window->layoutIfNeeded();
     EXPECT_TRUE(itemOfRow(*table, 0)->hotView->isHidden());
     EXPECT_FALSE(itemOfRow(*table, 1)->hotView->isHidden()) << "the next rows drawn read the stored list";
 
-    CacheManager::cacheObject(Value{"10001"}, AppDelegate::kHotComicsTop20Key);
+    EXPECT_TRUE(CacheManager::cacheObject(Value{"10001"}, AppDelegate::kHotComicsTop20Key));
     table->reloadData();
     window->layoutIfNeeded();
     EXPECT_FALSE(itemOfRow(*table, 1)->hotView->isHidden()) << "a list once read is kept for the table's life";

@@ -55,7 +55,7 @@ TEST_F(BooksListViewControllerTest, PagesAskedAndRowsShownByMode) {
     for (const PagingCase& c : cases) {
         SCOPED_TRACE(c.what);
         server.script().clear();
-        CacheManager::deleteObjectForKey("kCachedBookListDataInfoKey_11");
+        EXPECT_TRUE(CacheManager::deleteObjectForKey("kCachedBookListDataInfoKey_11"));
         nav->popToRootViewControllerAnimated(false);
         const std::string path = pathOfMode(c.mode);
         int page = c.mode == 0 ? 1 : 0;
@@ -130,7 +130,7 @@ TEST_F(BooksListViewControllerTest, RequestsCarryTheirParameters) {
 
 TEST_F(BooksListViewControllerTest, ASpecialShowsItsCachedFirstPageThenTheReplyAndStoresIt) {
     const std::string key = "kCachedBookListDataInfoKey_11";
-    CacheManager::cacheObject(catalogueRows("cached", 2), key);
+    EXPECT_TRUE(CacheManager::cacheObject(catalogueRows("cached", 2), key));
     enqueueInfo(kSpecialPath, pageInfo(2, catalogueRows("fresh", 20)), 1.0);
     auto list = openList(2, "11", "排行");
     EXPECT_EQ(rowNames(list), names("cached", 2)) << "before the reply";
@@ -160,7 +160,7 @@ TEST_F(BooksListViewControllerTest, AFirstPageWithoutRowsOrAFailureKeepsTheCache
         SCOPED_TRACE(c.what);
         nav->popToRootViewControllerAnimated(false);
         advance(2);
-        CacheManager::cacheObject(catalogueRows("cached", 2), key);
+        EXPECT_TRUE(CacheManager::cacheObject(catalogueRows("cached", 2), key));
         if (c.info) enqueueInfo(kSpecialPath, *c.info); else enqueueFailure(kSpecialPath);
         const int before = requests(kSpecialPath);
         auto list = openList(2, "12", "专题");
@@ -174,7 +174,7 @@ TEST_F(BooksListViewControllerTest, AFirstPageWithoutRowsOrAFailureKeepsTheCache
 
 TEST_F(BooksListViewControllerTest, AFirstPageAnsweredAfterAnAppendedPageIsNotShownButCached) {
     const std::string key = "kCachedBookListDataInfoKey_13";
-    CacheManager::cacheObject(catalogueRows("cached", 20), key);
+    EXPECT_TRUE(CacheManager::cacheObject(catalogueRows("cached", 20), key));
     enqueueInfo(kSpecialPath, pageInfo(2, catalogueRows("late", 20)), 1.5);
     enqueueInfo(kSpecialPath, pageInfo(2, catalogueRows("second", 5)));
     auto list = openList(2, "13", "专题");
@@ -243,7 +243,7 @@ TEST_F(BooksListViewControllerTest, ATappedRowOpensItsComicByDecimalIdOnly) {
 }
 
 TEST_F(BooksListViewControllerTest, ASpecialIdThatIsNoNumberAsksNothing) {
-    CacheManager::cacheObject(catalogueRows("x", 2), "kCachedBookListDataInfoKey_1 OR 1");
+    EXPECT_TRUE(CacheManager::cacheObject(catalogueRows("x", 2), "kCachedBookListDataInfoKey_1 OR 1"));
     auto list = openList(2, "1 OR 1", "专题");
     settle();
     // The page fails as a refused request would.

@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         ClassifyFixture::SetUp();
         registerClassifyScreen();
-        CacheManager::deleteObjectForKey("kCachedClassifyScreenDataInfoKey_(null)");
-        CacheManager::deleteObjectForKey("kCachedClassifyScreenDataInfoKey_1");
+        EXPECT_TRUE(CacheManager::deleteObjectForKey("kCachedClassifyScreenDataInfoKey_(null)"));
+        EXPECT_TRUE(CacheManager::deleteObjectForKey("kCachedClassifyScreenDataInfoKey_1"));
     }
 
     // The screen made by the registry, pushed and shown, with its subject list and `queries` first
@@ -228,7 +228,7 @@ TEST_F(ClassifyScreenViewControllerTest, FirstPagesWithoutComicsOrWithOddElement
 }
 
 TEST_F(ClassifyScreenViewControllerTest, AFailedSubjectListShowsTheCachedPageAndQueriesNothing) {
-    CacheManager::cacheObject(catalogueRows("缓存", 3), "kCachedClassifyScreenDataInfoKey_(null)");
+    EXPECT_TRUE(CacheManager::cacheObject(catalogueRows("缓存", 3), "kCachedClassifyScreenDataInfoKey_(null)"));
     scriptFailure(kSubjectsPath);
     auto screen = openScreen({{"isClassifyBtn", true}}, 0);
     ASSERT_TRUE(screen);

@@ -280,7 +280,7 @@ TEST_F(VSearchVCTest, HotWordsThatCannotBeFetchedComeFromTheCacheOrCollapseTheSe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        if (c.cached.is_null()) CacheManager::deleteObjectForKey("search_history");
+        if (c.cached.is_null()) EXPECT_TRUE(CacheManager::deleteObjectForKey("search_history"));
         else ComicCacheManager::cachedSearchDateInfo(c.cached);
         scriptFailure(kHotPath);
         const int before = requests(kHotPath);

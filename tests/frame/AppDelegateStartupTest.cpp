@@ -72,7 +72,7 @@ protected:
         platform::Value entry = {{LaunchImageVC::kLaunchItemKey, item.encodeWithCoder()},
                                  {LaunchImageVC::kLaunchImageKey,
                                   platform::Value::binary(std::vector<std::uint8_t>(png.begin(), png.end()))}};
-        CacheManager::cacheObject(entry, LaunchImageVC::kLaunchDicKey);
+        EXPECT_TRUE(CacheManager::cacheObject(entry, LaunchImageVC::kLaunchDicKey));
     }
 
     std::shared_ptr<RecordingStartupDownloads> downloads;
@@ -260,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartingTabTest,
                                            StartTabCase{"3", 3}, StartTabCase{"4", 1}, StartTabCase{"-1", 1}));
 
 TEST_F(AppDelegateStartupTest, FirstLaunchOfABuildWritesTheDefaultsSignsOutAndShowsTheGuide) {
-    Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", false);
-    Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_readDownloading", true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", false));
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_readDownloading", true));
     GlobalUserInfo::sharedInstance().setIsLogin(true);
     launch();
     appDelegate->launchImageVC->skipLaunchAdButtom.lock()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
@@ -281,7 +281,7 @@ TEST_F(AppDelegateStartupTest, FirstLaunchOfABuildWritesTheDefaultsSignsOutAndSh
 
 TEST_F(AppDelegateStartupTest, ALaterLaunchOfTheSameBuildRewritesNothingAndCountsTheLaunch) {
     markEarlierLaunchOfThisBuild();
-    Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", false);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", false));
     platform::StatusBar::setNetworkType(5);
     launch();
     appDelegate->launchImageVC->skipLaunchAdButtom.lock()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
@@ -293,9 +293,9 @@ TEST_F(AppDelegateStartupTest, ALaterLaunchOfTheSameBuildRewritesNothingAndCount
 }
 
 TEST_F(AppDelegateStartupTest, AChangedBuildRewritesEveryDefault) {
-    platform::UserDefaults::standard().setObject("Global_UserDefaultsKey_isSettingInitDone", platform::Value("1"));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("Global_UserDefaultsKey_isSettingInitDone", platform::Value("1")));
     M2HelpView::hasShowHelp();
-    Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isPortrait", false);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isPortrait", false));
     launch();
     appDelegate->launchImageVC->skipLaunchAdButtom.lock()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_TRUE(Tool::getUserDefaultsBoolWithKey("Global_UserDefaultsKey_isPortrait"));
@@ -303,7 +303,7 @@ TEST_F(AppDelegateStartupTest, AChangedBuildRewritesEveryDefault) {
 
 TEST_F(AppDelegateStartupTest, MobileDataWithWifiOnlyAndPendingPagesAsksBeforeResuming) {
     markEarlierLaunchOfThisBuild();
-    Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", true));
     platform::StatusBar::setNetworkType(3);
     downloads->pendingPages = 4;
     appDelegate->runApplicationDidFinishedLaunch();
@@ -324,7 +324,7 @@ TEST_F(AppDelegateStartupTest, MobileDataWithWifiOnlyAndPendingPagesAsksBeforeRe
 }
 
 TEST_F(AppDelegateStartupTest, OnWifiDownloadsResumeFiveSecondsLaterWithoutAQuestion) {
-    Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", true));
     platform::StatusBar::setNetworkType(5);
     downloads->pendingPages = 4;
     appDelegate->runApplicationDidFinishedLaunch();
@@ -365,9 +365,9 @@ TEST_F(AppDelegateStartupTest, HotListRepliesStoreIdsOrKeepThePreviousEntry) {
 TEST_F(AppDelegateStartupTest, TheLaunchAsksForTheTwentyHottestComicsAndKeepsTheirIds) {
     startServer();
     // The sealed channel is open on both sides.
-    CacheManager::cacheObject(platform::Value("K1234567890abcde"), EncryptionManager::kAESKeyCacheKey);
-    CacheManager::cacheObject(platform::Value("I1234567890abcde"), EncryptionManager::kAESIVCacheKey);
-    CacheManager::cacheObject(platform::Value("frame-device-token"), EncryptionManager::kTokenCacheKey);
+    EXPECT_TRUE(CacheManager::cacheObject(platform::Value("K1234567890abcde"), EncryptionManager::kAESKeyCacheKey));
+    EXPECT_TRUE(CacheManager::cacheObject(platform::Value("I1234567890abcde"), EncryptionManager::kAESIVCacheKey));
+    EXPECT_TRUE(CacheManager::cacheObject(platform::Value("frame-device-token"), EncryptionManager::kTokenCacheKey));
     server.sessions().put(apiserver::DeviceSession{"device-1", "K1234567890abcde", "I1234567890abcde", "frame-device-token"});
     markEarlierLaunchOfThisBuild();
     launch();

@@ -70,16 +70,16 @@ TEST_F(AppHelperTest, NoCountOnMobileData) {
 }
 
 TEST_F(AppHelperTest, ARecordOfAnotherVersionOrTypeStartsAgain) {
-    platform::UserDefaults::standard().setObject(AppHelper::kScoreRecordKey,
-                                                 platform::Value{{"version", "0.1"}, {"launchNum", 9}, {"ignoreNum", 3}});
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject(AppHelper::kScoreRecordKey,
+                                                 platform::Value{{"version", "0.1"}, {"launchNum", 9}, {"ignoreNum", 3}}));
     EXPECT_FALSE(AppHelper::needShowScoreAlert());
     EXPECT_EQ(record()["launchNum"], 1);
     EXPECT_EQ(record()["ignoreNum"], 0);
-    platform::UserDefaults::standard().setObject(AppHelper::kScoreRecordKey, platform::Value("broken"));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject(AppHelper::kScoreRecordKey, platform::Value("broken")));
     EXPECT_FALSE(AppHelper::needShowScoreAlert());
     EXPECT_EQ(record()["launchNum"], 1);
-    platform::UserDefaults::standard().setObject(
-        AppHelper::kScoreRecordKey, platform::Value{{"version", AppHelper::currentVersion()}, {"never", 1}, {"launchNum", 9}});
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject(
+        AppHelper::kScoreRecordKey, platform::Value{{"version", AppHelper::currentVersion()}, {"never", 1}, {"launchNum", 9}}));
     EXPECT_FALSE(AppHelper::needShowScoreAlert());
     EXPECT_EQ(record()["launchNum"], 9);
 }

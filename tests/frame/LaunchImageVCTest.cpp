@@ -108,9 +108,9 @@ TEST_F(LaunchDownloadTest, BytesThatAreNoPictureAndFailedDownloadsKeepTheStoredO
 }
 
 TEST_F(LaunchDownloadTest, StoredBytesThatNoLongerDecodeShowTheBuiltInPicture) {
-    CacheManager::cacheObject(platform::Value{{LaunchImageVC::kLaunchItemKey, named("x", "http://a/b.png")->encodeWithCoder()},
+    EXPECT_TRUE(CacheManager::cacheObject(platform::Value{{LaunchImageVC::kLaunchItemKey, named("x", "http://a/b.png")->encodeWithCoder()},
                                               {LaunchImageVC::kLaunchImageKey, platform::Value::binary({1, 2, 3})}},
-                              LaunchImageVC::kLaunchDicKey);
+                              LaunchImageVC::kLaunchDicKey));
     auto screen = std::make_shared<LaunchImageVC>();
     screen->view();
     EXPECT_FALSE(screen->item);

@@ -27,7 +27,7 @@ protected:
 TEST_F(M2HelpViewTest, TheGuideIsDueOncePerBuildVersion) {
     EXPECT_FALSE(M2HelpView::hasShowHelp());
     EXPECT_TRUE(M2HelpView::hasShowHelp());
-    platform::UserDefaults::standard().setObject(M2HelpView::kVersionKey, platform::Value("1"));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject(M2HelpView::kVersionKey, platform::Value("1")));
     EXPECT_FALSE(M2HelpView::hasShowHelp());
 }
 

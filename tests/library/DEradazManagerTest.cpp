@@ -194,7 +194,7 @@ TEST_F(DEradazManagerTest, APageListRefererWithALineBreakFailsItsPagesWithoutARe
 }
 
 TEST_F(DEradazManagerTest, WithTheFinishSettingOffNoMessageIsPostedButTheNoticeIs) {
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isNotifyOnDownloadFinish, false);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isNotifyOnDownloadFinish, false));
     DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)});
     ASSERT_TRUE(waitForStatus(7, 1, 6));
     ASSERT_TRUE(waitUntilIdle());

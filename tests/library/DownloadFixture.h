@@ -94,10 +94,10 @@ protected:
 
     // Puts the key, vector and (with `token`) the token in the object cache.
     static void holdSealedChannel(bool token) {
-        CacheManager::cacheObject(Value(kKey), EncryptionManager::kAESKeyCacheKey);
-        CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey);
-        if (token) CacheManager::cacheObject(Value(kToken), EncryptionManager::kTokenCacheKey);
-        else CacheManager::deleteObjectForKey(EncryptionManager::kTokenCacheKey);
+        EXPECT_TRUE(CacheManager::cacheObject(Value(kKey), EncryptionManager::kAESKeyCacheKey));
+        EXPECT_TRUE(CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey));
+        if (token) EXPECT_TRUE(CacheManager::cacheObject(Value(kToken), EncryptionManager::kTokenCacheKey));
+        else EXPECT_TRUE(CacheManager::deleteObjectForKey(EncryptionManager::kTokenCacheKey));
     }
 
     std::string pictureUrl(const std::string& name) const { return server.baseUrl() + "pics/page.png?p=" + name; }

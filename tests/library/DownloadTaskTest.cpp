@@ -122,8 +122,8 @@ TEST_F(DownloadTaskTest, PageListRequestsAndRepliesOfEveryKind) {
 TEST_F(DownloadTaskTest, APageListRequestIsSealedWithTheChannelHeldWhenItWasMade) {
     auto task = listTask(7, 300);
     // The key and the token change before the task is handed over: the request keeps the old ones.
-    CacheManager::cacheObject(Value("another-key-4567"), EncryptionManager::kAESKeyCacheKey);
-    CacheManager::cacheObject(Value("a-later-token"), EncryptionManager::kTokenCacheKey);
+    EXPECT_TRUE(CacheManager::cacheObject(Value("another-key-4567"), EncryptionManager::kAESKeyCacheKey));
+    EXPECT_TRUE(CacheManager::cacheObject(Value("a-later-token"), EncryptionManager::kTokenCacheKey));
     ASSERT_TRUE(M2SessionModule::getInstance().pushTask(task));
     holdSealedChannel(true);  // the reply is opened with the key held when it arrives
     ASSERT_TRUE(waitForPosts(1));

@@ -37,7 +37,7 @@ protected:
         DownloadFixture::SetUp();
         DEradazManager::resetForTesting();
         platform::ui::LocalNotificationCenter::resetForTesting();
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_isNotifyOnDownloadFinish, true);
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isNotifyOnDownloadFinish, true));
         server.actions().addRoute("GET", "/pics/held.png", [this](const apiserver::ApiRequest& r) {
             waitAtGate(r.param("p"));
             return answerPicture(r);

@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         ManagerFixture::SetUp();
         platform::ui::AlertView::resetForTesting();
-        platform::UserDefaults::standard().removeObject(kUserDefaultsKey_LastNetworkStatus);
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, true);
+        EXPECT_TRUE(platform::UserDefaults::standard().removeObject(kUserDefaultsKey_LastNetworkStatus));
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, true));
         platform::StatusBar::setNetworkType(kWiFi);
         DEradazManager::getInstance();
         observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
@@ -102,7 +102,7 @@ TEST_F(MobileDataAlertTest, NoAlertWithTheSettingOffOrNothingPending) {
     };
     for (const Case c : {Case{"setting off", false, true}, Case{"nothing pending", true, false}}) {
         SCOPED_TRACE(c.name);
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, c.wifiOnly);
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, c.wifiOnly));
         if (c.pending) listed(7, 1, 2);
         moveTo(k4G);
         platform::NotificationCenter::defaultCenter().post(DEradazManager::kWiFiOnlyChangedNotification);
@@ -117,7 +117,7 @@ TEST_F(MobileDataAlertTest, NoAlertWithTheSettingOffOrNothingPending) {
     // Turning the setting on while on mobile data with pages pending asks once.
     listed(7, 1, 2);
     moveTo(k4G);
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, true));
     platform::NotificationCenter::defaultCenter().post(DEradazManager::kWiFiOnlyChangedNotification);
     EXPECT_NE(mobileDataAlert(), nullptr);
     platform::NotificationCenter::defaultCenter().post(DEradazManager::kWiFiOnlyChangedNotification);

@@ -30,8 +30,8 @@ TEST_F(ChapterListTest, TheListsSourcePerNetworkCachedReplyAndDownloads) {
         SCOPED_TRACE(testing::Message() << "network " << c.network << " cached " << c.cached << " downloads "
                                         << c.downloads);
         ComicCacheManager::cacheBookPartsListInfo(Value(), kBookText);
-        DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001);
-        DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1003);
+        EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001));
+        EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1003));
         if (c.cached) cacheChapterList(4);
         if (c.downloads) {
             markDownloaded(1, 3);

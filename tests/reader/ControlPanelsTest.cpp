@@ -82,14 +82,14 @@ TEST_F(ControlPanelsTest, ModeTextsNameTheOtherHandAndTheOtherReadingMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.handTitle) + (c.rightHand ? " right" : " left"));
         setup.setPortraintShowType(c.strip ? 1 : 0);
-        setup.setIsRightHand(c.rightHand);
+        EXPECT_TRUE(setup.setIsRightHand(c.rightHand));
         panel->refreshCurrentBookPartInfo();
         EXPECT_EQ(panel->handModeButton()->titleForState(ui::ControlStates::Normal), c.handTitle);
         EXPECT_EQ(panel->scrollDirectionTipLabel()->text(), c.tip);
         EXPECT_EQ(panel->scrollDirectionButton()->imageForState(ui::ControlStates::Normal).name(), c.picture);
     }
     setup.setPortraintShowType(0);
-    setup.setIsRightHand(true);
+    EXPECT_TRUE(setup.setIsRightHand(true));
 }
 
 TEST_F(ControlPanelsTest, TheTitleIsCentredOverItsArrowAndAWideTitleIsClamped) {

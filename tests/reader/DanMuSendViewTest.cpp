@@ -70,7 +70,7 @@ protected:
         platform::Screen::reset();
         NetworkServiceFixture::TearDown();
     }
-    static void setDanmu(bool on) { Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, on); }
+    static void setDanmu(bool on) { EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, on)); }
     static void advance(double seconds) { platform::MainLoop::instance().advance(seconds); }
 
     // Opens the send view over the reading screen, as the screen does.

@@ -29,7 +29,7 @@ protected:
         platform::Screen::reset();
         UITest::TearDown();
     }
-    static void setDanmu(bool on) { Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, on); }
+    static void setDanmu(bool on) { EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, on)); }
 };
 
 TEST_F(DanmakuControlsTest, TheButtonSitsInTheLowerRightCornerAndRisesWithThePanel) {

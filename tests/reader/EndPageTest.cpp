@@ -148,8 +148,8 @@ TEST_F(EndPageTest, TheRequestCarriesTheShelfAndTheStoredComicsAuthorAndSubject)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(kComic);
-        DBOperator_bigbook_info::deleteAllCollect();
+        EXPECT_TRUE(DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(kComic));
+        EXPECT_TRUE(DBOperator_bigbook_info::deleteAllCollect());
         if (c.author) store(kComic, c.author);
         for (long long id : c.shelf) {
             store(id, "某人");

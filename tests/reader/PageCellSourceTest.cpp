@@ -527,7 +527,7 @@ TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCached
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DEradazFileHelper::getInstance().removePartByBookID(kBook, part);
+        EXPECT_TRUE(DEradazFileHelper::getInstance().removePartByBookID(kBook, part));
         if (c.file) {
             ASSERT_TRUE(DEradazFileHelper::getInstance().writePage(*c.file, kBook, part, "77"));
         }
@@ -572,7 +572,7 @@ TEST_F(PageCellSourceTest, RefreshOnADownloadedPageThatFailedLoadsItAgain) {
     ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(2));
     openReading(2, 1, delegate);
     const long long part = 1002;
-    DEradazFileHelper::getInstance().removePartByBookID(kBook, part);
+    ASSERT_TRUE(DEradazFileHelper::getInstance().removePartByBookID(kBook, part));
     BookReaderCellModel model;
     model.localRequest = true;
     model.localPageFileName = "77";

@@ -48,7 +48,7 @@ TEST_F(PageListQueueTest, TheCurrentChapterComesFirstThenTheNewerThenTheOlder) {
         scriptInfo(kPageListPath, pageList(1, 20));
         for (long long n = 1; n <= 10; ++n) ComicCacheManager::cacheBookPartImageUrls(Value(), kBookText, partIdOf(n));
         openReading(c.chapter, 1, delegate);
-        manager().readerSetup().setIsRightHand(c.rightHand);
+        EXPECT_TRUE(manager().readerSetup().setIsRightHand(c.rightHand));
         manager().changToIndexPath(positionOf(c.chapter, 1));
         EXPECT_EQ(queuedChapters(), c.queue);
         ASSERT_TRUE(waitForRequests(kPageListPath, static_cast<int>(c.queue.size())));

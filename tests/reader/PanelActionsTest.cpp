@@ -241,7 +241,7 @@ TEST_F(PanelActionsTest, TheModeButtonsSwitchTheReaderAndKeepThePanelsInStep) {
     EXPECT_TRUE(screen->setupInfo->isPortrait());
     EXPECT_TRUE(landscape->isHidden());
     EXPECT_TRUE(screen->portraintReader);
-    screen->setupInfo->setIsRightHand(true);
+    EXPECT_TRUE(screen->setupInfo->setIsRightHand(true));
 }
 
 TEST_F(PanelActionsTest, ThePreReadAlertsFollowTheAnswersGiven) {

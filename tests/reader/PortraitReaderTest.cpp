@@ -147,7 +147,7 @@ TEST_F(PortraitReaderTest, PageTurnsAndJumpsFollowTheHand) {
     };
     const std::vector<Case> cases = {{true, 1, {1, 0}}, {true, 20, {1, 19}}, {false, 1, {1, 19}}, {false, 20, {1, 0}}};
     for (const auto& c : cases) {
-        manager().readerSetup().setIsRightHand(c.rightHand);
+        EXPECT_TRUE(manager().readerSetup().setIsRightHand(c.rightHand));
         reader->scrollToItemAtIndexPath({1, 3}, 0, false);
         reader->changeToPageNum(c.pageNum);
         advance(1.0);

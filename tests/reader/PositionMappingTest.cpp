@@ -13,9 +13,9 @@ protected:
         for (long long n = 1; n <= 3; ++n) cachePageList(n, 10);
         openReading(2, 1, delegate);
         auto& setup = manager().readerSetup();
-        setup.setIsPortrait(portrait);
+        EXPECT_TRUE(setup.setIsPortrait(portrait));
         setup.setPortraintShowType(showType);
-        setup.setIsRightHand(rightHand);
+        EXPECT_TRUE(setup.setIsRightHand(rightHand));
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(PositionMappingTest, AChapterOutsideTheListMapsToTheBooksFirstChapter) {
     BookPart stranger;
     stranger.part_id = "999";
     EXPECT_EQ(manager().indexPathSectionWithBookPart(stranger), 0);
-    manager().readerSetup().setIsRightHand(false);
+    EXPECT_TRUE(manager().readerSetup().setIsRightHand(false));
     EXPECT_EQ(manager().indexPathSectionWithBookPart(stranger), 2);
 }
 
@@ -84,7 +84,7 @@ TEST_F(PositionMappingTest, AnEmptyListFindsNoChapterAndIgnoresPageChanges) {
     m.changToIndexPath(IndexPath{0, 0});
     EXPECT_EQ(m.bookInfo().currentPageNumber, 3);
     EXPECT_TRUE(m.userHasReadBookParts().empty());
-    m.readerSetup().setIsRightHand(false);
+    EXPECT_TRUE(m.readerSetup().setIsRightHand(false));
     EXPECT_EQ(m.indexPathSectionWithBookPart(part), 0);
 }
 

@@ -61,7 +61,7 @@ TEST_F(PreReadTest, NoOfferWhenSwitchedOffAnsweredAtTheNewestChapterOrPurelyLoca
     };
     const std::vector<Case> cases = {
         {"as set up", [] {}, true},
-        {"setting off", [] { Tool::setUserDefaultsWithKey(kUserDefaultsKey_PrefetchDownload, false); }, false},
+        {"setting off", [] { EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_PrefetchDownload, false)); }, false},
         {"declined", [] { manager().setPreReadStatus(CurrentBookReadManager::kPreReadDeclined); }, false},
         {"accepted", [] { manager().setPreReadStatus(CurrentBookReadManager::kPreReadAccepted); }, false},
         {"purely local", [] { manager().bookInfo().pureLocalReader = true; }, false},

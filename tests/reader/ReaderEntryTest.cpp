@@ -19,8 +19,8 @@ protected:
         ReaderServerTest::SetUp();
         registerReaderScreens();
         ASSERT_TRUE(loadComic(cataloguetest::kOneStationComic));
-        DB::instance().executeUpdate("update bigbook_info set needpagediscuss=1, ishistory=0 where bigbook_id=?",
-                                     {cataloguetest::kOneStationComic});
+        EXPECT_TRUE(DB::instance().executeUpdate("update bigbook_info set needpagediscuss=1, ishistory=0 where bigbook_id=?",
+                                     {cataloguetest::kOneStationComic}));
     }
 
     BookPart chapter() {
@@ -47,7 +47,7 @@ TEST_F(ReaderEntryTest, TheVisitIsRecordedAndTheLastReadChapterOnlyWhenAsked) {
     for (const auto& [save, pagesAtHand] : {std::pair{false, true}, std::pair{true, true}, std::pair{true, false}}) {
         SCOPED_TRACE(testing::Message() << "save " << save << " pages at hand " << pagesAtHand);
         ComicCacheManager::cacheBookPartImageUrls(pagesAtHand ? pageList(7, 22) : Value(), kBookText, "1007");
-        DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(comic);
+        EXPECT_TRUE(DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(comic));
         open(std::to_string(comic), save);
         EXPECT_TRUE(topPlaceholder(ScreenKind::BookReader));
         const Value stored = row(comic);
@@ -67,8 +67,8 @@ TEST_F(ReaderEntryTest, TheVisitIsRecordedAndTheLastReadChapterOnlyWhenAsked) {
 }
 
 TEST_F(ReaderEntryTest, TheReadingStateAndSettingsAreFilled) {
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, false);
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, false);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, false));
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, false));
     auto& setup = manager().readerSetup();
     setup.angle = CurrentReaderSetup::kThreeHalvesPi;
     manager().bookInfo().currentPageNumber = 99;
@@ -91,7 +91,7 @@ TEST_F(ReaderEntryTest, TheReadingStateAndSettingsAreFilled) {
     EXPECT_TRUE(setup.isOpenDanmuSystem());
 
     // Each entry writes the stored orientation back; a comic without a row has no bullet comments.
-    platform::UserDefaults::standard().removeObject(kUserDefaultsKey_isPortrait);
+    EXPECT_TRUE(platform::UserDefaults::standard().removeObject(kUserDefaultsKey_isPortrait));
     open("424242", false);
     EXPECT_TRUE(platform::UserDefaults::standard().objectForKey(kUserDefaultsKey_isPortrait));
     EXPECT_FALSE(manager().readerSetup().isOpenDanmuSystem());

@@ -2,6 +2,8 @@
 // Helpers of the reading-state tests: a station book whose chapter list the detail page cached,
 // chapters marked downloaded, page lists cached, a reading opened the way the entry and the
 // reading screen open it, and a delegate that records what the manager tells the screen.
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,15 @@
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/state/CurrentBookReaderManagerDelegate.h"
 #include "tests/reader/RecordingReaderDownloadManager.h"
+
+
+// A fixture write that must be kept (the test's home has room); shared with the benchmarks, which
+// have no test framework: stops the program, naming it, when it was not.
+inline void storedForFixture(bool stored, const char* what) {
+    if (stored) return;
+    std::fprintf(stderr, "fixture: %s was not stored\n", what);
+    std::abort();
+}
 
 namespace readertest {
 
@@ -70,9 +81,9 @@ inline void markDownloaded(long long number, long long pages, double size = 5.0)
     model.partNumber = number;
     model.partName = "第" + std::to_string(number) + "话";
     model.totalSize = std::to_string(size);
-    DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(kBook, model);
+    storedForFixture(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(kBook, model), "a chapter row");
     if (pages == 0) {
-        DBOperator_part_download_table::updatePartStatusByBookID(kBook, part, PartDownloadStatus::Finished);
+        storedForFixture(DBOperator_part_download_table::updatePartStatusByBookID(kBook, part, PartDownloadStatus::Finished), "a chapter status");
         return;
     }
     std::vector<DPageModel> list;
@@ -85,11 +96,12 @@ inline void markDownloaded(long long number, long long pages, double size = 5.0)
         page.url = "http://img.test/" + std::to_string(i);
         list.push_back(page);
     }
-    DBOperator_part_download_table::onUrlsSuccessByBookID(kBook, part, list);
+    storedForFixture(DBOperator_part_download_table::onUrlsSuccessByBookID(kBook, part, list), "a page list");
     for (const auto& page : list) {
         bool finished = false, failed = false;
-        DBOperator_page_download_table::pageEndByBookID(kBook, part, page.pageID, PageDownloadStatus::Stored, finished,
-                                                        failed);
+        storedForFixture(DBOperator_page_download_table::pageEndByBookID(kBook, part, page.pageID, PageDownloadStatus::Stored,
+                                                                     finished, failed),
+                         "a page's end");
     }
 }
 
@@ -118,11 +130,11 @@ public:
 
 // The settings a fresh installation writes at start-up.
 inline void writeDefaultSettings() {
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, true);
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, true);
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_PrefetchDownload, true);
+    storedForFixture(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, true), "a setting");
+    storedForFixture(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, true), "a setting");
+    storedForFixture(Tool::setUserDefaultsWithKey(kUserDefaultsKey_PrefetchDownload, true), "a setting");
     // An installation that has shown the bullet-comment tip, so that no tip covers the pages.
-    PListUtils::setValue(Value("NeedShowDanmuTipKey"), "needShowDanmuTipKey");
+    storedForFixture(PListUtils::setValue(Value("NeedShowDanmuTipKey"), "needShowDanmuTipKey"), "a setting");
 }
 
 inline CurrentBookReadManager& manager() { return CurrentBookReadManager::shareCurrentBookReadManager(); }

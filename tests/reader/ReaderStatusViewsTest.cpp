@@ -405,7 +405,7 @@ TEST_F(LoadingOverlayTest, TheOverlayCoversTheScreenOrStandsReadyForTheQuarterTu
     };
     for (const auto& c : cases) {
         platform::Device::setSystemVersion(c.system);
-        CurrentBookReadManager::shareCurrentBookReadManager().readerSetup().setIsPortrait(c.portrait);
+        EXPECT_TRUE(CurrentBookReadManager::shareCurrentBookReadManager().readerSetup().setIsPortrait(c.portrait));
         auto view = overlay();
         view->showDirureLoadingView();
         window->layoutIfNeeded();

@@ -86,11 +86,11 @@ TEST_F(ReadingHistoryTest, AQueuedWriteKeepsTheValuesOfItsCall) {
     std::promise<void> entered;
     std::promise<void> release;
     std::thread busy([&] {
-        DB::instance().inTransaction([&] {
+        EXPECT_TRUE(DB::instance().inTransaction([&] {
             entered.set_value();
             release.get_future().wait();
             return true;
-        });
+        }));
     });
     entered.get_future().wait();
     manager().updateReadHistory();

@@ -350,7 +350,7 @@ TEST_F(ReadingModesTest, AHiddenBrightnessPanelStaysUnturnedAndPortraitStopsFoll
 }
 
 TEST_F(ReadingModesTest, TheBulletCommentTipShowsOncePerInstallationAndNeverInLandscape) {
-    PListUtils::setValue(Value(), DevavevReaderVC::kDanmuTipKey);
+    EXPECT_TRUE(PListUtils::setValue(Value(), DevavevReaderVC::kDanmuTipKey));
     Opening landscape = unequalChapters(true);
     landscape.portrait = false;
     ASSERT_TRUE(open(landscape));
@@ -378,7 +378,7 @@ TEST_F(ReadingModesTest, TheBulletCommentTipShowsOncePerInstallationAndNeverInLa
 }
 
 TEST_F(ReadingModesTest, ABulletCommentTipOnAScreenItWasNotDrawnForIsNotShown) {
-    PListUtils::setValue(Value(""), DevavevReaderVC::kDanmuTipKey);
+    EXPECT_TRUE(PListUtils::setValue(Value(""), DevavevReaderVC::kDanmuTipKey));
     platform::Screen::setBounds(360, 640);
     ASSERT_TRUE(open(unequalChapters(true)));
     EXPECT_FALSE(screen->tipImageView);

@@ -32,8 +32,8 @@ TEST_F(ReadingRecordsTest, ClearingKeepsTheComicTheChapterIdAndTheSums) {
 
 TEST_F(ReadingRecordsTest, OnlyOrientationAndHandReachTheSettingsStoreAlsoWhenUnchanged) {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.removeObject(kUserDefaultsKey_isPortrait);
-    defaults.removeObject(kUserDefaultsKey_isRightHand);
+    EXPECT_TRUE(defaults.removeObject(kUserDefaultsKey_isPortrait));
+    EXPECT_TRUE(defaults.removeObject(kUserDefaultsKey_isRightHand));
     CurrentReaderSetup setup;
     setup.setPortraintShowType(1);
     setup.setAngle(CurrentReaderSetup::kThreeHalvesPi);
@@ -44,14 +44,14 @@ TEST_F(ReadingRecordsTest, OnlyOrientationAndHandReachTheSettingsStoreAlsoWhenUn
 
     // The value the record already has is written all the same.
     ASSERT_TRUE(setup.isPortrait());
-    setup.setIsPortrait(true);
+    EXPECT_TRUE(setup.setIsPortrait(true));
     ASSERT_TRUE(defaults.objectForKey(kUserDefaultsKey_isPortrait));
     EXPECT_TRUE(Tool::getUserDefaultsBoolWithKey(kUserDefaultsKey_isPortrait));
-    setup.setIsRightHand(false);
+    EXPECT_TRUE(setup.setIsRightHand(false));
     EXPECT_FALSE(setup.isRightHand());
     ASSERT_TRUE(defaults.objectForKey(kUserDefaultsKey_isRightHand));
     EXPECT_FALSE(Tool::getUserDefaultsBoolWithKey(kUserDefaultsKey_isRightHand));
-    setup.setIsPortrait(false);
+    EXPECT_TRUE(setup.setIsPortrait(false));
     EXPECT_TRUE(Tool::isLandscape());
 }
 

@@ -136,8 +136,8 @@ TEST_F(ReadingRelaunchTest, TheHandOrientationAndCommentSwitchHoldAfterARelaunch
     for (const auto& part : BookPart::bookPartArrayWithArray((*reply)["bookPartList"]))
         ComicCacheManager::cacheBookPartImageUrls(numberedPageList(part.partnumber, 20), book, *part.part_id);
     // A fresh installation: the bullet-comment tip not yet shown, comments on.
-    PListUtils::setValue(Value(), DevavevReaderVC::kDanmuTipKey);
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, true);
+    EXPECT_TRUE(PListUtils::setValue(Value(), DevavevReaderVC::kDanmuTipKey));
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, true));
 
     // First lifetime: the tip shows once; left hand, strip, landscape, comments off; leave.
     loadedParts(comic)->readComicHaveReadHistory(false, {});
@@ -150,7 +150,7 @@ TEST_F(ReadingRelaunchTest, TheHandOrientationAndCommentSwitchHoldAfterARelaunch
     reader->handModeButtonClick();
     reader->scrollDirectionButtonClick();
     reader->landscapeButtonClick();
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false));
     advance(0.6);
     EXPECT_EQ(readerName(*reader), "landscape");
     nav->popViewControllerAnimated(false);

@@ -60,7 +60,7 @@ TEST_F(ReadingScreenActionsTest, BulletCommentsComeForEachSettledPageAndAReplyFo
     EXPECT_EQ(screen->danMaKuHelper->infoCount(), 2u);
 
     // Turned off in the settings, nothing is asked.
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, false));
     testsupport::ScreenRequests sent(server.script(), {kBulletPath});
     tapAt(300, 333);
     EXPECT_EQ(sent.settledCount(), 0);

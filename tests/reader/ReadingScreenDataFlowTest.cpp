@@ -206,7 +206,7 @@ TEST_F(ReadingScreenDataFlowTest, EveryFailureOfTheOpenedChaptersListEndsTheOver
         EXPECT_TRUE(screen->hasQuit());
         if (c.othersDownloaded) {
             for (long long n : {1, 3})
-                DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1000 + n);
+                EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1000 + n));
         }
     }
     NetHTTPServer::setRequestTimeoutForTesting(60.0);
@@ -415,7 +415,7 @@ TEST_F(ReadingScreenDataFlowTest, DownloadsPauseUnlessReadingWhileDownloadingAnd
         advance(0.5);
         downloads->clear();
         setNetwork(c.wifiOnly, c.network);
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_readDownloading, c.readDownloading);
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_readDownloading, c.readDownloading));
         ASSERT_TRUE(open({}));
         std::vector<std::string> expected;
         if (c.paused) expected.push_back("pauseAllDownloadTask");

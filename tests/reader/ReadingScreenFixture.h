@@ -100,13 +100,13 @@ protected:
     // Opens the reading through the registry, then runs the clock on (by default past the overlay's
     // removal when the page list is known).
     std::shared_ptr<DevavevReaderVC> open(const Opening& o, double settleFor = 0.6) {
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, o.portrait);
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, o.rightHand);
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, o.bulletComments);
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, o.portrait));
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isRightHand, o.rightHand));
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_danmuSet, o.bulletComments));
         if (o.bulletComments) {
             loadComic(cataloguetest::kOneStationComic);
-            DB::instance().executeUpdate("update bigbook_info set needpagediscuss=1 where bigbook_id=?",
-                                         {cataloguetest::kOneStationComic});
+            EXPECT_TRUE(DB::instance().executeUpdate("update bigbook_info set needpagediscuss=1 where bigbook_id=?",
+                                         {cataloguetest::kOneStationComic}));
         }
         cacheChapterList(o.chapters, o.strip ? Value(4) : Value(0));
         for (long long n = 1; n <= o.chapters; ++n) {

@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(RotationRelayTest, LandscapeTurnsGiveTheirAnglesOthersNothing) {
-    manager().readerSetup().setIsPortrait(false);
+    EXPECT_TRUE(manager().readerSetup().setIsPortrait(false));
     manager().addLandscapeModeObserver();
     const std::vector<std::pair<int, std::optional<double>>> cases = {
         {3, CurrentReaderSetup::kHalfPi}, {1, std::nullopt}, {4, CurrentReaderSetup::kThreeHalvesPi},
@@ -46,7 +46,7 @@ TEST_F(RotationRelayTest, NothingInPortraitOrWithoutTheObserver) {
     manager().addLandscapeModeObserver();
     platform::Device::setOrientation(3);  // portrait reading
     EXPECT_TRUE(delegate->rotations.empty());
-    manager().readerSetup().setIsPortrait(false);
+    EXPECT_TRUE(manager().readerSetup().setIsPortrait(false));
     manager().removeLandscapeModeObserver();
     platform::Device::setOrientation(4);
     EXPECT_TRUE(delegate->rotations.empty());

@@ -139,7 +139,7 @@ TEST_F(ShelfAdsTest, ARemovedAdvertisementStaysHiddenForTheDayAndReturnsTheNextD
 }
 
 TEST_F(ShelfAdsTest, ALongPressOnTheSecondAdvertisementOfAGridRowRemovesThatOne) {
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, true));
     openWithAds();
     window->layoutIfNeeded();
     auto cell = cellAt<BookShelfStyleCell>(0);
@@ -203,11 +203,11 @@ TEST_F(ShelfAdsTest, AnswersThatAreNotAListOfAdvertisementsShowNone) {
 
 TEST_F(ShelfAdsTest, AnUnreadableEndTimeKeepsItsAdvertisementAndAHiddenRecordThatIsNoDictionaryCountsAsEmpty) {
     scriptAds(Value::array({ad(1, "1", "soon"), ad(2, "1", ""), ad(3, "1", "2026-03-14 15:00:00"), ad(4, "1")}));
-    ComicCacheManager::cacheBookShelfADEndTimeInfo(Value::array({"4"}));
+    EXPECT_TRUE(ComicCacheManager::cacheBookShelfADEndTimeInfo(Value::array({"4"})));
     openWithAds();
     // The third ended minutes before the manual clock's start.
     EXPECT_EQ(shownAdIds(), (std::vector<long long>{1, 2, 4}));
-    ComicCacheManager::cacheBookShelfADEndTimeInfo(Value{{"4", StringUtil::getStringWithDate(platform::Clock::now())}, {"1", 7}});
+    EXPECT_TRUE(ComicCacheManager::cacheBookShelfADEndTimeInfo(Value{{"4", StringUtil::getStringWithDate(platform::Clock::now())}, {"1", 7}}));
     reload();
     EXPECT_EQ(shownAdIds(), (std::vector<long long>{1, 2}));
 }

@@ -78,7 +78,7 @@ TEST_F(ShelfListsTest, RowsAndHeightsFollowTheLayoutAndTheScreen) {
     openShelf();
     for (const auto& c : cases) {
         platform::Screen::setBounds(375, c.screenHeight);
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, c.cover);
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, c.cover));
         lists()->tableViewReload();
         EXPECT_EQ(rows(), c.rows) << c.cover << " " << c.screenHeight;
         EXPECT_DOUBLE_EQ(table().rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).size.height, c.height)
@@ -338,10 +338,10 @@ TEST_F(ShelfListsTest, RowTapsOpenComicsOnlyInTheListLayoutOutsideEditMode) {
     lists()->tableViewDidSelectRowAtIndexPath(table(), path);
     EXPECT_EQ(stackSize(), 2u);  // the tab bar screen only
     tapRight();
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, true));
     lists()->tableViewDidSelectRowAtIndexPath(table(), path);
     EXPECT_EQ(stackSize(), 2u);
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, false);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, false));
     lists()->tableViewDidSelectRowAtIndexPath(table(), path);
     advance(0.5);
     auto detail = topPlaceholder(ScreenKind::ComicDetail);
@@ -360,7 +360,7 @@ TEST_F(ShelfListsTest, SwipeToDeleteIsOfferedOnlyInTheListLayoutOutsideEditMode)
     tapRight();
     EXPECT_FALSE(table().swipeToDeleteRowAtIndexPath(path));
     tapRight();
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_BookShelfModeCover, true));
     lists()->tableViewReload();
     EXPECT_FALSE(table().swipeToDeleteRowAtIndexPath(path));
 }

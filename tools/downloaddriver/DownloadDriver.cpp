@@ -198,7 +198,10 @@ bool DownloadDriver::run(const DriverStep& step) {
             queue(step.book, step.parts);
             return true;
         case DriverStep::Kind::Delete:
-            for (long long part : step.parts) DEradazManager::getInstance().deleteTasksByBookID(step.book, part);
+            for (long long part : step.parts) {
+                if (!DEradazManager::getInstance().deleteTasksByBookID(step.book, part))
+                    line("not deleted: book " + std::to_string(step.book) + " chapter " + std::to_string(part));
+            }
             line("deleted");
             return true;
         case DriverStep::Kind::ResumeBook:

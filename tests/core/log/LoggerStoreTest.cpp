@@ -86,7 +86,7 @@ TEST_F(LoggerStoreTest, ExpiryKeepsExactlyTwoDaysAndDropsOneSecondMore) {
 }
 
 TEST_F(LoggerStoreTest, UnreadableStoreCountsAsEmpty) {
-    CacheManager::cacheObject(platform::Value("not a list"), LoggerManager::kStoreKey);
+    EXPECT_TRUE(CacheManager::cacheObject(platform::Value("not a list"), LoggerManager::kStoreKey));
     store("kept");
     EXPECT_EQ(storedMessages(), std::vector<std::string>{"kept"});
 }
@@ -95,7 +95,7 @@ TEST_F(LoggerStoreTest, StoreKeepsTheNewestRecordsUpToItsCap) {
     std::vector<std::shared_ptr<Log>> full;
     for (std::size_t i = 0; i < LoggerManager::kMaxStoredLogs; ++i)
         full.push_back(Log::initWithMessage("old " + std::to_string(i), 1));
-    CacheManager::cacheObject(archiveModels(full), LoggerManager::kStoreKey);
+    EXPECT_TRUE(CacheManager::cacheObject(archiveModels(full), LoggerManager::kStoreKey));
 
     store("new 1");
     store("new 2");
@@ -192,7 +192,7 @@ TEST_F(LoggerStoreTest, CrashRecordIsStoredWithoutTheQueue) {
     EXPECT_FALSE(LoggerManager::logCrash(nullptr));
     EXPECT_TRUE(LoggerManager::storedLogs().empty());
 
-    platform::UserDefaults::standard().setObject("AppleLanguages", platform::Value::array({"zh-Hans-CN", "en"}));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("AppleLanguages", platform::Value::array({"zh-Hans-CN", "en"})));
     auto info = sampleCrash();
     EXPECT_TRUE(LoggerManager::logCrash(&info));
     EXPECT_FALSE(LoggerManager::isInitialised());

@@ -83,7 +83,7 @@ TEST_F(LoggerUploadTest, ConfigurationSelectsTheRecordsToUpload) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CacheManager::deleteObjectForKey(LoggerManager::kStoreKey);
+        EXPECT_TRUE(CacheManager::deleteObjectForKey(LoggerManager::kStoreKey));
         server.logService().clearUploads();
         storeThreeKinds();
         server.logService().setConfig(c.config);
@@ -226,7 +226,7 @@ TEST_F(LoggerUploadTest, AConfigurationNestedTooDeeplyIsNotRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CacheManager::deleteObjectForKey(LoggerManager::kStoreKey);
+        EXPECT_TRUE(CacheManager::deleteObjectForKey(LoggerManager::kStoreKey));
         server.logService().clearUploads();
         store("A");
         server.script().enqueueReply("/mereth/getlogconfig", reply(c.levels));

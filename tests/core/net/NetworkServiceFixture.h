@@ -100,9 +100,9 @@ protected:
 
     // The key, initialisation vector and token of a finished key exchange, on both sides.
     void openSealedChannel() {
-        CacheManager::cacheObject(Value(kKey), EncryptionManager::kAESKeyCacheKey);
-        CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey);
-        CacheManager::cacheObject(Value(kToken), EncryptionManager::kTokenCacheKey);
+        EXPECT_TRUE(CacheManager::cacheObject(Value(kKey), EncryptionManager::kAESKeyCacheKey));
+        EXPECT_TRUE(CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey));
+        EXPECT_TRUE(CacheManager::cacheObject(Value(kToken), EncryptionManager::kTokenCacheKey));
         apiserver::DeviceSession session{kDevice, kKey, kIv, kToken};
         // The device of a user signed in here, as "userlogin" ties them.
         const auto& user = GlobalUserInfo::sharedInstance();

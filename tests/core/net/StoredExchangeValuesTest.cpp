@@ -18,7 +18,7 @@ TEST_F(StoredExchangeValuesTest, AClearedCacheMakesTheNextSealedCallRunTheExchan
     EXPECT_EQ(requests(kKeyPath), 1);
     EXPECT_EQ(requests(kTokenPath), 1);
 
-    CacheManager::deleteAllCache();
+    EXPECT_TRUE(CacheManager::deleteAllCache());
     EXPECT_FALSE(EncryptionManager::aesKey());
     EXPECT_FALSE(EncryptionManager::aesIv());
     EXPECT_FALSE(EncryptionManager::token());
@@ -37,11 +37,11 @@ TEST_F(StoredExchangeValuesTest, ChangedOrDeletedEntriesAreSeenByTheNextRead) {
     prepareChannel();
     const std::string key = *EncryptionManager::aesKey();
 
-    CacheManager::deleteObjectForKey(EncryptionManager::kTokenCacheKey);
+    EXPECT_TRUE(CacheManager::deleteObjectForKey(EncryptionManager::kTokenCacheKey));
     EXPECT_FALSE(EncryptionManager::token());
     EXPECT_EQ(EncryptionManager::aesKey(), key);
 
-    CacheManager::cacheObject(Value("another-token"), EncryptionManager::kTokenCacheKey);
+    EXPECT_TRUE(CacheManager::cacheObject(Value("another-token"), EncryptionManager::kTokenCacheKey));
     EXPECT_EQ(EncryptionManager::token(), "another-token");
 
     EncryptionManager::clearCachedAesInfo();

@@ -30,14 +30,14 @@ TEST_F(CacheChangeListenerTest, StoresDeletionsAndClearsAreHeardAfterTheyHappen)
     const std::size_t reader = CacheManager::addChangeListener([&](const std::string& key) {
         if (key == "a") seenWhenHeard = CacheManager::cachedObjectForKey("a");
     });
-    CacheManager::cacheObject(Value("one"), "a");
+    EXPECT_TRUE(CacheManager::cacheObject(Value("one"), "a"));
     EXPECT_EQ(seenWhenHeard, Value("one"));  // the listener may read the cache, and sees the new value
     CacheManager::removeChangeListener(reader);
 
-    CacheManager::cacheObject(nullptr, "b");  // a null value deletes
-    CacheManager::deleteObjectForKey("c");
-    CacheManager::deleteAllCache();
-    CacheManager::cacheObject(Value("x"), "");  // stores nothing, so nothing to hear
+    EXPECT_TRUE(CacheManager::cacheObject(nullptr, "b"));  // a null value deletes
+    EXPECT_TRUE(CacheManager::deleteObjectForKey("c"));
+    EXPECT_TRUE(CacheManager::deleteAllCache());
+    EXPECT_FALSE(CacheManager::cacheObject(Value("x"), ""));  // stores nothing, so nothing to hear
     EXPECT_EQ(heard, (std::vector<std::string>{"a", "b", "c", ""}));
 }
 
@@ -45,9 +45,9 @@ TEST_F(CacheChangeListenerTest, RemovedListenersHearNothing) {
     int calls = 0;
     const std::size_t other = CacheManager::addChangeListener([&](const std::string&) { ++calls; });
     EXPECT_NE(other, identifier);
-    CacheManager::cacheObject(Value(1), "k");
+    EXPECT_TRUE(CacheManager::cacheObject(Value(1), "k"));
     CacheManager::removeChangeListener(other);
-    CacheManager::cacheObject(Value(2), "k");
+    EXPECT_TRUE(CacheManager::cacheObject(Value(2), "k"));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(heard.size(), 2u);
 }

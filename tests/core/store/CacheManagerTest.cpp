@@ -78,7 +78,7 @@ TEST_F(CacheManagerTest, ValuesOfEveryKindComeBackUnchanged) {
         Value{{"ads", archiveModels(item.children)}},
     };
     int i = 0;
-    for (const auto& v : values) CacheManager::cacheObject(v, "key" + std::to_string(i++));
+    for (const auto& v : values) EXPECT_TRUE(CacheManager::cacheObject(v, "key" + std::to_string(i++)));
     i = 0;
     for (const auto& v : values) {
         auto back = CacheManager::cachedObjectForKey("key" + std::to_string(i++));
@@ -92,9 +92,9 @@ TEST_F(CacheManagerTest, ValuesOfEveryKindComeBackUnchanged) {
 }
 
 TEST_F(CacheManagerTest, WritingAgainKeepsOneRowWithTheLastValueAndTime) {
-    CacheManager::cacheObject("first", "k");
+    EXPECT_TRUE(CacheManager::cacheObject("first", "k"));
     platform::Clock::advanceManual(60);
-    CacheManager::cacheObject("second", "k");
+    EXPECT_TRUE(CacheManager::cacheObject("second", "k"));
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(*CacheManager::cachedObjectForKey("k"), "second");
     auto item = CacheManager::sharedStore()->getDataItemById("k", CacheManager::kTableName);
@@ -103,31 +103,31 @@ TEST_F(CacheManagerTest, WritingAgainKeepsOneRowWithTheLastValueAndTime) {
 }
 
 TEST_F(CacheManagerTest, NoValueDeletesAndClearingForgetsEveryKey) {
-    CacheManager::cacheObject("v", "k");
-    CacheManager::cacheObject(Value(), "k");
+    EXPECT_TRUE(CacheManager::cacheObject("v", "k"));
+    EXPECT_TRUE(CacheManager::cacheObject(Value(), "k"));
     EXPECT_FALSE(CacheManager::cachedObjectForKey("k"));
-    CacheManager::cacheObject(Value(), "never-there");  // nothing to remove, nothing stored
-    CacheManager::cacheObject("v", "");                  // a key without text stores nothing
+    EXPECT_TRUE(CacheManager::cacheObject(Value(), "never-there"));  // nothing to remove, nothing stored
+    EXPECT_FALSE(CacheManager::cacheObject("v", ""));                 // a key without text stores nothing
     EXPECT_EQ(rowCount(), 0);
 
     for (const char* key : {"EncryptionAESKey", "EncryptionAESIV", "EncryptionToken", "Comic_NetWorkError"})
-        CacheManager::cacheObject("x", key);
-    CacheManager::deleteAllCache();
+        EXPECT_TRUE(CacheManager::cacheObject("x", key));
+    EXPECT_TRUE(CacheManager::deleteAllCache());
     for (const char* key : {"EncryptionAESKey", "EncryptionAESIV", "EncryptionToken", "Comic_NetWorkError"})
         EXPECT_FALSE(CacheManager::cachedObjectForKey(key)) << key;
 }
 
 TEST_F(CacheManagerTest, HoldingAnyEntryFollowsWritesDeletionsAndClearing) {
     EXPECT_FALSE(CacheManager::hasAnyCache());
-    CacheManager::cacheObject("v", "k");
+    EXPECT_TRUE(CacheManager::cacheObject("v", "k"));
     EXPECT_TRUE(CacheManager::hasAnyCache());
-    CacheManager::deleteObjectForKey("k");
+    EXPECT_TRUE(CacheManager::deleteObjectForKey("k"));
     EXPECT_FALSE(CacheManager::hasAnyCache());
-    CacheManager::cacheObject("v", "a");
-    CacheManager::cacheObject("w", "b");
-    CacheManager::deleteObjectForKey("a");
+    EXPECT_TRUE(CacheManager::cacheObject("v", "a"));
+    EXPECT_TRUE(CacheManager::cacheObject("w", "b"));
+    EXPECT_TRUE(CacheManager::deleteObjectForKey("a"));
     EXPECT_TRUE(CacheManager::hasAnyCache());
-    CacheManager::deleteAllCache();
+    EXPECT_TRUE(CacheManager::deleteAllCache());
     EXPECT_FALSE(CacheManager::hasAnyCache());
 }
 
@@ -138,9 +138,9 @@ TEST_F(CacheManagerTest, ConcurrentWritersLoseNothing) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < kWrites; ++i) {
-                CacheManager::cacheObject(Value{{"thread", t}, {"i", i}}, "t" + std::to_string(t) + "_" + std::to_string(i));
+                EXPECT_TRUE(CacheManager::cacheObject(Value{{"thread", t}, {"i", i}}, "t" + std::to_string(t) + "_" + std::to_string(i)));
                 // One shared key that every thread rewrites: reads see whole values only.
-                CacheManager::cacheObject(Value{{"thread", t}, {"i", i}}, "shared");
+                EXPECT_TRUE(CacheManager::cacheObject(Value{{"thread", t}, {"i", i}}, "shared"));
                 auto shared = CacheManager::cachedObjectForKey("shared");
                 ASSERT_TRUE(shared && shared->contains("thread") && shared->contains("i"));
             }
@@ -157,7 +157,7 @@ TEST_F(CacheManagerTest, ConcurrentWritersLoseNothing) {
 }
 
 TEST_F(CacheManagerTest, UnreadableBytesReadAsAbsentWithALogLine) {
-    CacheManager::cacheObject("ok", "good");
+    EXPECT_TRUE(CacheManager::cacheObject("ok", "good"));
     putRawBytes("damaged", std::string("\xff\x00\x13garbage", 10));
     platform::Log::clearCaptured();
     EXPECT_FALSE(CacheManager::cachedObjectForKey("damaged"));
@@ -184,7 +184,7 @@ TEST_F(CacheManagerTest, AnEntryNestedTooDeeplyReadsAsAbsentWithoutEndingTheProg
         {"100,000 arrays", nested(100000, "\x81"), false},
         {"100,000 maps", nested(100000, "\xa1\x61k"), false},
     };
-    CacheManager::cacheObject("ok", "good");
+    EXPECT_TRUE(CacheManager::cacheObject("ok", "good"));
     for (const auto& c : cases) {
         putRawBytes("deep", c.bytes);
         platform::Log::clearCaptured();
@@ -195,7 +195,7 @@ TEST_F(CacheManagerTest, AnEntryNestedTooDeeplyReadsAsAbsentWithoutEndingTheProg
 }
 
 TEST_F(CacheManagerTest, TheFileIsOwnerOnly) {
-    CacheManager::cacheObject("token", "EncryptionToken");
+    EXPECT_TRUE(CacheManager::cacheObject("token", "EncryptionToken"));
     struct stat st {};
     ASSERT_EQ(::stat(cacheFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -220,7 +220,7 @@ TEST_F(CacheManagerTest, PageListsOfDifferentChaptersNeverShareAnEntry) {
     EXPECT_EQ(*ComicCacheManager::cachedBookPartImageUrlsWithBookId("123", "45"), Value::array({"b.jpg"}));
 
     // An empty id answers nothing, even beside an entry that starts with the book id.
-    CacheManager::cacheObject(Value::array({"c.jpg"}), ComicCacheManager::bookPartImageUrlsKey("12", ""));
+    EXPECT_TRUE(CacheManager::cacheObject(Value::array({"c.jpg"}), ComicCacheManager::bookPartImageUrlsKey("12", "")));
     EXPECT_FALSE(ComicCacheManager::cachedBookPartImageUrlsWithBookId("12", ""));
     EXPECT_FALSE(ComicCacheManager::cachedBookPartImageUrlsWithBookId("", "345"));
 
@@ -252,8 +252,7 @@ TEST_F(CacheManagerTest, NamedEntriesUseTheirOwnKeys) {
         {"Author_array", &C::cacheClassifyAuthor, &C::cacheClassifyAuthor},
         {"Search_List", &C::cacheSearchList, &C::cachedSearchList},
         {"search_history", &C::cachedSearchDateInfo, &C::cachedSearchHistoryDateInfo},
-        // This writer also says whether it stored.
-        {"book_shelf_ad_time", [](const Value& v) { (void)C::cacheBookShelfADEndTimeInfo(v); }, &C::cachedADEndTime},
+        {"book_shelf_ad_time", [](const Value& v) { EXPECT_TRUE(C::cacheBookShelfADEndTimeInfo(v)); }, &C::cachedADEndTime},
         {"CircleWallPaperGood", &C::cacheCircleWallPaperGood, &C::cachedCircleWallPaperGood},
         {"CircleWallPaperTrend", &C::cacheCircleWallPaperTrend, &C::cachedCircleWallPaperTrend},
         {"CircleComicDIYGood", &C::cacheCircleComicDIYGood, &C::cachedCircleComicDIYGood},
@@ -293,7 +292,7 @@ TEST_F(CacheManagerTest, PageListCountsAreTheNamedComicsOwn) {
     ComicCacheManager::cacheBookPartImageUrls(pages(7), "123", "1");                // another comic
     ComicCacheManager::cacheBookPartImageUrls(pages(8), "1", "2_1");                // "parturlslist_1_2_1"
     ComicCacheManager::cacheBookPartImageUrls(pages(300), "12", "4");
-    CacheManager::cacheObject(pages(9), "parturlslist_12");  // a key that only begins the comic's
+    EXPECT_TRUE(CacheManager::cacheObject(pages(9), "parturlslist_12"));  // a key that only begins the comic's
 
     // Each case read as it is (chapters looked up one by one) and among a hundred more chapters
     // without lists (the comic's lists read in one pass): the same counts.

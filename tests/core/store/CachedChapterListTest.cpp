@@ -40,7 +40,7 @@ TEST_F(CachedChapterListTest, ChaptersFollowEveryChangeOfTheEntry) {
     EXPECT_EQ(list->parts[0].partName, "第3话");
 
     // Written past the named entry, straight into the object cache: the next read sees it.
-    CacheManager::cacheObject(listOf({5, 4}), ComicCacheManager::bookPartsListKey("7"));
+    EXPECT_TRUE(CacheManager::cacheObject(listOf({5, 4}), ComicCacheManager::bookPartsListKey("7")));
     EXPECT_EQ(idsOf(CachedChapterList::forBook("7")), (std::vector<std::string>{"5", "4"}));
     EXPECT_EQ(CachedChapterList::forBook("7")->sizeType, 0);
 
@@ -49,12 +49,12 @@ TEST_F(CachedChapterListTest, ChaptersFollowEveryChangeOfTheEntry) {
     EXPECT_EQ(idsOf(CachedChapterList::forBook("8")), (std::vector<std::string>{"9"}));
     EXPECT_EQ(idsOf(CachedChapterList::forBook("7")), (std::vector<std::string>{"5", "4"}));
 
-    CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey("7"));
+    EXPECT_TRUE(CacheManager::deleteObjectForKey(ComicCacheManager::bookPartsListKey("7")));
     EXPECT_EQ(CachedChapterList::forBook("7"), nullptr);
 
     ComicCacheManager::cacheBookPartsListInfo(listOf({6}), "7");
     EXPECT_NE(CachedChapterList::forBook("7"), nullptr);
-    CacheManager::deleteAllCache();
+    EXPECT_TRUE(CacheManager::deleteAllCache());
     EXPECT_EQ(CachedChapterList::forBook("7"), nullptr);
     EXPECT_EQ(CachedChapterList::forBook("8"), nullptr);
 }

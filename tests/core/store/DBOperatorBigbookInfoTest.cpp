@@ -211,8 +211,8 @@ TEST_F(DBOperatorBigbookInfoTest, ShelfListsByMembershipNewestFirst) {
     EXPECT_EQ(row.size(), 16u);
     EXPECT_TRUE(row.contains("book_id"));
     EXPECT_FALSE(row.contains("read_bookid"));
-    DBOperator_bigbook_info::deleteAllHistory();
-    DBOperator_bigbook_info::deleteAllCollect();
+    EXPECT_TRUE(DBOperator_bigbook_info::deleteAllHistory());
+    EXPECT_TRUE(DBOperator_bigbook_info::deleteAllCollect());
     EXPECT_TRUE(DBOperator_bigbook_info::getCollectedBigBooks(true).empty());
     EXPECT_TRUE(DBOperator_bigbook_info::getCollectedBigBooks(false).empty());
     EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 3);

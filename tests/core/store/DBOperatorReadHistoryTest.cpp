@@ -93,9 +93,9 @@ TEST_F(DBOperatorReadHistoryTest, TwoThreadsSavingTheSameBookLeaveOneRow) {
                 for (int i = 0; i < 5; ++i) {
                     // The reader's sequence: look, then insert or update.
                     if (DBOperator_read_history::isReadHistoryExistWithBookId(book)) {
-                        DBOperator_read_history::updateReadHistoryWithBookID(book, chapter("9", t), i + 1);
+                        EXPECT_TRUE(DBOperator_read_history::updateReadHistoryWithBookID(book, chapter("9", t), i + 1));
                     } else {
-                        DBOperator_read_history::insertReadHistoryWithBookID(book, chapter("9", t), i + 1);
+                        EXPECT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(book, chapter("9", t), i + 1));
                     }
                 }
             });

@@ -68,7 +68,7 @@ TEST_F(DBOperatorSearchHistoryTest, ConcurrentSearchesOfOneWordLeaveOneRow) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([] {
-            for (int i = 0; i < 10; ++i) DBOperator_search_history::insertSearchHistoryWithKeyword("同一个词", 2);
+            for (int i = 0; i < 10; ++i) EXPECT_TRUE(DBOperator_search_history::insertSearchHistoryWithKeyword("同一个词", 2));
         });
     }
     for (auto& th : threads) th.join();

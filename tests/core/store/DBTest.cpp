@@ -137,7 +137,7 @@ TEST_F(DBTest, ResetSettingsWithNameColumnPresentKeepsTheDatabaseWorking) {
     DB::instance();
     ASSERT_TRUE(DB::instance().executeUpdate("insert into part_download_table(book_id, part_id, name) values (?,?,?)",
                                              {1LL, 2LL, std::string("第一话")}));
-    platform::UserDefaults::standard().removeObject(DB::nameColumnFlagKey());
+    EXPECT_TRUE(platform::UserDefaults::standard().removeObject(DB::nameColumnFlagKey()));
     storetest::restart();
     auto columns = columnsOf(path(), "part_download_table");
     EXPECT_EQ(std::count(columns.begin(), columns.end(), "name"), 1);
@@ -229,11 +229,11 @@ TEST_F(DBTest, StatementsFromManyThreadsRunOneAtATime) {
         threads.emplace_back([t] {
             for (int i = 0; i < 50; ++i) {
                 long long id = t * 1000 + i;
-                DB::instance().inTransaction([&] {
+                EXPECT_TRUE(DB::instance().inTransaction([&] {
                     auto rs = DB::instance().executeQuery("select count(*) from bigbook_info where bigbook_id=?", {id});
                     return rs && rs->next() &&
                            DB::instance().executeUpdate("insert into bigbook_info(bigbook_id) values (?)", {id});
-                });
+                }));
             }
         });
     }
@@ -242,7 +242,7 @@ TEST_F(DBTest, StatementsFromManyThreadsRunOneAtATime) {
 }
 
 TEST_F(DBTest, ReadOnlyDatabaseReadsButRefusesWrites) {
-    DB::instance().executeUpdate("insert into search_history(keyword, key_type, create_time) values ('a', 2, 't')");
+    EXPECT_TRUE(DB::instance().executeUpdate("insert into search_history(keyword, key_type, create_time) values ('a', 2, 't')"));
     DB::instance().closeDatabase();
     {
         // A file whose write version is above 2 opens read-only, whoever runs the tests.

@@ -87,13 +87,13 @@ protected:
         WholeFile f;
         EXPECT_TRUE(DB::instance().isOpen());
         f.schemaPages = pragmaOf(mainFile(), "page_count");
-        DB::instance().inTransaction([] {
+        EXPECT_TRUE(DB::instance().inTransaction([] {
             for (int i = 0; i < 60; ++i) {
-                DB::instance().executeUpdate("insert into search_history(keyword, key_type, create_time) values (?, 1, 't')",
-                                             {std::string(1000, static_cast<char>('a' + i % 26))});
+                EXPECT_TRUE(DB::instance().executeUpdate("insert into search_history(keyword, key_type, create_time) values (?, 1, 't')",
+                                             {std::string(1000, static_cast<char>('a' + i % 26))}));
             }
             return true;
-        });
+        }));
         DB::instance().closeDatabase();
         f.pageSize = pragmaOf(mainFile(), "page_size");
         f.bytes = contentsOf(mainFile());
@@ -106,7 +106,7 @@ protected:
         WholeFile f;
         CacheManager::sharedStore();
         f.schemaPages = pragmaOf(cacheFile(), "page_count");
-        for (int i = 0; i < 60; ++i) CacheManager::cacheObject(Value(std::string(1000, 'x')), "key" + std::to_string(i));
+        for (int i = 0; i < 60; ++i) EXPECT_TRUE(CacheManager::cacheObject(Value(std::string(1000, 'x')), "key" + std::to_string(i)));
         f.pageSize = pragmaOf(cacheFile(), "page_size");
         f.bytes = contentsOf(cacheFile());
         EXPECT_GT(f.bytes.size(), f.pageSize * (f.schemaPages + 10));
@@ -185,7 +185,7 @@ TEST_F(DamagedStoreTest, DamagedObjectCacheIsKeptAsideAndAFreshOneServes) {
 
         EXPECT_FALSE(CacheManager::cachedObjectForKey("key1"));
         expectKeptAside(cacheFile(), bytes);
-        CacheManager::cacheObject(Value("after"), "key1");
+        EXPECT_TRUE(CacheManager::cacheObject(Value("after"), "key1"));
         EXPECT_EQ(CacheManager::cachedObjectForKey("key1"), Value("after"));
         platform::HomeFolder::setRoot(home());
         EXPECT_EQ(CacheManager::cachedObjectForKey("key1"), Value("after"));

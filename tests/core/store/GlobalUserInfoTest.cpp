@@ -85,10 +85,10 @@ TEST_F(GlobalUserInfoTest, TheSignedInUserSurvivesARestart) {
 }
 
 TEST_F(GlobalUserInfoTest, AStoredUidAloneSignsTheUserInAtTheNextStart) {
-    UserDefaults::standard().setObject(U::kUserLogInfo_UserId, "5");
+    EXPECT_TRUE(UserDefaults::standard().setObject(U::kUserLogInfo_UserId, "5"));
     EXPECT_TRUE(restart().isLogin());
     // A number stored for a text reads as its text.
-    UserDefaults::standard().setObject(U::kUserLogInfo_UserId, 42);
+    EXPECT_TRUE(UserDefaults::standard().setObject(U::kUserLogInfo_UserId, 42));
     auto& user = restart();
     EXPECT_TRUE(user.isLogin());
     EXPECT_EQ(user.uid(), "42");
@@ -108,7 +108,7 @@ TEST_F(GlobalUserInfoTest, ThePostCountIsReadFromTheStoreEveryTime) {
     struct Case { Value stored; long long read; };
     const Case cases[] = {{-5, 0}, {12, 12}, {"7", 7}, {Value(), 0}};
     for (const auto& c : cases) {
-        UserDefaults::standard().setObject(U::kUserLogInfo_CommentsCount, c.stored);
+        EXPECT_TRUE(UserDefaults::standard().setObject(U::kUserLogInfo_CommentsCount, c.stored));
         EXPECT_EQ(user.commentsCount(), c.read) << c.stored.dump();
     }
     user.setCommentsCount(-5);
@@ -118,8 +118,8 @@ TEST_F(GlobalUserInfoTest, ThePostCountIsReadFromTheStoreEveryTime) {
 TEST_F(GlobalUserInfoTest, LogoutEmptiesEveryFieldAndCancelsAllAuthorisations) {
     auto& user = GlobalUserInfo::sharedInstance();
     signIn(user);
-    UserDefaults::standard().setObject("Global_UserDefaultsKey_isWifiOnly", true);
-    user.logout();
+    EXPECT_TRUE(UserDefaults::standard().setObject("Global_UserDefaultsKey_isWifiOnly", true));
+    EXPECT_TRUE(user.logout());
 
     EXPECT_EQ(platform::ShareSDK::cancelledPlatforms(), std::vector<int>{platform::ShareSDK::kTypeAny});
     EXPECT_FALSE(user.isLogin());
@@ -137,7 +137,7 @@ TEST_F(GlobalUserInfoTest, LogoutEmptiesEveryFieldAndCancelsAllAuthorisations) {
 
 TEST_F(GlobalUserInfoTest, LogoutWhenSignedOutStillCancelsAuthorisations) {
     auto& user = GlobalUserInfo::sharedInstance();
-    user.logout();
+    EXPECT_TRUE(user.logout());
     EXPECT_FALSE(user.isLogin());
     EXPECT_EQ(user.uid(), "");
     EXPECT_EQ(platform::ShareSDK::cancelledPlatforms(), std::vector<int>{platform::ShareSDK::kTypeAny});

@@ -47,9 +47,9 @@ TEST_F(PageListCountsTest, CountsFollowEveryChangeAfterTheFirstRead) {
     EXPECT_EQ(firstFive("7"), (std::vector<long long>{3, 4, 5, 0, 0}));
 
     ComicCacheManager::cacheBookPartImageUrls(pages(9), "7", "2");                        // replaced
-    CacheManager::deleteObjectForKey(ComicCacheManager::bookPartImageUrlsKey("7", "3"));  // deleted
-    CacheManager::cacheObject(pages(6), ComicCacheManager::bookPartImageUrlsKey("7", "4"));  // stored directly
-    CacheManager::cacheObject(Value{{"pageid", "1"}}, ComicCacheManager::bookPartImageUrlsKey("7", "1"));  // no array
+    EXPECT_TRUE(CacheManager::deleteObjectForKey(ComicCacheManager::bookPartImageUrlsKey("7", "3")));  // deleted
+    EXPECT_TRUE(CacheManager::cacheObject(pages(6), ComicCacheManager::bookPartImageUrlsKey("7", "4")));  // stored directly
+    EXPECT_TRUE(CacheManager::cacheObject(Value{{"pageid", "1"}}, ComicCacheManager::bookPartImageUrlsKey("7", "1")));  // no array
     ComicCacheManager::cacheBookPartImageUrls(pages(8), "70", "5");  // another comic whose id begins the same
     EXPECT_EQ(firstFive("7"), (std::vector<long long>{0, 9, 0, 6, 0}));
     EXPECT_EQ(firstFive("7"), (std::vector<long long>{0, 9, 0, 6, 0}));  // read again: unchanged
@@ -59,7 +59,7 @@ TEST_F(PageListCountsTest, CountsFollowEveryChangeAfterTheFirstRead) {
     ComicCacheManager::cacheBookPartImageUrls(pages(2), "7", "5");
     EXPECT_EQ(firstFive("7"), (std::vector<long long>{0, 9, 0, 6, 2}));
 
-    CacheManager::deleteAllCache();
+    EXPECT_TRUE(CacheManager::deleteAllCache());
     EXPECT_EQ(firstFive("7"), (std::vector<long long>{0, 0, 0, 0, 0}));
     ComicCacheManager::cacheBookPartImageUrls(pages(1), "7", "1");
     EXPECT_EQ(firstFive("7"), (std::vector<long long>{1, 0, 0, 0, 0}));
@@ -72,7 +72,7 @@ TEST_F(PageListCountsTest, WritesDuringReadsAreNotLost) {
         for (int round = 1; round <= 4; ++round) {
             for (int chapter = 1; chapter <= 5; ++chapter)
                 ComicCacheManager::cacheBookPartImageUrls(pages(round + chapter), "7", std::to_string(chapter));
-            if (round == 2) CacheManager::deleteAllCache();
+            if (round == 2) EXPECT_TRUE(CacheManager::deleteAllCache());
         }
     });
     for (int i = 0; i < 40; ++i) firstFive(i % 7 == 6 ? "70" : "7");

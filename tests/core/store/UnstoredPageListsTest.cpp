@@ -52,7 +52,7 @@ TEST_F(UnstoredPageListsTest, AListThatCantBeStoredIsReadBackUntilItsKeyChanges)
     const std::vector<Then> rows = {
         {"the list written again", [] { ComicCacheManager::cacheBookPartImageUrls(pages(6), "7", "1"); }, pages(6)},
         {"the list deleted", [] { ComicCacheManager::cacheBookPartImageUrls(Value(), "7", "1"); }, std::nullopt},
-        {"the cache cleared", [] { CacheManager::deleteAllCache(); }, std::nullopt},
+        {"the cache cleared", [] { EXPECT_TRUE(CacheManager::deleteAllCache()); }, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -123,8 +123,8 @@ TEST_F(ConfigDefineTest, NothingIsWrittenOutsideTheHomeFolder) {
     ConfigDefine::idfa();
     ConfigDefine::umengKey();
     ConfigDefine::appType();
-    PListUtils::setValue(Value(1), "needShowDanmuTipKey");
-    Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", true);
+    EXPECT_TRUE(PListUtils::setValue(Value(1), "needShowDanmuTipKey"));
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", true));
     Tool::isSettingInitDone();
 
     std::map<std::string, fs::file_time_type> after;

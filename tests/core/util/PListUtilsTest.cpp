@@ -77,8 +77,8 @@ TEST_F(PListUtilsTest, ResourceNamesCannotLeaveTheResourceFolders) {
 }
 
 TEST_F(PListUtilsTest, SettingsValuesRoundTripAtOnceAndAfterARestart) {
-    PListUtils::setValue(Value(true), "Update_DB_Add_Column_Name_In_part_download_table");
-    PListUtils::setValue(Value("shown"), "needShowDanmuTipKey");
+    EXPECT_TRUE(PListUtils::setValue(Value(true), "Update_DB_Add_Column_Name_In_part_download_table"));
+    EXPECT_TRUE(PListUtils::setValue(Value("shown"), "needShowDanmuTipKey"));
     EXPECT_EQ(PListUtils::valueForKey("Update_DB_Add_Column_Name_In_part_download_table"), Value(true));
     auto file = platform::PropertyList::readFile(platform::HomeFolder::preferences() / "UserDefaults.plist");
     ASSERT_TRUE(file);
@@ -86,6 +86,6 @@ TEST_F(PListUtilsTest, SettingsValuesRoundTripAtOnceAndAfterARestart) {
     platform::HomeFolder::setRoot(home());
     EXPECT_EQ(PListUtils::valueForKey("needShowDanmuTipKey"), Value("shown"));
     EXPECT_FALSE(PListUtils::valueForKey("kUserLogInfo_UserId"));
-    PListUtils::setValue(Value(), "needShowDanmuTipKey");
+    EXPECT_TRUE(PListUtils::setValue(Value(), "needShowDanmuTipKey"));
     EXPECT_FALSE(PListUtils::valueForKey("needShowDanmuTipKey"));
 }

@@ -38,26 +38,26 @@ TEST_F(ToolSettingsTest, BeforeAnyDefaultIsWrittenOnlyLandscapeAnswersYes) {
 
 TEST_F(ToolSettingsTest, EachNamedGetterReadsItsOwnKey) {
     for (const auto& g : kNamedGetters) {
-        Tool::setUserDefaultsWithKey(g.key, true);
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(g.key, true));
         EXPECT_TRUE(g.getter()) << g.key;
         for (const auto& other : kNamedGetters) {
             if (&other == &g) continue;
             EXPECT_FALSE(other.getter()) << g.key << " leaks into " << other.key;
         }
-        Tool::setUserDefaultsWithKey(g.key, false);
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(g.key, false));
         EXPECT_FALSE(g.getter()) << g.key;
     }
 }
 
 TEST_F(ToolSettingsTest, LandscapeIsTheNegationOfThePortraitKey) {
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, false);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, false));
     EXPECT_TRUE(Tool::isLandscape());
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isPortrait, true));
     EXPECT_FALSE(Tool::isLandscape());
 }
 
 TEST_F(ToolSettingsTest, AWrittenChoiceIsOnDiskBeforeTheCallReturnsAndSurvivesARestart) {
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, true));
     auto file = platform::PropertyList::readFile(storeFile());
     ASSERT_TRUE(file);
     EXPECT_EQ((*file)[kUserDefaultsKey_isWifiOnly], true);
@@ -66,18 +66,18 @@ TEST_F(ToolSettingsTest, AWrittenChoiceIsOnDiskBeforeTheCallReturnsAndSurvivesAR
 }
 
 TEST_F(ToolSettingsTest, EmptyKeysAreIgnored) {
-    Tool::setUserDefaultsWithKey("", true);
+    EXPECT_FALSE(Tool::setUserDefaultsWithKey("", true));
     EXPECT_FALSE(UserDefaults::standard().objectForKey(""));
-    UserDefaults::standard().setBool("", true);
+    EXPECT_TRUE(UserDefaults::standard().setBool("", true));
     EXPECT_FALSE(Tool::getUserDefaultsBoolWithKey(""));
 }
 
 TEST_F(ToolSettingsTest, StoredValuesOfOtherKindsReadAsTheirBooleanValue) {
-    UserDefaults::standard().setObject("Global_UserDefaultsKey_x", Value("YES"));
+    EXPECT_TRUE(UserDefaults::standard().setObject("Global_UserDefaultsKey_x", Value("YES")));
     EXPECT_TRUE(Tool::getUserDefaultsBoolWithKey("Global_UserDefaultsKey_x"));
-    UserDefaults::standard().setObject("Global_UserDefaultsKey_x", Value(0));
+    EXPECT_TRUE(UserDefaults::standard().setObject("Global_UserDefaultsKey_x", Value(0)));
     EXPECT_FALSE(Tool::getUserDefaultsBoolWithKey("Global_UserDefaultsKey_x"));
-    UserDefaults::standard().setObject("Global_UserDefaultsKey_x", Value::array({1}));
+    EXPECT_TRUE(UserDefaults::standard().setObject("Global_UserDefaultsKey_x", Value::array({1})));
     EXPECT_FALSE(Tool::getUserDefaultsBoolWithKey("Global_UserDefaultsKey_x"));
 }
 
@@ -88,7 +88,7 @@ TEST_F(ToolSettingsTest, AMalformedSettingsFileGivesTheDefaultsAndALogLine) {
     EXPECT_TRUE(Tool::isLandscape());
     EXPECT_FALSE(Tool::isWifiOnly());
     EXPECT_FALSE(platform::Log::captured().empty());
-    Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, true);
+    EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, true));
     platform::HomeFolder::setRoot(home());
     EXPECT_TRUE(Tool::isWifiOnly());
 }

@@ -285,7 +285,7 @@ protected:
         PagedList list{.name = "classification", .path = "/comic_v2/comicsfilterlist_v2", .rowsAt = "comicsList", .sealed = true,
                        .hasPullDown = false, .hasReply = false};
         list.open = [this, screen] {
-            CacheManager::deleteObjectForKey("kCachedClassifyScreenDataInfoKey_(null)");
+            EXPECT_TRUE(CacheManager::deleteObjectForKey("kCachedClassifyScreenDataInfoKey_(null)"));
             *screen = std::dynamic_pointer_cast<ClassifyScreenViewController>(
                 ScreenRegistry::makeScreen(ScreenKind::ClassifyScreen, Value{{"isClassifyBtn", true}}));
             nav->pushViewController(*screen, false);
@@ -306,7 +306,7 @@ protected:
                        .rowsAt = special ? "comicsList" : "data.items", .sealed = special,
                        .pageKey = special ? "pageno" : "pindex", .hasPullDown = false, .hasReply = false};
         list.open = [this, screen, mode, specialId, title] {
-            CacheManager::deleteObjectForKey(BooksListViewController::cacheKeyForSpecial(specialId));
+            EXPECT_TRUE(CacheManager::deleteObjectForKey(BooksListViewController::cacheKeyForSpecial(specialId)));
             *screen = std::make_shared<BooksListViewController>();
             (*screen)->setPrePage(mode);
             (*screen)->setSpecialId(specialId);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "diy/stamp/StampPackDownload.h"
+#include "diy/stamp/StampPackStartUp.h"
 #include "diy/stamp/TarnStampDownloadStatusTool.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/net/FileDownload.h"
@@ -249,6 +250,28 @@ TEST_F(StampPackDownloadTest, OneDownloadPerPackAndDeleteThenDownloadLeavesOneRe
     EXPECT_EQ(records[0]->packagePath, (stamp::stampsRoot() / "abc" / "Package").string());
 }
 
+// Deleting a pack when its records file can't be rewritten (no room): the files go, which frees the
+// room, the row shows the pack gone, and the next start agrees: nothing is offered as downloaded
+// without its stickers.
+TEST_F(StampPackDownloadTest, APackDeletedWithNoRoomIsGoneNowAndAtTheNextStart) {
+    serveArchive({{"cat.png", sticker(200)}});
+    ASSERT_EQ(download().error, "");
+    const fs::path icon = stamp::stampsRoot() / "abc" / "Icon" / "abc.png";
+    ASSERT_EQ(stamp::stickerFilesOfPack(icon).size(), 1u);
+
+    platform::setDiskFullForTesting(true);
+    const bool deleted = StampPackDownload::deletePack(item);
+    platform::setDiskFullForTesting(false);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(fs::exists(stamp::stampsRoot() / "abc"));
+    EXPECT_FALSE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().isDownloadedByIconUrl(item.icon));
+
+    platform::HomeFolder::setRoot(home());  // a restart
+    stamp::tidyStampPacksAtStartUp();
+    EXPECT_FALSE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().isDownloadedByIconUrl(item.icon));
+    EXPECT_TRUE(TarnStampDownloadStatusTool::sharedStampDownloadStatus().downloadStatusItems().empty());
+}
+
 TEST_F(StampPackDownloadTest, PacksWithoutAddressesHaveNoPlace) {
     TarnStampDownloadItem noArchive = item;
     noArchive.downloadUrl.clear();
@@ -280,7 +303,7 @@ TEST_F(StampPackDownloadTest, DownloadedPacksAreFoundByTheirIconsAtOneDepth) {
     for (const auto& path : {root / "a" / "Icon" / "a.png", root / "b" / "Icon" / "b.PNG", root / "c" / "Icon" / "c.jpg",
                              root / "d" / "x" / "Icon" / "d.png", root / "e" / "Icon" / "deep" / "e.png"}) {
         fs::create_directories(path.parent_path());
-        platform::writeFileAtomically(path, sticker(5));
+        EXPECT_TRUE(platform::writeFileAtomically(path, sticker(5)));
     }
     EXPECT_EQ(stamp::downloadedPackIcons(),
               (std::vector<fs::path>{root / "a" / "Icon" / "a.png", root / "b" / "Icon" / "b.PNG"}));

@@ -90,9 +90,9 @@ TEST_F(TarnStampDownloadViewTest, AFailedRequestKeepsTheCachedListAndAPackWithou
     TarnStampDownloadItem noArchive = cached;
     noArchive.mainTitle = "没有压缩包";
     cached.downloadUrl = "http://pictures.example/a.zip";
-    CacheManager::cacheObject(archiveModels(std::vector{std::make_shared<TarnStampDownloadItem>(cached),
+    EXPECT_TRUE(CacheManager::cacheObject(archiveModels(std::vector{std::make_shared<TarnStampDownloadItem>(cached),
                                                         std::make_shared<TarnStampDownloadItem>(noArchive)}),
-                              TarnStampDownloadView::kCacheKey);
+                              TarnStampDownloadView::kCacheKey));
     server.script().setReply("/comic/getpicpackagelist", apiserver::ServerReply::text("oops", 500));
     auto list = openList();
     ASSERT_TRUE(runUntil([&] { return server.script().requestCount("/comic/getpicpackagelist") > 0; }, 10));

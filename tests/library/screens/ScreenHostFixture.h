@@ -69,7 +69,7 @@ protected:
 
     // The Wi-Fi-only setting and the status bar's network type (1 to 3 mobile data, 5 Wi-Fi).
     static void setNetwork(bool wifiOnly, int type) {
-        Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, wifiOnly);
+        EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isWifiOnly, wifiOnly));
         platform::StatusBar::setNetworkType(type);
     }
 

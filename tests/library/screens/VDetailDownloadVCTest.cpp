@@ -183,7 +183,7 @@ TEST_F(VDetailDownloadVCTest, TilesShowWhatIsAlreadyQueuedAndSelectAllHidesWhenN
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chapters.size() * 10 + c.rows.size());
-        DB::instance().executeUpdate("delete from part_download_table", {});
+        EXPECT_TRUE(DB::instance().executeUpdate("delete from part_download_table", {}));
         if (!c.rows.empty()) seedRows(kBook, c.rows);
         std::vector<Chapter> chapters;
         for (long long id : c.chapters) chapters.push_back(chapterNo(id));
@@ -298,7 +298,7 @@ TEST_F(VDetailDownloadVCTest, PicksWhoseRowsCannotBeStoredStayPickedWithoutTheSu
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DB::instance().executeUpdate("delete from part_download_table", {});
+        EXPECT_TRUE(DB::instance().executeUpdate("delete from part_download_table", {}));
         auto screen = open({chapterNo(1), chapterNo(2)});
         ASSERT_TRUE(screen);
         press(screen->chooseAll);

@@ -313,6 +313,31 @@ TEST_F(VDownloadViewControllerTest, BulkPauseAndStartNeedMarksAndStoreTheStateOf
     EXPECT_EQ(storedRunState(801), 3);
 }
 
+// 暂停 on a marked comic whose state the database refuses to store (as on a full disk): the row
+// still reads 下载中 as stored, so its downloads go on and finish rather than stop unseen.
+TEST_F(VDownloadViewControllerTest, ABulkPauseThatCannotBeStoredLeavesTheComicDownloading) {
+    closeGate();
+    listReply = [this](long long book, long long part) { return sealedReply(listOf(book, part, 2, true)); };
+    seedBook(811, 1, 0, 4, 4);  // paused
+    auto list = openList();
+    press(list->cellForBook(811)->statusBtn);
+    settleWork();
+    ASSERT_EQ(storedRunState(811), 3);
+    ASSERT_TRUE(runUntil([] { return !DEradazManager::getInstance().pageDownloadingQueue().empty(); }, 30));
+
+    list->operationBarShow(true);
+    advance(0.5);
+    tapRow(*list, 0);
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+    press(list->operationButton(1));
+    settleWork();
+    ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    EXPECT_EQ(storedRunState(811), 3);
+
+    openGate();
+    EXPECT_TRUE(waitForStatus(811, 81101, 6, 15)) << "status " << partStatus(811, 81101);
+}
+
 TEST_F(VDownloadViewControllerTest, DeletingEveryComicLeavesEditModeOnceAndRemovesChaptersBeforeTheBookRow) {
     seedBook(901, 2, 2);
     seedBook(902, 3, 1);

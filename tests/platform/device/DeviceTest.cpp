@@ -172,7 +172,7 @@ TEST_F(DeviceTest, AStoredValueThatIsNoUUIDIsReplacedAndTheOtherKept) {
     auto stored = platform::PropertyList::readFile(identifiersFile());
     ASSERT_TRUE(stored);
     (*stored)["advertisingIdentifier"] = "not-a-uuid";
-    platform::PropertyList::writeFile(identifiersFile(), *stored);
+    EXPECT_TRUE(platform::PropertyList::writeFile(identifiersFile(), *stored));
     DeviceIdentifiers::forgetCached();
     EXPECT_TRUE(DeviceIdentifiers::isUUID(DeviceIdentifiers::advertisingIdentifier()));
     EXPECT_EQ(DeviceIdentifiers::identifierForVendor(), idfv);

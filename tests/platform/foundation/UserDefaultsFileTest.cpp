@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(UserDefaultsFileTest, OpeningRemovesOtherProcessesUnfinishedWritesOnly) {
-    defaults().setObject("k", Value("kept"));
+    EXPECT_TRUE(defaults().setObject("k", Value("kept")));
     const std::string self = std::to_string(::getpid());
     const std::string other = std::to_string(::getpid() + 1);
     struct Leftover {
@@ -92,7 +92,7 @@ TEST_F(UserDefaultsFileTest, OpeningRemovesOtherProcessesUnfinishedWritesOnly) {
     }
     EXPECT_TRUE(logMentions("UserDefaults.plist"));
     // Writing goes on as before, beside the temporary file of this process.
-    defaults().setObject("k", Value("after"));
+    EXPECT_TRUE(defaults().setObject("k", Value("after")));
     reopen();
     EXPECT_EQ(defaults().stringForKey("k"), "after");
     EXPECT_TRUE(fs::exists(platform::HomeFolder::preferences() / ("UserDefaults.plist.tmp" + self + "-17")));
@@ -126,7 +126,7 @@ TEST_F(UserDefaultsFileTest, ADamagedFileIsKeptAsideBeforeTheStoreStartsAgain) {
         EXPECT_TRUE(logMentions(kept.front().filename().string()));
 
         // New values go into a new file; the kept one stays as it was.
-        defaults().setObject("c", Value("3"));
+        EXPECT_TRUE(defaults().setObject("c", Value("3")));
         reopen();
         EXPECT_EQ(defaults().stringForKey("c"), "3");
         EXPECT_EQ(keptFiles().size(), 1u);
@@ -138,10 +138,10 @@ TEST_F(UserDefaultsFileTest, ADamagedFileIsKeptAsideBeforeTheStoreStartsAgain) {
 // A value that would make the file larger than the store reads is not written: the file stays as
 // it was, and the next start keeps the settings written before it.
 TEST_F(UserDefaultsFileTest, ASettingTooLargeForTheFileIsNotWrittenAndTheSettingsBeforeItStay) {
-    defaults().setObject("k", Value("kept"));
+    EXPECT_TRUE(defaults().setObject("k", Value("kept")));
     const std::string before = contentsOf(storeFile());
     platform::Log::clearCaptured();
-    defaults().setObject("big", Value(std::string(platform::StoredFile::kMaxDictionaryBytes, 'x')));
+    EXPECT_FALSE(defaults().setObject("big", Value(std::string(platform::StoredFile::kMaxDictionaryBytes, 'x'))));
     EXPECT_TRUE(contentsOf(storeFile()) == before);  // (a megabyte: not printed)
     EXPECT_TRUE(logMentions(storeFile().string()));
     reopen();

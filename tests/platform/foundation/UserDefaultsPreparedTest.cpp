@@ -144,8 +144,8 @@ TEST_F(UserDefaultsPreparedTest, AChangeLeftPreparedByAnEndedProcessIsKeptByTheN
 TEST_F(UserDefaultsPreparedTest, TheNewerPreparedFormIsKeptAndADamagedOneIsSetAside) {
     ASSERT_TRUE(defaults().setObjects(Value::object({{"user", "读者001"}, {"tip", false}})));
     const std::string prepared = storeFile().string() + ".prepared";
-    platform::PropertyList::writeFile(prepared, Value::object({{"user", ""}, {"tip", false}}));
-    platform::PropertyList::writeFile(prepared + "-next", Value::object({{"user", ""}, {"tip", true}}));
+    ASSERT_TRUE(platform::PropertyList::writeFile(prepared, Value::object({{"user", ""}, {"tip", false}})));
+    ASSERT_TRUE(platform::PropertyList::writeFile(prepared + "-next", Value::object({{"user", ""}, {"tip", true}})));
     restart();
     EXPECT_EQ(defaults().stringForKey("user"), "");
     EXPECT_TRUE(defaults().boolForKey("tip"));

@@ -22,9 +22,9 @@ protected:
 };
 
 TEST_F(UserDefaultsTest, ValuesRoundTripAndAreWrittenAtOnce) {
-    defaults().setBool("flag", true);
-    defaults().setObject("name", Value("漫画"));
-    defaults().setObject("count", Value(7));
+    EXPECT_TRUE(defaults().setBool("flag", true));
+    EXPECT_TRUE(defaults().setObject("name", Value("漫画")));
+    EXPECT_TRUE(defaults().setObject("count", Value(7)));
     EXPECT_TRUE(defaults().boolForKey("flag"));
     EXPECT_EQ(defaults().stringForKey("name"), "漫画");
     EXPECT_EQ(defaults().integerForKey("count"), 7);
@@ -35,16 +35,16 @@ TEST_F(UserDefaultsTest, ValuesRoundTripAndAreWrittenAtOnce) {
 }
 
 TEST_F(UserDefaultsTest, SettingTheSameRootAgainReloadsFromTheFile) {
-    defaults().setBool("kept", true);
+    EXPECT_TRUE(defaults().setBool("kept", true));
     // Another writer changes the file behind the store's back; a restart sees the file.
-    platform::PropertyList::writeFile(storeFile(), Value::object({{"kept", false}, {"other", "x"}}));
+    EXPECT_TRUE(platform::PropertyList::writeFile(storeFile(), Value::object({{"kept", false}, {"other", "x"}})));
     platform::HomeFolder::setRoot(home());
     EXPECT_FALSE(defaults().boolForKey("kept"));
     EXPECT_EQ(defaults().stringForKey("other"), "x");
 }
 
 TEST_F(UserDefaultsTest, ValuesSurviveARestart) {
-    defaults().setObject("Update_DB_Add_Column_Name_In_part_download_table", Value(true));
+    EXPECT_TRUE(defaults().setObject("Update_DB_Add_Column_Name_In_part_download_table", Value(true)));
     testsupport::TempDir other;
     platform::HomeFolder::setRoot(other.path());
     EXPECT_FALSE(defaults().objectForKey("Update_DB_Add_Column_Name_In_part_download_table"));
@@ -53,7 +53,7 @@ TEST_F(UserDefaultsTest, ValuesSurviveARestart) {
 }
 
 TEST_F(UserDefaultsTest, TheFileIsOwnerOnly) {
-    defaults().setBool("flag", true);
+    EXPECT_TRUE(defaults().setBool("flag", true));
     struct stat st{};
     ASSERT_EQ(::stat(storeFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -79,7 +79,7 @@ TEST_F(UserDefaultsTest, TolerantReadingsOfStoredValues) {
         {Value(1.5), true, 1},
     };
     for (const auto& c : cases) {
-        defaults().setObject("k", c.stored);
+        EXPECT_TRUE(defaults().setObject("k", c.stored));
         EXPECT_EQ(defaults().boolForKey("k"), c.asBool) << c.stored.dump();
         EXPECT_EQ(defaults().integerForKey("k"), c.asInteger) << c.stored.dump();
     }
@@ -88,25 +88,25 @@ TEST_F(UserDefaultsTest, TolerantReadingsOfStoredValues) {
 }
 
 TEST_F(UserDefaultsTest, NullRemovesTheKey) {
-    defaults().setObject("k", Value("v"));
-    defaults().setObject("k", Value());
+    EXPECT_TRUE(defaults().setObject("k", Value("v")));
+    EXPECT_TRUE(defaults().setObject("k", Value()));
     EXPECT_FALSE(defaults().objectForKey("k"));
 }
 
 TEST_F(UserDefaultsTest, ALeftoverTemporaryFileDoesNotDisturbTheStore) {
-    defaults().setObject("k", Value("before"));
+    EXPECT_TRUE(defaults().setObject("k", Value("before")));
     // A write that died between creating its temporary file and renaming it.
     std::ofstream(storeFile().string() + ".tmp999-1") << "<plist><dict><key>k</key><string>ha";
     platform::HomeFolder::setRoot(home());
     EXPECT_EQ(defaults().stringForKey("k"), "before");
-    defaults().setObject("k", Value("after"));
+    EXPECT_TRUE(defaults().setObject("k", Value("after")));
     platform::HomeFolder::setRoot(home());
     EXPECT_EQ(defaults().stringForKey("k"), "after");
 }
 
 TEST_F(UserDefaultsTest, AFailedWriteLeavesThePreviousFileWhole) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
-    defaults().setObject("k", Value("before"));
+    EXPECT_TRUE(defaults().setObject("k", Value("before")));
     auto dir = platform::HomeFolder::preferences();
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
     platform::Log::clearCaptured();
@@ -127,7 +127,7 @@ TEST_F(UserDefaultsTest, AFailedWriteLeavesThePreviousFileWhole) {
 
 TEST_F(UserDefaultsTest, AWriteCutShortLeavesThePreviousFileWholeAndNoTemporaryFile) {
     // A file-size limit stops the write half-way (as a full disk would), for any user.
-    defaults().setObject("k", Value("before"));
+    EXPECT_TRUE(defaults().setObject("k", Value("before")));
     struct rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -165,6 +165,6 @@ TEST_F(UserDefaultsTest, AMalformedStoreStartsEmptyWithALogLine) {
     platform::Log::clearCaptured();
     EXPECT_FALSE(defaults().objectForKey("k"));
     EXPECT_FALSE(platform::Log::captured().empty());
-    defaults().setObject("k", Value(1));
+    EXPECT_TRUE(defaults().setObject("k", Value(1)));
     EXPECT_EQ(defaults().integerForKey("k"), 1);
 }

@@ -129,7 +129,7 @@ TEST_F(FileDownloadTest, AnInterruptedDownloadResumesWithARange) {
 }
 
 TEST_F(FileDownloadTest, APartFileWithoutTheRecordOfItsVersionStartsOver) {
-    platform::writeFileAtomically(part(), "stale bytes from an older file", false);
+    EXPECT_TRUE(platform::writeFileAtomically(part(), "stale bytes from an older file", false));
     server.script().setReply("/pack.zip", ServerReply::text(kBody));
     Outcome outcome = download("pack.zip");
     EXPECT_EQ(outcome.error, "");
@@ -138,7 +138,7 @@ TEST_F(FileDownloadTest, APartFileWithoutTheRecordOfItsVersionStartsOver) {
 }
 
 TEST_F(FileDownloadTest, APartThatDoesNotContinueTheFileIsRefused) {
-    platform::writeFileAtomically(part(), std::string(100, 'x'), false);
+    EXPECT_TRUE(platform::writeFileAtomically(part(), std::string(100, 'x'), false));
     ServerReply wrong = ServerReply::text(kBody.substr(50), 206);
     wrong.headers.emplace_back("Content-Range", "bytes 50-39999/40000");
     server.script().setReply("/pack.zip", wrong);
