@@ -527,7 +527,9 @@ TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCached
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(DEradazFileHelper::getInstance().removePartByBookID(kBook, part));
+        // Whatever the case before left goes (the first case finds nothing to remove).
+        (void)DEradazFileHelper::getInstance().removePartByBookID(kBook, part);
+        ASSERT_FALSE(DEradazFileHelper::getInstance().readPageByBookID(kBook, part, "77"));
         if (c.file) {
             ASSERT_TRUE(DEradazFileHelper::getInstance().writePage(*c.file, kBook, part, "77"));
         }
@@ -572,7 +574,10 @@ TEST_F(PageCellSourceTest, RefreshOnADownloadedPageThatFailedLoadsItAgain) {
     ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(2));
     openReading(2, 1, delegate);
     const long long part = 1002;
-    ASSERT_TRUE(DEradazFileHelper::getInstance().removePartByBookID(kBook, part));
+    // Whatever a test before left of the chapter's files goes: the page must have none (there is
+    // usually nothing to remove, so the answer is not the point).
+    (void)DEradazFileHelper::getInstance().removePartByBookID(kBook, part);
+    ASSERT_FALSE(DEradazFileHelper::getInstance().readPageByBookID(kBook, part, "77"));
     BookReaderCellModel model;
     model.localRequest = true;
     model.localPageFileName = "77";
