@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/FailureTable.h"
+#include "tests/app/LaunchScripts.h"
 #include "tests/support/ProgramRun.h"
 
 namespace failure_rows_claims {
@@ -15,20 +16,7 @@ namespace fs = std::filesystem;
 using apptest::Failure;
 using testsupport::ProgramRun;
 
-// The sample comic's first chapter, read once with its first-reading tip put away: later runs
-// open it with 继续阅读.
-const std::string kFirstChapterRead = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
-settle
-tap 开始阅读
-settle
-await ~第1话 1/13
-await @danmu_tip_iphone6
-tap @danmu_tip_iphone6
-await-gone @danmu_tip_iphone6
-settle
-back
-settle
-)";
+using apptest::kFirstChapterRead;
 const std::string kFirstChapter = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
 settle
 tap 继续阅读

@@ -60,20 +60,7 @@ std::string commentButtonCount(const std::string& tree) {
 // Signed in with the sample account.
 const std::string kSignedIn = apptest::kSignIn;
 
-// The sample comic's first chapter read once, its first-reading tip put away: later runs open it
-// with 继续阅读.
-const std::string kFirstChapterRead = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
-settle
-tap 开始阅读
-settle
-await ~第1话 1/13
-await @danmu_tip_iphone6
-tap @danmu_tip_iphone6
-await-gone @danmu_tip_iphone6
-settle
-back
-settle
-)";
+using apptest::kFirstChapterRead;
 const std::string kFirstChapter = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
 settle
 tap 继续阅读

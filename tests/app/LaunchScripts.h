@@ -76,4 +76,19 @@ inline std::string askForChapters(std::initializer_list<const char*> chapters) {
     return script + "wait 0.3\ntap 开始下载\nwait 0.3\ntap 确定\nsettle\nback\nsettle\nback\nsettle\n";
 }
 
+// The sample comic's first chapter read once, its first-reading tip put away: later runs open it
+// with 继续阅读.
+inline const std::string kFirstChapterRead = R"(link lumbrel://?bigBookId=10001&source=lumbrelWidget
+settle
+tap 开始阅读
+settle
+await ~第1话 1/13
+await @danmu_tip_iphone6
+tap @danmu_tip_iphone6
+await-gone @danmu_tip_iphone6
+settle
+back
+settle
+)";
+
 }  // namespace apptest
