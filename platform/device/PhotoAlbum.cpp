@@ -174,6 +174,7 @@ std::optional<std::string> writePicture(const std::filesystem::path& dir, const 
     std::lock_guard lock(writeMutex);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    if (ec == std::errc::no_space_on_device) return std::string(PhotoAlbum::kNoRoom);
     if (ec) return "The photo album's folder could not be made: " + ec.message();
     const FolderLock folderLock(dir, kLockWait);
     if (folderLock.state() == FolderLock::State::Busy) return std::string(PhotoAlbum::kBusy);
@@ -196,6 +197,7 @@ std::optional<std::string> writePicture(const std::filesystem::path& dir, const 
             continue;
         }
         const auto written = writeNewFileAtomically(dir / fileName(number, extension), bytes, true, WriteDurability::Flushed);
+        if (written == NewFileWrite::NoRoom) return std::string(PhotoAlbum::kNoRoom);
         if (written == NewFileWrite::Failed) return "The picture could not be written to the photo album.";
         numbers.take(number);
         if (written == NewFileWrite::Written) {
