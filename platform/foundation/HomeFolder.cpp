@@ -164,7 +164,7 @@ NewFileWrite writeNewFileAtomically(const fs::path& path, const std::string& byt
     if (error == EEXIST) return NewFileWrite::Exists;
     if (error != 0) {
         Log::line("cannot write " + path.filename().string() + ": " + std::strerror(error));
-        return error == ENOSPC || error == EDQUOT ? NewFileWrite::NoRoom : NewFileWrite::Failed;
+        return NewFileWrite::Failed;
     }
     return NewFileWrite::Written;
 }

@@ -39,9 +39,8 @@ enum class WriteDurability {
 // when a write was needed and failed (said, naming the file).
 [[nodiscard]] bool writeFileIfDifferent(const std::filesystem::path& path, const std::string& bytes, bool ownerOnly = true,
                           WriteDurability durability = WriteDurability::Flushed);
-// What became of a write of a new file: NoRoom when the file system had no room or no file left
-// for it (ENOSPC, EDQUOT), Failed for any other error.
-enum class NewFileWrite { Written, Exists, NoRoom, Failed };
+// What became of a write of a new file.
+enum class NewFileWrite { Written, Exists, Failed };
 // Writes a new file atomically, as writeFileAtomically does, except that a file already at `path`
 // is never replaced, whoever wrote it and however late: the temporary file takes the name only
 // where there is none (Exists, and nothing left behind, otherwise).

@@ -39,10 +39,6 @@ public:
     static constexpr int kPreReadUnanswered = 0;
     static constexpr int kPreReadAccepted = 1;
     static constexpr int kPreReadDeclined = 4;
-    // Said once the reader has closed, when an accepted pre-read could not be started: the detail
-    // reply failed, or the chapters could not all be queued (a full disk).
-    static constexpr const char* kPreReadFailedMessage = "预读失败，请稍后再试";
-    static constexpr const char* kPreReadNotQueuedMessage = "预读章节未能全部加入下载，请重试";
     static constexpr double kHistoryInterval = 60.0;
     static constexpr int kChaptersBeforeOffer = 5;
     static constexpr float kDefaultPartSize = 20.0f;  // megabytes, for chapters without a size

@@ -61,6 +61,11 @@ double CurrentBookReadManager::preReadBookPartsSize() const {
 
 namespace {
 
+// Said once the reader has closed, when an accepted pre-read could not be started: the detail reply
+// failed, or the chapters could not all be queued (a full disk).
+constexpr const char* kPreReadFailedMessage = "预读失败，请稍后再试";
+constexpr const char* kPreReadNotQueuedMessage = "预读章节未能全部加入下载，请重试";
+
 DPartModel preReadModel(const BookPart& part, long long bookId, const std::optional<std::string>& version) {
     DPartModel model;
     model.bookID = bookId;
