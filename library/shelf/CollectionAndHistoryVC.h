@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/net/CollectPostDataInfoModel.h"
 #include "core/net/NetHTTPServer.h"
 #include "library/shelf/BookShelfBookItem.h"
 #include "library/shelf/CollectionAndHistoryVCDelegate.h"

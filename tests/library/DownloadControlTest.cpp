@@ -7,6 +7,9 @@
 #include <functional>
 #include <thread>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "core/store/DB.h"
 #include "core/store/DBOperator_book_download_table.h"
 #include "platform/runtime/SerialQueue.h"
 #include "reader/state/ReaderDownloadManager.h"
@@ -202,6 +205,35 @@ TEST_F(DownloadControlTest, PausingAChapterInThePagePhaseEmptiesItsQueuesAndTheN
         EXPECT_FALSE(std::filesystem::exists(pageFile(7, 1, std::to_string(page)))) << page;
     }
     EXPECT_TRUE(eventsNamed(DEradazCommon::kNotifyPartFail).empty());
+}
+
+// A pause the chapter's row can't keep (the database held by another writer, as on a disk with no
+// room for the change) answers false and leaves the chapter running as stored: its pages, the one
+// in flight included, stay queued and the chapter finishes.
+TEST_F(DownloadControlTest, APauseTheTablesCantKeepLeavesTheChapterRunning) {
+    closeGate();
+    listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 4, true)); };
+    auto& manager = DEradazManager::getInstance();
+    ASSERT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1)}));
+    ASSERT_TRUE(runUntil([&] { return manager.pageReadyQueue().size() == 3; }, 20));
+    ASSERT_EQ(manager.pageDownloadingQueue().size(), 1u);
+    {
+        SQLite::Database other(DB::databasePath(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        EXPECT_FALSE(manager.pauseTasksByBookID(7, 1));
+        EXPECT_FALSE(manager.pauseUrlsDownloadByBookID(7, 1));
+        other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(partStatus(7, 1), 3);
+    std::set<std::string> pages;
+    for (const auto& task : manager.pageReadyQueue()) pages.insert(task->pageID);
+    for (const auto& task : manager.pageDownloadingQueue()) pages.insert(task->pageID);
+    EXPECT_EQ(pages, (std::set<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(manager.pageDownloadingQueue().size(), 1u) << "the pages go on at once";
+
+    openGate();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 6);
 }
 
 // A page result waiting on the serial queue when its chapter is paused or deleted is dropped: no
