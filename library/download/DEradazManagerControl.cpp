@@ -385,9 +385,9 @@ void DEradazManager::alertViewClickedButtonAtIndex(platform::ui::AlertView& aler
     if (alertView.tag() != kMobileDataAlertTag) return;
     if (buttonIndex != alertView.firstOtherButtonIndex()) return;
     // "继续下载" changes nothing: transfers handed over while the setting is on stay off mobile
-    // data and wait for Wi-Fi. The lists read the chapters' stored statuses at the event, so a
-    // chapter whose pause was not stored shows as still downloading, as it is.
-    const bool stored = pauseAllDownloadTask();
-    platform::NotificationCenter::defaultCenter().post(DEradazCommon::kNotifyAllTaskPause);
-    if (!stored) ViewUtils::showToast(kPauseFailedMessage);
+    // data and wait for Wi-Fi. The lists mark every running chapter paused at the event: it is
+    // posted only when every pause was stored; otherwise the person is told the pause failed, and
+    // the lists show the chapters as they were until they load again.
+    if (pauseAllDownloadTask()) platform::NotificationCenter::defaultCenter().post(DEradazCommon::kNotifyAllTaskPause);
+    else ViewUtils::showToast(kPauseFailedMessage);
 }

@@ -121,10 +121,8 @@ std::shared_ptr<DPartModel> VDownloadTableViewController::rowForPartEvent(const 
 
 void VDownloadTableViewController::onAllTaskPause(const platform::Notification&) {
     for (const auto& row : downloadDataArr_) {
-        if (row->status == PartDownloadStatus::Queued)
-            showOperationResult(*row, PartDownloadStatus::Queued, PartDownloadStatus::PausedBeforeList);
-        else if (row->status == PartDownloadStatus::Downloading)
-            showOperationResult(*row, PartDownloadStatus::Downloading, PartDownloadStatus::Paused);
+        if (row->status == PartDownloadStatus::Queued) row->status = PartDownloadStatus::PausedBeforeList;
+        else if (row->status == PartDownloadStatus::Downloading) row->status = PartDownloadStatus::Paused;
     }
     if (table_) table_->reloadData();
 }
