@@ -6,6 +6,7 @@
 
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/util/CLMsgBox.h"
+#include "core/util/ViewUtils.h"
 #include "core/util/M2NoDataView.h"
 #include "library/download/DEradazCommon.h"
 #include "library/download/DEradazManager.h"
@@ -384,9 +385,7 @@ void VDownloadTableViewController::runBulk(const char* emptyAlert, const char* h
             CLMsgBox::sharedInstance().hideHUDInView(nullptr);
             // A chapter whose change the tables could not keep shows as they hold it.
             if (!stored)
-                CLMsgBox::sharedInstance().showHUDTextOnly(
-                    pause ? DEradazManager::kPauseFailedMessage : DEradazManager::kStartFailedMessage,
-                    kOperationFailedSeconds, self->view());
+                ViewUtils::showToast(pause ? DEradazManager::kPauseFailedMessage : DEradazManager::kStartFailedMessage);
             return;
         }
         CLMsgBox::sharedInstance().hideHUDInView(nullptr);

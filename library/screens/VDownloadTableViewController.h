@@ -54,8 +54,6 @@ public:
     static constexpr const char* kDeleteQuestion = "您确认删除您所下载的漫画章节吗？";
     static constexpr long kDeleteAlertTag = 6001;
     static constexpr double kBulkDelaySeconds = 0.1;
-    // How long a pause or a start the tables could not keep is said (DEradazManager's texts).
-    static constexpr double kOperationFailedSeconds = 1.5;
     // The space above the list: status and navigation bars and the tab strip.
     static constexpr double kTopSpace = 104;
 

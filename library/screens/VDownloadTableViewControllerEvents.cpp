@@ -7,7 +7,7 @@
 #include "core/store/DBOperator_bigbook_source_info.h"
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/store/DBOperator_read_history.h"
-#include "core/util/CLMsgBox.h"
+#include "core/util/ViewUtils.h"
 #include "core/util/ValuePath.h"
 #include "library/download/DEradazCommon.h"
 #include "library/download/DEradazManager.h"
@@ -61,7 +61,8 @@ void VDownloadTableViewController::onTapOperDownloadTask(VDownloadDetailCell& ce
         default:
             break;
     }
-    if (failed) CLMsgBox::sharedInstance().showHUDTextOnly(failed, kOperationFailedSeconds, view());
+    // A toast, which leaves the rows to be tapped again at once.
+    if (failed) ViewUtils::showToast(failed);
     if (table_) table_->reloadData();
 }
 

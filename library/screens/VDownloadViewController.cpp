@@ -6,6 +6,7 @@
 #include "core/store/DBOperator_book_info.h"
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/util/CLMsgBox.h"
+#include "core/util/ViewUtils.h"
 #include "core/util/M2DeviceHelper.h"
 #include "core/util/Tool.h"
 #include "core/util/UIControlBlock.h"
@@ -294,11 +295,10 @@ void VDownloadViewController::operationBtnTapped(const std::shared_ptr<DBookMode
 void VDownloadViewController::sayWhenNotStored(bool stored, bool pause) {
     if (stored) return;
     std::weak_ptr<VDownloadViewController> weak = self();
+    // A toast, which leaves the rows to be tapped again at once.
     platform::MainLoop::instance().post([weak, pause] {
-        auto s = weak.lock();
-        if (!s) return;
-        CLMsgBox::sharedInstance().showHUDTextOnly(
-            pause ? DEradazManager::kPauseFailedMessage : DEradazManager::kStartFailedMessage, 1, s->view());
+        if (!weak.lock()) return;
+        ViewUtils::showToast(pause ? DEradazManager::kPauseFailedMessage : DEradazManager::kStartFailedMessage);
     });
 }
 
