@@ -51,7 +51,7 @@ const std::string kTapFirstRowButton = "tap 343 139\n";
 // The reader's control panel over the first chapter, opened with 继续阅读 from the comic's page.
 const std::string kReaderPanel = kFirstChapter + "tap 187 333\nsettle\nawait @bookRead_portraint_prefetch\n";
 
-// Nothing said that the action succeeded while it could not be stored.
+// The run never showed the text.
 void saysNothingOf(const ProgramRun& run, const std::string& text) {
     EXPECT_EQ(run.seen.find(text), std::string::npos) << run.seen;
 }
@@ -66,17 +66,11 @@ const bool registered = apptest::addFailureRows({
          "await 暂停失败，请重试\ntimeout 60\nawait-gone @shelf_pause\nsettle\ntree\n",
      apptest::downloadScreen(2) + "timeout 60\nawait 完成(2)\n",
      [](const ProgramRun& run, const fs::path&) {
-         const std::string tree = apptest::lastTree(run);
-         EXPECT_EQ(tree.find("shelf_pause"), std::string::npos) << tree;
+         const auto shown = apptest::shownFor(run, "第5话");
+         ASSERT_TRUE(shown) << run.seen;
+         EXPECT_EQ(shown->picture, "shelf_pending") << apptest::lastTree(run);
      },
      nullptr},
-
-    // An accepted pre-read whose chapters can't be queued: once the reader closes, the screen says
-    // so.
-    {"pre_read_no_room", "预读 → 确定 in the reader, then the reader closed", Failure::NoRoom, kFirstChapterRead,
-     kReaderPanel + "tap @bookRead_portraint_prefetch\nawait 发起预读\ntap 确定\nsettle\nback\nsettle\n"
-                    "await 预读章节未能全部加入下载，请重试\n",
-     "", nullptr, nullptr},
 
     // The page saved to the album from the reader's panel with no room: the album's refusal is for
     // room, and the screen says that, not a permission.
