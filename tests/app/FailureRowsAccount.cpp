@@ -304,11 +304,11 @@ struct ConsoleRun {
     }
 };
 
-// Row 6 of the table: a sign-out the server was asked for, the program killed before the answer
-// came; then an earlier version of the program, which knows nothing of the prepared sign-out, used
-// on the home: it turns the reading direction (its own write into the settings, as it makes every
-// change). This version's next start keeps the sign-out (the server may have acted on it) and the
-// turned setting, shown on the settings screen.
+// A sign-out the server was asked for, the program killed before the answer came; then an earlier
+// version of the program, which knows nothing of the prepared sign-out, used on the home: it turns
+// the reading direction (its own write into the settings, as it makes every change). This
+// version's next start keeps the sign-out (the server may have acted on it) and the turned setting,
+// shown on the settings screen.
 TEST(AccountWithAServerElsewhere, ASignOutLeftByAKilledProgramKeepsWhatAnEarlierVersionStoredMeanwhile) {
     testsupport::TempDir data;
     ProgramRun server = ProgramRun::start({COMIC_APISERVER_PROGRAM, "--port", "0", "--data", data.path().string()});
