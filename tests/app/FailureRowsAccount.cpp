@@ -299,8 +299,21 @@ struct ConsoleRun {
     }
     // Killed (SIGKILL, as the system ends a program), read to its end.
     void kill() {
+        if (run.status != -1) return;
         ::close(input);
         run.finish(SIGKILL);
+    }
+};
+
+// A process the test started, ended when the test leaves however it leaves: one stopped goes on
+// first.
+struct EndsWithTheTest {
+    ProgramRun& run;
+    int signal;
+    ~EndsWithTheTest() {
+        if (run.status != -1) return;
+        ::kill(run.pid, SIGCONT);
+        run.finish(signal);
     }
 };
 
@@ -314,6 +327,7 @@ TEST(AccountWithAServerElsewhere, ASignOutLeftByAKilledProgramKeepsWhatAnEarlier
     ProgramRun server = ProgramRun::start({COMIC_APISERVER_PROGRAM, "--port", "0", "--data", data.path().string()});
     ASSERT_TRUE(server.readUntil(")\n")) << server.seen;
     const auto at = server.seen.find("listening on ");
+    const EndsWithTheTest serverEnds{server, SIGTERM};
     ASSERT_NE(at, std::string::npos) << server.seen;
     const std::string base = server.seen.substr(at + 13, server.seen.find(' ', at + 13) - at - 13);
     const std::string key = (data.path() / "public_key2.pem").string();
@@ -340,6 +354,7 @@ TEST(AccountWithAServerElsewhere, ASignOutLeftByAKilledProgramKeepsWhatAnEarlier
     // The sign-out confirmed while the server can't answer yet; the program killed once the
     // sign-out is prepared.
     ConsoleRun signingOut = ConsoleRun::start(args({"--console"}));
+    const EndsWithTheTest programEnds{signingOut.run, SIGKILL};
     signingOut.type(apptest::kLaterLaunch + kSignOut.substr(0, kSignOut.find("tap 确定")) + "tree\n");
     ASSERT_TRUE(signingOut.run.readUntil("\"您确定要注销登录吗？\"")) << signingOut.run.seen;
     ASSERT_EQ(::kill(server.pid, SIGSTOP), 0);
