@@ -119,6 +119,9 @@ double pageLit(const ProgramRun& run, const std::string& name) {
 
 TEST_F(MovedServer, WhatTheHomeStoredUnderEveryEarlierPortReachesTheServerWhereItIsNow) {
     fs::copy(apptest::firstLaunchHome(), home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // The port the first launch kept is every copy's of that home: this one takes a free port of its
+    // own, so that no other test's program is on the port this test holds later.
+    fs::remove(home() / "EmbeddedServer" / "port");
 
     // The first port: a page list cached without its pictures; three chapters downloading when the
     // program is killed.
