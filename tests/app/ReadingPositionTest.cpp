@@ -51,6 +51,8 @@ protected:
 };
 
 const std::string kComicPage = "link lumbrel://?bigBookId=10001&source=lumbrelWidget\nsettle\n";
+// The bullet-comment tip of a first reading on the home, put away.
+const std::string kTipPutAway = "await @danmu_tip_iphone6\ntap @danmu_tip_iphone6\nawait-gone @danmu_tip_iphone6\nsettle\n";
 
 // 第21话 and 第22话 downloaded (第20话 never opened), 第21话 opened with the download screen's ▶
 // (its row is the first), then a tap on the left third turns back into 第20话, which the chapter
@@ -59,9 +61,9 @@ const std::string kComicPage = "link lumbrel://?bigBookId=10001&source=lumbrelWi
 TEST_F(ReadingPosition, ATurnBackIntoAChapterWhoseListComesShorterStaysWithinIt) {
     const ProgramRun read = runScript(
         "read", apptest::kLaterLaunch + apptest::askForChapters({"第21话", "第22话"}) + apptest::downloadScreen(2) +
-                    "timeout 60\nawait 完成(2)\ntimeout 20\ntap 343 139\nsettle\nawait ~第21话 1/\n"
+                    "timeout 60\nawait 完成(2)\ntimeout 20\ntap 343 139\nsettle\nawait ~第21话 1/\n" + kTipPutAway +
                     "tap 20 333\nsettle\nawait ~第20话\nawait ~第20话 16/16\nback\nsettle\n");
-    ASSERT_TRUE(read.exitedWith(0)) << read.seen;
+    EXPECT_TRUE(read.exitedWith(0)) << read.seen;
     EXPECT_EQ(rowsOf(database(), "select part_number, page_number, total_page from read_history"), "20|16|16\n");
 
     const ProgramRun next = runScript("next", apptest::kLaterLaunch + kComicPage +
