@@ -7,7 +7,7 @@
 
 #include "app/KeptPort.h"
 #include "app/ServerProbe.h"
-#include "app/StoredAddresses.h"
+#include "app/EmbeddedServerAddresses.h"
 #include "core/log/LogServiceHosts.h"
 #include "core/net/EncryptionManager.h"
 #include "core/net/NetServiceHosts.h"
@@ -17,6 +17,7 @@
 #include "platform/foundation/StoredFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/MovedBases.h"
 #include "platform/runtime/MainLoop.h"
 #include "tools/apiserver/ApiServer.h"
 
@@ -25,8 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kServerFolder = "EmbeddedServer";
-// The settings' key of the embedded server's address at its last start.
-constexpr const char* kEmbeddedBaseKey = "EmbeddedServerBase";
 // The embedded server's port, kept in its folder (KeptPort).
 constexpr const char* kPortFile = "port";
 // Where the server's page pictures are.
@@ -96,22 +95,23 @@ bool ApiConnection::open(const Settings& settings) {
     const std::string installed = fileText(installedKeyPath());
     const bool previousWasEmbedded = !previous.empty() && !installed.empty() && installed == fileText(embeddedKeyPath());
     if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) return false;
-    // The embedded server's earlier addresses: the one its port file named, and the one the client
-    // last used when that was the embedded server.
-    // The settings keep the embedded server's last address too: the port file and the overlay
-    // files are each rewritten at every start, and one lost with another still leaves it known.
-    auto& defaults = platform::UserDefaults::standard();
-    const std::string lastEmbedded = defaults.stringForKey(kEmbeddedBaseKey).value_or("");
+    // Every address the embedded server held in this home: the settings' list, the one its port
+    // file named, and the one the client last used when that was the embedded server. The list
+    // outlives the port file and the overlay files, which each start rewrites.
     std::vector<std::string> earlier;
     if (isEmbedded()) {
-        for (const std::string& base : {movedFrom_, previousWasEmbedded ? previous : std::string(), lastEmbedded})
-            if (!base.empty() && base != base_ && std::find(earlier.begin(), earlier.end(), base) == earlier.end())
+        earlier = EmbeddedServerAddresses::stored();
+        for (const std::string& base : {previousWasEmbedded ? previous : std::string(), movedFrom_})
+            if (EmbeddedServerAddresses::isBase(base) && std::find(earlier.begin(), earlier.end(), base) == earlier.end())
                 earlier.push_back(base);
-        if (lastEmbedded != base_) {
-            // One of three records of the earlier address (see above): the others still name it.
-            if (!defaults.setObject(kEmbeddedBaseKey, platform::Value(base_)))
-                printLine("not written", "the embedded server's address in the settings");
-        }
+        if (!EmbeddedServerAddresses::store(earlier, base_))
+            printLine("not written", "the embedded server's addresses in the settings");
+        std::erase(earlier, base_);
+        // What the home stored under any of them reaches the server where it is now.
+        platform::net::MovedBases::set(earlier, base_);
+    } else {
+        // An outside server's addresses are its own: nothing is sent elsewhere.
+        platform::net::MovedBases::clear();
     }
     // The embedded server keeps its devices' keys and tokens in its folder, whichever port it runs
     // on; another server never knew this device's.
@@ -120,8 +120,6 @@ bool ApiConnection::open(const Settings& settings) {
         EncryptionManager::clearCachedAesInfo();
         EncryptionManager::clearCachedToken();
     }
-    // What the application stored under the embedded server's earlier addresses names it again.
-    if (isEmbedded()) StoredAddresses::move(earlier, base_);
     // What can't be written (a full disk) is named; the start goes on with what the home holds.
     if (!pointServicesAt(base_))
         printLine("not written", "the service addresses in " + platform::HomeFolder::resourceOverlay().string());

@@ -261,6 +261,13 @@ std::vector<std::shared_ptr<ui::View>> findTarget(const ScriptCommand& c, const 
                                        : findViewsByText(root, c.text, false);
 }
 
+// Runs the layout pass every window has asked for. A person sees the screen only after it: a list
+// reloaded a moment ago holds no rows until then, and an await-gone or a tap must not act on that
+// moment.
+void layOutWindows() {
+    for (const auto& window : ui::Application::shared().windows()) window->layoutIfNeeded();
+}
+
 // The views of the windows that show what an `await` looks for, front-most first.
 std::vector<std::shared_ptr<ui::View>> candidates(const ScriptCommand& c) {
     std::vector<std::shared_ptr<ui::View>> out;
@@ -405,6 +412,7 @@ std::vector<std::shared_ptr<ui::View>> seenCounted(const ScriptCommand& c) {
 // (sightOf: on the screen, inside what clips it, covered by nothing opaque); for `await-selected`,
 // a view that is seen and selected.
 bool shows(const ScriptCommand& c) {
+    layOutWindows();
     if (c.count >= 0) return static_cast<int>(seenCounted(c).size()) == c.count;
     const bool selected = c.kind == ScriptCommand::Kind::AwaitSelected;
     if (!selected && c.target == ScriptCommand::Target::Text && frontShowsText(c.text)) return true;
@@ -792,6 +800,7 @@ void ScriptRunner::pressReturn() {
 }
 
 void ScriptRunner::run(const ScriptCommand& c) {
+    layOutWindows();
     auto window = ui::Application::shared().keyWindow();
     switch (c.kind) {
     case Kind::None:

@@ -346,7 +346,7 @@ void ComicPartsView::switchPushTopic(long long bookId) {
     lastReadBookId_ = bookId;
 }
 
-void ComicPartsView::recordHistory(const Value& current, long long bookId, const BookPart& part) {
+void ComicPartsView::recordHistory(const Value& current, long long bookId, const BookPart& part, long long page) {
     // The history row is written from the comic as stored now, so that a collect or a station change
     // made on another screen since this page loaded stands.
     if (bigBookInfo_) bigBookInfo_->ishistory = true;
@@ -363,7 +363,7 @@ void ComicPartsView::recordHistory(const Value& current, long long bookId, const
     // The chapter's position only when the reader can show it at once; a chapter whose pages must
     // still come is recorded by the reading when they come, and never when they don't.
     if (ChapterPages::areAtHand(std::to_string(bookId), part.part_id.value_or("")))
-        (void)DBOperator_read_history::updateReadHistoryWithBookID(bookId, part, pageNumber_);
+        (void)DBOperator_read_history::updateReadHistoryWithBookID(bookId, part, page);
 }
 
 void ComicPartsView::indexInSpotlight() {
@@ -385,8 +385,8 @@ void ComicPartsView::openChapterAtIndex(long long index) {
     const bool local = DBOperator_part_download_table::isPartFinishByBookID(
         bookId, leadingInteger(part.part_id.value_or("")));
     readCurrentStationHistory();
-    recordHistory(currentStation, bookId, part);
     const long long page = partNumber_ == part.partnumber ? pageNumber_ : 1;
+    recordHistory(currentStation, bookId, part, page);
     PushHelper::push2BookReaderWithNav(homeVC.lock(), bigBookId_, std::to_string(bookId), bigBookInfo_->bigbook_name,
                                        part, page, local, true, partVersion_, part.partUrl,
                                        strValue(currentStation, "updatemessage"));
@@ -420,7 +420,7 @@ void ComicPartsView::startReading() {
     switchPushTopic(bookId);
     const bool local = DBOperator_part_download_table::isPartFinishByBookID(
         bookId, leadingInteger(part.part_id.value_or("")));
-    recordHistory(chosenStation, bookId, part);
+    recordHistory(chosenStation, bookId, part, 1);
     PushHelper::push2BookReaderWithNav(homeVC.lock(), bigBookId_, std::to_string(bookId), bigBookInfo_->bigbook_name,
                                        part, 1, local, true, partVersion_, part.partUrl,
                                        strValue(chosenStation, "updatemessage"));

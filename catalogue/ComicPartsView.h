@@ -121,7 +121,9 @@ private:
     void startReading();
     void continueReading();
     void switchPushTopic(long long bookId);
-    void recordHistory(const platform::Value& station, long long bookId, const BookPart& part);
+    // The comic's history row and, when the chapter's pages are at hand, the station's reading
+    // position: the chapter with the page the reader opens at.
+    void recordHistory(const platform::Value& station, long long bookId, const BookPart& part, long long page);
     void indexInSpotlight();
     long long bigBookIdValue() const;
     const platform::Value* station(long long index) const;

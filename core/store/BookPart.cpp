@@ -30,3 +30,9 @@ std::vector<BookPart> BookPart::bookPartArrayWithArray(const nlohmann::json& arr
     for (const auto& item : array) parts.push_back(initWithDictionay(item));
     return parts;
 }
+
+long long BookPart::pageWithinChapter(long long page) const {
+    if (page < 1) return 1;
+    if (totalpage > 0 && !totalpageStandsIn && page > totalpage) return totalpage;
+    return page;
+}

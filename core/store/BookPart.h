@@ -28,6 +28,12 @@ public:
     // One chapter per element, in order; empty when the argument is not an array.
     static std::vector<BookPart> bookPartArrayWithArray(const nlohmann::json& array);
 
+    // The page a position of this chapter can name: at least page 1 and, once the chapter's count
+    // is known (not a stand-in), at most its last page. A position kept from before the count
+    // changed (a page list shorter than the chapter list said, a chapter that became shorter) lies
+    // within the chapter again; a count not known yet leaves the page as it is above 1.
+    long long pageWithinChapter(long long page) const;
+
     // Chapters are equal when their ids are.
     bool isEqual(const BookPart& other) const { return part_id == other.part_id; }
     bool operator==(const BookPart& other) const { return isEqual(other); }

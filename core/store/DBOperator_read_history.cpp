@@ -22,7 +22,10 @@ bool storedPartId(const BookPart& part, SqlValue& stored) {
     return false;
 }
 
+// Every write stores a page within the chapter's count as the chapter gives it: no row names a page
+// the chapter does not have.
 bool updateRows(long long bookId, const SqlValue& partId, const BookPart& part, long long page) {
+    page = part.pageWithinChapter(page);
     return DB::instance().executeUpdate(
         "update read_history set part_id=?,part_number=?,page_number=?,create_time=? ,part_size=?,total_page=? "
         "where book_id=?",
@@ -55,6 +58,7 @@ std::optional<platform::Value> DBOperator_read_history::getRecentReadHistoryWith
 bool DBOperator_read_history::insertReadHistoryWithBookID(long long bookId, const BookPart& part, long long page) {
     SqlValue partId;
     if (!storedPartId(part, partId)) return false;
+    page = part.pageWithinChapter(page);
     return DB::instance().inTransaction([&] {
         if (isReadHistoryExistWithBookId(bookId)) return updateRows(bookId, partId, part, page);
         return DB::instance().executeUpdate(

@@ -11,6 +11,7 @@ public:
     // {"histroy_id", "book_id", "part_id", "part_number", "create_time", "page_number"} as texts (a
     // NULL column as the empty text), or nothing when the book has no row.
     static std::optional<platform::Value> getRecentReadHistoryWithBookID(long long bookId);
+    // Both writes store the page within the chapter's count (BookPart::pageWithinChapter).
     // Saves the position now: inserts the book's row, or updates it when the book already has one,
     // in one transaction (never two rows for a book). False when the chapter id is not a number.
     [[nodiscard]] static bool insertReadHistoryWithBookID(long long bookId, const BookPart& andBookPart, long long andPageNumber);

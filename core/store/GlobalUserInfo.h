@@ -82,8 +82,9 @@ public:
     [[nodiscard]] bool logout();
     // The sign-out that asks the server: the signed-out user is written beside the store before
     // the server is asked, so that once it has signed the device out, keeping the sign-out needs
-    // no room. Nothing when it can't be written (the server must then not be asked). One neither
-    // committed nor discarded is kept by the next start (see PreparedSettingsChange).
+    // no room. Nothing when it can't be written, or while a change an ended process left waits for
+    // room (the server must then not be asked). One neither committed nor discarded is kept by the
+    // next start, over what the settings hold then (see PreparedSettingsChange).
     [[nodiscard]] std::unique_ptr<platform::PreparedSettingsChange> prepareLogout();
     // Puts the prepared sign-out in place, then forgets the user as logout() does. False when it
     // can't be put in place: the user stays signed in.

@@ -7,6 +7,7 @@
 #include "platform/foundation/JsonParse.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/StoredFile.h"
+#include "platform/net/MovedBases.h"
 
 namespace fs = std::filesystem;
 
@@ -63,20 +64,23 @@ bool TarnStampDownloadStatusTool::write() const {
 
 bool TarnStampDownloadStatusTool::saveDownloadStatusRecord(const TarnStampDownloadStatusItem& record) {
     loadIfNeeded();
-    std::erase_if(items_, [&](const auto& item) { return item->iconUrl == record.iconUrl; });
+    std::erase_if(items_,
+                  [&](const auto& item) { return platform::net::MovedBases::same(item->iconUrl, record.iconUrl); });
     items_.push_back(std::make_shared<TarnStampDownloadStatusItem>(record));
     return write();
 }
 
 bool TarnStampDownloadStatusTool::removeDownloadStatusRecordByIconUrl(const std::string& iconUrl) {
     loadIfNeeded();
-    if (std::erase_if(items_, [&](const auto& item) { return item->iconUrl == iconUrl; }) == 0) return false;
+    if (std::erase_if(items_, [&](const auto& item) { return platform::net::MovedBases::same(item->iconUrl, iconUrl); }) == 0)
+        return false;
     return write();
 }
 
 bool TarnStampDownloadStatusTool::isDownloadedByIconUrl(const std::string& iconUrl) {
     loadIfNeeded();
-    auto found = std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return item->iconUrl == iconUrl; });
+    auto found = std::find_if(items_.begin(), items_.end(),
+                              [&](const auto& item) { return platform::net::MovedBases::same(item->iconUrl, iconUrl); });
     return found != items_.end() && (*found)->isDownloaded();
 }
 

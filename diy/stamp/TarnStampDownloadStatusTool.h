@@ -3,7 +3,8 @@
 // Library/stampsdownloadstatus/DownloadStatusRecords.data on first use (a missing or unreadable
 // file means no records) and again after the home folder changes; every change rewrites the whole
 // file atomically. A pack has at most one record: saving one replaces the record of the same icon
-// address. Main thread only.
+// address. Icon addresses are compared as sent (platform::net::MovedBases::same): a record made
+// before the embedded server moved still names its pack. Main thread only.
 #include <cstddef>
 #include <filesystem>
 #include <memory>

@@ -10,13 +10,17 @@ namespace platform {
 
 class UserDefaults;
 
-// A change of the settings made ready before something outside the device is asked to act on it,
-// so that keeping it afterwards needs no room: the whole store with the change applied is written
-// beside the store's file ("UserDefaults.plist.prepared"), flushed, and commit() renames it into
-// place. Until then the store answers as before; a change made meanwhile goes into both files (or
-// fails, changing neither). discard() removes it. A prepared change that was neither committed nor
-// discarded (the process ended first, or the handle did) is kept by the next start: once the
-// outside was asked, the device can't know it did not act.
+// A change of the settings made ready before something outside the device is asked to act on it.
+// The change itself (the keys it sets and removes) is written beside the store's file
+// ("UserDefaults.plist.prepared-change"), with a ready form of the whole store with it applied
+// ("….prepared-whole"), so that commit() needs no room: it renames the ready form into place. Until
+// then the store answers as before; a change made meanwhile goes into the store and the ready form
+// (or fails, changing neither). discard() removes both. A prepared change that was neither
+// committed nor discarded (the process ended first, or the handle did) is kept by the next start:
+// once the outside was asked, the device can't know it did not act. That start applies the change
+// over what the store holds then, so what another writer stored meanwhile (an earlier version of the
+// program, which knows no such file) is kept; when the result can't be written, the change stays
+// for the start after, the store answering with it meanwhile.
 class PreparedSettingsChange {
 public:
     // Made by UserDefaults::prepareObjects only.
@@ -27,8 +31,10 @@ public:
     PreparedSettingsChange(Key, UserDefaults& store, unsigned long long id) : store_(store), id_(id) {}
     PreparedSettingsChange(const PreparedSettingsChange&) = delete;
     PreparedSettingsChange& operator=(const PreparedSettingsChange&) = delete;
-    // Puts the change in place; false (said, naming the file) when the rename fails or the change
-    // was discarded or committed already, and then the store keeps what it held.
+    // Puts the change in place; false when it was discarded or committed already (or prepared in
+    // another home), and then the store keeps what it held. A change the store's file can't take
+    // now (no ready form and no room) stays in its file for the next start, said; the store
+    // answers with it meanwhile.
     bool commit();
     void discard();
 
@@ -60,8 +66,8 @@ public:
     [[nodiscard]] bool setBool(const std::string& key, bool value) { return setObject(key, Value(value)); }
 
     // A change made ready before something outside the device is asked to act on it (see
-    // PreparedSettingsChange): nothing when it can't be written (said), or while another change
-    // is prepared.
+    // PreparedSettingsChange): nothing when it can't be written (said), while another change is
+    // prepared, or while one left by an ended process waits for room.
     std::unique_ptr<PreparedSettingsChange> prepareObjects(const Value& changes);
 
     // Every change is written when it is made, or not kept: the file holds every value the store
@@ -76,22 +82,26 @@ private:
     // Applies the changes (an object of key → value, null removing) and writes the file; when the
     // write fails, puts back what was there. Caller holds mutex_.
     bool changeLocked(const Value& changes);
-    // The prepared change applied over `values` (the store after a change made meanwhile), written
-    // as the prepared file's next form ("….prepared-next"); false when it can't be. Caller holds
-    // mutex_.
-    bool writeNextPreparedLocked(const Value& values);
     friend class PreparedSettingsChange;
     bool commitPrepared(unsigned long long id);
     void discardPrepared(unsigned long long id);
-    // A change prepared by a process that ended is put in place (see PreparedSettingsChange).
-    void keepLeftPreparedLocked();
+    // What an earlier version left prepared (the whole store with its change applied) is put in
+    // place as that version did. Caller holds mutex_, before the store's file is read.
+    void keepEarlierPreparedLocked();
+    // A change prepared by a process that ended is applied over the store (see
+    // PreparedSettingsChange). Caller holds mutex_, after the store's file is read.
+    void keepLeftChangeLocked();
 
     struct Prepared {
         unsigned long long id = 0;
         unsigned generation = 0;
         Value changes;
+        bool whole = false;  // its ready form is there and holds every change kept since
     };
     std::optional<Prepared> prepared_;
+    // A change an ended process left, which this start could not write: its file stays, the store
+    // answers with it, and the first write of the store's file keeps it.
+    std::optional<Value> left_;
     unsigned long long preparedCount_ = 0;
     std::mutex mutex_;
     Value values_ = Value::object();

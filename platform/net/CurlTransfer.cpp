@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "platform/foundation/ProcessMemory.h"
+#include "platform/net/MovedBases.h"
 #include "platform/runtime/MainLoop.h"
 
 namespace platform::net {
@@ -63,7 +64,10 @@ std::optional<HttpError> CurlTransfer::configure() {
     CURL* h = easy_;
     auto fail = [](CURLcode code) { return HttpError::make(HttpErrorKind::Other, curl_easy_strerror(code)); };
 
-    if (CURLcode rc = curl_easy_setopt(h, CURLOPT_URL, request.url.c_str()); rc != CURLE_OK) return fail(rc);
+    // The request keeps the address it was made with (the one stored); an address of the embedded
+    // server's earlier port goes where the server is now.
+    destination_ = MovedBases::destination(request.url);
+    if (CURLcode rc = curl_easy_setopt(h, CURLOPT_URL, destination_.c_str()); rc != CURLE_OK) return fail(rc);
     curl_easy_setopt(h, CURLOPT_PRIVATE, this);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -224,7 +228,8 @@ HttpResult CurlTransfer::finish(CURLcode code) {
     const char* effective = nullptr;
     curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective);
     response_.status = status;
-    response_.url = effective ? effective : task_->request().url;
+    // Not redirected: the response names the address as it was asked for.
+    response_.url = effective && effective != destination_ ? effective : task_->request().url;
     if (task_->request().takesBodyCrc32) response_.bodyCrc32 = static_cast<std::uint32_t>(bodyCrc_);
     result.response = std::move(response_);
     return result;

@@ -47,6 +47,7 @@ private:
     curl_slist* headerList_ = nullptr;
     curl_mime* mime_ = nullptr;
     std::string method_;
+    std::string destination_;  // where the request's address is sent
     HttpResponse response_;
     std::size_t delivered_ = 0;  // body bytes received so far
     unsigned long bodyCrc_ = 0;  // CRC-32 of those bytes, when the request asks for it

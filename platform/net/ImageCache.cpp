@@ -3,6 +3,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/foundation/FolderTrim.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/net/MovedBases.h"
 
 namespace platform::net {
 namespace fs = std::filesystem;
@@ -14,6 +15,16 @@ std::string ImageCache::keyFor(const std::string& url) { return platform::crypto
 fs::path ImageCache::folder() const { return HomeFolder::caches() / folderName_; }
 
 fs::path ImageCache::pathFor(const std::string& url) const { return folder() / keyFor(url); }
+
+fs::path ImageCache::storedPathFor(const std::string& url) const {
+    // A picture the embedded server sent before it moved is kept under the address it had then.
+    for (const auto& alias : MovedBases::aliases(url)) {
+        std::error_code ec;
+        fs::path path = pathFor(alias);
+        if (fs::is_regular_file(path, ec)) return path;
+    }
+    return pathFor(url);
+}
 
 // --- memory ---
 
@@ -71,7 +82,7 @@ void ImageCache::clearMemory() {
 
 std::optional<std::string> ImageCache::dataFromDisk(const std::string& url) {
     std::lock_guard<std::mutex> lock(diskMutex_);
-    fs::path path = pathFor(url);
+    fs::path path = storedPathFor(url);
     std::string bytes;
     if (!readFile(path, bytes)) return std::nullopt;
     std::error_code ec;
@@ -93,13 +104,13 @@ bool ImageCache::storeOnDisk(const std::string& url, const std::string& bytes) {
 
 bool ImageCache::isOnDisk(const std::string& url) const {
     std::error_code ec;
-    return fs::is_regular_file(pathFor(url), ec);
+    return fs::is_regular_file(storedPathFor(url), ec);
 }
 
 void ImageCache::removeFromDisk(const std::string& url) {
     std::lock_guard<std::mutex> lock(diskMutex_);
     std::error_code ec;
-    fs::remove(pathFor(url), ec);
+    for (const auto& alias : MovedBases::aliases(url)) fs::remove(pathFor(alias), ec);
 }
 
 void ImageCache::clearDisk() {

@@ -12,7 +12,8 @@
 
 namespace platform::net {
 
-// The image downloader's two caches, both keyed by the MD5 digest of the picture's address: decoded
+// The image downloader's two caches, both keyed by the MD5 digest of the picture's address (on disk,
+// a picture the embedded server sent from an earlier port is found under that address too): decoded
 // pictures in memory, dropped least recently used first past a budget of bytes, and the downloaded
 // bytes as files in a folder under Library/Caches, dropped least recently used first past a size
 // limit. Safe from any thread.
@@ -66,6 +67,9 @@ private:
         std::size_t cost;
     };
     void evictLocked();
+    // The file the picture of `url` is kept in: the address's own, or the one of the same address
+    // under the embedded server's earlier base (see MovedBases), whichever is there.
+    std::filesystem::path storedPathFor(const std::string& url) const;
 
     std::string folderName_;
     Limits limits_;

@@ -222,8 +222,9 @@ void ReaderSetupPanel::pageSliderReleased() {
 }
 
 void ReaderSetupPanel::refreshPageAndGrid() {
-    const long long page = bookInfo ? bookInfo->currentPageNumber : 0;
-    const long long total = bookInfo && bookInfo->currentBookPart ? bookInfo->currentBookPart->totalpage : 0;
+    const auto* part = bookInfo && bookInfo->currentBookPart ? bookInfo->currentBookPart.get() : nullptr;
+    const long long page = !bookInfo ? 0 : part ? part->pageWithinChapter(bookInfo->currentPageNumber) : bookInfo->currentPageNumber;
+    const long long total = part ? part->totalpage : 0;
     if (auto label = pageLabel()) label->setText(pageText(page));
     if (auto slider = pageSlider()) {
         slider->setMaximumValue(static_cast<double>(total));

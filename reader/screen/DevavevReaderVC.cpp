@@ -192,13 +192,13 @@ void DevavevReaderVC::quitReader() {
 
 void DevavevReaderVC::buildReader() {
     auto& m = manager();
-    // The chapter's count as the manager fixed it for this reading: the listed chapter's (the
-    // entry's copy keeps the count it was opened with).
+    // The chapter's count as the manager fixed it for this reading (the current chapter is the
+    // list's), and the page to open at within it.
     const auto listed = listedChapter(bookInfo->currentBookPart);
     const auto current = listed ? listed : bookInfo->currentBookPart;
     const BookPart chapter = current ? *current : BookPart();
     const long long section = m.indexPathSectionWithBookPart(chapter);
-    const long long item = m.indexItemWithTotalPages(chapter.totalpage, bookInfo->currentPageNumber);
+    const long long item = m.indexItemWithTotalPages(chapter.totalpage, m.currentPositionWithinChapter());
     endDeceleIndexPath = IndexPath::forItem(static_cast<int>(item), static_cast<int>(section));
 
     if (setupInfo->isBarComic) {
@@ -368,6 +368,7 @@ void DevavevReaderVC::showArrivedList(CurrentBookReadManager& m, const std::shar
         if (andCompletedBookPart != chapter) andCompletedBookPart->totalpage = andNewPages;
         if (portraintReader) portraintReader->changeItemCountInfoWithSection(section, andNewPages);
         else if (auto strip = stepReader()) strip->changeItemCountInfoWithSection(section, andNewPages);
+        if (chapter == bookInfo->currentBookPart) keepPositionWithinChapter(m, section);
     }
     if ((andPagesChange || countKnownNow) && bookReaderInfoView) bookReaderInfoView->refreshBookReaderInfoView();
     // Only the cells still waiting for a source get a fresh model.
@@ -382,6 +383,23 @@ void DevavevReaderVC::showArrivedList(CurrentBookReadManager& m, const std::shar
             cell->refreshCellWithModel(m.getModelWithIndexPath(cell->indexPath), cell->indexPath);
         }
     }
+}
+
+void DevavevReaderVC::keepPositionWithinChapter(CurrentBookReadManager& m, long long section) {
+    // The page being read keeps its number within the new count (the chapter's last page when it
+    // now ends before it); the reader goes there when the page's item moved (a shorter chapter, or
+    // any count change with the left hand, whose items count from the chapter's end).
+    const auto& chapter = bookInfo->currentBookPart;
+    const long long item = m.indexItemWithTotalPages(chapter->totalpage, m.currentPositionWithinChapter());
+    const IndexPath at = IndexPath::forItem(static_cast<int>(item), static_cast<int>(section));
+    if (portraintReader) {
+        if (portraintReader->visibleCurrentIndexPath() != at) portraintReader->scrollToItemAtIndexPath(at, 1, false);
+    } else if (auto strip = stepReader()) {
+        if (strip->visibleIndexPath() != at) strip->scrollToItemAtIndexPath(at, 1, false);
+    } else {
+        return;
+    }
+    updatePosition();
 }
 
 long long DevavevReaderVC::numberOfSectionsInVelkProtraintReader(PortraintReaderView&) {

@@ -284,6 +284,9 @@ private:
     // A page list that arrived: the chapter's count and the cells that waited for it.
     void showArrivedList(CurrentBookReadManager& manager, const std::shared_ptr<BookPart>& chapter, bool pagesChange,
                          long long newPages);
+    // The current chapter's count changed: the position (reader, manager, strip) moves to the page
+    // read within the chapter.
+    void keepPositionWithinChapter(CurrentBookReadManager& manager, long long section);
     // The chapter of the list that `part` stands for (the same object, or the same id), or none.
     std::shared_ptr<BookPart> listedChapter(const std::shared_ptr<BookPart>& part) const;
     // After a move settles: the reader's page becomes the position, goes to the manager and the

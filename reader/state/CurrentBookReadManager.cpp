@@ -52,6 +52,29 @@ void CurrentBookReadManager::refreshManager() {
     });
     getBookPartList();
     collectBookPagesInfo();
+    followListedChapter();
+}
+
+void CurrentBookReadManager::followListedChapter() {
+    auto& info = *bookInfo_;
+    const auto& opened = info.currentBookPart;
+    if (!opened) return;
+    // One object per chapter: the reading's current chapter is the one of its list, whose count the
+    // screen changes when the page list comes, so that the strip, the panels and the history see the
+    // count the reader shows.
+    for (const auto& part : info.bookPartList) {
+        if (part && part != opened && part->part_id == opened->part_id) {
+            info.currentBookPart = part;
+            break;
+        }
+    }
+    info.currentPageNumber = info.currentBookPart->pageWithinChapter(info.currentPageNumber);
+}
+
+long long CurrentBookReadManager::currentPositionWithinChapter() const {
+    const auto& info = *bookInfo_;
+    return info.currentBookPart ? info.currentBookPart->pageWithinChapter(info.currentPageNumber)
+                                : std::max(1LL, info.currentPageNumber);
 }
 
 namespace {
@@ -191,8 +214,11 @@ long long CurrentBookReadManager::indexPathSectionWithBookPart(const BookPart& p
 }
 
 long long CurrentBookReadManager::indexItemWithTotalPages(long long totalPages, long long andPageNum) const {
-    if (totalPages < andPageNum) return 0;
-    return leftHand() ? totalPages - andPageNum : andPageNum - 1;
+    if (totalPages < 1) return 0;
+    // A page past the chapter's end is its last page, one before the first its first page: the
+    // item always lies within the chapter.
+    const long long page = std::clamp(andPageNum, 1LL, totalPages);
+    return leftHand() ? totalPages - page : page - 1;
 }
 
 BookReaderCellModel CurrentBookReadManager::getModelWithIndexPath(IndexPath indexPath) const {
@@ -252,7 +278,7 @@ void CurrentBookReadManager::changToIndexPath(IndexPath indexPath) {
         bookInfo_->bookPartId = part->part_id;
         bookInfo_->currentBookPart = part;
     }
-    bookInfo_->currentPageNumber = pageNumberOfItem(indexPath.item(), part->totalpage);
+    bookInfo_->currentPageNumber = part->pageWithinChapter(pageNumberOfItem(indexPath.item(), part->totalpage));
     addToUserHasReadBookPartsWithBookPart(part);
     queueHistoryWrite();
     getUrlListWithIndexPath(indexPath);

@@ -67,7 +67,7 @@ public:
     void beginReading();
     unsigned long long readingCounter() const { return readingCounter_; }
     // Prepares the reading the entry filled in: pre-read unanswered, empty queues, the 60 s
-    // history timer, the chapter list and the page counts.
+    // history timer, the chapter list and the page counts, the current chapter followed in the list.
     void refreshManager();
     // The chapter list: the chapter-list reply the detail page cached for the station book; with
     // no network the finished downloads (the cached list when there are none); with a network but
@@ -80,6 +80,9 @@ public:
     // with a cached page list its entries, any other keeps its listed count (at least 1) and makes
     // the reading not purely local; chapters without a size count 20 MB.
     void collectBookPagesInfo();
+    // The reading's current chapter becomes the list's object of that chapter (the entry made a
+    // copy), and the page to open at lies within its count.
+    void followListedChapter();
     // Ends the reading: stops the timer, writes the position, starts an accepted pre-read, drops
     // the queues and the chapter list.
     void quitBookReader();
@@ -90,7 +93,10 @@ public:
     std::shared_ptr<BookPart> bookPartWithIndexPathSection(long long section) const;
     // The chapter's section; a chapter not in the list maps to the book's first chapter's section.
     long long indexPathSectionWithBookPart(const BookPart& part) const;
-    // The item of a page; 0 when the chapter has fewer pages than the page number.
+    // The page being read, within the current chapter's count (BookPart::pageWithinChapter).
+    long long currentPositionWithinChapter() const;
+    // The item of a page; a page past the chapter's end gives the last page's item, one below 1
+    // the first page's.
     long long indexItemWithTotalPages(long long totalPages, long long andPageNum) const;
     long long pageNumberOfItem(long long item, long long totalPages) const;
     BookReaderCellModel getModelWithIndexPath(IndexPath indexPath) const;

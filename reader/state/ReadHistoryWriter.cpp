@@ -27,7 +27,15 @@ void ReadHistoryWriter::write(ReadPosition position) {
             pending->waiting.reset();
             pending->scheduled = false;
         }
-        if (!next || !ChapterPages::areAtHand(std::to_string(next->bookId), next->part.part_id.value_or(""))) return;
+        if (!next) return;
+        // The count stored with the position is the one at hand now (the files of a download, the
+        // entries of the cached page list), whatever the chapter object held when it was copied,
+        // and the page lies within it.
+        const auto count = ChapterPages::countAtHand(std::to_string(next->bookId), next->part.part_id.value_or(""));
+        if (!count) return;
+        next->part.totalpage = *count;
+        next->part.totalpageStandsIn = false;
+        next->pageNumber = next->part.pageWithinChapter(next->pageNumber);
         if (!writeNow(*next)) platform::Log::line("ReadHistoryWriter: the reading position was not written");
     });
 }

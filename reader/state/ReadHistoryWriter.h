@@ -6,6 +6,7 @@
 // write waits behind the one running: a newer position replaces the waiting one. A position whose
 // chapter's pages are not at hand (not downloaded, no page list cached) was never shown and is
 // passed over; that is checked on the queue, so that the main thread never waits for the database.
+// A position is stored with the chapter's count at hand there, and its page within that count.
 #include <memory>
 #include <mutex>
 #include <optional>

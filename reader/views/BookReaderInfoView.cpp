@@ -131,7 +131,8 @@ void BookReaderInfoView::refreshBookReaderInfoView() {
     const std::string name = part && part->partName ? *part->partName : std::string();
     const long long total = part && !part->totalpageStandsIn ? part->totalpage : 0;
     const std::string text =
-        statusText(name, info.currentPageNumber, total, Tool::bookReadSetDateString(), Tool::getNetWorkStates());
+        statusText(name, part ? part->pageWithinChapter(info.currentPageNumber) : info.currentPageNumber, total,
+                   Tool::bookReadSetDateString(), Tool::getNetWorkStates());
 
     auto label = infoLabel();
     auto container = contenView();

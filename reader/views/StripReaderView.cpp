@@ -1,5 +1,6 @@
 #include "reader/views/StripReaderView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/util/UIViewCO.h"
@@ -89,6 +90,9 @@ void StripReaderView::scrollLandscapeReaderToTop() { stepTo(springHeight_ * zoom
 void StripReaderView::scrollLandscapeReaderToBottom() { stepTo(contentSize().height - shape_.visibleHeight); }
 
 void StripReaderView::changeToPageNum(long long pageNum) {
+    // A page of the current chapter: never one of the chapter beside it.
+    const long long count = ratios_.count(lastIndexPath.section);
+    if (count > 0) pageNum = std::clamp(pageNum, 1LL, count);
     const IndexPath target{lastIndexPath.section, static_cast<int>(pageNum - 1)};
     scrollToOffsetY(zoomScale() * itemYWithIndexPath(target));
     lastIndexPath = target;
@@ -103,6 +107,12 @@ void StripReaderView::changeItemCountInfoWithSection(long long section, long lon
     // New pages take the ratios already in their slots (the initial one when never set), so the
     // change is the difference of the section's sums.
     if (section < lastIndexPath.section) springHeight_ -= (after - before) * shape_.pageWidth;
+    // A page the chapter no longer has loses its cell.
+    for (const auto& cell : visibleCells()) {
+        if (cell->indexPath.section != section || cell->indexPath.row < andNewCount) continue;
+        cell->setDelegate({});
+        cell->removeFromSuperview();
+    }
     resetCellsPosition();
     resetScrollViewAndScrollContentViewHeight();
     refillSpringIfLow();

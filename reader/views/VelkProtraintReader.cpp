@@ -88,6 +88,8 @@ void VelkProtraintReader::scrollPortraintReaderToLeftPage() {
 void VelkProtraintReader::changeToPageNum(long long pageNum) {
     const long long k = sections_.count(currentIndexPath.section);
     const bool rightHand = CurrentBookReadManager::shareCurrentBookReadManager().readerSetup().isRightHand();
+    // A page of the current chapter: never one of the chapter beside it.
+    if (k > 0) pageNum = std::clamp(pageNum, 1LL, k);
     const long long target = rightHand ? pageNum - 1 : k - pageNum;
     // From the current page's own place, so that a jump lands on a page even while a swipe settles.
     const double x = itemXWithIndexPath(currentIndexPath) + static_cast<double>(target - currentIndexPath.row) * pageWidth_;
@@ -107,6 +109,12 @@ void VelkProtraintReader::changeItemCountInfoWithSection(long long section, long
         refillSpringIfLow();
     } else {
         setContentSize({contentSize().width + change, screenHeight()});
+    }
+    // A page the chapter no longer has loses its cell; the others go where their pages now are.
+    const double w = screenWidth(), h = screenHeight();
+    for (const auto& cell : visibleCells()) {
+        if (cell->indexPath.section == section && cell->indexPath.row >= andNewCount) cell->removeFromSuperview();
+        else cell->setFrame({itemXWithIndexPath(cell->indexPath), 0, w, h});
     }
     downloadImagesByIndexPath(currentIndexPath);
 }

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApiConnection.h"
+#include "app/EmbeddedServerAddresses.h"
 #include "core/log/LogServiceHosts.h"
 #include "core/log/LoggerManager.h"
 #include "core/net/EncryptionManager.h"
@@ -18,6 +20,9 @@
 #include "platform/device/NetworkLink.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/MovedBases.h"
+#include "tests/support/HeldPort.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UnfinishedWrite.h"
 #include "tools/apiserver/ApiServer.h"
@@ -303,6 +308,44 @@ TEST_F(ApiConnectionTest, ARelaunchFindsTheEmbeddedServerWhereItWasAndTheRecorde
     ASSERT_TRUE(api.open({})) << api.error();
     EXPECT_NE(api.baseUrl(), base);
     EXPECT_TRUE(api.bringUpSealedChannel(10)) << api.error();
+}
+
+// The embedded server moved twice (another program took each port it had) on a home where an
+// earlier version kept the one address of its last start: the settings list every address the
+// server held, oldest first, the earlier version's key gone; every one of them reaches the server
+// where it is now. An outside server's addresses are its own: nothing is sent elsewhere.
+TEST_F(ApiConnectionTest, EveryAddressTheEmbeddedServerHeldReachesItWhereItIsNow) {
+    using platform::net::MovedBases;
+    struct Restore {
+        ~Restore() { MovedBases::clear(); }
+    } restore;
+    const std::string older = "http://127.0.0.1:9/";
+    ASSERT_TRUE(platform::UserDefaults::standard().setObject(EmbeddedServerAddresses::kEarlierKey, platform::Value(older)));
+    std::vector<std::string> held = {older};
+    std::vector<std::unique_ptr<testsupport::HeldPort>> taken;
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        {
+            ApiConnection api;
+            ASSERT_TRUE(api.open({})) << api.error();
+            ASSERT_TRUE(api.isEmbedded());
+            for (const auto& earlier : held)
+                EXPECT_EQ(MovedBases::destination(earlier + "images/page/1.jpg"), api.baseUrl() + "images/page/1.jpg");
+            held.push_back(api.baseUrl());
+            EXPECT_EQ(EmbeddedServerAddresses::stored(), held);
+            EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(EmbeddedServerAddresses::kEarlierKey));
+        }
+        // Another program takes the port the server had.
+        const std::string& base = held.back();
+        taken.push_back(std::make_unique<testsupport::HeldPort>(std::stoi(base.substr(std::string("http://127.0.0.1:").size()))));
+        ASSERT_TRUE(taken.back()->held()) << base;
+    }
+
+    const std::string outside = startServer();
+    ApiConnection api;
+    ASSERT_TRUE(api.open({outside, keyFile(serverKeys()).string()})) << api.error();
+    for (const auto& earlier : held) EXPECT_EQ(MovedBases::destination(earlier + "cover/1.png"), earlier + "cover/1.png");
+    for (const auto& port : taken) EXPECT_EQ(port->connections(), 0);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // settings screen, the reader's panel and the shelf), each meeting the failures that reach it. A sign-in or sign-out the settings store can't keep is a
 // failed one (its failure message, the screen staying to try again), and a switch the store can't
 // keep turns back: the next start finds the account and the switch as the screen left them.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <fstream>
 #include <sstream>
@@ -13,7 +18,9 @@
 
 #include "tests/app/FailureTable.h"
 #include "tests/app/LaunchScripts.h"
+#include "platform/foundation/PropertyList.h"
 #include "tests/app/SmallDisk.h"
+#include "tests/support/ChildEnvironment.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -250,6 +257,139 @@ TEST(AccountWithAServerElsewhere, ASignInOrSignOutTheFullDiskCanNotKeepEndsFaile
         EXPECT_EQ(next.seen.find("回复失败"), std::string::npos) << next.seen;
         stays(c.shown)(next, home);
     }
+    server.finish(SIGTERM);
+}
+
+// The program reading its commands from a pipe, as a person types each after seeing the last: the
+// test sees what the screen shows before it sends the next.
+struct ConsoleRun {
+    ProgramRun run;
+    int input = -1;
+
+    static ConsoleRun start(std::vector<std::string> args) {
+        ConsoleRun console;
+        int in[2];
+        int out[2];
+        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        auto environment = testsupport::childEnvironment();
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        console.run.pid = ::fork();
+        if (console.run.pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::dup2(out[1], 2);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        EXPECT_GT(console.run.pid, 0);
+        ::close(in[0]);
+        ::close(out[1]);
+        console.input = in[1];
+        console.run.output = out[0];
+        return console;
+    }
+    void type(const std::string& lines) const {
+        EXPECT_EQ(::write(input, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    }
+    // Killed (SIGKILL, as the system ends a program), read to its end.
+    void kill() {
+        if (run.status != -1) return;
+        ::close(input);
+        run.finish(SIGKILL);
+    }
+};
+
+// A process the test started, ended when the test leaves however it leaves: one stopped goes on
+// first.
+struct EndsWithTheTest {
+    ProgramRun& run;
+    int signal;
+    ~EndsWithTheTest() {
+        if (run.status != -1) return;
+        ::kill(run.pid, SIGCONT);
+        run.finish(signal);
+    }
+};
+
+// A sign-out the server was asked for, the program killed before the answer came; then an earlier
+// version of the program, which knows nothing of the prepared sign-out, used on the home: it turns
+// the reading direction (its own write into the settings, as it makes every change). This
+// version's next start keeps the sign-out (the server may have acted on it) and the turned setting,
+// shown on the settings screen.
+TEST(AccountWithAServerElsewhere, ASignOutLeftByAKilledProgramKeepsWhatAnEarlierVersionStoredMeanwhile) {
+    testsupport::TempDir data;
+    ProgramRun server = ProgramRun::start({COMIC_APISERVER_PROGRAM, "--port", "0", "--data", data.path().string()});
+    ASSERT_TRUE(server.readUntil(")\n")) << server.seen;
+    const auto at = server.seen.find("listening on ");
+    const EndsWithTheTest serverEnds{server, SIGTERM};
+    ASSERT_NE(at, std::string::npos) << server.seen;
+    const std::string base = server.seen.substr(at + 13, server.seen.find(' ', at + 13) - at - 13);
+    const std::string key = (data.path() / "public_key2.pem").string();
+    const std::filesystem::path shots = std::filesystem::current_path() / "failure-table";
+    std::filesystem::create_directories(shots);
+    testsupport::TempDir folder;
+    const std::filesystem::path home = folder.path() / "home";
+    const std::filesystem::path settings = home / "Library" / "Preferences" / "UserDefaults.plist";
+    const auto args = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = {COMIC_READER_PROGRAM, "--home", home.string(), "--api-base", base,
+                                        "--screenshots", shots.string()};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const auto run = [&](const std::string& name, const std::string& script, std::vector<std::string> more = {}) {
+        const std::filesystem::path file = folder.path() / (name + ".txt");
+        std::ofstream(file) << script << "quit\n";
+        more.insert(more.end(), {"--script", file.string()});
+        return ProgramRun::complete(args(more));
+    };
+    const ProgramRun first = run("first", apptest::kFirstLaunch + apptest::kSignIn, {"--api-key", key});
+    ASSERT_TRUE(first.exitedWith(0)) << first.seen;
+
+    // The sign-out confirmed while the server can't answer yet; the program killed once the
+    // sign-out is prepared.
+    ConsoleRun signingOut = ConsoleRun::start(args({"--console"}));
+    const EndsWithTheTest programEnds{signingOut.run, SIGKILL};
+    signingOut.type(apptest::kLaterLaunch + kSignOut.substr(0, kSignOut.find("tap 确定")) + "tree\n");
+    ASSERT_TRUE(signingOut.run.readUntil("\"您确定要注销登录吗？\"")) << signingOut.run.seen;
+    ASSERT_EQ(::kill(server.pid, SIGSTOP), 0);
+    signingOut.type("tap 确定\n");
+    // Prepared once the sign-out's own file is there: "….prepared-change" (written after its ready
+    // form), or the whole store with the sign-out applied, "….prepared", as an earlier version kept it.
+    const auto isPrepared = [&] {
+        return std::filesystem::exists(settings.string() + ".prepared-change") ||
+               std::filesystem::exists(settings.string() + ".prepared");
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!isPrepared() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool prepared = isPrepared();
+    signingOut.kill();
+    ::kill(server.pid, SIGCONT);
+    ASSERT_TRUE(prepared) << signingOut.run.seen;
+
+    // The earlier version turns 横竖屏设置 off (横屏): it writes the settings file as a whole.
+    auto stored = platform::PropertyList::readFile(settings);
+    ASSERT_TRUE(stored && stored->is_object());
+    ASSERT_EQ((*stored)["Global_UserDefaultsKey_isPortrait"], true) << stored->dump();
+    (*stored)["Global_UserDefaultsKey_isPortrait"] = false;
+    ASSERT_TRUE(platform::PropertyList::writeFile(settings, *stored));
+
+    const ProgramRun next = run("next", apptest::kLaterLaunch + kSignedOut + kSettingsScreen + "tree\n");
+    EXPECT_TRUE(next.exitedWith(0)) << next.seen;
+    const auto mine = next.seen.find("> tree");
+    ASSERT_NE(mine, std::string::npos) << next.seen;
+    EXPECT_NE(next.seen.substr(mine, next.seen.find("> tree", mine + 1) - mine).find("\"点击登录\""), std::string::npos)
+        << next.seen;
+    const SwitchRow row = switchRow(apptest::lastTree(next), "横竖屏设置");
+    EXPECT_TRUE(row.found) << next.seen;
+    EXPECT_EQ(row.subtitle, "横屏") << apptest::lastTree(next);
+    EXPECT_FALSE(row.on) << apptest::lastTree(next);
     server.finish(SIGTERM);
 }
 

@@ -34,6 +34,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -620,6 +621,40 @@ TEST_F(ScriptRunnerTest, AwaitWaitsForATextAndFailsNamingItAfterTheTimeOut) {
     EXPECT_EQ(runner.failureReport(), "2 commands failed:\n"
                                       "  line 4: await 取消收藏: nothing showed \"取消收藏\" within 0.3 s\n"
                                       "  line 5: await-gone 收藏成功: \"收藏成功\" still showed after 0.3 s\n");
+}
+
+// A list reloaded with the same rows (a reply that came again) is, until its layout pass, a list
+// without rows; a person never sees that moment, so neither an await-gone nor a tap may act on it.
+TEST_F(ScriptRunnerTest, AListReloadedWithTheSameRowsStillShowsThemToAwaitsAndTaps) {
+    class OneRow : public ui::TableViewDataSource, public ui::TableViewDelegate {
+    public:
+        int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 1; }
+        std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& t, ui::IndexPath p) override {
+            auto cell = t.dequeueReusableCellWithIdentifier("Row", p);
+            cell->textLabel()->setText("第1话");
+            return cell;
+        }
+        double tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath) override { return 50; }
+        void tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath) override { ++selected; }
+        int selected = 0;
+    };
+    auto rows = std::make_shared<OneRow>();
+    auto list = ui::make<ui::TableView>(ui::Rect{0, 0, 320, 568});
+    list->registerClass<ui::TableViewCell>("Row");
+    list->setDataSource(rows);
+    list->setDelegate(rows);
+    window->addSubview(list);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(run("await 第1话\n")) << out.str();
+
+    list->reloadData();
+    EXPECT_TRUE(run("tap 第1话\n")) << out.str();
+    EXPECT_EQ(rows->selected, 1);
+
+    // The reload comes in while the script waits, as a reply does.
+    platform::MainLoop::instance().post([list] { list->reloadData(); });
+    EXPECT_FALSE(run("timeout 0.3\nawait-gone 第1话\n")) << out.str();
+    EXPECT_NE(out.str().find("\"第1话\" still showed after 0.3 s"), std::string::npos) << out.str();
 }
 
 // Settle ends once nothing runs; an animation that does not end (the test's clock stands still)

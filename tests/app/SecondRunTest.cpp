@@ -200,6 +200,20 @@ nlohmann::json stickerRecords(const fs::path& home) {
     return platform::parseJson(text);
 }
 
+std::string loopbackBase(const std::string& port) { return "http://127.0.0.1:" + port + "/"; }
+
+// The embedded server's addresses the settings keep.
+std::vector<std::string> serverAddresses(const fs::path& home) {
+    std::string text;
+    platform::readFile(home / "Library" / "Preferences" / "UserDefaults.plist", text);
+    const auto settings = platform::PropertyList::parse(text);
+    std::vector<std::string> bases;
+    if (!settings || !settings->is_object() || !settings->contains("EmbeddedServerBases")) return bases;
+    for (const auto& base : settings->at("EmbeddedServerBases"))
+        if (base.is_string()) bases.push_back(base.get<std::string>());
+    return bases;
+}
+
 TEST_F(SecondRun, WhenAnotherProgramHoldsTheKeptPortTheServerMovesAndTheDownloadedPackIsStillKnown) {
     const ProgramRun first = runScript("first", kFirstLaunch + kSignIn + kOpenStickerPacks + "tap 下载\nsettle\nawait 删除\n");
     ASSERT_TRUE(first.exitedWith(0)) << first.seen;
@@ -215,12 +229,14 @@ TEST_F(SecondRun, WhenAnotherProgramHoldsTheKeptPortTheServerMovesAndTheDownload
     std::string moved;
     ASSERT_TRUE(platform::readFile(home.path() / "EmbeddedServer" / "port", moved));
     EXPECT_NE(moved, kept);
-    // One record, naming the server where it is now.
+    // One record, as it was stored: its address reaches the server where it is now, and the
+    // settings keep both addresses the server held.
     const auto records = stickerRecords(home.path());
     ASSERT_TRUE(records.is_array()) << records;
     ASSERT_EQ(records.size(), 1u) << records;
     const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
-    EXPECT_EQ(iconUrl.rfind("http://127.0.0.1:" + moved + "/", 0), 0u) << records;
+    EXPECT_EQ(iconUrl.rfind(loopbackBase(kept), 0), 0u) << records;
+    EXPECT_EQ(serverAddresses(home.path()), (std::vector<std::string>{loopbackBase(kept), loopbackBase(moved)}));
 }
 
 }  // namespace
@@ -270,12 +286,15 @@ TEST_F(SecondRun, WhenThePortFileIsLostTheServerMovesAndTheDownloadedPackIsStill
         EXPECT_TRUE(run->exitedWith(0)) << run->seen;
         std::string now;
         ASSERT_TRUE(platform::readFile(h / "EmbeddedServer" / "port", now));
-        // One record, naming the server where it is now.
+        // One record, as it was stored; the settings keep every address the server held.
         const auto records = stickerRecords(h);
         ASSERT_TRUE(records.is_array()) << records;
         ASSERT_EQ(records.size(), 1u) << records;
         const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
-        EXPECT_EQ(iconUrl.rfind("http://127.0.0.1:" + now + "/", 0), 0u) << records;
+        EXPECT_EQ(iconUrl.rfind(loopbackBase(kept), 0), 0u) << records;
+        const std::vector<std::string> held = now == kept ? std::vector<std::string>{loopbackBase(kept)}
+                                                          : std::vector<std::string>{loopbackBase(kept), loopbackBase(now)};
+        EXPECT_EQ(serverAddresses(h), held);
         ++run;
     }
 }

@@ -303,6 +303,25 @@ TEST_F(ComicPartsViewTest, ATileTapOpensAtTheRememberedPageOnlyForTheHistorysCha
     EXPECT_EQ(readerParams()["bookPart"]["part_id"], *server[0].part_id);
 }
 
+// The position a tile tap stores is the page the reader opens at: the remembered page for the
+// history's chapter, page 1 for any other (never the remembered page of another chapter).
+TEST_F(ComicPartsViewTest, ATileTapStoresThePageTheReaderOpensAt) {
+    seed(kOneStationComic);
+    const auto server = storedList(kOneStationBook);
+    for (const auto index : {0, 2}) {
+        const Value pages = Value::array({Value{{"imgurl", "http://img.test/1.jpg"}, {"pageid", "1"}}});
+        ComicCacheManager::cacheBookPartImageUrls(pages, std::to_string(kOneStationBook), *server[index].part_id);
+    }
+    ASSERT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(kOneStationBook, server[2], 7));
+    auto parts = loadedParts(kOneStationComic);
+    parts->tapItemAtIndex(0);
+    auto stored = DBOperator_read_history::getRecentReadHistoryWithBookID(kOneStationBook);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["part_id"], *server[0].part_id);
+    EXPECT_EQ((*stored)["page_number"], std::to_string(readerParams()["pageNum"].get<long long>()));
+    EXPECT_EQ((*stored)["page_number"], "1");
+}
+
 TEST_F(ComicPartsViewTest, OpeningAChapterKeepsACollectMadeElsewhere) {
     seed(kOneStationComic);
     auto parts = loadedParts(kOneStationComic);

@@ -5,6 +5,7 @@
 
 #include "core/store/CacheManager.h"
 #include "frame/LaunchImageVC.h"
+#include "platform/net/MovedBases.h"
 #include "platform/ui/ImageView.h"
 #include "tests/frame/FrameTestFixture.h"
 #include "tools/apiserver/ActionRegistry.h"
@@ -94,6 +95,24 @@ TEST_F(LaunchDownloadTest, APictureIsStoredOnceAndTheSameAddressIsNotFetchedAgai
     screen->view();
     ASSERT_TRUE(screen->item);
     EXPECT_FALSE(screen->dirureImageView.lock()->image().isNull());
+}
+
+// The picture stored from the embedded server's earlier port is the one the server now names at its
+// new port: not fetched again.
+TEST_F(LaunchDownloadTest, ThePictureStoredBeforeTheServerMovedIsNotFetchedAgain) {
+    const std::string earlier = "http://127.0.0.1:9/";
+    platform::net::MovedBases::set({earlier}, server.baseUrl());
+    struct Restore {
+        ~Restore() { platform::net::MovedBases::clear(); }
+    } restore;
+    LaunchImageVC::downloadLaunchImageWithAdvertiseItem(named("iPhone5Screen", earlier + "pic/good.png"));
+    LaunchImageVC::waitForDownloads();
+    EXPECT_EQ(storedUrl(), earlier + "pic/good.png");
+    EXPECT_EQ(fetches, 1);
+    LaunchImageVC::downloadLaunchImageWithAdvertiseItem(named("iPhone5Screen", url("pic/good.png")));
+    LaunchImageVC::waitForDownloads();
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(storedUrl(), earlier + "pic/good.png");
 }
 
 TEST_F(LaunchDownloadTest, BytesThatAreNoPictureAndFailedDownloadsKeepTheStoredOne) {

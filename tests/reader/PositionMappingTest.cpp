@@ -51,7 +51,11 @@ TEST_F(PositionMappingTest, SectionsPagesAndListEntriesInBothOrders) {
         EXPECT_EQ(m.pageNumberOfItem(9, 10), c.pageOfItem9);
         EXPECT_EQ(m.indexItemWithTotalPages(10, 10), c.itemOfPage10);
         EXPECT_EQ(m.indexItemWithTotalPages(10, 1), c.itemOfPage1);
-        EXPECT_EQ(m.indexItemWithTotalPages(5, 7), 0);  // more pages asked than the chapter has
+        // A page past the chapter's end maps to its last page, one below 1 to its first: the item
+        // always lies within the chapter.
+        EXPECT_EQ(m.indexItemWithTotalPages(5, 7), m.indexItemWithTotalPages(5, 5));
+        EXPECT_EQ(m.indexItemWithTotalPages(5, 0), m.indexItemWithTotalPages(5, 1));
+        EXPECT_EQ(m.indexItemWithTotalPages(5, 7), c.itemOfPage10 == 9 ? 4 : 0);
         const int sectionOfFirst = static_cast<int>(m.indexPathSectionWithBookPart(*m.bookInfo().bookPartList.back()));
         const auto model = m.getModelWithIndexPath(IndexPath{sectionOfFirst, 0});
         EXPECT_EQ(model.imgurl, "http://img.test/" + c.imageOfItem0 + ".jpg");

@@ -48,10 +48,14 @@ inline Value chapterEntry(long long number, long long totalpage = 20, double par
                  {"totalpage", totalpage}, {"partsize", partsize}};
 }
 
-// The cached chapter list of kBook with chapters count..1 (newest first).
-inline void cacheChapterList(long long count, const Value& sizetype = Value(0)) {
+// The cached chapter list of kBook with chapters count..1 (newest first); `listed` gives the
+// "totalpage" of chapters 1, 2, … (20 past its end).
+inline void cacheChapterList(long long count, const Value& sizetype = Value(0), const std::vector<long long>& listed = {}) {
     Value list = Value::array();
-    for (long long n = count; n >= 1; --n) list.push_back(chapterEntry(n));
+    for (long long n = count; n >= 1; --n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        list.push_back(chapterEntry(n, i < listed.size() ? listed[i] : 20));
+    }
     Value reply{{"bookPartList", list}};
     if (!sizetype.is_null()) reply["sizetype"] = sizetype;
     ComicCacheManager::cacheBookPartsListInfo(reply, kBookText);

@@ -64,6 +64,9 @@ protected:
         bool bulletComments = false;
         // Page counts of chapters 1, 2, …; chapters past the list have 20 pages.
         std::vector<long long> pageCounts;
+        // The page counts the chapter list gives chapters 1, 2, …; chapters past it list 20. The
+        // chapter opened carries its listed count into the reader, as every entry does.
+        std::vector<long long> listedCounts;
         // Chapters whose page list is not cached: the server is asked for them.
         std::set<long long> uncached;
         // Runs between the tap (the reader entry) and the reading screen's loading.
@@ -72,6 +75,10 @@ protected:
         long long pagesOf(long long number) const {
             const auto i = static_cast<std::size_t>(number - 1);
             return i < pageCounts.size() ? pageCounts[i] : 20;
+        }
+        long long listedOf(long long number) const {
+            const auto i = static_cast<std::size_t>(number - 1);
+            return i < listedCounts.size() ? listedCounts[i] : 20;
         }
     };
 
@@ -108,12 +115,12 @@ protected:
             EXPECT_TRUE(DB::instance().executeUpdate("update bigbook_info set needpagediscuss=1 where bigbook_id=?",
                                          {cataloguetest::kOneStationComic}));
         }
-        cacheChapterList(o.chapters, o.strip ? Value(4) : Value(0));
+        cacheChapterList(o.chapters, o.strip ? Value(4) : Value(0), o.listedCounts);
         for (long long n = 1; n <= o.chapters; ++n) {
             const Value list = o.uncached.count(n) ? Value() : numberedPageList(n, o.pagesOf(n));
             ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(n));
         }
-        Value part = chapterEntry(o.chapter);
+        Value part = chapterEntry(o.chapter, o.listedOf(o.chapter));
         part["part_id"] = partIdOf(o.chapter);
         const Value params{{"bigBookId", std::to_string(cataloguetest::kOneStationComic)},
                            {"bookId", kBookText},

@@ -356,11 +356,11 @@ TEST_P(EveryDamage, StartsKeepsWhatReadsAndRemovesNothing) {
                                          Damage::NulBytes,       Damage::Fifo,           Damage::LinkToDevZero,
                                          Damage::LinkOutOfFolder, Damage::LinkToHugeFile};
     const fs::path outside = home() / "outside";
+    // A start on the undamaged folder, for the time the damaged ones may take to listen.
+    copyFolder(pristine(), data());
+    const auto undamaged = toolstest::startStandIn(data(), kStartLimit);
+    ASSERT_TRUE(undamaged.listened) << undamaged.said;
     for (Damage kind : damages) {
-            // A start on the undamaged folder, just before the damaged ones, for their time to listen.
-            copyFolder(pristine(), data());
-            const auto undamaged = toolstest::startStandIn(data(), kStartLimit);
-            ASSERT_TRUE(undamaged.listened) << undamaged.said;
             const std::string label = stored.name + " × " + nameOf(kind);
             SCOPED_TRACE(label);
             copyFolder(pristine(), data());

@@ -27,7 +27,7 @@ constexpr std::size_t kLongestBulletField = 64;
 
 std::shared_ptr<CatalogueState> installCatalogueActions(ApiServer& server, CatalogueShape shape) {
     auto state = std::make_shared<CatalogueState>(
-        std::make_shared<const SampleCatalogue>(shape),
+        SampleCatalogue::shared(shape),
         server.dataDir().empty() ? std::filesystem::path() : server.dataDir() / CatalogueState::kFileName,
         server.journalCompactionFloor());
     installAdvertisementActions(server, state);

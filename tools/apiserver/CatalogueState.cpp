@@ -151,38 +151,65 @@ std::vector<long long> numbersOf(const json& record, const char* key) {
 
 }  // namespace
 
-CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile,
-                               std::size_t compactionFloor)
-    : catalogue_(std::move(catalogue)), journal_(std::move(journalFile), true, compactionFloor) {
-    nextReplyId_ = SampleCatalogue::kFirstReplyId;
-    for (auto& seed : catalogue_->seedTopics()) {
+struct CatalogueState::Seeds {
+    std::vector<TopicEntry> topics;
+    std::map<long long, std::size_t> topicIndex;
+    std::map<long long, long long> replyTopic;
+    long long nextReplyId = SampleCatalogue::kFirstReplyId;
+    std::map<std::string, std::map<long long, json>> collections;
+    std::set<long long> circleSections;
+};
+
+std::shared_ptr<const CatalogueState::Seeds> CatalogueState::seedsOf(const SampleCatalogue& catalogue) {
+    static std::mutex mutex;
+    static std::vector<std::pair<CatalogueShape, std::shared_ptr<const Seeds>>> made;
+    std::lock_guard lock(mutex);
+    for (const auto& [shape, seeds] : made)
+        if (shape == catalogue.shape()) return seeds;
+
+    auto seeds = std::make_shared<Seeds>();
+    for (auto& seed : catalogue.seedTopics()) {
         TopicEntry entry;
         const long long id = numberOf(seed.topic, "id");
         for (const auto& reply : seed.replies) {
             const long long replyId = numberOf(reply, "id");
-            replyTopic_[replyId] = id;
-            nextReplyId_ = std::max(nextReplyId_, replyId + 1);
+            seeds->replyTopic[replyId] = id;
+            seeds->nextReplyId = std::max(seeds->nextReplyId, replyId + 1);
         }
         entry.topic = std::move(seed.topic);
         entry.replies = std::move(seed.replies);
         entry.praisers = std::move(seed.praisers);
-        topicIndex_[id] = topics_.size();
-        topics_.push_back(std::move(entry));
+        seeds->topicIndex[id] = seeds->topics.size();
+        seeds->topics.push_back(std::move(entry));
     }
     // The users' home pages: the seeded author's topics after every other topic, and two shelves.
     long long nextTopic = SampleCatalogue::kFirstTopicId;
-    for (const auto& entry : topics_) nextTopic = std::max(nextTopic, numberOf(entry.topic, "id") + 1);
-    for (auto& topic : PersonPageSeed::authorTopics(*catalogue_, nextTopic)) {
+    for (const auto& entry : seeds->topics) nextTopic = std::max(nextTopic, numberOf(entry.topic, "id") + 1);
+    for (auto& topic : PersonPageSeed::authorTopics(catalogue, nextTopic)) {
         TopicEntry entry;
         const long long id = numberOf(topic, "id");
         entry.topic = std::move(topic);
-        topicIndex_[id] = topics_.size();
-        topics_.push_back(std::move(entry));
+        seeds->topicIndex[id] = seeds->topics.size();
+        seeds->topics.push_back(std::move(entry));
     }
-    collections_[std::to_string(PersonPageSeed::kShelfUserId)] = PersonPageSeed::shelf(*catalogue_);
+    seeds->collections[std::to_string(PersonPageSeed::kShelfUserId)] = PersonPageSeed::shelf(catalogue);
     // The seeded author keeps the same shelf, so that the author's page shows both of its lists.
-    collections_[std::to_string(PersonPageSeed::kAuthorId)] = PersonPageSeed::shelf(*catalogue_);
-    for (const auto& circle : catalogue_->circles()) circleSections_.insert(circle.sectionid);
+    seeds->collections[std::to_string(PersonPageSeed::kAuthorId)] = PersonPageSeed::shelf(catalogue);
+    for (const auto& circle : catalogue.circles()) seeds->circleSections.insert(circle.sectionid);
+    made.emplace_back(catalogue.shape(), seeds);
+    return seeds;
+}
+
+CatalogueState::CatalogueState(std::shared_ptr<const SampleCatalogue> catalogue, std::filesystem::path journalFile,
+                               std::size_t compactionFloor)
+    : catalogue_(std::move(catalogue)), journal_(std::move(journalFile), true, compactionFloor) {
+    const auto seeds = seedsOf(*catalogue_);
+    topics_ = seeds->topics;
+    topicIndex_ = seeds->topicIndex;
+    replyTopic_ = seeds->replyTopic;
+    nextReplyId_ = seeds->nextReplyId;
+    collections_ = seeds->collections;
+    circleSections_ = seeds->circleSections;
     // What users changed since the catalogue was made, over the seeds.
     std::lock_guard lock(mutex_);
     journal_.replay([this](const json& change) { apply(change); });

@@ -149,6 +149,10 @@ private:
         bool deleted = false;
         bool changed = false;  // since the seeds
     };
+    // What every state of a catalogue starts from (its topics, their replies' index, the seeded
+    // shelves and the circles), made once per catalogue shape in a process and copied by each state.
+    struct Seeds;
+    static std::shared_ptr<const Seeds> seedsOf(const SampleCatalogue& catalogue);
     // Keeps a change in the journal (throwing when it can't), then makes it; under the lock. A
     // change that can't be made is taken back out of the journal, and throws.
     void commit(const nlohmann::json& change);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "tools/apiserver/ClassifyActions.h"
 
@@ -154,6 +155,16 @@ SampleChapter SampleCatalogue::chapterAt(long long bookid, int partnumber) const
     ch.totalpage = std::max(1, shape_.pagesPerChapter + partnumber % std::max(1, shape_.pageCountSpread));
     ch.sizeMB = static_cast<double>(ch.totalpage) * 0.25;
     return ch;
+}
+
+std::shared_ptr<const SampleCatalogue> SampleCatalogue::shared(const CatalogueShape& shape) {
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const SampleCatalogue>> made;
+    std::lock_guard lock(mutex);
+    for (const auto& catalogue : made)
+        if (catalogue->shape() == shape) return catalogue;
+    made.push_back(std::make_shared<const SampleCatalogue>(shape));
+    return made.back();
 }
 
 CatalogueShape CatalogueShape::downloadBench() {

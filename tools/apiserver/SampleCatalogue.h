@@ -15,6 +15,7 @@
 //
 // Thread safety: a catalogue never changes after construction; what the community changes lives
 // in CommunityBoard.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ struct CatalogueShape {
     // The shape of download throughput runs: the default catalogue, but chapters of 30 pages, each
     // listed whole, and grainy pictures.
     static CatalogueShape downloadBench();
+
+    bool operator==(const CatalogueShape&) const = default;
 };
 
 struct SampleComic {
@@ -145,6 +148,9 @@ public:
     static constexpr int kNamedComics = 40;
 
     explicit SampleCatalogue(CatalogueShape shape = {});
+    // The catalogue of a shape, made once per process and shared by every server of that shape:
+    // it never changes, and making it is most of what starting a server costs.
+    static std::shared_ptr<const SampleCatalogue> shared(const CatalogueShape& shape = {});
 
     const CatalogueShape& shape() const { return shape_; }
 

@@ -106,3 +106,36 @@ TEST_F(DBOperatorReadHistoryTest, TwoThreadsSavingTheSameBookLeaveOneRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every write stores a page the chapter has: past its count the last page, below 1 the first; a
+// chapter whose count stands in for one not known keeps the page above 1.
+TEST_F(DBOperatorReadHistoryTest, EveryWriteStoresAPageWithinTheChapter) {
+    struct Case {
+        const char* what;
+        long long totalpage;
+        bool standsIn;
+        long long page, stored;
+    };
+    const Case cases[] = {
+        {"page 18 of 16", 16, false, 18, 16}, {"page 16 of 16", 16, false, 16, 16}, {"page 0", 16, false, 0, 1},
+        {"page -3", 16, false, -3, 1},        {"count unknown", 1, true, 18, 18},   {"no count", 0, false, 7, 7},
+    };
+    for (const bool insert : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (insert ? ", inserted" : ", updated"));
+            ASSERT_TRUE(DBOperator_read_history::deleteReadHistoryByBookID(7));
+            if (!insert) ASSERT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(7, chapter("42"), 2));
+            BookPart part = chapter("42");
+            part.totalpage = c.totalpage;
+            part.totalpageStandsIn = c.standsIn;
+            ASSERT_TRUE(insert ? DBOperator_read_history::insertReadHistoryWithBookID(7, part, c.page)
+                               : DBOperator_read_history::updateReadHistoryWithBookID(7, part, c.page));
+            EXPECT_EQ((*DBOperator_read_history::getRecentReadHistoryWithBookID(7))["page_number"],
+                      std::to_string(c.stored));
+        }
+    }
+}
+
+}  // namespace

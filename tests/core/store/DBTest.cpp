@@ -348,6 +348,84 @@ TEST_F(DBTest, AHistoryRowAnEarlierVersionMarkedNotReadIsPutRightAtTheNextStart)
     EXPECT_TRUE(platform::Log::captured().empty()) << platform::Log::captured().front();
 }
 
+// Reading positions stored past their chapter's end (the page of a chapter list's count kept over
+// a page list that brought fewer pages, a chapter that became shorter) or before its first page. The
+// next start brings each within the chapter: a finished download's page rows first (its count
+// becomes theirs), then the count stored with the position, then page 1; other rows stay as they are,
+// and a further start changes nothing.
+TEST_F(DBTest, ReadingPositionsStoredOutsideTheirChapterArePutWithinItAtTheNextStart) {
+    struct Case {
+        const char* what;
+        std::optional<long long> page;  // page_number as stored (nothing: NULL)
+        long long totalPage;
+        long long downloadedPages;      // page rows of a finished download (0: not downloaded)
+        std::string expected;           // "page|total" after the start
+    };
+    const std::vector<Case> cases = {
+        {"18 of 16", 18, 16, 0, "16|16"},
+        {"16 of 16", 16, 16, 0, "16|16"},
+        {"18 of 18, 16 files downloaded", 18, 18, 16, "16|16"},
+        {"12 of 18, 16 files downloaded", 12, 18, 16, "12|18"},
+        {"20 of 18, a download of no page rows", 20, 18, -1, "18|18"},
+        {"0 of 16", 0, 16, 0, "1|16"},
+        {"NULL of 16", std::nullopt, 16, 0, "1|16"},
+        {"7 of no count", 7, 0, 0, "7|0"},
+    };
+    DB::instance();
+    DB::instance().closeDatabase();
+    {
+        SQLite::Database db(path(), SQLite::OPEN_READWRITE);
+        long long book = 0;
+        for (const auto& c : cases) {
+            ++book;
+            SQLite::Statement row(db, "insert into read_history(book_id, part_id, part_number, page_number, total_page) "
+                                      "values (?, 5, 5, ?, ?)");
+            row.bind(1, static_cast<int64_t>(book));
+            if (c.page) row.bind(2, static_cast<int64_t>(*c.page));
+            else row.bind(2);
+            row.bind(3, static_cast<int64_t>(c.totalPage));
+            row.exec();
+            if (c.downloadedPages == 0) continue;
+            SQLite::Statement part(db, "insert into part_download_table(book_id, part_id, status) values (?, 5, 6)");
+            part.bind(1, static_cast<int64_t>(book));
+            part.exec();
+            for (long long p = 0; p < c.downloadedPages; ++p) {
+                SQLite::Statement page(db, "insert into page_download_table(book_id, part_id, page_id, page_number) "
+                                           "values (?, 5, ?, ?)");
+                page.bind(1, static_cast<int64_t>(book));
+                page.bind(2, std::to_string(p));
+                page.bind(3, static_cast<int64_t>(p + 1));
+                page.exec();
+            }
+        }
+    }
+    const auto positions = [&] {
+        std::vector<std::string> stored;
+        SQLite::Database db(path(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "select page_number, total_page from read_history order by book_id");
+        while (q.executeStep()) stored.push_back(q.getColumn(0).getString() + "|" + q.getColumn(1).getString());
+        return stored;
+    };
+
+    platform::Log::clearCaptured();
+    storetest::restart();
+    DB::instance().closeDatabase();
+    const auto after = positions();
+    ASSERT_EQ(after.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(after[i], cases[i].expected) << cases[i].what;
+    EXPECT_EQ(platform::Log::captured(),
+              (std::vector<std::string>{
+                  "repaired what an earlier version stored: reading positions past a downloaded chapter's pages (1 row)",
+                  "repaired what an earlier version stored: reading positions past their chapter's page count (2 rows)",
+                  "repaired what an earlier version stored: reading positions before the first page (2 rows)"}));
+
+    platform::Log::clearCaptured();
+    storetest::restart();
+    DB::instance().closeDatabase();
+    EXPECT_EQ(positions(), after);
+    EXPECT_TRUE(platform::Log::captured().empty()) << platform::Log::captured().front();
+}
+
 TEST_F(DBTest, ClosedDatabaseFailsSoftly) {
     DB::instance().closeDatabase();
     EXPECT_FALSE(DB::instance().executeQuery("select 1"));

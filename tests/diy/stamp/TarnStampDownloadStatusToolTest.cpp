@@ -5,6 +5,7 @@
 #include "diy/stamp/TarnStampDownloadStatusTool.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/JsonParse.h"
+#include "platform/net/MovedBases.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,30 @@ TEST_F(TarnStampDownloadStatusToolTest, ARecordPerPackSurvivesARestart) {
         files.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(files, std::vector<std::string>{"DownloadStatusRecords.data"}) << "no temporary file stays";
+}
+
+// Records made before the embedded server moved name their packs at its earlier ports (one moved
+// twice): the pack the server lists at its new port is the recorded one, downloaded again it
+// replaces its record, and it is removed by the address the server lists now.
+TEST_F(TarnStampDownloadStatusToolTest, ARecordMadeBeforeTheServerMovedStillNamesItsPack) {
+    auto& tool = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
+    ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://127.0.0.1:4001/stamp/a.png", "a")));
+    ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://127.0.0.1:4002/stamp/b.png", "b")));
+    platform::net::MovedBases::set({"http://127.0.0.1:4001/", "http://127.0.0.1:4002/"}, "http://127.0.0.1:4003/");
+    struct Restore {
+        ~Restore() { platform::net::MovedBases::clear(); }
+    } restore;
+    platform::HomeFolder::setRoot(home());
+    EXPECT_TRUE(tool.isDownloadedByIconUrl("http://127.0.0.1:4003/stamp/a.png"));
+    EXPECT_TRUE(tool.isDownloadedByIconUrl("http://127.0.0.1:4003/stamp/b.png"));
+    EXPECT_FALSE(tool.isDownloadedByIconUrl("http://127.0.0.1:4003/stamp/c.png"));
+    EXPECT_FALSE(tool.isDownloadedByIconUrl("http://localhost:4001/stamp/a.png"));
+
+    ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://127.0.0.1:4003/stamp/a.png", "a again")));
+    ASSERT_EQ(tool.downloadStatusItems().size(), 2u);
+    EXPECT_TRUE(tool.removeDownloadStatusRecordByIconUrl("http://127.0.0.1:4003/stamp/b.png"));
+    ASSERT_EQ(tool.downloadStatusItems().size(), 1u);
+    EXPECT_EQ(tool.downloadStatusItems()[0]->topic, "a again");
 }
 
 TEST_F(TarnStampDownloadStatusToolTest, AnUnreadableFileMeansNoRecords) {

@@ -160,4 +160,128 @@ TEST_F(UserDefaultsPreparedTest, TheNewerPreparedFormIsKeptAndADamagedOneIsSetAs
     EXPECT_FALSE(fs::exists(prepared));
 }
 
+// Another writer stored its own changes while a change was left prepared: an earlier version of the
+// program, which knows no prepared change, run on the home before this one starts again. The next
+// start applies the left change over what the store holds then, keeping the other writer's keys.
+// With no room it can't be written yet: the store answers with it, as the start after will keep it,
+// and no other change is prepared until it is kept.
+TEST_F(UserDefaultsPreparedTest, ALeftChangeIsAppliedOverWhatAnotherWriterStoredMeanwhile) {
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "with room" : "no room at the next start");
+        defaults().resetForTesting();
+        ASSERT_TRUE(defaults().setObjects(Value::object({{"user", "读者001"}, {"token", "t1"}, {"portrait", false}})));
+        auto prepared = defaults().prepareObjects(signedOut);
+        ASSERT_TRUE(prepared);
+        prepared.reset();  // the process ended before the answer came
+
+        auto file = platform::PropertyList::readFile(storeFile());
+        ASSERT_TRUE(file);
+        (*file)["portrait"] = true;
+        (*file)["other"] = "kept";
+        ASSERT_TRUE(platform::PropertyList::writeFile(storeFile(), *file));
+
+        platform::setDiskFullForTesting(!room);
+        restart();
+        EXPECT_EQ(defaults().stringForKey("user"), "");
+        EXPECT_EQ(defaults().stringForKey("token"), "");
+        EXPECT_TRUE(defaults().boolForKey("portrait"));
+        EXPECT_EQ(defaults().stringForKey("other"), "kept");
+        if (!room) {
+            EXPECT_EQ(stored("user"), "读者001");
+            EXPECT_FALSE(defaults().prepareObjects(Value::object({{"tip", true}})));
+            platform::setDiskFullForTesting(false);
+            restart();
+            EXPECT_EQ(defaults().stringForKey("user"), "");
+            EXPECT_TRUE(defaults().boolForKey("portrait"));
+        }
+        platform::setDiskFullForTesting(false);
+        EXPECT_EQ(stored("user"), "");
+        EXPECT_EQ(stored("token"), "");
+        EXPECT_EQ(stored("portrait"), true);
+        EXPECT_EQ(stored("other"), "kept");
+        EXPECT_EQ(besideTheStore(), std::vector<std::string>{});
+        auto next = defaults().prepareObjects(Value::object({{"tip", true}}));
+        EXPECT_TRUE(next);
+        if (next) next->discard();
+    }
+}
+
+// A left change kept by a start that could not write it is kept for good by the first change the
+// store then writes: the start after finds it in the store's file, with the new change.
+TEST_F(UserDefaultsPreparedTest, ALeftChangeWaitingForRoomIsKeptByTheNextWrite) {
+    ASSERT_TRUE(defaults().setObjects(Value::object({{"user", "读者001"}, {"token", "t1"}})));
+    auto prepared = defaults().prepareObjects(signedOut);
+    ASSERT_TRUE(prepared);
+    prepared.reset();
+    platform::setDiskFullForTesting(true);
+    restart();
+    EXPECT_EQ(defaults().stringForKey("user"), "");
+    EXPECT_FALSE(defaults().setObject("tip", Value(true)));
+    EXPECT_EQ(defaults().stringForKey("user"), "");
+    platform::setDiskFullForTesting(false);
+    ASSERT_TRUE(defaults().setObject("tip", Value(true)));
+    EXPECT_EQ(stored("user"), "");
+    EXPECT_EQ(stored("tip"), true);
+    EXPECT_EQ(besideTheStore(), std::vector<std::string>{});
+    // Signed in again: no later start takes the sign-out over it.
+    ASSERT_TRUE(defaults().setObject("user", Value("读者002")));
+    restart();
+    EXPECT_EQ(defaults().stringForKey("user"), "读者002");
+}
+
+// A thing in a prepared file's place that is a link, a folder or bytes that don't read as a change
+// is passed over (named, kept aside) and the store keeps its own file: a start never writes through
+// a link nor puts one in the store's place.
+TEST_F(UserDefaultsPreparedTest, APreparedFileThatIsALinkAFolderOrDamagedIsPassedOver) {
+    struct Case {
+        const char* name;
+        const char* file;  // beside the store
+        enum { Link, Folder, Bytes } kind;
+        std::string bytes;
+    };
+    const std::string signedOutList = platform::PropertyList::toXML(Value::object({{"user", ""}, {"token", ""}}));
+    const std::string change = platform::PropertyList::toXML(
+        Value::object({{"set", Value::object({{"user", ""}})}, {"remove", Value::array({"token"})}}));
+    const std::vector<Case> cases = {
+        {"an earlier whole form as a link", ".prepared", Case::Link, signedOutList},
+        {"an earlier next form as a link", ".prepared-next", Case::Link, signedOutList},
+        {"an earlier whole form as a folder", ".prepared", Case::Folder, ""},
+        {"a change as a link", ".prepared-change", Case::Link, change},
+        {"a change as a folder", ".prepared-change", Case::Folder, ""},
+        {"a change cut short", ".prepared-change", Case::Bytes, change.substr(0, change.size() / 2)},
+        {"a change that is no dictionary", ".prepared-change", Case::Bytes, platform::PropertyList::toXML(Value::array({1}))},
+        {"a change of no known form", ".prepared-change", Case::Bytes, signedOutList},
+        {"a change whose removals are no texts", ".prepared-change", Case::Bytes,
+         platform::PropertyList::toXML(Value::object({{"set", Value::object()}, {"remove", Value::array({1})}}))},
+    };
+    testsupport::TempDir elsewhere;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().resetForTesting();
+        ASSERT_TRUE(defaults().setObjects(Value::object({{"user", "读者001"}, {"token", "t1"}})));
+        const fs::path place = storeFile().string() + c.file;
+        if (c.kind == Case::Link) {
+            const fs::path target = elsewhere.path() / "target.plist";
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << c.bytes;
+            fs::create_symlink(target, place);
+        } else if (c.kind == Case::Folder) {
+            fs::create_directories(place / "inside");
+        } else {
+            std::ofstream(place, std::ios::binary) << c.bytes;
+        }
+        platform::Log::clearCaptured();
+        restart();
+        EXPECT_EQ(defaults().stringForKey("user"), "读者001");
+        EXPECT_EQ(defaults().stringForKey("token"), "t1");
+        EXPECT_FALSE(fs::is_symlink(storeFile()));
+        EXPECT_EQ(stored("user"), "读者001");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(place)));
+        std::string said;
+        for (const auto& line : platform::Log::captured()) said += line + "\n";
+        EXPECT_NE(said.find(place.filename().string()), std::string::npos) << said;
+        for (const auto& entry : fs::directory_iterator(platform::HomeFolder::preferences()))
+            if (entry.path() != storeFile()) fs::remove_all(entry.path());
+    }
+}
+
 }  // namespace

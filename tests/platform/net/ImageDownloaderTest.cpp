@@ -12,8 +12,10 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/net/ImageViewWebCache.h"
+#include "platform/net/MovedBases.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/ImageView.h"
+#include "tests/support/HeldPort.h"
 #include "tests/support/Replies.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/apiserver/ApiServer.h"
@@ -339,6 +341,35 @@ TEST_F(ImageDownloaderTest, AViewGoneBeforeThePictureArrivesIsLeftAlone) {
     auto probe = load(*downloader, url("gone.png"));
     ASSERT_TRUE(runUntil([&] { return probe->done; }));
     EXPECT_FALSE(called);
+}
+
+// The embedded server moved to another port: a picture kept from its earlier port is not fetched
+// again when a reply names it at the new port, and a stored address of the earlier port is fetched
+// from the server where it is now (never from the earlier port) and kept under that address.
+TEST_F(ImageDownloaderTest, PicturesOfTheServersEarlierPortAreKeptAndFetchedWhereItIsNow) {
+    testsupport::HeldPort earlierPort;
+    ASSERT_TRUE(earlierPort.held());
+    const std::string earlier = "http://127.0.0.1:" + std::to_string(earlierPort.port()) + "/";
+    ASSERT_TRUE(downloader->cache().storeOnDisk(earlier + "cover/1.png", png(12, 10, Color::rgb(255, 0, 0))));
+    serve("/cover/1.png", imageReply(png(30, 20, Color::rgb(0, 0, 255))));
+    serve("/cover/2.png", imageReply(png(14, 14, Color::rgb(0, 255, 0))));
+    platform::net::MovedBases::set({earlier}, server.baseUrl());
+    struct Restore {
+        ~Restore() { platform::net::MovedBases::clear(); }
+    } restore;
+
+    auto kept = loadAndWait(*makeDownloader(), url("cover/1.png"));
+    ASSERT_TRUE(kept->error.empty()) << kept->error;
+    EXPECT_EQ(kept->image.pixelWidth(), 12);
+    EXPECT_EQ(server.script().requestCount("/cover/1.png"), 0);
+
+    auto stored = loadAndWait(*makeDownloader(), earlier + "cover/2.png");
+    ASSERT_TRUE(stored->error.empty()) << stored->error;
+    EXPECT_EQ(stored->image.pixelWidth(), 14);
+    EXPECT_EQ(server.script().requestCount("/cover/2.png"), 1);
+    EXPECT_TRUE(fs::exists(downloader->cache().pathFor(earlier + "cover/2.png")));
+    EXPECT_TRUE(downloader->cache().isOnDisk(url("cover/2.png")));
+    EXPECT_EQ(earlierPort.connections(), 0);
 }
 
 }  // namespace
