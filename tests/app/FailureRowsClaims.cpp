@@ -51,9 +51,25 @@ const std::string kTapFirstRowButton = "tap 343 139\n";
 // The reader's control panel over the first chapter, opened with 继续阅读 from the comic's page.
 const std::string kReaderPanel = kFirstChapter + "tap 187 333\nsettle\nawait @bookRead_portraint_prefetch\n";
 
+// 预读 from the reader's panel over the first chapter and the offer accepted; the pre-read starts
+// when the reader is closed (`back`). What it says then shows for a moment: a `settle` in between
+// waits until no message shows.
+const std::string kPreReadAccepted =
+    kReaderPanel + "tap @bookRead_portraint_prefetch\nawait 发起预读\ntap 确定\nawait-gone 发起预读\n";
+// From the comic's page back to the book city, then the shelf's download list.
+const std::string kShelfDownloads = "back\nsettle\ntap 书架\nsettle\ntap 下载\nsettle\n";
+
 // The run never showed the text.
 void saysNothingOf(const ProgramRun& run, const std::string& text) {
     EXPECT_EQ(run.seen.find(text), std::string::npos) << run.seen;
+}
+
+// The last printed tree, the shelf's download list, is empty: nothing of the sample comic queued.
+void listsNoDownload(const ProgramRun& run, const fs::path&) {
+    const std::string tree = apptest::lastTree(run);
+    EXPECT_NE(tree.find("\"下载\" selected"), std::string::npos) << run.seen;
+    EXPECT_TRUE(apptest::treeShows(run, "书架空空如也")) << tree;
+    EXPECT_FALSE(apptest::treeShows(run, "星辰传说")) << tree;
 }
 
 const bool registered = apptest::addFailureRows({
@@ -71,6 +87,19 @@ const bool registered = apptest::addFailureRows({
          EXPECT_EQ(shown->picture, "shelf_pending") << apptest::lastTree(run);
      },
      nullptr},
+
+    // An accepted pre-read whose chapters can't be queued: once the reader closes, the screen says
+    // so, and the shelf's download list holds nothing of the comic; the next start lists nothing
+    // either, and the same pre-read, with room, queues the chapters.
+    {"pre_read_no_room", "预读 → 确定 in the reader, then the reader closed", Failure::NoRoom, kFirstChapterRead,
+     kPreReadAccepted + "back\nawait 预读章节未能全部加入下载，请重试\nsettle\n" + kShelfDownloads + "tree\n",
+     "tap 书架\nsettle\ntap 下载\nsettle\ntree\ntap 书城\nsettle\n" + kPreReadAccepted + "back\nsettle\n" +
+         kShelfDownloads + "await 星辰传说\n",
+     [](const ProgramRun& run, const fs::path& home) {
+         saysNothingOf(run, "预读失败，请稍后再试");
+         listsNoDownload(run, home);
+     },
+     listsNoDownload},
 
     // The page saved to the album from the reader's panel with no room: the album's refusal is for
     // room, and the screen says that, not a permission.
