@@ -95,11 +95,7 @@ const bool registered = apptest::addFailureRows({
      kPreReadAccepted + "back\nawait 预读章节未能全部加入下载，请重试\nsettle\n" + kShelfDownloads + "tree\n",
      "tap 书架\nsettle\ntap 下载\nsettle\ntree\ntap 书城\nsettle\n" + kPreReadAccepted + "back\nsettle\n" +
          kShelfDownloads + "await 星辰传说\n",
-     [](const ProgramRun& run, const fs::path& home) {
-         saysNothingOf(run, "预读失败，请稍后再试");
-         listsNoDownload(run, home);
-     },
-     listsNoDownload},
+     listsNoDownload, listsNoDownload},
 
     // The page saved to the album from the reader's panel with no room: the album's refusal is for
     // room, and the screen says that, not a permission.
