@@ -7,7 +7,7 @@
 # Without arguments the longest tests start first: the program, the stand-in server and their tests
 # are built before the rest, and the program tests, the stand-in's tests and the default walk run
 # while the other folders compile (they mostly wait for processes they start); the rest of the suite
-# follows once everything is built.
+# follows once everything is built and those tests have ended.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # Each stage's line says how long the command had run when it began or ended.
@@ -18,7 +18,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 build="$root/build/test"
 # The tests spend much of their time waiting for the stand-in server and the main loop's timers, so
-# twice as many run at once as there are processors (in each of the two groups below).
+# twice as many run at once as there are processors.
 jobs="${COMIC_TEST_JOBS:-$(( $(nproc) * 2 ))}"
 
 if [ "$#" -gt 0 ]; then
@@ -48,16 +48,18 @@ early_pid=$!
 stage "building the rest"
 suite=0
 "$root/scripts/build.sh" "$build" "${options[@]}" || suite=$?
-if [ "$suite" -eq 0 ]; then
-  stage "the other tests"
-  ctest --output-on-failure -j "$jobs" -E "$early" || suite=$?
-fi
-stage "the other tests ended"
 
+# The other tests start once the first group has ended, so that no more than COMIC_TEST_JOBS tests
+# ever run at once.
 early_status=0
 wait "$early_pid" || early_status=$?
 stage "the program tests and the stand-in's tests ended:"
 grep -v '^    Start ' "$build/early-tests.out" || true
+if [ "$suite" -eq 0 ]; then
+  stage "the other tests"
+  ctest --output-on-failure -j "$jobs" -E "$early" || suite=$?
+  stage "the other tests ended"
+fi
 
 status=0
 wait "$walk_pid" || status=$?

@@ -738,6 +738,13 @@ TEST_F(PageCellSourceTest, TheLongStripPageArrivesWholeAndReportsItsRatio) {
     ASSERT_TRUE(longPage);
     const std::string url = pictureUrl(*longPage);
     seed(ReaderCatalogue::stripComics(catalogue).at(0));
+    // The stand-in makes this 800×20000 picture on its first request, which on a loaded machine
+    // can take longer than the reader waits for a page; made before the cell asks, the cell's wait
+    // is the transfer's alone.
+    apiserver::ApiRequest first;
+    first.method = "GET";
+    first.path = url.substr(("http://" + host()).size());
+    ASSERT_EQ(server.answer(first).status, 200) << first.path;
     auto cell = createWithXib<DirureLandscapeCollectionCell>();
     ASSERT_TRUE(cell);
     auto recorder = std::make_shared<RatioRecorder>();
