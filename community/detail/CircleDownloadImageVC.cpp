@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/util/AlbumSaveMessage.h"
 #include "core/util/CLMsgBox.h"
 #include "core/util/UIControlBlock.h"
 #include "core/util/UIImageButtonBgColor.h"
@@ -121,6 +122,6 @@ void CircleDownloadImageVC::saveImage() {
 
 void CircleDownloadImageVC::imageSavedToPhotosAlbum(const platform::Image&,
                                                     const std::optional<std::string>& didFinishSavingWithError) {
-    CLMsgBox::sharedInstance().showHUDTextOnly(didFinishSavingWithError ? kSaveFailedMessage : kSavedMessage,
-                                               kMessageSeconds, view());
+    CLMsgBox::sharedInstance().showHUDTextOnly(
+        AlbumSaveMessage::text(didFinishSavingWithError, kSavedMessage, kSaveFailedMessage), kMessageSeconds, view());
 }

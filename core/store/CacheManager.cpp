@@ -1,6 +1,7 @@
 #include "core/store/CacheManager.h"
 
 #include <cstdint>
+#include <memory>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -66,7 +67,7 @@ std::optional<std::size_t> cborArraySize(const std::string& head) {
 }
 
 // On the serial queue: stores the value's archive under the key; false when it was not written.
-bool putValue(KeyValueStore& store, const platform::Value& value, const std::string& key) {
+[[nodiscard]] bool putValue(KeyValueStore& store, const platform::Value& value, const std::string& key) {
     std::vector<std::uint8_t> bytes = platform::Value::to_cbor(value);
     if (bytes.empty()) return false;
     return store.putDataObject(std::string(bytes.begin(), bytes.end()), key, CacheManager::kTableName);
@@ -101,18 +102,37 @@ bool CacheManager::cacheObject(const platform::Value& value, const std::string& 
     return written;
 }
 
-void CacheManager::cacheObjectWithoutWaiting(platform::Value value, const std::string& key) {
+void CacheManager::cacheObjectWithoutWaiting(platform::Value value, const std::string& key, NotWritten notWritten) {
     if (value.is_null()) {
-        // Called where nothing reads the entry back at once (see the header); a deletion that
-        // fails is logged by the store.
-        (void)deleteObjectForKey(key);
+        // What was stored under the key stays when it can't be deleted: the caller hears of it.
+        if (!deleteObjectForKey(key) && notWritten) notWritten(key, value);
         return;
     }
     if (key.empty()) return;
+    // A write that fails is handed to `notWritten` only once the listeners have heard of the
+    // change, by whichever side comes second: what the caller keeps then is not dropped by them.
+    struct Outcome {
+        std::mutex mutex;
+        bool heard = false;
+        bool failed = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto shared = std::make_shared<const platform::Value>(std::move(value));
+    auto handOver = [outcome, shared, key, notWritten = std::move(notWritten)](bool heard) {
+        {
+            std::lock_guard lock(outcome->mutex);
+            (heard ? outcome->heard : outcome->failed) = true;
+            if (!outcome->heard || !outcome->failed) return;
+        }
+        if (notWritten) notWritten(key, *shared);
+    };
     // The store of the home folder in use now, even if the write runs after it changes.
-    searalQueue().async([store = sharedStore(), value = std::move(value), key] { putValue(*store, value, key); });
+    searalQueue().async([store = sharedStore(), shared, key, handOver] {
+        if (!putValue(*store, *shared, key)) handOver(false);
+    });
     // Once queued: a listener that reads the entry again reads it after the write.
     notifyChanged(key);
+    handOver(true);
 }
 
 std::optional<platform::Value> CacheManager::cachedObjectForKey(const std::string& key) {

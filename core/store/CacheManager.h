@@ -38,8 +38,12 @@ public:
     [[nodiscard]] static bool cacheObject(const platform::Value& value, const std::string& key);
     // The same, without waiting for the write: it is queued on the serial queue, so every read,
     // write or deletion made after this call returns runs after it and sees it. Listeners hear the
-    // change once it is queued. For writes on a path that nothing reads back at once.
-    static void cacheObjectWithoutWaiting(platform::Value value, const std::string& key);
+    // change once it is queued. For writes on a path that nothing reads back at once. A write (or,
+    // for a null value, a deletion) the store could not make is handed to `notWritten` with the
+    // key and the value, after the listeners heard of the change, on the serial queue or the
+    // caller's thread: the caller decides what keeps it.
+    using NotWritten = std::function<void(const std::string& key, const platform::Value& value)>;
+    static void cacheObjectWithoutWaiting(platform::Value value, const std::string& key, NotWritten notWritten);
     // The value under the key, or nothing (missing key, or bytes that don't read back: logged).
     static std::optional<platform::Value> cachedObjectForKey(const std::string& key);
     // False when the store could not delete it (the failure is logged), and then it stays.

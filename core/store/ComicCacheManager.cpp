@@ -46,7 +46,9 @@ void ComicCacheManager::cacheBookPartImageUrls(const Value& urls, const std::str
 void ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(Value urls, const std::string& bookId,
                                                              const std::string& partId) {
     if (bookId.empty() || partId.empty()) return;
-    CacheManager::cacheObjectWithoutWaiting(std::move(urls), bookPartImageUrlsKey(bookId, partId));
+    // As when waiting: a list the cache has no room for is held for this run.
+    CacheManager::cacheObjectWithoutWaiting(std::move(urls), bookPartImageUrlsKey(bookId, partId),
+                                            [](const std::string& key, const Value& list) { UnstoredPageLists::hold(key, list); });
 }
 
 std::optional<Value> ComicCacheManager::cachedBookPartImageUrlsWithBookId(const std::string& bookId,

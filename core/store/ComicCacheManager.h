@@ -25,7 +25,8 @@ public:
     // (UnstoredPageLists), so that a chapter whose list arrived shows its pages.
     static void cacheBookPartImageUrls(const Value& urls, const std::string& bookId, const std::string& partId);
     // The same, without waiting for the write (CacheManager::cacheObjectWithoutWaiting): for the
-    // download engine, which reads the list it was given rather than the cached copy.
+    // download engine, which reads the list it was given rather than the cached copy. A list that
+    // could not be written is held as above, once the write has failed.
     static void cacheBookPartImageUrlsWithoutWaiting(Value urls, const std::string& bookId, const std::string& partId);
     static std::optional<Value> cachedBookPartImageUrlsWithBookId(const std::string& bookId, const std::string& partID);
     // For each chapter, the entry count of its cached page dictionaries when they are an array, 0

@@ -3,6 +3,7 @@
 #include "core/net/CommunityNotifications.h"
 #include "core/net/NetworkService.h"
 #include "core/store/GlobalUserInfo.h"
+#include "core/util/AlbumSaveMessage.h"
 #include "diy/detail/WallPaperDIYDetailVC.h"
 #include "diy/detail/WallPaperDIYHeaderView.h"
 #include "platform/foundation/DecimalText.h"
@@ -105,7 +106,7 @@ void WallPaperDIYDetailVC::saveTapped() {
 
 void WallPaperDIYDetailVC::imageSavedToPhotosAlbum(const std::optional<std::string>& didFinishSavingWithError) {
     if (didFinishSavingWithError || !item_) {
-        showMessage(kSaveFailed);
+        showMessage(AlbumSaveMessage::text(didFinishSavingWithError, kSaved, kSaveFailed));
         return;
     }
     showMessage(kSaved);

@@ -188,11 +188,17 @@ std::vector<std::shared_ptr<DPageTask>> DEradazManager::pageDownloadingQueue() c
 
 // ---- queuing and hand-over ----
 
-void DEradazManager::downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) {
-    if (parts.empty()) return;
-    if (!DBOperator_book_download_table::tryUpdateBookDownload(bookId)) return;
+bool DEradazManager::downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) {
+    if (parts.empty()) return true;
+    if (!DBOperator_book_download_table::tryUpdateBookDownload(bookId)) return false;
+    bool stored = true;
     for (const auto& part : parts) {
-        if (!DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(bookId, part)) continue;
+        // A chapter whose row was not stored is not queued: the lists and the next start would not
+        // know of it.
+        if (!DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(bookId, part)) {
+            stored = false;
+            continue;
+        }
         auto textOrNull = [](const std::shared_ptr<const std::string>& text) {
             return text && !text->empty() ? *text : std::string("null");
         };
@@ -206,6 +212,7 @@ void DEradazManager::downloadPartsByBookID(long long bookId, const std::vector<D
         queues_->urlReady.push_back(DUrlsTask::initWithInputInfo(input));
     }
     tryExecuteUrlsTask();
+    return stored;
 }
 
 void DEradazManager::tryExecuteUrlsTask() {

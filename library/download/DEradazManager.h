@@ -59,6 +59,9 @@ public:
     static constexpr const char* kMobileDataAlertMessage = "当前为非WiFi网络，继续下载将消耗流量。是否继续下载？";
     static constexpr const char* kMobileDataAlertContinue = "继续下载";
     static constexpr const char* kMobileDataAlertPause = "暂停下载";
+    // What a screen says of a pause or a start the tables could not keep (a full disk).
+    static constexpr const char* kPauseFailedMessage = "暂停失败，请重试";
+    static constexpr const char* kStartFailedMessage = "开始下载失败，请重试";
     // Posted by the settings screen when the Wi-Fi-only setting changes.
     static constexpr const char* kWiFiOnlyChangedNotification = "Global_NotificationName_WiFiOnly_Changed";
 
@@ -75,8 +78,9 @@ public:
     static long comicManagerMaxConcurrentCount();
 
     // Queues chapters: the book row, each chapter's row back to 0, one page-list task per chapter
-    // in list order; then hands over what the limit allows.
-    void downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override;
+    // in list order; then hands over what the limit allows. False when the book row or a chapter's
+    // row could not be stored (a full disk): those chapters are not queued, the others are.
+    [[nodiscard]] bool downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override;
 
     // The rows as the lists show them: a chapter that ended failed while its status could not be
     // stored (a full disk) shows that failure for as long as its stored row is as it was then and
@@ -84,19 +88,22 @@ public:
     void showUnrecordedEnds(std::vector<DPartModel>& parts) const;
 
     // ---- control of one chapter (any thread) ----
+    // Every control call answers whether the tables took the change. One they can't keep (no room
+    // for it) leaves the chapter as they hold it: a pause puts the tasks it took back into the
+    // queues, so that what runs is what the screens and the next start read.
     // Page-list phase: the chapter's page-list tasks leave the queues (a running one is cancelled)
     // and the chapter goes to 1, whatever it was.
-    void pauseUrlsDownloadByBookID(long long bookId, long long partID);
+    [[nodiscard]] bool pauseUrlsDownloadByBookID(long long bookId, long long partID);
     // Page phase: the chapter's page tasks leave the queues (running ones are cancelled) and the
     // chapter goes to 4, whatever it was.
-    void pauseTasksByBookID(long long bookId, long long partID);
+    [[nodiscard]] bool pauseTasksByBookID(long long bookId, long long partID);
     // The chapter goes to 3, its failed pages back to pending, and its pending pages are queued in
     // page order with their stored referer. A chapter with no pending page (none listed yet, or
     // every page stored) requests its page list again. A chapter without a row is left alone.
-    void resumeTasksByBookID(long long bookId, const DPartModel& partModel);
+    [[nodiscard]] bool resumeTasksByBookID(long long bookId, const DPartModel& partModel);
     // The chapter's failed pages go back to pending and are queued with the pending ones; as a
     // resume, a chapter with nothing pending requests its page list again.
-    void retryTasksByBookID(long long bookId, long long partID);
+    [[nodiscard]] bool retryTasksByBookID(long long bookId, long long partID);
     // Removes the chapter's rows, with the book row when it was the book's last chapter, then
     // cancels its tasks and removes its files (and the book's folder with its last chapter). False,
     // with nothing changed, when the rows could not be deleted.
@@ -106,15 +113,18 @@ public:
     [[nodiscard]] bool deleteChapters(const std::vector<std::pair<long long, long long>>& chapters);
 
     // ---- control of one book: every chapter not finished, oldest queued first ----
-    void pauseUrlsTaskForOneBook(long long bookId);
-    void pauseTaskForOneBook(long long bookId);
-    void resumeTasksByBookID(long long bookId);
+    // False when any chapter's change was not stored (the others are made).
+    [[nodiscard]] bool pauseUrlsTaskForOneBook(long long bookId);
+    [[nodiscard]] bool pauseTaskForOneBook(long long bookId);
+    [[nodiscard]] bool resumeTasksByBookID(long long bookId);
 
     // ---- everything (any thread; the reading screen calls them from a background queue) ----
-    // Chapters at 0 go to 1 and chapters at 3 to 4; those at 2 and 5 stay.
-    void pauseAllDownloadTask() override;
+    // Chapters at 0 go to 1 and chapters at 3 to 4; those at 2 and 5 stay. False when any chapter's
+    // pause was not stored: that chapter goes on.
+    [[nodiscard]] bool pauseAllDownloadTask() override;
     // Resumes every chapter at 1, then every chapter at 4 (oldest queued first), whoever paused it.
-    void resumeAllDownloadTask() override;
+    // False when any chapter's resume was not stored.
+    [[nodiscard]] bool resumeAllDownloadTask() override;
 
     // ---- network events (main loop) ----
     // With the Wi-Fi-only setting on, on mobile data and pages pending: the mobile-data alert.
@@ -188,14 +198,20 @@ private:
     // One page task per page that has none, with the page's stored referer.
     void appendPages(const std::vector<DPageModel>& pages);
     void runSealedExchange();
-    // Removes the chapter's tasks of one kind from both queues, cancelling running ones.
-    void dropUrlTasks(long long bookId, long long partId);
-    void dropPageTasks(long long bookId, long long partId);
+    // Removes the chapter's tasks of one kind from both queues, cancelling running ones; answers
+    // the tasks removed, in queue order (running first).
+    std::vector<std::shared_ptr<DUrlsTask>> dropUrlTasks(long long bookId, long long partId);
+    std::vector<std::shared_ptr<DPageTask>> dropPageTasks(long long bookId, long long partId);
+    // Puts removed tasks back at the head of the waiting queues, in their order, as new transfers
+    // (a cancelled transfer does not run again); a task of the same chapter or page already queued
+    // meanwhile is not doubled.
+    void restoreUrlTasks(const std::vector<std::shared_ptr<DUrlsTask>>& tasks);
+    void restorePageTasks(const std::vector<std::shared_ptr<DPageTask>>& tasks);
 
     // Control steps shared by the per-chapter, per-book and pause-all operations.
-    void pauseUrls(long long bookId, long long partId);
-    void pausePages(long long bookId, long long partId);
-    void requeuePart(long long bookId, long long partId);
+    [[nodiscard]] bool pauseUrls(long long bookId, long long partId);
+    [[nodiscard]] bool pausePages(long long bookId, long long partId);
+    [[nodiscard]] bool requeuePart(long long bookId, long long partId);
     void showMobileDataAlert();
 
     // On the serial queue.

@@ -5,8 +5,11 @@
 // Queue changes happen at once under the lock, so that a result still waiting on the serial queue
 // finds its task gone and does nothing. The table and file work then runs on the serial queue
 // (synchronously; inline when the caller is already there), after any result being applied, so a
-// result never writes a file or a row of a chapter that a control call has just changed.
+// result never writes a file or a row of a chapter that a control call has just changed. A change
+// the tables can't keep (a full disk) is undone in the queues too, and the call answers false: the
+// tables are what the screens show and what the next start goes on from.
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <utility>
@@ -18,6 +21,7 @@
 #include "core/store/DEradazFileHelper.h"
 #include "core/util/SettingsKeys.h"
 #include "core/util/Tool.h"
+#include "core/util/ViewUtils.h"
 #include "library/download/DEradazCommon.h"
 #include "library/download/DEradazManager.h"
 #include "library/download/DEradazManagerQueues.h"
@@ -40,10 +44,10 @@ bool hasPendingPages() { return !DBOperator_page_download_table::queryAllDownloa
 
 // ---- queue steps, under the lock ----
 
-void DEradazManager::dropUrlTasks(long long bookId, long long partId) {
+std::vector<std::shared_ptr<DUrlsTask>> DEradazManager::dropUrlTasks(long long bookId, long long partId) {
     auto& q = *queues_;
     auto ofChapter = [&](const std::shared_ptr<DUrlsTask>& t) { return t->bookID == bookId && t->partID == partId; };
-    std::erase_if(q.urlReady, ofChapter);
+    std::vector<std::shared_ptr<DUrlsTask>> dropped;
     for (auto it = q.urlDownloading.begin(); it != q.urlDownloading.end();) {
         if (!ofChapter(*it)) {
             ++it;
@@ -51,14 +55,18 @@ void DEradazManager::dropUrlTasks(long long bookId, long long partId) {
         }
         q.observed.erase(*it);
         M2SessionModule::getInstance().cancelTask(*it);
+        dropped.push_back(*it);
         it = q.urlDownloading.erase(it);
     }
+    std::copy_if(q.urlReady.begin(), q.urlReady.end(), std::back_inserter(dropped), ofChapter);
+    std::erase_if(q.urlReady, ofChapter);
+    return dropped;
 }
 
-void DEradazManager::dropPageTasks(long long bookId, long long partId) {
+std::vector<std::shared_ptr<DPageTask>> DEradazManager::dropPageTasks(long long bookId, long long partId) {
     auto& q = *queues_;
     auto ofChapter = [&](const std::shared_ptr<DPageTask>& t) { return t->bookID == bookId && t->partID == partId; };
-    std::erase_if(q.pageReady, ofChapter);
+    std::vector<std::shared_ptr<DPageTask>> dropped;
     for (auto it = q.pageDownloading.begin(); it != q.pageDownloading.end();) {
         if (!ofChapter(*it)) {
             ++it;
@@ -66,53 +74,96 @@ void DEradazManager::dropPageTasks(long long bookId, long long partId) {
         }
         q.observed.erase(*it);
         M2SessionModule::getInstance().cancelTask(*it);
+        dropped.push_back(*it);
         it = q.pageDownloading.erase(it);
+    }
+    std::copy_if(q.pageReady.begin(), q.pageReady.end(), std::back_inserter(dropped), ofChapter);
+    std::erase_if(q.pageReady, ofChapter);
+    return dropped;
+}
+
+void DEradazManager::restoreUrlTasks(const std::vector<std::shared_ptr<DUrlsTask>>& tasks) {
+    auto& q = *queues_;
+    for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+        const auto& task = *it;
+        if (!task->inputInfo || hasTaskForPart(task->bookID, task->partID)) continue;
+        auto again = DUrlsTask::initWithInputInfo(*task->inputInfo);
+        again->sealRenewals = task->sealRenewals;
+        q.urlReady.push_front(std::move(again));
+    }
+}
+
+void DEradazManager::restorePageTasks(const std::vector<std::shared_ptr<DPageTask>>& tasks) {
+    auto& q = *queues_;
+    for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+        const auto& task = *it;
+        if (!task->urlString || hasTaskForPage(task->bookID, task->partID, task->pageID)) continue;
+        auto again = DPageTask::initWithUrlString(*task->urlString);
+        again->bookID = task->bookID;
+        again->partID = task->partID;
+        again->pageID = task->pageID;
+        again->refererUrl = task->refererUrl;
+        q.pageReady.push_front(std::move(again));
     }
 }
 
 // ---- shared control steps ----
 
-void DEradazManager::pauseUrls(long long bookId, long long partId) {
+bool DEradazManager::pauseUrls(long long bookId, long long partId) {
+    std::vector<std::shared_ptr<DUrlsTask>> dropped;
     {
         std::lock_guard lock(mutex_);
-        dropUrlTasks(bookId, partId);
+        dropped = dropUrlTasks(bookId, partId);
     }
+    bool stored = false;
     dSerialQueue().sync([&] {
         {
             // Again: a result applied meanwhile may have queued the chapter again (a renewed list).
             std::lock_guard lock(mutex_);
-            dropUrlTasks(bookId, partId);
+            auto again = dropUrlTasks(bookId, partId);
+            dropped.insert(dropped.end(), again.begin(), again.end());
         }
-        // The screens store the state they show before they pause (a row takes a new state only
-        // once it is stored); this is the engine's own copy, and one not kept leaves the row as
-        // the screen stored it.
-        (void)DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::PausedBeforeList);
+        // The chapter's stored status is the only record of the pause: the screens show it and the
+        // next start goes on from it. A pause it can't keep is undone, so the chapter runs as stored.
+        stored = DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId,
+                                                                          PartDownloadStatus::PausedBeforeList);
+        if (stored) return;
+        std::lock_guard lock(mutex_);
+        restoreUrlTasks(dropped);
     });
     tryExecuteUrlsTask();
+    return stored;
 }
 
-void DEradazManager::pausePages(long long bookId, long long partId) {
+bool DEradazManager::pausePages(long long bookId, long long partId) {
+    std::vector<std::shared_ptr<DPageTask>> dropped;
     {
         std::lock_guard lock(mutex_);
-        dropPageTasks(bookId, partId);
+        dropped = dropPageTasks(bookId, partId);
     }
+    bool stored = false;
     dSerialQueue().sync([&] {
         {
             // Again: a page list applied meanwhile may have queued the chapter's pages.
             std::lock_guard lock(mutex_);
-            dropPageTasks(bookId, partId);
+            auto again = dropPageTasks(bookId, partId);
+            dropped.insert(dropped.end(), again.begin(), again.end());
         }
-        // As in pauseUrls: the screen stored the state it shows first.
-        (void)DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::Paused);
+        // As in pauseUrls: a pause the chapter's row can't keep is undone.
+        stored = DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::Paused);
+        if (stored) return;
+        std::lock_guard lock(mutex_);
+        restorePageTasks(dropped);
     });
     tryExecuteTask();
+    return stored;
 }
 
 // Resume and retry alike: the chapter to 3 with its failed pages back to pending, its pending pages
 // queued in page order with their stored referer. With nothing pending (no page list yet, or every
 // page stored) the chapter asks for its page list again, so that no chapter is left at 3 with
 // nothing queued. A chapter without a row (deleted meanwhile) is not brought back.
-void DEradazManager::requeuePart(long long bookId, long long partId) {
+bool DEradazManager::requeuePart(long long bookId, long long partId) {
     std::vector<DPageModel> pending;
     std::optional<DPartModel> row;
     dSerialQueue().sync([&] {
@@ -127,22 +178,24 @@ void DEradazManager::requeuePart(long long bookId, long long partId) {
         std::lock_guard lock(mutex_);
         appendPages(pending);
         handOverPages(comicManagerMaxConcurrentCount());
-        return;
+        return true;
     }
-    if (row) downloadPartsByBookID(bookId, {*row});
+    // Nothing pending, or the chapter's row could not be changed (a full disk): the page list is
+    // asked for again, which answers whether that was stored.
+    return !row || downloadPartsByBookID(bookId, {*row});
 }
 
 // ---- one chapter ----
 
-void DEradazManager::pauseUrlsDownloadByBookID(long long bookId, long long partID) { pauseUrls(bookId, partID); }
+bool DEradazManager::pauseUrlsDownloadByBookID(long long bookId, long long partID) { return pauseUrls(bookId, partID); }
 
-void DEradazManager::pauseTasksByBookID(long long bookId, long long partID) { pausePages(bookId, partID); }
+bool DEradazManager::pauseTasksByBookID(long long bookId, long long partID) { return pausePages(bookId, partID); }
 
-void DEradazManager::resumeTasksByBookID(long long bookId, const DPartModel& partModel) {
-    requeuePart(bookId, partModel.partID);
+bool DEradazManager::resumeTasksByBookID(long long bookId, const DPartModel& partModel) {
+    return requeuePart(bookId, partModel.partID);
 }
 
-void DEradazManager::retryTasksByBookID(long long bookId, long long partID) { requeuePart(bookId, partID); }
+bool DEradazManager::retryTasksByBookID(long long bookId, long long partID) { return requeuePart(bookId, partID); }
 
 bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) { return deleteChapters({{bookId, partID}}); }
 
@@ -201,7 +254,9 @@ bool DEradazManager::deleteChapters(const std::vector<std::pair<long long, long 
     // A deletion that was not stored leaves the chapters as they were: those that were coming go on
     // from what their rows hold.
     if (!deleted) {
-        for (const auto& [bookId, partID] : coming) requeuePart(bookId, partID);
+        // Their rows are as they were; a chapter that can't be queued again from them (no room for
+        // its resume either) waits for the next start, which rebuilds the queues from the rows.
+        for (const auto& [bookId, partID] : coming) (void)requeuePart(bookId, partID);
     }
     tryExecuteUrlsTask();
     tryExecuteTask();
@@ -210,62 +265,79 @@ bool DEradazManager::deleteChapters(const std::vector<std::pair<long long, long 
 
 // ---- one book ----
 
-void DEradazManager::pauseUrlsTaskForOneBook(long long bookId) {
+bool DEradazManager::pauseUrlsTaskForOneBook(long long bookId) {
+    bool stored = true;
     for (const auto& part : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId, false)) {
-        pauseUrlsDownloadByBookID(bookId, part.partID);
+        stored = pauseUrlsDownloadByBookID(bookId, part.partID) && stored;
     }
+    return stored;
 }
 
-void DEradazManager::pauseTaskForOneBook(long long bookId) {
+bool DEradazManager::pauseTaskForOneBook(long long bookId) {
+    bool stored = true;
     for (const auto& part : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId, false)) {
-        pauseTasksByBookID(bookId, part.partID);
+        stored = pauseTasksByBookID(bookId, part.partID) && stored;
     }
+    return stored;
 }
 
-void DEradazManager::resumeTasksByBookID(long long bookId) {
+bool DEradazManager::resumeTasksByBookID(long long bookId) {
+    bool stored = true;
     for (const auto& part : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId, false)) {
-        resumeTasksByBookID(bookId, part);
+        stored = resumeTasksByBookID(bookId, part) && stored;
     }
+    return stored;
 }
 
 // ---- everything ----
 
-void DEradazManager::pauseAllDownloadTask() {
+bool DEradazManager::pauseAllDownloadTask() {
+    bool stored = true;
     // On the serial queue, so that no result moves a chapter between the query and its pause:
-    // chapters at 2 and 5 stay as they are.
+    // chapters at 2 and 5 stay as they are. A chapter whose pause its row can't keep goes on.
     dSerialQueue().sync([&] {
         for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(PartDownloadStatus::Queued)) {
+            std::vector<std::shared_ptr<DUrlsTask>> dropped;
             {
                 std::lock_guard lock(mutex_);
-                dropUrlTasks(part.bookID, part.partID);
+                dropped = dropUrlTasks(part.bookID, part.partID);
             }
-            // Not acted on: a row not kept stays queued while its task is dropped; the next start
-            // (or the next 全部开始) runs it again.
-            (void)DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
-                                                                          PartDownloadStatus::PausedBeforeList);
+            if (DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
+                                                                        PartDownloadStatus::PausedBeforeList))
+                continue;
+            std::lock_guard lock(mutex_);
+            restoreUrlTasks(dropped);
+            stored = false;
         }
         for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(PartDownloadStatus::Downloading)) {
+            std::vector<std::shared_ptr<DPageTask>> dropped;
             {
                 std::lock_guard lock(mutex_);
-                dropPageTasks(part.bookID, part.partID);
+                dropped = dropPageTasks(part.bookID, part.partID);
             }
-            // As above.
-            (void)DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
-                                                                          PartDownloadStatus::Paused);
+            if (DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
+                                                                        PartDownloadStatus::Paused))
+                continue;
+            std::lock_guard lock(mutex_);
+            restorePageTasks(dropped);
+            stored = false;
         }
     });
     tryExecuteUrlsTask();
     tryExecuteTask();
+    return stored;
 }
 
-void DEradazManager::resumeAllDownloadTask() {
+bool DEradazManager::resumeAllDownloadTask() {
+    bool stored = true;
     // Every paused chapter, also one the user paused by hand or one paused by an earlier process:
     // the tables are the only record of what is paused.
     for (int status : {PartDownloadStatus::PausedBeforeList, PartDownloadStatus::Paused}) {
         for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(status)) {
-            requeuePart(part.bookID, part.partID);
+            stored = requeuePart(part.bookID, part.partID) && stored;
         }
     }
+    return stored;
 }
 
 // ---- network events ----
@@ -313,7 +385,9 @@ void DEradazManager::alertViewClickedButtonAtIndex(platform::ui::AlertView& aler
     if (alertView.tag() != kMobileDataAlertTag) return;
     if (buttonIndex != alertView.firstOtherButtonIndex()) return;
     // "继续下载" changes nothing: transfers handed over while the setting is on stay off mobile
-    // data and wait for Wi-Fi.
-    pauseAllDownloadTask();
-    platform::NotificationCenter::defaultCenter().post(DEradazCommon::kNotifyAllTaskPause);
+    // data and wait for Wi-Fi. The lists mark every running chapter paused at the event: it is
+    // posted only when every pause was stored; otherwise the person is told the pause failed, and
+    // the lists show the chapters as they were until they load again.
+    if (pauseAllDownloadTask()) platform::NotificationCenter::defaultCenter().post(DEradazCommon::kNotifyAllTaskPause);
+    else ViewUtils::showToast(kPauseFailedMessage);
 }

@@ -325,7 +325,7 @@ void VDetailDownloadVC::download() {
         parts.push_back(std::move(part));
         handed.push_back(pick);
     }
-    if (!parts.empty()) DEradazManager::getInstance().downloadPartsByBookID(bookId, parts);
+    const bool stored = parts.empty() || DEradazManager::getInstance().downloadPartsByBookID(bookId, parts);
 
     // The grid shows what the download tables hold: a pick whose row was stored shows as
     // downloading; one whose row could not be stored (a full disk) stays picked, so that it can be
@@ -341,6 +341,7 @@ void VDetailDownloadVC::download() {
     refreshOperationBar();
     if (collectionView) collectionView->reloadData();
     if (everyPickStored) Tool::showMessage(kQueuedToast, view());
+    else if (!stored) Tool::showMessage(kQueueFailedToast, view());
 }
 
 // --- grid ---

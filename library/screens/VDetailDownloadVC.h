@@ -36,6 +36,7 @@ public:
     static constexpr const char* kNothingPicked = "请选择需下载的章节！";
     static constexpr const char* kAlreadyQueued = "本章节已在下载队列中！";
     static constexpr const char* kQueuedToast = "添加下载任务成功！\n请在“书架-下载”中管理查看";
+    static constexpr const char* kQueueFailedToast = "添加下载任务失败，请重试";
 
     // The chapters, copied, in the order the detail page lists them.
     explicit VDetailDownloadVC(std::vector<BookPart> dataArray);

@@ -6,6 +6,7 @@
 
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/util/CLMsgBox.h"
+#include "core/util/ViewUtils.h"
 #include "core/util/M2NoDataView.h"
 #include "library/download/DEradazCommon.h"
 #include "library/download/DEradazManager.h"
@@ -361,16 +362,17 @@ void VDownloadTableViewController::runBulk(const char* emptyAlert, const char* h
         if (auto self = weak.lock()) {
             auto& manager = DEradazManager::getInstance();
             const long long book = self->bookID_;
+            bool stored = true;
             for (const auto& record : std::vector<std::shared_ptr<DPartModel>>(self->selectArr_)) {
                 if (record->status != PartDownloadStatus::Finished) {
                     const int before = self->storedStatus(record->partID);
                     if (pause) {
-                        manager.pauseUrlsDownloadByBookID(book, record->partID);
-                        manager.pauseTasksByBookID(book, record->partID);
+                        const bool listPaused = manager.pauseUrlsDownloadByBookID(book, record->partID);
+                        stored = manager.pauseTasksByBookID(book, record->partID) && listPaused && stored;
                         self->showOperationResult(*record, before, PartDownloadStatus::Paused);
                     } else {
-                        manager.resumeTasksByBookID(book, *record);
-                        manager.retryTasksByBookID(book, record->partID);
+                        const bool resumed = manager.resumeTasksByBookID(book, *record);
+                        stored = manager.retryTasksByBookID(book, record->partID) && resumed && stored;
                         self->showOperationResult(*record, before, PartDownloadStatus::Queued);
                     }
                     if (self->table_) self->table_->reloadData();
@@ -379,8 +381,13 @@ void VDownloadTableViewController::runBulk(const char* emptyAlert, const char* h
             }
             if (self->table_) self->table_->setEditing(false, true);
             self->selectArr_.clear();
+            // The display goes even when the list has gone meanwhile.
+            CLMsgBox::sharedInstance().hideHUDInView(nullptr);
+            // A chapter whose change the tables could not keep shows as they hold it.
+            if (!stored)
+                ViewUtils::showToast(pause ? DEradazManager::kPauseFailedMessage : DEradazManager::kStartFailedMessage);
+            return;
         }
-        // The display goes even when the list has gone meanwhile.
         CLMsgBox::sharedInstance().hideHUDInView(nullptr);
     });
 }

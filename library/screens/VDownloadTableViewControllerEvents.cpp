@@ -7,6 +7,7 @@
 #include "core/store/DBOperator_bigbook_source_info.h"
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/store/DBOperator_read_history.h"
+#include "core/util/ViewUtils.h"
 #include "core/util/ValuePath.h"
 #include "library/download/DEradazCommon.h"
 #include "library/download/DEradazManager.h"
@@ -30,32 +31,38 @@ void VDownloadTableViewController::onTapOperDownloadTask(VDownloadDetailCell& ce
 
     auto& manager = DEradazManager::getInstance();
     const int before = storedStatus(partId);
+    // A change the tables could not keep (a full disk) leaves the chapter as they hold it, and the
+    // row with it; the screen says it failed.
+    const char* failed = nullptr;
     switch (status) {
         case PartDownloadStatus::Queued:
-            manager.pauseUrlsDownloadByBookID(bookId, partId);
+            if (!manager.pauseUrlsDownloadByBookID(bookId, partId)) failed = DEradazManager::kPauseFailedMessage;
             showOperationResult(*row, before, PartDownloadStatus::PausedBeforeList);
             break;
         case PartDownloadStatus::PausedBeforeList:
         case PartDownloadStatus::ListFailed:
-            manager.downloadPartsByBookID(bookId, {part});
+            if (!manager.downloadPartsByBookID(bookId, {part})) failed = DEradazManager::kStartFailedMessage;
             showOperationResult(*row, before, PartDownloadStatus::Queued);
             break;
         case PartDownloadStatus::Downloading:
-            manager.pauseTasksByBookID(bookId, partId);
+            if (!manager.pauseTasksByBookID(bookId, partId)) failed = DEradazManager::kPauseFailedMessage;
             showOperationResult(*row, before, PartDownloadStatus::Paused);
             break;
         case PartDownloadStatus::Paused:
-        case PartDownloadStatus::EndedWithFailures:
-            manager.resumeTasksByBookID(bookId, part);
-            manager.retryTasksByBookID(bookId, partId);
+        case PartDownloadStatus::EndedWithFailures: {
+            const bool resumed = manager.resumeTasksByBookID(bookId, part);
+            if (!(manager.retryTasksByBookID(bookId, partId) && resumed)) failed = DEradazManager::kStartFailedMessage;
             showOperationResult(*row, before, PartDownloadStatus::Downloading);
             break;
+        }
         case PartDownloadStatus::Finished:
             jumpToBookReaderWithCell(cell);
             break;
         default:
             break;
     }
+    // A toast, which leaves the rows to be tapped again at once.
+    if (failed) ViewUtils::showToast(failed);
     if (table_) table_->reloadData();
 }
 

@@ -6,6 +6,7 @@
 #include "core/store/DBOperator_book_info.h"
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/util/CLMsgBox.h"
+#include "core/util/ViewUtils.h"
 #include "core/util/M2DeviceHelper.h"
 #include "core/util/Tool.h"
 #include "core/util/UIControlBlock.h"
@@ -275,7 +276,10 @@ void VDownloadViewController::operationBtnTapped(const std::shared_ptr<DBookMode
     const int oldState = book->bookStatus;
     const int newState = oldState == kStatePaused ? kStateRunning : kStatePaused;
     // A run state that could not be stored (a full disk) changes neither the row nor the downloads.
-    if (!DBOperator_book_info::tryUpdateBookStatusForDownloaded(book->bookID, newState)) return;
+    if (!DBOperator_book_info::tryUpdateBookStatusForDownloaded(book->bookID, newState)) {
+        sayWhenNotStored(false, newState == kStatePaused);
+        return;
+    }
     book->bookStatus = newState;
     reloadItemsAndRefresh();
     std::weak_ptr<VDownloadViewController> weak = self();
@@ -283,8 +287,18 @@ void VDownloadViewController::operationBtnTapped(const std::shared_ptr<DBookMode
     platform::GlobalQueue::async([weak, copy, oldState] {
         auto s = weak.lock();
         if (!s) return;
-        if (oldState == kStatePaused) s->startSingleBook(copy);
-        else s->pauseSingleBook(copy);
+        if (oldState == kStatePaused) s->sayWhenNotStored(s->startSingleBook(copy), false);
+        else s->sayWhenNotStored(s->pauseSingleBook(copy), true);
+    });
+}
+
+void VDownloadViewController::sayWhenNotStored(bool stored, bool pause) {
+    if (stored) return;
+    std::weak_ptr<VDownloadViewController> weak = self();
+    // A toast, which leaves the rows to be tapped again at once.
+    platform::MainLoop::instance().post([weak, pause] {
+        if (!weak.lock()) return;
+        ViewUtils::showToast(pause ? DEradazManager::kPauseFailedMessage : DEradazManager::kStartFailedMessage);
     });
 }
 
@@ -384,10 +398,13 @@ void VDownloadViewController::pauseDownloads() {
     // As for one row: a comic whose state could not be stored (a full disk) keeps its downloads.
     const std::vector<DBookModel> stored = storedWithState(marked, kStatePaused);
     std::weak_ptr<VDownloadViewController> weak = self();
-    platform::GlobalQueue::async([weak, stored] {
+    const bool everyStateStored = stored.size() == marked.size();
+    platform::GlobalQueue::async([weak, stored, everyStateStored] {
         auto s = weak.lock();
         if (!s) return;
-        for (const auto& book : stored) s->pauseSingleBook(book);
+        bool paused = everyStateStored;
+        for (const auto& book : stored) paused = s->pauseSingleBook(book) && paused;
+        s->sayWhenNotStored(paused, true);
     });
     if (operationFinishBlock) operationFinishBlock();
 }
@@ -403,10 +420,13 @@ void VDownloadViewController::startDownloads() {
     }
     const std::vector<DBookModel> stored = storedWithState(marked, kStateRunning);
     std::weak_ptr<VDownloadViewController> weak = self();
-    platform::GlobalQueue::async([weak, stored] {
+    const bool everyStateStored = stored.size() == marked.size();
+    platform::GlobalQueue::async([weak, stored, everyStateStored] {
         auto s = weak.lock();
         if (!s) return;
-        for (const auto& book : stored) s->startSingleBook(book);
+        bool started = everyStateStored;
+        for (const auto& book : stored) started = s->startSingleBook(book) && started;
+        s->sayWhenNotStored(started, false);
     });
     if (operationFinishBlock) operationFinishBlock();
 }
@@ -449,14 +469,14 @@ void VDownloadViewController::removeBooks(const std::vector<std::shared_ptr<DBoo
     });
 }
 
-void VDownloadViewController::pauseSingleBook(const DBookModel& book) {
+bool VDownloadViewController::pauseSingleBook(const DBookModel& book) {
     auto& manager = DEradazManager::getInstance();
-    manager.pauseUrlsTaskForOneBook(book.bookID);
-    manager.pauseTaskForOneBook(book.bookID);
+    const bool listsPaused = manager.pauseUrlsTaskForOneBook(book.bookID);
+    return manager.pauseTaskForOneBook(book.bookID) && listsPaused;
 }
 
-void VDownloadViewController::startSingleBook(const DBookModel& book) {
-    DEradazManager::getInstance().resumeTasksByBookID(book.bookID);
+bool VDownloadViewController::startSingleBook(const DBookModel& book) {
+    return DEradazManager::getInstance().resumeTasksByBookID(book.bookID);
 }
 
 void VDownloadViewController::deleteBooks(const std::vector<DBookModel>& books, std::function<void(bool removed)> done) {

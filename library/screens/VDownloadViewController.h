@@ -55,9 +55,12 @@ public:
     void pauseDownloads();
     void deleteDownloads();
     void startDownloads();
-    // Per comic (safe off the main thread).
-    void pauseSingleBook(const DBookModel& book);
-    void startSingleBook(const DBookModel& book);
+    // Per comic (safe off the main thread): pause or resume every unfinished chapter of the comic;
+    // false when any chapter's change was not stored.
+    [[nodiscard]] bool pauseSingleBook(const DBookModel& book);
+    [[nodiscard]] bool startSingleBook(const DBookModel& book);
+    // Any thread: says on the main loop that a pause or a start could not be stored (a full disk).
+    void sayWhenNotStored(bool stored, bool pause);
     // Removes the comics' downloads together (off the main thread): the completion, on the main
     // loop, is told whether the removal was stored.
     static void deleteBooks(const std::vector<DBookModel>& books, std::function<void(bool removed)> done);

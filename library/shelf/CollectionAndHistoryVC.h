@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/net/CollectPostDataInfoModel.h"
 #include "core/net/NetHTTPServer.h"
 #include "library/shelf/BookShelfBookItem.h"
 #include "library/shelf/CollectionAndHistoryVCDelegate.h"
@@ -91,14 +92,17 @@ public:
     void deleteBookItem(const std::shared_ptr<BookShelfBookItem>& item);
     void deleteSelectBookWithArray(const Items& items);
     // Each returns whether the removal was stored; a comic whose removal was not stays listed.
-    bool deleteSelectItem(const std::shared_ptr<BookShelfBookItem>& item);
-    bool deleteBookFormBookShelf();
+    [[nodiscard]] bool deleteSelectItem(const std::shared_ptr<BookShelfBookItem>& item);
+    [[nodiscard]] bool deleteBookFormBookShelf();
     // What the list says when a removal could not be stored: the collection's and the history's
     // own failure texts.
     void showRemovalFailed();
-    // Deletes the comic's row, its last-read chapter and the reading history of `readBookId`.
-    void deleteAllInformationOfBook(long long readBookId);
-    void collectBookPostDeleteWithBookid(long long bookId);
+    // Deletes the comic's row, its last-read chapter and the reading history of `readBookId`; false
+    // when any of them stays (run inside the removal's transaction, which then changes nothing).
+    [[nodiscard]] bool deleteAllInformationOfBook(long long readBookId);
+    // The server's record of the comic's removal from the collection, made from the reading record
+    // (read before the removal, which may delete it).
+    std::shared_ptr<CollectPostDataInfoModel> collectBookPostDeleteWithBookid(long long bookId);
 
     // ---- recommendations ----
     void doGetAllReadDataInfo();

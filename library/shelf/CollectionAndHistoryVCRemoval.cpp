@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "core/net/NetworkService.h"
+#include "core/store/DB.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_readpart.h"
 #include "core/store/DBOperator_bigbook_source_info.h"
@@ -62,19 +63,27 @@ bool CollectionAndHistoryVC::deleteBookFormBookShelf() {
     const long long readBookId = readPart ? longValue(*readPart, "book_id", 0) : deleBookID;
     const int status = bookShelfSelectedStatus();
     bool removed = false;
-    if (status == kStatusCollection) {
+    if (status == kStatusCollection || status == kStatusHistory) {
+        // Made before the removal, which may delete the reading record it is made from.
+        const auto record = status == kStatusCollection ? collectBookPostDeleteWithBookid(readBookId) : nullptr;
+        // The list's flag and, for a comic then in neither list, its reading record go together:
+        // 继续阅读 and the chapter grid's read marks read that record, so a removal stored without
+        // it would leave the comic read on where the person removed it.
+        removed = DB::instance().inTransaction([&] {
+            const bool flagCleared = status == kStatusCollection
+                                         ? DBOperator_bigbook_info::deleteCollectWithBigBookId(deleteBigBookId)
+                                         : DBOperator_bigbook_info::deleteBigBookInfoFromBookShelf(deleteBigBookId);
+            if (!flagCleared) return false;
+            return !DBOperator_bigbook_info::queryHistoryAndCollectIsExistBookWithBigBookId(deleteBigBookId) ||
+                   deleteAllInformationOfBook(readBookId);
+        });
         // The server is told, and the comic's updates no longer pushed, only once the device
         // stored the removal: otherwise the two would disagree about the shelf.
-        removed = DBOperator_bigbook_info::deleteCollectWithBigBookId(deleteBigBookId);
-        if (removed) {
+        if (removed && record) {
             platform::PushSDK::unsubscribe(std::to_string(readBookId));
-            collectBookPostDeleteWithBookid(readBookId);
+            sendRecords({record});
         }
-    } else if (status == kStatusHistory) {
-        removed = DBOperator_bigbook_info::deleteBigBookInfoFromBookShelf(deleteBigBookId);
     }
-    if (removed && DBOperator_bigbook_info::queryHistoryAndCollectIsExistBookWithBigBookId(deleteBigBookId))
-        deleteAllInformationOfBook(readBookId);
     // The list is read again: a comic whose removal was not stored is still in it.
     loadLocalHistoryAndCollectData();
     return removed;
@@ -84,15 +93,13 @@ void CollectionAndHistoryVC::showRemovalFailed() {
     ViewUtils::showToast(bookShelfSelectedStatus() == kStatusHistory ? "删除记录失败，请重试" : "取消收藏失败，请重试");
 }
 
-void CollectionAndHistoryVC::deleteAllInformationOfBook(long long readBookId) {
-    // The comic left both lists when its flags were cleared above, and these rows are read only
-    // through those lists: a row left over shows nowhere.
-    (void)DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(deleteBigBookId);
-    (void)DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(deleteBigBookId);
-    (void)DBOperator_read_history::deleteReadHistoryByBookID(readBookId);
+bool CollectionAndHistoryVC::deleteAllInformationOfBook(long long readBookId) {
+    return DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(deleteBigBookId) &&
+           DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(deleteBigBookId) &&
+           DBOperator_read_history::deleteReadHistoryByBookID(readBookId);
 }
 
-void CollectionAndHistoryVC::collectBookPostDeleteWithBookid(long long bookId) {
+std::shared_ptr<CollectPostDataInfoModel> CollectionAndHistoryVC::collectBookPostDeleteWithBookid(long long bookId) {
     auto record = std::make_shared<CollectPostDataInfoModel>();
     if (auto readPart = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(deleteBigBookId)) {
         record->bookid = longValue(*readPart, "book_id", 0);
@@ -111,7 +118,7 @@ void CollectionAndHistoryVC::collectBookPostDeleteWithBookid(long long bookId) {
     record->lastreadtime = DBOperator_bigbook_info::getLastUpdataTimeWithBookId(deleBookID);
     record->bigbookid = deleteBigBookId;
     record->type = CollectPostDataInfoModel::kTypeRemove;
-    sendRecords({record});
+    return record;
 }
 
 void CollectionAndHistoryVC::navRightButtonEditModeTapped() {

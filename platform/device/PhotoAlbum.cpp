@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/foundation/HomeFolder.h"
@@ -150,6 +151,18 @@ private:
     State state_ = State::Failed;
 };
 
+// Whether the file system holding `dir` has room for a new file of `bytes` bytes: a free file
+// entry and the blocks the bytes take. A file system that can't be asked counts as having room. A
+// failed write on one without room failed for that.
+bool hasRoomFor(const std::filesystem::path& dir, std::size_t bytes) {
+    struct statvfs info {};
+    if (::statvfs(dir.c_str(), &info) != 0) return true;
+    if (info.f_favail == 0 && info.f_files != 0) return false;
+    const unsigned long long block = info.f_frsize > 0 ? info.f_frsize : 4096;
+    const unsigned long long needed = (bytes + block - 1) / block + 1;
+    return static_cast<unsigned long long>(info.f_bavail) >= needed;
+}
+
 // A temporary file a save writes before it takes its name ("IMG_0042.png.tmp<pid>-<n>").
 bool isSaveTemporary(const std::string& name) {
     const auto temporary = platform::writeTemporaryOf(name);
@@ -174,7 +187,8 @@ std::optional<std::string> writePicture(const std::filesystem::path& dir, const 
     std::lock_guard lock(writeMutex);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return "The photo album's folder could not be made: " + ec.message();
+    if (ec) return hasRoomFor(dir.parent_path(), 0) ? "The photo album's folder could not be made: " + ec.message()
+                                                    : std::string(PhotoAlbum::kNoRoom);
     const FolderLock folderLock(dir, kLockWait);
     if (folderLock.state() == FolderLock::State::Busy) return std::string(PhotoAlbum::kBusy);
     struct stat folder {};
@@ -196,7 +210,10 @@ std::optional<std::string> writePicture(const std::filesystem::path& dir, const 
             continue;
         }
         const auto written = writeNewFileAtomically(dir / fileName(number, extension), bytes, true, WriteDurability::Flushed);
-        if (written == NewFileWrite::Failed) return "The picture could not be written to the photo album.";
+        if (written == NewFileWrite::Failed) {
+            return hasRoomFor(dir, bytes.size()) ? "The picture could not be written to the photo album."
+                                                 : std::string(PhotoAlbum::kNoRoom);
+        }
         numbers.take(number);
         if (written == NewFileWrite::Written) {
             if (::stat(dir.c_str(), &folder) == 0) numbers.seen(folder);

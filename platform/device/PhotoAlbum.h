@@ -3,7 +3,7 @@
 // the home folder, and each saved picture is one file in it. Whether the application may write to
 // the album is configuration (granted by default), set by tests and the program entry as a phone's
 // privacy setting would be. Saving completes on the main loop: with no error, or with the text of
-// why it failed (access refused, the file could not be written).
+// why it failed (access refused, no room, the album held by another save, the file not written).
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +20,8 @@ public:
     static constexpr const char* kAccessRefused = "The user has refused the application access to the photo album.";
     // Another process's save has held the album for seconds (a process stopped while saving).
     static constexpr const char* kBusy = "The photo album is held by another program's save.";
+    // The device has no room left for the picture.
+    static constexpr const char* kNoRoom = "The device has no room left for the picture.";
 
     PhotoAlbum() = delete;
 

@@ -72,20 +72,28 @@ std::optional<PartRecord> readPartRecord(const fs::path& part) {
     return record;
 }
 
-// Removes the part file's record; false when a folder stands in its place (never written here: it
-// stays).
-bool removeRecord(const fs::path& part) {
+bool recordIsFolder(const fs::path& part) {
     std::error_code ec;
-    const fs::path record = PartRecord::pathFor(part);
-    if (fs::is_directory(fs::symlink_status(record, ec))) return false;
-    fs::remove(record, ec);
-    return true;
+    return fs::is_directory(fs::symlink_status(PartRecord::pathFor(part), ec));
 }
 
-void removePart(const fs::path& part) {
+// Removes the part file's record. A folder in its place is never written here and stays (no resume
+// reads it). False, said, when a record file stays: a resume would read it.
+[[nodiscard]] bool removeRecord(const fs::path& part) {
+    if (recordIsFolder(part)) return true;
     std::error_code ec;
-    fs::remove(part, ec);
-    removeRecord(part);
+    const fs::path record = PartRecord::pathFor(part);
+    if (fs::remove(record, ec) || !ec) return true;
+    Log::line("FileDownload: " + record.string() + " can't be removed: " + ec.message());
+    return false;
+}
+
+// Removes the part file and its record; false, said, when either stays.
+[[nodiscard]] bool removePart(const fs::path& part) {
+    std::error_code ec;
+    const bool partGone = fs::remove(part, ec) || !ec;
+    if (!partGone) Log::line("FileDownload: " + part.string() + " can't be removed: " + ec.message());
+    return removeRecord(part) && partGone;
 }
 
 // Shared by the transfer thread, which writes the pieces in order, and the main loop, which reads
@@ -153,9 +161,14 @@ struct PartFile {
             // A new start: what a later resume needs of this answer is kept before its bytes.
             // Only a record that reads back as written, naming a version a resume can ask for.
             auto record = PartRecord::of(head.header("ETag"), head.header("Last-Modified"), total);
-            if (!removeRecord(path)) {
+            if (recordIsFolder(path)) {
                 Log::line("FileDownload: " + PartRecord::pathFor(path).string() +
                           " is a folder; kept, and this download can't be resumed");
+            } else if (!removeRecord(path)) {
+                // The earlier version's record would name these bytes at a resume, which would then
+                // splice that version's rest onto them: the download fails instead.
+                error = "the partial file's earlier record can't be removed";
+                return false;
             } else if (record) {
                 // This download goes on either way; a record not written (said by the write) only
                 // makes a later resume of it start again from the first byte.
@@ -199,7 +212,9 @@ std::shared_ptr<HttpTask> FileDownload::start(HttpClient& client, FileDownloadRe
                        existing >= static_cast<std::uint64_t>(part->resumed->total);
     if (ec || existing == 0 || whole) {
         part->resumed.reset();
-        removePart(part->path);
+        // A new start: the first bytes truncate a part file that stays, and a record that stays
+        // fails the download then (PartFile::open), before anything is written under it.
+        (void)removePart(part->path);
     } else if (part->resumed) {
         part->requestedOffset = existing;
     }
@@ -249,18 +264,23 @@ std::shared_ptr<HttpTask> FileDownload::start(HttpClient& client, FileDownloadRe
         }
         if (error.empty()) {
             fs::rename(part->path, destination, ec);
+            // The record of a part that became the file only names bytes no resume will ask for: one
+            // that stays is removed by the next start of this download (or is said now).
             if (ec) error = "the file can't be put in place: " + ec.message();
-            else fs::remove(PartRecord::pathFor(part->path), ec);
+            else (void)removeRecord(part->path);
         }
-        if (!error.empty()) removePart(part->path);
+        if (!error.empty() && !removePart(part->path)) error += "; what arrived can't be removed";
         if (completion) completion(error);
     };
     auto onFailure = [part, completion](const HttpError& failure) {
         part->close();
         // What arrived stays for a resume, unless it can't be the start of the body.
-        if (failure.kind == HttpErrorKind::TooLarge || !part->error.empty()) removePart(part->path);
+        bool removed = true;
+        if (failure.kind == HttpErrorKind::TooLarge || !part->error.empty()) removed = removePart(part->path);
         if (failure.kind == HttpErrorKind::Cancelled) return;
-        if (completion) completion(part->error.empty() ? failure.description : part->error);
+        std::string error = part->error.empty() ? failure.description : part->error;
+        if (!removed) error += "; what arrived can't be removed";
+        if (completion) completion(error);
     };
     return client.start(std::move(http), std::move(onResponse), std::move(onFailure));
 }

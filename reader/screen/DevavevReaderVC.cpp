@@ -141,7 +141,9 @@ void DevavevReaderVC::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     didDisappear = false;
     if (!Tool::isReadDownloading()) {
-        platform::GlobalQueue::async([] { ReaderDownloadManager::getInstance()->pauseAllDownloadTask(); });
+        // Nothing to say when a chapter's pause can't be stored: it goes on downloading, as its row
+        // says wherever downloads are shown, and the reader asked nothing of the person.
+        platform::GlobalQueue::async([] { (void)ReaderDownloadManager::getInstance()->pauseAllDownloadTask(); });
     }
     ui::Application::shared().setStatusBarHidden(true);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
@@ -178,7 +180,8 @@ void DevavevReaderVC::quitReader() {
     if (danMaKuHelper) danMaKuHelper->clearDanMakuRelated();
     danMaKuHelper.reset();
     if (Tool::isWifiOnly() && Tool::getNetWorkType() == 5) {
-        platform::GlobalQueue::async([] { ReaderDownloadManager::getInstance()->resumeAllDownloadTask(); });
+        // As for the pause: a chapter whose resume can't be stored stays paused, as its row says.
+        platform::GlobalQueue::async([] { (void)ReaderDownloadManager::getInstance()->resumeAllDownloadTask(); });
     }
     auto& m = manager();
     m.removeLandscapeModeObserver();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/util/AlbumSaveMessage.h"
 #include "core/util/SettingsKeys.h"
 #include "core/util/Tool.h"
 #include "core/util/UIControlBlock.h"
@@ -289,7 +290,7 @@ void DevavevReaderVC::saveImageToAlbumWithImage(const platform::Image& image) {
 
 void DevavevReaderVC::imageSavedToPhotosAlbum(const platform::Image&,
                                               const std::optional<std::string>& didFinishSavingWithError) {
-    toast(didFinishSavingWithError ? kAlbumRefusedMessage : kAlbumSavedMessage);
+    toast(AlbumSaveMessage::text(didFinishSavingWithError, kAlbumSavedMessage, kAlbumRefusedMessage));
 }
 
 // --- pre-read ---

@@ -8,6 +8,7 @@
 #include "core/store/DBOperator_book_info.h"
 #include "core/store/DPartModel.h"
 #include "core/util/Tool.h"
+#include "core/util/ViewUtils.h"
 #include "platform/foundation/DecimalText.h"
 #include "platform/foundation/Log.h"
 #include "reader/state/CurrentBookReadManager.h"
@@ -60,6 +61,11 @@ double CurrentBookReadManager::preReadBookPartsSize() const {
 
 namespace {
 
+// Said once the reader has closed, when an accepted pre-read could not be started: the detail reply
+// failed, or the chapters could not all be queued (a full disk).
+constexpr const char* kPreReadFailedMessage = "预读失败，请稍后再试";
+constexpr const char* kPreReadNotQueuedMessage = "预读章节未能全部加入下载，请重试";
+
 DPartModel preReadModel(const BookPart& part, long long bookId, const std::optional<std::string>& version) {
     DPartModel model;
     model.bookID = bookId;
@@ -97,13 +103,18 @@ void CurrentBookReadManager::preReadBookPartFunction() {
     NetHTTPServer::requestWithURLString(
         "comicsdetail", Value{{"bookid", bookText}}, "GET", NetHTTPServer::kEncryptOptionPlain,
         [reading, book, parts](const Value& result, const std::optional<std::string>&) {
-            if (!result.is_object() || result.empty()) return;
+            // The person accepted the pre-read and the reader has closed: a pre-read that can't be
+            // started is said, since nothing else shows it.
+            if (!result.is_object() || result.empty()) return ViewUtils::showToast(kPreReadFailedMessage);
             const auto found = result.find("comicsdetail");
-            if (found == result.end() || !found->is_array() || found->empty()) return;
-            // A copy of the answer for the download's names; a row not kept leaves the stored one.
+            if (found == result.end() || !found->is_array() || found->empty())
+                return ViewUtils::showToast(kPreReadFailedMessage);
+            // A copy of the answer for the download's names; a row not kept leaves the stored one,
+            // and the download screens then name the book as they did.
             if (auto station = Book::bookWithDictionary(found->front()))
                 (void)DBOperator_book_info::tryUpdateBookInfo(*station);
-            ReaderDownloadManager::getInstance()->downloadPartsByBookID(book, parts);
+            if (!ReaderDownloadManager::getInstance()->downloadPartsByBookID(book, parts))
+                ViewUtils::showToast(kPreReadNotQueuedMessage);
             auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
             // A reading opened since the pre-read was asked for keeps its state.
             if (manager.readingCounter() == reading) manager.bookInfo().clearBookInfo();

@@ -4,12 +4,13 @@
 
 namespace {
 
-// Answers while no download manager is registered: nothing to queue, pause or resume.
+// Answers while no download manager is registered: nothing is queued, and there is no download to
+// pause or resume.
 class NoReaderDownloadManager : public ReaderDownloadManager {
 public:
-    void downloadPartsByBookID(long long, const std::vector<DPartModel>&) override {}
-    void pauseAllDownloadTask() override {}
-    void resumeAllDownloadTask() override {}
+    bool downloadPartsByBookID(long long, const std::vector<DPartModel>&) override { return false; }
+    bool pauseAllDownloadTask() override { return true; }
+    bool resumeAllDownloadTask() override { return true; }
 };
 
 struct Registration {

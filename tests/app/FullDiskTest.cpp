@@ -188,7 +188,8 @@ TEST_F(FullDisk, AStartOnADiskWithNoRoomRewritesNothingItHolds) {
     };
     const std::size_t pictures = albumPictures();
 
-    // A wallpaper saved to the album ends in its failure message; the album keeps what it had.
+    // A wallpaper saved to the album ends in its failure message, which names the room; the album
+    // keeps what it had.
     const ProgramRun run = runScript("full", apptest::kLaterLaunch + R"(settle
 tap 搜索
 settle
@@ -199,7 +200,7 @@ tap 96 350
 settle
 await 保存
 tap 保存
-await 保存图片失败
+await 保存图片失败，手机存储空间不足
 quit
 )");
     EXPECT_TRUE(run.exitedWith(0)) << run.seen;

@@ -50,7 +50,7 @@ TEST_F(DEradazManagerTest, ThreeChaptersInTheForegroundRunOneListAndOnePageAtATi
         return sealedReply(listOf(book, part, 2));
     };
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2), chapter(7, 3)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2), chapter(7, 3)}));
 
     std::size_t mostLists = 0;
     std::size_t mostPages = 0;
@@ -105,7 +105,7 @@ TEST_F(DEradazManagerTest, SixtyPagesWaitingWhenTheApplicationLeavesTheForegroun
     closeGate();
     listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 60, true)); };
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1)}));
     ASSERT_TRUE(runUntil([&] { return manager.pageReadyQueue().size() == 59; }, 20));
     EXPECT_EQ(manager.pageDownloadingQueue().size(), 1u);
 
@@ -138,7 +138,7 @@ TEST_F(DEradazManagerTest, PageListsQueuedInTheBackgroundAllRunAtOnce) {
     closeGate();
     listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 1, true)); };
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2), chapter(7, 3)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2), chapter(7, 3)}));
     EXPECT_EQ(manager.urlDownloadingQueue().size(), 3u);
     EXPECT_TRUE(manager.urlReadyQueue().empty());
     ASSERT_TRUE(runUntil([&] { return manager.pageDownloadingQueue().size() == 3; }, 20));
@@ -151,8 +151,8 @@ TEST_F(DEradazManagerTest, PageListsQueuedInTheBackgroundAllRunAtOnce) {
 TEST_F(DEradazManagerTest, AChapterQueuedTwiceKeepsOneListRequestAndFetchesEachPageOnce) {
     closeGate();
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1)});
-    manager.downloadPartsByBookID(7, {chapter(7, 1)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1)}));
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1)}));
     EXPECT_EQ(manager.urlReadyQueue().size() + manager.urlDownloadingQueue().size(), 1u);
     openGate();
     ASSERT_TRUE(waitUntilIdle());
@@ -165,7 +165,7 @@ TEST_F(DEradazManagerTest, AFailedLastPageEndsTheChapterAtFiveWithOneEventAndNoN
     nameBook(7, "海贼");
     listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 4)); };
     setPicture("7_1_3", ServerReply::text(kHtmlPage));
-    DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)});
+    EXPECT_TRUE(DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)}));
     ASSERT_TRUE(waitForStatus(7, 1, 5));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(pageStatus(7, 1, "3"), 1);
@@ -184,7 +184,7 @@ TEST_F(DEradazManagerTest, APageListRefererWithALineBreakFailsItsPagesWithoutARe
     listReply = [&](long long book, long long part) {
         return sealedReply(guardedListOf(book, part, 2, std::string(kGuardReferer) + "\r\nX-Injected: 1"));
     };
-    DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)});
+    EXPECT_TRUE(DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)}));
     ASSERT_TRUE(waitForStatus(7, 1, 5));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(guardedRequests, 0);
@@ -195,7 +195,7 @@ TEST_F(DEradazManagerTest, APageListRefererWithALineBreakFailsItsPagesWithoutARe
 
 TEST_F(DEradazManagerTest, WithTheFinishSettingOffNoMessageIsPostedButTheNoticeIs) {
     EXPECT_TRUE(Tool::setUserDefaultsWithKey(kUserDefaultsKey_isNotifyOnDownloadFinish, false));
-    DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)});
+    EXPECT_TRUE(DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)}));
     ASSERT_TRUE(waitForStatus(7, 1, 6));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_TRUE(finishMessages.empty());
@@ -225,7 +225,7 @@ TEST_F(DEradazManagerTest, ATokenExpiredPageListIsAskedAgainWithARenewedTokenAtM
         const int tokensBefore = server.keyExchange()->tokensIssued();
         const std::size_t listsBefore = seenLists().size();
         events.clear();
-        DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, part)});
+        EXPECT_TRUE(DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, part)}));
         ASSERT_TRUE(waitForStatus(7, part, c.endStatus));
         ASSERT_TRUE(waitUntilIdle());
         const auto lists = seenLists();
@@ -291,7 +291,7 @@ TEST_P(DownloadFailureTest, EndsInItsFailureStateAndTheNextStartCompletesIt) {
         closeGate();
         listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 3, true)); };
     }
-    DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)});
+    EXPECT_TRUE(DEradazManager::getInstance().downloadPartsByBookID(7, {chapter(7, 1)}));
     if (!c.beforeList) {
         ASSERT_TRUE(waitForStatus(7, 1, 3));
         cause(true);
@@ -330,7 +330,7 @@ TEST_P(DownloadFailureTest, AResumeOrARetryCompletesItOnceTheCauseIsGone) {
             closeGate();
             listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 3, true)); };
         }
-        manager.downloadPartsByBookID(7, {chapter(7, 1)});
+        EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1)}));
         if (!c.beforeList) {
             ASSERT_TRUE(waitForStatus(7, 1, 3));
             cause(true);
@@ -340,8 +340,11 @@ TEST_P(DownloadFailureTest, AResumeOrARetryCompletesItOnceTheCauseIsGone) {
         ASSERT_TRUE(waitUntilIdle());
         cause(false);
         events.clear();
-        if (resume) manager.resumeTasksByBookID(7, chapter(7, 1));
-        else manager.retryTasksByBookID(7, 1);
+        if (resume) {
+            EXPECT_TRUE(manager.resumeTasksByBookID(7, chapter(7, 1)));
+        } else {
+            EXPECT_TRUE(manager.retryTasksByBookID(7, 1));
+        }
         ASSERT_TRUE(waitForStatus(7, 1, 6));
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess), (std::vector<std::string>{"7_1"}));

@@ -7,6 +7,9 @@
 #include <functional>
 #include <thread>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "core/store/DB.h"
 #include "core/store/DBOperator_book_download_table.h"
 #include "platform/runtime/SerialQueue.h"
 #include "reader/state/ReaderDownloadManager.h"
@@ -70,8 +73,8 @@ protected:
 // One chapter: (rows before, operation) → (status at once, status in the end, what was fetched).
 TEST_F(DownloadControlTest, ChapterOperationsMoveStatusesAndQueueWhatIsMissing) {
     auto& manager = DEradazManager::getInstance();
-    auto resume = [&](long long book) { manager.resumeTasksByBookID(book, chapter(book, 1)); };
-    auto retry = [&](long long book) { manager.retryTasksByBookID(book, 1); };
+    auto resume = [&](long long book) { EXPECT_TRUE(manager.resumeTasksByBookID(book, chapter(book, 1))); };
+    auto retry = [&](long long book) { EXPECT_TRUE(manager.retryTasksByBookID(book, 1)); };
     struct Case {
         const char* name;
         std::function<void(long long book)> before;
@@ -107,7 +110,7 @@ TEST_F(DownloadControlTest, ChapterOperationsMoveStatusesAndQueueWhatIsMissing) 
     };
     auto pausedAtFiveInPagePhase = [&](long long book) {
         endedWithAFailedPage(book);
-        manager.pauseTasksByBookID(book, 1);
+        EXPECT_TRUE(manager.pauseTasksByBookID(book, 1));
         ASSERT_EQ(partStatus(book, 1), 4);
     };
     const std::vector<Case> cases = {
@@ -118,8 +121,8 @@ TEST_F(DownloadControlTest, ChapterOperationsMoveStatusesAndQueueWhatIsMissing) 
         {"resume with every page stored: the list again", pausedAfterEveryPageStored, resume, 0, 6, 1, {}},
         {"retry at 2 without page rows: the list again", listFailed, retry, 0, 6, 1, {"1_0", "1_1", "1_2"}},
         {"retry at 5: only the failed page", endedWithAFailedPage, retry, 3, 6, 0, {"1_1"}},
-        {"pause list phase at 5", endedWithAFailedPage, [&](long long b) { manager.pauseUrlsDownloadByBookID(b, 1); }, 1, 1, 0, {}},
-        {"pause page phase at 2", listFailed, [&](long long b) { manager.pauseTasksByBookID(b, 1); }, 4, 4, 0, {}},
+        {"pause list phase at 5", endedWithAFailedPage, [&](long long b) { EXPECT_TRUE(manager.pauseUrlsDownloadByBookID(b, 1)); }, 1, 1, 0, {}},
+        {"pause page phase at 2", listFailed, [&](long long b) { EXPECT_TRUE(manager.pauseTasksByBookID(b, 1)); }, 4, 4, 0, {}},
     };
     long long book = 100;
     for (const auto& c : cases) {
@@ -149,8 +152,8 @@ TEST_F(DownloadControlTest, ChapterOperationsMoveStatusesAndQueueWhatIsMissing) 
 
 TEST_F(DownloadControlTest, ResumingOrRetryingADeletedChapterDoesNotBringItBack) {
     auto& manager = DEradazManager::getInstance();
-    manager.resumeTasksByBookID(7, chapter(7, 1));
-    manager.retryTasksByBookID(7, 2);
+    EXPECT_TRUE(manager.resumeTasksByBookID(7, chapter(7, 1)));
+    EXPECT_TRUE(manager.retryTasksByBookID(7, 2));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(partRows(7, 1), 0);
     EXPECT_EQ(partRows(7, 2), 0);
@@ -161,9 +164,9 @@ TEST_F(DownloadControlTest, ResumingOrRetryingADeletedChapterDoesNotBringItBack)
 TEST_F(DownloadControlTest, PausingAChapterWhoseListIsInFlightCancelsItWithoutAFailure) {
     holdListsOf({1});
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)}));
     ASSERT_TRUE(runUntil([&] { return seenLists().size() == 1; }, 20));
-    manager.pauseUrlsDownloadByBookID(7, 1);
+    EXPECT_TRUE(manager.pauseUrlsDownloadByBookID(7, 1));
     EXPECT_EQ(partStatus(7, 1), 1);
     // The next chapter's list goes out at once.
     ASSERT_TRUE(runUntil([&] { return seenLists().size() == 2; }, 20));
@@ -180,12 +183,12 @@ TEST_F(DownloadControlTest, PausingAChapterInThePagePhaseEmptiesItsQueuesAndTheN
     closeGate();
     listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 4, true)); };
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)}));
     ASSERT_TRUE(runUntil([&] { return manager.pageReadyQueue().size() == 7; }, 20));
     ASSERT_EQ(manager.pageDownloadingQueue().size(), 1u);
     ASSERT_EQ(manager.pageDownloadingQueue()[0]->partID, 1);
 
-    manager.pauseTasksByBookID(7, 1);
+    EXPECT_TRUE(manager.pauseTasksByBookID(7, 1));
     EXPECT_EQ(partStatus(7, 1), 4);
     const auto running = manager.pageDownloadingQueue();
     ASSERT_EQ(running.size(), 1u);
@@ -204,6 +207,35 @@ TEST_F(DownloadControlTest, PausingAChapterInThePagePhaseEmptiesItsQueuesAndTheN
     EXPECT_TRUE(eventsNamed(DEradazCommon::kNotifyPartFail).empty());
 }
 
+// A pause the chapter's row can't keep (the database held by another writer, as on a disk with no
+// room for the change) answers false and leaves the chapter running as stored: its pages, the one
+// in flight included, stay queued and the chapter finishes.
+TEST_F(DownloadControlTest, APauseTheTablesCantKeepLeavesTheChapterRunning) {
+    closeGate();
+    listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 4, true)); };
+    auto& manager = DEradazManager::getInstance();
+    ASSERT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1)}));
+    ASSERT_TRUE(runUntil([&] { return manager.pageReadyQueue().size() == 3; }, 20));
+    ASSERT_EQ(manager.pageDownloadingQueue().size(), 1u);
+    {
+        SQLite::Database other(DB::databasePath(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        EXPECT_FALSE(manager.pauseTasksByBookID(7, 1));
+        EXPECT_FALSE(manager.pauseUrlsDownloadByBookID(7, 1));
+        other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(partStatus(7, 1), 3);
+    std::set<std::string> pages;
+    for (const auto& task : manager.pageReadyQueue()) pages.insert(task->pageID);
+    for (const auto& task : manager.pageDownloadingQueue()) pages.insert(task->pageID);
+    EXPECT_EQ(pages, (std::set<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(manager.pageDownloadingQueue().size(), 1u) << "the pages go on at once";
+
+    openGate();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(partStatus(7, 1), 6);
+}
+
 // A page result waiting on the serial queue when its chapter is paused or deleted is dropped: no
 // file, no event, no finish message, no local notification.
 TEST_F(DownloadControlTest, APauseOrDeleteWhileAResultWaitsLeavesNoFileNoEventNoNotice) {
@@ -215,7 +247,7 @@ TEST_F(DownloadControlTest, APauseOrDeleteWhileAResultWaitsLeavesNoFileNoEventNo
         int status;  // -1: no row
     };
     const std::vector<Case> cases = {
-        {"pause", [&](long long part) { manager.pauseTasksByBookID(7, part); }, 4},
+        {"pause", [&](long long part) { EXPECT_TRUE(manager.pauseTasksByBookID(7, part)); }, 4},
         {"delete", [&](long long part) { EXPECT_TRUE(manager.deleteTasksByBookID(7, part)); }, -1},
     };
     long long part = 0;
@@ -224,7 +256,7 @@ TEST_F(DownloadControlTest, APauseOrDeleteWhileAResultWaitsLeavesNoFileNoEventNo
         ++part;
         closeGate();
         listReply = [&](long long book, long long p) { return sealedReply(listOf(book, p, 1, true)); };
-        manager.downloadPartsByBookID(7, {chapter(7, part)});
+        EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, part)}));
         ASSERT_TRUE(runUntil([&] { return manager.pageDownloadingQueue().size() == 1; }, 20));
 
         // The serial queue is kept busy until the control call has taken the task out of the
@@ -280,10 +312,10 @@ TEST_F(DownloadControlTest, AControlCallMeetingAFinishedUndeliveredResultDropsIt
         SCOPED_TRACE(c.name);
         ++part;
         if (c.phase == Phase::List) {
-            manager.downloadPartsByBookID(7, {chapter(7, part)});
+            EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, part)}));
         } else {
             listed(7, part, 2);
-            manager.resumeTasksByBookID(7, chapter(7, part));
+            EXPECT_TRUE(manager.resumeTasksByBookID(7, chapter(7, part)));
         }
         // Held: the main loop does not run until the one transfer handed over has ended.
         const auto transfers = M2SessionModule::getInstance().sessionDownloadTasks();
@@ -297,11 +329,14 @@ TEST_F(DownloadControlTest, AControlCallMeetingAFinishedUndeliveredResultDropsIt
         events.clear();
         switch (c.control) {
             case Control::Pause:
-                if (c.phase == Phase::List) manager.pauseUrlsDownloadByBookID(7, part);
-                else manager.pauseTasksByBookID(7, part);
+                if (c.phase == Phase::List) {
+                    EXPECT_TRUE(manager.pauseUrlsDownloadByBookID(7, part));
+                } else {
+                    EXPECT_TRUE(manager.pauseTasksByBookID(7, part));
+                }
                 break;
             case Control::PauseAll:
-                manager.pauseAllDownloadTask();
+                EXPECT_TRUE(manager.pauseAllDownloadTask());
                 break;
             case Control::Delete:
                 EXPECT_TRUE(manager.deleteTasksByBookID(7, part));
@@ -324,8 +359,8 @@ TEST_F(DownloadControlTest, AControlCallMeetingAFinishedUndeliveredResultDropsIt
         EXPECT_FALSE(std::filesystem::exists(pageFile(7, part, "0")));
         if (c.phase == Phase::Page) EXPECT_EQ(pageStatus(7, part, "0"), 0);
 
-        if (c.control == Control::PauseAll) manager.resumeAllDownloadTask();
-        else manager.resumeTasksByBookID(7, chapter(7, part));
+        if (c.control == Control::PauseAll) EXPECT_TRUE(manager.resumeAllDownloadTask());
+        else EXPECT_TRUE(manager.resumeTasksByBookID(7, chapter(7, part)));
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(partStatus(7, part), 6);
         EXPECT_EQ(queryInt("select finish_page from part_download_table where book_id=7 and part_id=?", {part}), 2);
@@ -336,17 +371,17 @@ TEST_F(DownloadControlTest, AResumeThenARetryOfTheSameChapterFetchesEachPageOnce
     closeGate();
     listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 4, true)); };
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1)}));
     ASSERT_TRUE(runUntil([&] { return manager.pageReadyQueue().size() == 3; }, 20));
     // Page 0 fails; the chapter is paused with 1, 2 and 3 pending.
     setPicture("7_1_0", ServerReply::text(kHtmlPage));
     release("7_1_0");
     ASSERT_TRUE(runUntil([&] { return pageStatus(7, 1, "0") == 1; }, 20));
-    manager.pauseTasksByBookID(7, 1);
+    EXPECT_TRUE(manager.pauseTasksByBookID(7, 1));
     clearPicture("7_1_0");
 
-    manager.resumeTasksByBookID(7, chapter(7, 1));
-    manager.retryTasksByBookID(7, 1);
+    EXPECT_TRUE(manager.resumeTasksByBookID(7, chapter(7, 1)));
+    EXPECT_TRUE(manager.retryTasksByBookID(7, 1));
     std::vector<std::string> queued;
     for (const auto& task : manager.pageDownloadingQueue()) queued.push_back(task->pageID);
     for (const auto& task : manager.pageReadyQueue()) queued.push_back(task->pageID);
@@ -367,14 +402,14 @@ TEST_F(DownloadControlTest, ResumedPagesCarryTheirStoredReferer) {
     closeGate();
     listReply = [&](long long book, long long part) { return sealedReply(guardedListOf(book, part, 2)); };
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1)}));
     ASSERT_TRUE(runUntil([&] { return !manager.pageDownloadingQueue().empty(); }, 20));
-    manager.pauseTasksByBookID(7, 1);
+    EXPECT_TRUE(manager.pauseTasksByBookID(7, 1));
     openGate();
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(partStatus(7, 1), 4);
 
-    manager.resumeTasksByBookID(7, chapter(7, 1));
+    EXPECT_TRUE(manager.resumeTasksByBookID(7, chapter(7, 1)));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(partStatus(7, 1), 6);
     for (int page = 0; page < 2; ++page) EXPECT_TRUE(std::filesystem::exists(pageFile(7, 1, std::to_string(page))));
@@ -382,7 +417,7 @@ TEST_F(DownloadControlTest, ResumedPagesCarryTheirStoredReferer) {
 
 TEST_F(DownloadControlTest, DeletingAChapterRemovesItsRowsAndFilesAndTheBookWithItsLastChapter) {
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)}));
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(partStatus(7, 2), 6);
     const auto bookFolder = DEradazFileHelper::getInstance().vComicsRootDirPath() / "7";
@@ -406,7 +441,7 @@ TEST_F(DownloadControlTest, DeletingAChapterRemovesItsRowsAndFilesAndTheBookWith
 // resumes them all. Finished chapters and other books are not touched.
 TEST_F(DownloadControlTest, ABookIsPausedInBothPhasesAndResumedChapterByChapter) {
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(8, {chapter(8, 1)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(8, {chapter(8, 1)}));
     ASSERT_TRUE(waitUntilIdle());
     closeGate();
     holdListsOf({3}, 2, true);
@@ -414,14 +449,14 @@ TEST_F(DownloadControlTest, ABookIsPausedInBothPhasesAndResumedChapterByChapter)
     stored(7, 4, 0);
     failedPage(7, 4, 1);
     ASSERT_TRUE(DBOperator_book_download_table::tryUpdateBookDownload(7));
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2), chapter(7, 3)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2), chapter(7, 3)}));
     // Chapter 1 done, 2 fetching pages, 3 waiting for its list, 4 ended with a failed page.
     release("7_1_0");
     release("7_1_1");
     ASSERT_TRUE(runUntil([&] { return partStatus(7, 1) == 6 && partStatus(7, 2) == 3 && seenLists().size() == 4; }, 20));
 
-    manager.pauseUrlsTaskForOneBook(7);
-    manager.pauseTaskForOneBook(7);
+    EXPECT_TRUE(manager.pauseUrlsTaskForOneBook(7));
+    EXPECT_TRUE(manager.pauseTaskForOneBook(7));
     EXPECT_EQ(partStatus(7, 1), 6);
     for (int part = 2; part <= 4; ++part) EXPECT_EQ(partStatus(7, part), 4) << part;
     EXPECT_EQ(partStatus(8, 1), 6);
@@ -430,7 +465,7 @@ TEST_F(DownloadControlTest, ABookIsPausedInBothPhasesAndResumedChapterByChapter)
 
     openList();
     openGate();
-    manager.resumeTasksByBookID(7);
+    EXPECT_TRUE(manager.resumeTasksByBookID(7));
     ASSERT_TRUE(waitUntilIdle());
     for (int part = 1; part <= 4; ++part) EXPECT_EQ(partStatus(7, part), 6) << part;
 }
@@ -453,7 +488,7 @@ TEST_F(DownloadControlTest, PauseAllFromABackgroundQueueThenResumeAllResumesEver
     failedPage(7, 4, 1);
     listed(7, 5, 2);
     ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(7, 5, 4));
-    reader->downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    EXPECT_TRUE(reader->downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)}));
     // The chapter's status is stored before its pages are queued: wait for the page in flight too.
     ASSERT_TRUE(runUntil([&] {
         return partStatus(7, 1) == 3 && seenLists().size() == 2 && manager.pageDownloadingQueue().size() == 1;
@@ -463,7 +498,7 @@ TEST_F(DownloadControlTest, PauseAllFromABackgroundQueueThenResumeAllResumesEver
         platform::GlobalQueue::async(std::move(call));
         platform::GlobalQueue::drain();
     };
-    onBackgroundQueue([reader] { reader->pauseAllDownloadTask(); });
+    onBackgroundQueue([reader] { EXPECT_TRUE(reader->pauseAllDownloadTask()); });
     const std::vector<int> paused = {4, 1, 2, 5, 4};
     for (int part = 1; part <= 5; ++part) EXPECT_EQ(partStatus(7, part), paused[part - 1]) << part;
     EXPECT_TRUE(manager.urlDownloadingQueue().empty());
@@ -478,7 +513,7 @@ TEST_F(DownloadControlTest, PauseAllFromABackgroundQueueThenResumeAllResumesEver
     for (int part = 1; part <= 5; ++part) EXPECT_EQ(partStatus(7, part), paused[part - 1]) << part;
     EXPECT_TRUE(eventsNamed(DEradazCommon::kNotifyPartUrlFail).empty());
 
-    onBackgroundQueue([reader] { reader->resumeAllDownloadTask(); });
+    onBackgroundQueue([reader] { EXPECT_TRUE(reader->resumeAllDownloadTask()); });
     ASSERT_TRUE(waitUntilIdle());
     const std::vector<int> resumed = {6, 6, 2, 5, 6};
     for (int part = 1; part <= 5; ++part) EXPECT_EQ(partStatus(7, part), resumed[part - 1]) << part;
@@ -490,11 +525,11 @@ TEST_F(DownloadControlTest, ResumeAllResumesChaptersPausedByHandAndByAnEarlierPr
     closeGate();
     listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 2, true)); };
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)}));
     ASSERT_TRUE(runUntil([&] { return partStatus(7, 1) == 3 && partStatus(7, 2) == 3; }, 20));
-    manager.pauseAllDownloadTask();
-    manager.resumeTasksByBookID(7, chapter(7, 2));
-    manager.pauseTasksByBookID(7, 2);
+    EXPECT_TRUE(manager.pauseAllDownloadTask());
+    EXPECT_TRUE(manager.resumeTasksByBookID(7, chapter(7, 2)));
+    EXPECT_TRUE(manager.pauseTasksByBookID(7, 2));
     // Paused by an earlier process: one in the page phase, one before its list.
     listed(8, 1, 2);
     ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(8, 1, 4));
@@ -503,7 +538,7 @@ TEST_F(DownloadControlTest, ResumeAllResumesChaptersPausedByHandAndByAnEarlierPr
     DEradazManager::resetForTesting();
 
     openGate();
-    DEradazManager::getInstance().resumeAllDownloadTask();
+    EXPECT_TRUE(DEradazManager::getInstance().resumeAllDownloadTask());
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(partStatus(7, 1), 6);
     EXPECT_EQ(partStatus(7, 2), 6);
@@ -521,7 +556,7 @@ TEST_F(DownloadControlTest, APreReadThroughTheReadersManagerIsQueuedAndDownloade
     DPartModel second = chapter(7, 2);
     second.partUrl = std::make_shared<const std::string>("");
     second.partVersion = nullptr;
-    ReaderDownloadManager::getInstance()->downloadPartsByBookID(7, {model, second});
+    EXPECT_TRUE(ReaderDownloadManager::getInstance()->downloadPartsByBookID(7, {model, second}));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(partStatus(7, 1), 6);
     EXPECT_EQ(partStatus(7, 2), 6);

@@ -35,8 +35,8 @@ protected:
 
 TEST_F(DownloadDataProviderTest, RemovesEveryPairThenCompletesOnceOnTheMainLoop) {
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
-    manager.downloadPartsByBookID(8, {chapter(8, 3)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)}));
+    EXPECT_TRUE(manager.downloadPartsByBookID(8, {chapter(8, 3)}));
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_EQ(rows("part_download_table"), 3);
 
@@ -60,8 +60,8 @@ TEST_F(DownloadDataProviderTest, RemovesEveryPairThenCompletesOnceOnTheMainLoop)
 // completion is told; with room again the same removal goes through.
 TEST_F(DownloadDataProviderTest, ARemovalThatCannotBeStoredKeepsEveryChapterWithItsPages) {
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
-    manager.downloadPartsByBookID(8, {chapter(8, 3)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)}));
+    EXPECT_TRUE(manager.downloadPartsByBookID(8, {chapter(8, 3)}));
     ASSERT_TRUE(waitUntilIdle());
 
     std::vector<bool> told;
@@ -96,7 +96,7 @@ TEST_F(DownloadDataProviderTest, ARemovalThatCannotBeStoredKeepsEveryChapterWith
 // Input that names no chapter removes nothing, and the completion still comes, once.
 TEST_F(DownloadDataProviderTest, BadInputRemovesNothingAndStillCompletes) {
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1)}));
     ASSERT_TRUE(waitUntilIdle());
     struct Case {
         const char* name;
@@ -128,7 +128,7 @@ TEST_F(DownloadDataProviderTest, BadInputRemovesNothingAndStillCompletes) {
 TEST_F(DownloadDataProviderTest, ARemovalRacingDownloadsOfTheBookLeavesNothingBehind) {
     listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 6)); };
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)}));
     ASSERT_TRUE(runUntil([&] { return !eventsNamed(DEradazCommon::kNotifyPageSuccess).empty(); }, 20));
     EXPECT_EQ(remove(Value{7, 7}, Value{1, 2}), (std::vector<bool>{true}));
     ASSERT_TRUE(waitUntilIdle());
@@ -141,7 +141,7 @@ TEST_F(DownloadDataProviderTest, ARemovalRacingDownloadsOfTheBookLeavesNothingBe
 
 TEST_F(DownloadDataProviderTest, ChapterRowsByKind) {
     auto& manager = DEradazManager::getInstance();
-    manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)});
+    EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)}));
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(8, chapter(8, 3)));
     ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(8, 3, 4));

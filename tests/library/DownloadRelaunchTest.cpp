@@ -44,7 +44,7 @@ TEST_F(DownloadRelaunchTest, PagesFinishedWhileSuspendedAreStoredOnceAndRecovery
     platform::ui::Application::shared().enterBackground();
     {
         auto& manager = DEradazManager::getInstance();
-        manager.downloadPartsByBookID(7, {chapter(7, 1)});
+        EXPECT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1)}));
         ASSERT_TRUE(runUntil([&] { return manager.pageDownloadingQueue().size() == 4; }, 20));
         // Suspended: the main loop no longer runs. Two pages finish meanwhile; then the process is gone.
         release("7_1_0");

@@ -156,7 +156,7 @@ TEST_F(MobileDataAlertTest, AfterContinuingTheBarredTransfersWaitForWiFi) {
     auto alert = mobileDataAlert();
     ASSERT_NE(alert, nullptr);
     alert->tapButtonAtIndex(alert->cancelButtonIndex());
-    DEradazManager::getInstance().resumeTasksByBookID(7, chapter(7, 1));
+    EXPECT_TRUE(DEradazManager::getInstance().resumeTasksByBookID(7, chapter(7, 1)));
     // A page is handed to the transfer service; had the service started it, it would be in flight
     // until answered, so the settle sees it arrive.
     ASSERT_TRUE(runUntil([] { return !M2SessionModule::getInstance().sessionDownloadTasks().empty(); }, 20));

@@ -1,6 +1,7 @@
 #pragma once
-// The reader's download manager as tests register it: records every call and does nothing else.
-// Calls may come from any thread.
+// The reader's download manager as tests register it: records every call and does nothing else,
+// answering `stored` (a test sets it false for a disk with no room). Calls may come from any thread.
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,11 +16,20 @@ public:
         std::vector<DPartModel> parts;
     };
 
-    void downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override {
+    std::atomic<bool> stored{true};
+
+    bool downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override {
         record({"downloadPartsByBookID", bookId, parts});
+        return stored;
     }
-    void pauseAllDownloadTask() override { record({"pauseAllDownloadTask", 0, {}}); }
-    void resumeAllDownloadTask() override { record({"resumeAllDownloadTask", 0, {}}); }
+    bool pauseAllDownloadTask() override {
+        record({"pauseAllDownloadTask", 0, {}});
+        return stored;
+    }
+    bool resumeAllDownloadTask() override {
+        record({"resumeAllDownloadTask", 0, {}});
+        return stored;
+    }
 
     std::vector<Call> calls() const {
         std::lock_guard lock(mutex_);

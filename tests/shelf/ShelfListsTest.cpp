@@ -1,6 +1,9 @@
 // The shelf's history and collection lists: order, layouts, the empty shelf, and removal with what
 // the server and the push service are told.
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+
+#include "core/store/DB.h"
 
 #include "core/util/SettingsKeys.h"
 #include "core/util/Tool.h"
@@ -241,6 +244,42 @@ TEST_F(ShelfListsTest, HistoryRemovalOfACollectedComicKeepsItsRowsAndCollectionR
     EXPECT_FALSE(DBOperator_read_history::isReadHistoryExistWithBookId(readBook));
     EXPECT_TRUE(DBOperator_read_history::isReadHistoryExistWithBookId(firstBook));
     EXPECT_EQ(unsubscribed(), std::vector<std::string>{std::to_string(readBook)});
+}
+
+// A comic removed from its only list takes its reading record with it, which 继续阅读 and the chapter
+// grid's read marks read: a record that can't be deleted (as on a disk with no room) keeps the comic
+// listed and read, and tells the server nothing.
+TEST_F(ShelfListsTest, ARemovalWhoseReadingRecordCantGoChangesNothing) {
+    struct Case {
+        const char* list;
+        bool collected;
+    };
+    for (const Case& c : {Case{"history", false}, Case{"collection", true}}) {
+        SCOPED_TRACE(c.list);
+        shelve(kComicA, c.collected, !c.collected);
+        const long long readBook = stationBook(kComicA, 0);
+        markRead(kComicA, readBook, 4);
+        {
+            SQLite::Database other(DB::databasePath(), SQLite::OPEN_READWRITE);
+            other.exec("create trigger keep_history before delete on read_history begin select raise(abort, 'kept'); end");
+        }
+        openShelf();
+        if (!c.collected) tapSegment(shelf->histroyBtn);
+        lists()->deleteBookWithItem(lists()->dataInfoArray.at(0), 0);
+        answer(1);
+        settle();
+        EXPECT_EQ(intValue(row(kComicA), c.collected ? "iscollected" : "ishistory"), 1);
+        EXPECT_TRUE(DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(kComicA));
+        EXPECT_TRUE(DBOperator_read_history::isReadHistoryExistWithBookId(readBook));
+        EXPECT_EQ(shownIds(), std::vector<long long>{kComicA});
+        EXPECT_EQ(requests("/comic/bigbookcollectadd"), 0);
+        EXPECT_TRUE(unsubscribed().empty());
+        {
+            SQLite::Database other(DB::databasePath(), SQLite::OPEN_READWRITE);
+            other.exec("drop trigger keep_history");
+        }
+        ASSERT_TRUE(DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(kComicA));
+    }
 }
 
 TEST_F(ShelfListsTest, RemovingEverythingFromTheCollectionSendsOneRequestAndKeepsTheRowsUncollected) {

@@ -124,7 +124,8 @@ void DownloadDriver::queue(long long book, const std::vector<long long>& parts) 
         models.push_back(std::move(model));
     }
     if (!queuedAt_) queuedAt_ = std::chrono::steady_clock::now();
-    DEradazManager::getInstance().downloadPartsByBookID(book, models);
+    if (!DEradazManager::getInstance().downloadPartsByBookID(book, models))
+        line("not all stored: book " + std::to_string(book));
     line("queued " + std::to_string(parts.size()) + " chapters of book " + std::to_string(book));
 }
 
@@ -205,15 +206,16 @@ bool DownloadDriver::run(const DriverStep& step) {
             line("deleted");
             return true;
         case DriverStep::Kind::ResumeBook:
-            DEradazManager::getInstance().resumeTasksByBookID(step.book);
+            if (!DEradazManager::getInstance().resumeTasksByBookID(step.book))
+                line("not all stored: book " + std::to_string(step.book));
             line("resumed");
             return true;
         case DriverStep::Kind::PauseAll:
-            DEradazManager::getInstance().pauseAllDownloadTask();
+            if (!DEradazManager::getInstance().pauseAllDownloadTask()) line("not all stored");
             line("paused all");
             return true;
         case DriverStep::Kind::ResumeAll:
-            DEradazManager::getInstance().resumeAllDownloadTask();
+            if (!DEradazManager::getInstance().resumeAllDownloadTask()) line("not all stored");
             line("resumed all");
             return true;
         case DriverStep::Kind::Recover:

@@ -25,11 +25,17 @@ Value pages(int n) {
 }
 
 // The chapter's list written while another connection holds the cache file locked: the write fails,
-// as on a disk with no room.
-void writeFailing(const Value& list) {
+// as on a disk with no room. The download engine's write is not waited for: the lock is held until
+// the cache's queue has run it.
+void writeFailing(const Value& list, bool waiting) {
     SQLite::Database other((platform::HomeFolder::documents() / "cache.db").string(), SQLite::OPEN_READWRITE);
     other.exec("BEGIN EXCLUSIVE");
-    ComicCacheManager::cacheBookPartImageUrls(list, "7", "1");
+    if (waiting) {
+        ComicCacheManager::cacheBookPartImageUrls(list, "7", "1");
+    } else {
+        ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(list, "7", "1");
+        CacheManager::searalQueue().sync([] {});
+    }
     other.exec("ROLLBACK");
 }
 
@@ -54,22 +60,24 @@ TEST_F(UnstoredPageListsTest, AListThatCantBeStoredIsReadBackUntilItsKeyChanges)
         {"the list deleted", [] { ComicCacheManager::cacheBookPartImageUrls(Value(), "7", "1"); }, std::nullopt},
         {"the cache cleared", [] { EXPECT_TRUE(CacheManager::deleteAllCache()); }, std::nullopt},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        ComicCacheManager::cacheBookPartImageUrls(pages(2), "7", "1");
-        writeFailing(pages(5));
-        EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlsWithBookId("7", "1"), pages(5));
-        EXPECT_EQ(countOf({"1"}), 5);
-        EXPECT_EQ(countOf(many), 5);
-        // Another chapter and another comic are not touched.
-        EXPECT_FALSE(ComicCacheManager::cachedBookPartImageUrlsWithBookId("7", "2"));
-        EXPECT_FALSE(ComicCacheManager::cachedBookPartImageUrlsWithBookId("70", "1"));
+    for (const bool waiting : {true, false}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what + std::string(waiting ? ", the write waited for" : ", the write not waited for"));
+            ComicCacheManager::cacheBookPartImageUrls(pages(2), "7", "1");
+            writeFailing(pages(5), waiting);
+            EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlsWithBookId("7", "1"), pages(5));
+            EXPECT_EQ(countOf({"1"}), 5);
+            EXPECT_EQ(countOf(many), 5);
+            // Another chapter and another comic are not touched.
+            EXPECT_FALSE(ComicCacheManager::cachedBookPartImageUrlsWithBookId("7", "2"));
+            EXPECT_FALSE(ComicCacheManager::cachedBookPartImageUrlsWithBookId("70", "1"));
 
-        row.change();
-        EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlsWithBookId("7", "1"), row.read);
-        const long long count = row.read ? static_cast<long long>(row.read->size()) : 0;
-        EXPECT_EQ(countOf({"1"}), count);
-        EXPECT_EQ(countOf(many), count);
+            row.change();
+            EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlsWithBookId("7", "1"), row.read);
+            const long long count = row.read ? static_cast<long long>(row.read->size()) : 0;
+            EXPECT_EQ(countOf({"1"}), count);
+            EXPECT_EQ(countOf(many), count);
+        }
     }
 }
 

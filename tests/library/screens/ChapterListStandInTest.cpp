@@ -26,7 +26,7 @@ TEST_F(ChapterListStandInTest, QueuedChaptersAdvanceRowByRowThroughTheEvents) {
     nameBook(30, "航海");
     closeGate();
     listReply = [this](long long book, long long part) { return sealedReply(listOf(book, part, 3, true)); };
-    DEradazManager::getInstance().downloadPartsByBookID(30, {chapter(30, 1), chapter(30, 2)});
+    EXPECT_TRUE(DEradazManager::getInstance().downloadPartsByBookID(30, {chapter(30, 1), chapter(30, 2)}));
     // Both page lists are stored before the screen opens, so that the rows know their page counts.
     ASSERT_TRUE(waitForStatus(30, 1, 3));
     ASSERT_TRUE(waitForStatus(30, 2, 3));
@@ -50,7 +50,7 @@ TEST_F(ChapterListStandInTest, QueuedChaptersAdvanceRowByRowThroughTheEvents) {
 
 TEST_F(ChapterListStandInTest, AFinishedChapterOpensOfflineAtTheLastReadPageOfTheLatestReading) {
     nameBook(31, "航海");
-    DEradazManager::getInstance().downloadPartsByBookID(31, {chapter(31, 1), chapter(31, 2)});
+    EXPECT_TRUE(DEradazManager::getInstance().downloadPartsByBookID(31, {chapter(31, 1), chapter(31, 2)}));
     ASSERT_TRUE(waitForStatus(31, 1, 6));
     ASSERT_TRUE(waitForStatus(31, 2, 6));
     ASSERT_TRUE(waitUntilIdle());
@@ -95,7 +95,7 @@ TEST_F(ChapterListStandInTest, AFinishedChapterOpensOfflineAtTheLastReadPageOfTh
 }
 
 TEST_F(ChapterListStandInTest, AppearingFirstRepairsTheFinishedCountsFromThePageTable) {
-    DEradazManager::getInstance().downloadPartsByBookID(34, {chapter(34, 1)});
+    EXPECT_TRUE(DEradazManager::getInstance().downloadPartsByBookID(34, {chapter(34, 1)}));
     ASSERT_TRUE(waitForStatus(34, 1, 6));
     ASSERT_TRUE(waitUntilIdle());
     // Counters left behind by an interrupted run: every page stored, none counted.
@@ -106,7 +106,7 @@ TEST_F(ChapterListStandInTest, AppearingFirstRepairsTheFinishedCountsFromThePage
 }
 
 TEST_F(ChapterListStandInTest, AppearingChecksTheStoredPagesAndFetchesAMissingOneAgain) {
-    DEradazManager::getInstance().downloadPartsByBookID(35, {chapter(35, 1)});
+    EXPECT_TRUE(DEradazManager::getInstance().downloadPartsByBookID(35, {chapter(35, 1)}));
     ASSERT_TRUE(waitForStatus(35, 1, 6));
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(std::filesystem::remove(pageFile(35, 1, "1")));

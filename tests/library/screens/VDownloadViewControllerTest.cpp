@@ -231,7 +231,7 @@ TEST_F(VDownloadViewControllerTest, TheComicWhosePageWasStoredLastRunsBeforeAnyS
         listReply = [this](long long book, long long part) { return sealedReply(listOf(book, part, 2, true)); };
     }
     closeGate();
-    DEradazManager::getInstance().downloadPartsByBookID(1101, {chapter(1101, 110101)});
+    EXPECT_TRUE(DEradazManager::getInstance().downloadPartsByBookID(1101, {chapter(1101, 110101)}));
     release("1101_110101_0");
     ASSERT_TRUE(runUntil([&] { return DEradazManager::getInstance().downloadingBookId() == 1101; }, 10));
     auto list = openList();
