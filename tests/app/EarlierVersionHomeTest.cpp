@@ -4,13 +4,13 @@
 #include <string>
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
 #include "tests/app/FailureTable.h"
 #include "tests/app/LaunchScripts.h"
 #include "tests/app/SmallDisk.h"
+#include "tests/app/StoredRows.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -19,20 +19,7 @@ namespace earlier_version_home {
 namespace fs = std::filesystem;
 using testsupport::ProgramRun;
 
-// One query's rows, a line each, columns joined by "|" (NULL as "∅").
-std::string rowsOf(const fs::path& database, const std::string& sql) {
-    SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
-    SQLite::Statement q(db, sql);
-    std::string rows;
-    while (q.executeStep()) {
-        for (int i = 0; i < q.getColumnCount(); ++i) {
-            if (i > 0) rows += "|";
-            rows += q.getColumn(i).isNull() ? std::string("∅") : q.getColumn(i).getString();
-        }
-        rows += "\n";
-    }
-    return rows;
-}
+using apptest::rowsOf;
 
 // Where the runs' screenshots stay after the test, beside the test program's other output.
 fs::path shots() {

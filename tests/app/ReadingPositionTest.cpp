@@ -6,13 +6,13 @@
 #include <string>
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
 #include "tests/app/DownloadScreens.h"
 #include "tests/app/LaunchScripts.h"
 #include "tests/app/SmallDisk.h"
+#include "tests/app/StoredRows.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -21,17 +21,7 @@ namespace reading_position {
 namespace fs = std::filesystem;
 using testsupport::ProgramRun;
 
-// One query's rows, a line each, columns joined by "|".
-std::string rowsOf(const fs::path& database, const std::string& sql) {
-    SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
-    SQLite::Statement q(db, sql);
-    std::string rows;
-    while (q.executeStep()) {
-        for (int i = 0; i < q.getColumnCount(); ++i) rows += (i > 0 ? "|" : "") + q.getColumn(i).getString();
-        rows += "\n";
-    }
-    return rows;
-}
+using apptest::rowsOf;
 
 class ReadingPosition : public ::testing::Test {
 protected:

@@ -1,0 +1,26 @@
+#pragma once
+// What a program run stored in its home's database, read back by the tests that check it.
+#include <filesystem>
+#include <string>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace apptest {
+
+// One query's rows, a line each, columns joined by "|" (NULL as "∅").
+inline std::string rowsOf(const std::filesystem::path& database, const std::string& sql) {
+    SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, sql);
+    std::string rows;
+    while (q.executeStep()) {
+        for (int i = 0; i < q.getColumnCount(); ++i) {
+            if (i > 0) rows += "|";
+            rows += q.getColumn(i).isNull() ? std::string("∅") : q.getColumn(i).getString();
+        }
+        rows += "\n";
+    }
+    return rows;
+}
+
+}  // namespace apptest
