@@ -112,6 +112,10 @@ function(comic_fuzz_target name)
   if(COMIC_BUILD_TESTS)
     add_executable(replay_${name} ${source} $<TARGET_OBJECTS:fuzz_replay_main>)
     target_link_libraries(replay_${name} PRIVATE ${ARG_LIBS})
+    if(COMIC_SANITIZE)
+      # A replay runs each corpus file once: like the other test programs, compiled unoptimised.
+      target_compile_options(replay_${name} PRIVATE -O0)
+    endif()
     add_test(NAME replay_${name} COMMAND replay_${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
     set_tests_properties(replay_${name} PROPERTIES TIMEOUT 900
       ENVIRONMENT "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai")
