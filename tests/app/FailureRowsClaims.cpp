@@ -41,6 +41,13 @@ void composerOffersToTurnOn(const ProgramRun& run, const fs::path&) {
     EXPECT_EQ(run.seen.find("弹幕已开启"), std::string::npos) << run.seen;
 }
 
+// The sample comic's two chapters asked for while its pages come slowly, the first holding a page
+// or more when the run ends: at the next start it goes on downloading.
+const std::string kFirstChapterDownloading = "server page-delay 1\n" + apptest::askForChapters({"第5话", "第6话"}) +
+                                             apptest::downloadScreen(2) + "timeout 60\nawait ~1/15\ntimeout 20\n";
+// The first row's state button on the comic's download screen (the rows in queueing order).
+const std::string kTapFirstRowButton = "tap 343 139\n";
+
 // The reader's control panel over the first chapter, opened with 继续阅读 from the comic's page.
 const std::string kReaderPanel = kFirstChapter + "tap 187 333\nsettle\nawait @bookRead_portraint_prefetch\n";
 
@@ -66,6 +73,22 @@ void listsNoDownload(const ProgramRun& run, const fs::path&) {
 }
 
 const bool registered = apptest::addFailureRows({
+    // 暂停 on a downloading chapter whose paused state can't be stored: the screen says so and the
+    // chapter goes on downloading as the tables hold it; with room back it finishes. The server holds
+    // each page back for a minute, so that no page meets the full disk before the tap: the chapter is
+    // still downloading when the person pauses it.
+    {"download_pause_no_room", "暂停 on a downloading chapter of the comic's download screen", Failure::NoRoom,
+     kFirstChapterDownloading,
+     "server page-delay 60\n" + apptest::downloadScreen(2) + "settle\nawait @shelf_pause\n" + kTapFirstRowButton +
+         "await 暂停失败，请重试\nsettle\ntree\n",
+     apptest::downloadScreen(2) + "timeout 60\nawait 完成(2)\n",
+     [](const ProgramRun& run, const fs::path&) {
+         const auto shown = apptest::shownFor(run, "第5话");
+         ASSERT_TRUE(shown) << run.seen;
+         EXPECT_EQ(shown->picture, "shelf_pause") << apptest::lastTree(run);
+     },
+     nullptr},
+
     // An accepted pre-read whose chapters can't be queued: once the reader closes, the screen says
     // so, and the shelf's download list holds nothing of the comic; the next start lists nothing
     // either, and the same pre-read, with room, queues the chapters.
