@@ -80,7 +80,7 @@ const bool registered = apptest::addFailureRows({
     {"download_pause_no_room", "暂停 on a downloading chapter of the comic's download screen", Failure::NoRoom,
      kFirstChapterDownloading,
      "server page-delay 60\n" + apptest::downloadScreen(2) + "settle\nawait @shelf_pause\n" + kTapFirstRowButton +
-         "await 暂停失败，请重试\nsettle\ntree\n",
+         "await 暂停失败，请重试\ntree\n",
      apptest::downloadScreen(2) + "timeout 60\nawait 完成(2)\n",
      [](const ProgramRun& run, const fs::path&) {
          const auto shown = apptest::shownFor(run, "第5话");

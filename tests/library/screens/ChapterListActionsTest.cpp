@@ -133,6 +133,7 @@ TEST_F(ChapterListActionsTest, AnOperationTheTablesRefuseLeavesTheRowAsStored) {
     ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
     for (int row = 0; row < 2; ++row) tapOperationButton(row);
     ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    EXPECT_TRUE(toastSays(window, DEradazManager::kStartFailedMessage));
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(list()->downloadDataArr()[static_cast<std::size_t>(row)]->status, row + 1) << row;
         EXPECT_EQ(buttonImage(row), "shelf_pending") << row;
@@ -143,6 +144,34 @@ TEST_F(ChapterListActionsTest, AnOperationTheTablesRefuseLeavesTheRowAsStored) {
     EXPECT_EQ(list()->downloadDataArr()[0]->status, 0);
     EXPECT_EQ(buttonImage(0), "shelf_pause");
     EXPECT_TRUE(runUntil([&] { pump(); return partStatus(12, 1) == 3; }));
+}
+
+// 暂停 on a downloading chapter whose paused state the tables can't keep (they take no writes, as on
+// a full disk), from the row's button or marked in edit mode: the screen says so, and the row keeps
+// showing the chapter downloading, as it is stored.
+TEST_F(ChapterListActionsTest, APauseTheTablesRefuseSaysSoAndLeavesTheChapterDownloading) {
+    for (const bool bulk : {false, true}) {
+        SCOPED_TRACE(bulk ? "编辑 → 暂停" : "the row's button");
+        const long long book = bulk ? 22 : 21;
+        storeChapter(book, 1, 1, 3, 1, 3);
+        openScreen(book);
+        ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+        if (bulk) {
+            screen->rightButtonTapped();
+            tapRow(0);
+            tapView(barButton("暂停"));
+            advance(VDownloadTableViewController::kBulkDelaySeconds);
+        } else {
+            tapOperationButton(0);
+        }
+        pump();
+        ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+        EXPECT_TRUE(toastSays(window, DEradazManager::kPauseFailedMessage));
+        EXPECT_EQ(list()->downloadDataArr()[0]->status, 3);
+        EXPECT_EQ(buttonImage(0), "shelf_pause");
+        EXPECT_EQ(partStatus(book, 1), 3);
+        nav->popViewControllerAnimated(false);
+    }
 }
 
 TEST_F(ChapterListActionsTest, WithoutNetworkAnUnfinishedChapterShowsTheMessageAndStaysAsItIs) {

@@ -24,6 +24,8 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/library/ManagerFixture.h"
+#include "tests/library/screens/KeyWindowDelegate.h"
+#include "tests/library/screens/ShownText.h"
 
 namespace screenstest {
 
@@ -43,6 +45,7 @@ protected:
         root = std::make_shared<platform::ui::ViewController>();
         nav = platform::ui::NavigationController::withRoot(root);
         window->setRootViewController(nav);
+        KeyWindowDelegate::install(window);
         setNetwork(false, 5);
     }
 
@@ -91,16 +94,6 @@ protected:
         for (const auto& alert : platform::ui::AlertView::visibleAlerts())
             if (alert->message() == message) return alert;
         return nullptr;
-    }
-
-    // A label with exactly this text somewhere under the view.
-    static bool showsText(const std::shared_ptr<platform::ui::View>& view, const std::string& text) {
-        if (!view || view->isHidden()) return false;
-        if (auto label = std::dynamic_pointer_cast<platform::ui::Label>(view); label && label->text() == text) return true;
-        for (const auto& child : view->subviews()) {
-            if (showsText(child, text)) return true;
-        }
-        return false;
     }
 
     std::shared_ptr<platform::ui::Window> window;

@@ -29,6 +29,8 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "tests/library/ManagerFixture.h"
+#include "tests/library/screens/KeyWindowDelegate.h"
+#include "tests/library/screens/ShownText.h"
 #include "tests/support/Replies.h"
 
 namespace screenstest {
@@ -50,6 +52,7 @@ protected:
         root = std::make_shared<ui::ViewController>();
         nav = ui::NavigationController::withRoot(root);
         window->setRootViewController(nav);
+        KeyWindowDelegate::install(window);
     }
     void TearDown() override {
         screen.reset();

@@ -170,9 +170,9 @@ TEST_F(VDownloadViewControllerTest, StateButtonStoresTheNewStateAndPausesOrResum
     for (long long part : {40102, 40103}) EXPECT_EQ(partStatus(401, part), 6);
 }
 
-// A run state the database refuses to store (it takes no writes, as on a full disk): the row and
-// the comic stay as they were, so that the next tap, once writes are taken again, starts the
-// paused comic rather than pausing it.
+// A run state the database refuses to store (it takes no writes, as on a full disk): the screen says
+// so, and the row and the comic stay as they were, so that the next tap, once writes are taken again,
+// starts the paused comic rather than pausing it.
 TEST_F(VDownloadViewControllerTest, AStateThatCannotBeStoredLeavesTheRowAsStoredForTheNextTap) {
     seedBook(411, 3, 1, 4, 4);  // paused with progress
     auto list = openList();
@@ -182,6 +182,7 @@ TEST_F(VDownloadViewControllerTest, AStateThatCannotBeStoredLeavesTheRowAsStored
     press(cell->statusBtn);
     settleWork();
     ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    EXPECT_TRUE(toastSays(window, DEradazManager::kStartFailedMessage));
     EXPECT_EQ(storedRunState(411), 4);
     EXPECT_EQ(list->cellForBook(411)->downloadBriefInfo(), "已暂停");
 
@@ -313,8 +314,9 @@ TEST_F(VDownloadViewControllerTest, BulkPauseAndStartNeedMarksAndStoreTheStateOf
     EXPECT_EQ(storedRunState(801), 3);
 }
 
-// 暂停 on a marked comic whose state the database refuses to store (as on a full disk): the row
-// still reads 下载中 as stored, so its downloads go on and finish rather than stop unseen.
+// 暂停 on a marked comic whose state the database refuses to store (as on a full disk): the screen
+// says so, and the row still reads 下载中 as stored, so its downloads go on and finish rather than
+// stop unseen.
 TEST_F(VDownloadViewControllerTest, ABulkPauseThatCannotBeStoredLeavesTheComicDownloading) {
     closeGate();
     listReply = [this](long long book, long long part) { return sealedReply(listOf(book, part, 2, true)); };
@@ -332,6 +334,7 @@ TEST_F(VDownloadViewControllerTest, ABulkPauseThatCannotBeStoredLeavesTheComicDo
     press(list->operationButton(1));
     settleWork();
     ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+    EXPECT_TRUE(toastSays(window, DEradazManager::kPauseFailedMessage));
     EXPECT_EQ(storedRunState(811), 3);
 
     openGate();
