@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "reader/danmaku/DanMaKuHelper.h"
+#include "reader/panels/PortraintSetupView.h"
 #include "reader/views/BookReaderInfoView.h"
 #include "reader/views/DirurePortraintCell.h"
 #include "reader/state/PartUrlListRequest.h"
