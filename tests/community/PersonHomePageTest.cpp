@@ -14,6 +14,9 @@
 #include "frame/CircleListJumpHelper.h"
 #include "platform/ui/Label.h"
 #include "platform/sdk/PushSDK.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 #include "tests/community/PersonPageFixture.h"
 
 namespace ui = platform::ui;

@@ -20,6 +20,7 @@
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ImageView.h"
 #include "tests/community/PostFixture.h"
 
 namespace discussactionstest {

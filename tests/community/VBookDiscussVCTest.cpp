@@ -28,6 +28,7 @@
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+#include "core/util/RoundCornerImageView.h"
 #include "tests/platform/ui/UITestFixture.h"
 
 namespace vbookdiscussvctest {

@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "discovery/classify/ClassifyScreenViewController.h"
 #include "tools/apiserver/SampleCatalogue.h"
+#include "platform/ui/ImageView.h"
 #include "tests/discovery/ClassifyFixture.h"
 
 namespace classifytest {

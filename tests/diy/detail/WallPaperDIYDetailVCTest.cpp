@@ -1,5 +1,6 @@
 // The picture post page's upper half against the stand-in server: how it opens, its header heights,
 // the big picture, the liker row, praise and saving, and bad records and pictures.
+#include "platform/ui/LoadMoreFooter.h"
 #include "tests/diy/detail/DetailFixture.h"
 
 #include "community/detail/CircleDownloadImageVC.h"
