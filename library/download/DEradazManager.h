@@ -211,6 +211,12 @@ private:
     // Control steps shared by the per-chapter, per-book and pause-all operations.
     [[nodiscard]] bool pauseUrls(long long bookId, long long partId);
     [[nodiscard]] bool pausePages(long long bookId, long long partId);
+    // On the serial queue: the chapter's remaining tasks of one kind join `dropped`, its paused
+    // status is stored, and when its row can't keep it the tasks go back, so it runs as stored.
+    [[nodiscard]] bool storeUrlsPause(long long bookId, long long partId,
+                                      std::vector<std::shared_ptr<DUrlsTask>>& dropped);
+    [[nodiscard]] bool storePagesPause(long long bookId, long long partId,
+                                       std::vector<std::shared_ptr<DPageTask>>& dropped);
     [[nodiscard]] bool requeuePart(long long bookId, long long partId);
     void showMobileDataAlert();
 

@@ -116,23 +116,27 @@ bool DEradazManager::pauseUrls(long long bookId, long long partId) {
         dropped = dropUrlTasks(bookId, partId);
     }
     bool stored = false;
-    dSerialQueue().sync([&] {
-        {
-            // Again: a result applied meanwhile may have queued the chapter again (a renewed list).
-            std::lock_guard lock(mutex_);
-            auto again = dropUrlTasks(bookId, partId);
-            dropped.insert(dropped.end(), again.begin(), again.end());
-        }
-        // The chapter's stored status is the only record of the pause: the screens show it and the
-        // next start goes on from it. A pause it can't keep is undone, so the chapter runs as stored.
-        stored = DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId,
-                                                                          PartDownloadStatus::PausedBeforeList);
-        if (stored) return;
-        std::lock_guard lock(mutex_);
-        restoreUrlTasks(dropped);
-    });
+    dSerialQueue().sync([&] { stored = storeUrlsPause(bookId, partId, dropped); });
     tryExecuteUrlsTask();
     return stored;
+}
+
+bool DEradazManager::storeUrlsPause(long long bookId, long long partId,
+                                    std::vector<std::shared_ptr<DUrlsTask>>& dropped) {
+    {
+        // Again: a result applied meanwhile may have queued the chapter again (a renewed list).
+        std::lock_guard lock(mutex_);
+        auto again = dropUrlTasks(bookId, partId);
+        dropped.insert(dropped.end(), again.begin(), again.end());
+    }
+    // The chapter's stored status is the only record of the pause: the screens show it and the next
+    // start goes on from it. A pause it can't keep is undone, so the chapter runs as stored.
+    if (DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId,
+                                                                 PartDownloadStatus::PausedBeforeList))
+        return true;
+    std::lock_guard lock(mutex_);
+    restoreUrlTasks(dropped);
+    return false;
 }
 
 bool DEradazManager::pausePages(long long bookId, long long partId) {
@@ -142,21 +146,25 @@ bool DEradazManager::pausePages(long long bookId, long long partId) {
         dropped = dropPageTasks(bookId, partId);
     }
     bool stored = false;
-    dSerialQueue().sync([&] {
-        {
-            // Again: a page list applied meanwhile may have queued the chapter's pages.
-            std::lock_guard lock(mutex_);
-            auto again = dropPageTasks(bookId, partId);
-            dropped.insert(dropped.end(), again.begin(), again.end());
-        }
-        // As in pauseUrls: a pause the chapter's row can't keep is undone.
-        stored = DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::Paused);
-        if (stored) return;
-        std::lock_guard lock(mutex_);
-        restorePageTasks(dropped);
-    });
+    dSerialQueue().sync([&] { stored = storePagesPause(bookId, partId, dropped); });
     tryExecuteTask();
     return stored;
+}
+
+bool DEradazManager::storePagesPause(long long bookId, long long partId,
+                                     std::vector<std::shared_ptr<DPageTask>>& dropped) {
+    {
+        // Again: a page list applied meanwhile may have queued the chapter's pages.
+        std::lock_guard lock(mutex_);
+        auto again = dropPageTasks(bookId, partId);
+        dropped.insert(dropped.end(), again.begin(), again.end());
+    }
+    // As in storeUrlsPause: a pause the chapter's row can't keep is undone.
+    if (DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::Paused))
+        return true;
+    std::lock_guard lock(mutex_);
+    restorePageTasks(dropped);
+    return false;
 }
 
 // Resume and retry alike: the chapter to 3 with its failed pages back to pending, its pending pages
@@ -298,29 +306,11 @@ bool DEradazManager::pauseAllDownloadTask() {
     dSerialQueue().sync([&] {
         for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(PartDownloadStatus::Queued)) {
             std::vector<std::shared_ptr<DUrlsTask>> dropped;
-            {
-                std::lock_guard lock(mutex_);
-                dropped = dropUrlTasks(part.bookID, part.partID);
-            }
-            if (DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
-                                                                        PartDownloadStatus::PausedBeforeList))
-                continue;
-            std::lock_guard lock(mutex_);
-            restoreUrlTasks(dropped);
-            stored = false;
+            stored = storeUrlsPause(part.bookID, part.partID, dropped) && stored;
         }
         for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(PartDownloadStatus::Downloading)) {
             std::vector<std::shared_ptr<DPageTask>> dropped;
-            {
-                std::lock_guard lock(mutex_);
-                dropped = dropPageTasks(part.bookID, part.partID);
-            }
-            if (DBOperator_part_download_table::updatePartStatusByBookID(part.bookID, part.partID,
-                                                                        PartDownloadStatus::Paused))
-                continue;
-            std::lock_guard lock(mutex_);
-            restorePageTasks(dropped);
-            stored = false;
+            stored = storePagesPause(part.bookID, part.partID, dropped) && stored;
         }
     });
     tryExecuteUrlsTask();
