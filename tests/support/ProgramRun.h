@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,33 @@
 #include "tests/support/ChildEnvironment.h"
 
 namespace testsupport {
+
+// The processor time (user and system, in seconds) a running child has used so far, read from
+// /proc/PID/stat; 0 when it can't be read.
+inline double processorSeconds(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return 0;
+    char buffer[1024];
+    const ssize_t n = ::read(file, buffer, sizeof buffer - 1);
+    ::close(file);
+    if (n <= 0) return 0;
+    const std::string stat(buffer, static_cast<std::size_t>(n));
+    // The command name in parentheses may hold spaces: the fields are counted after its ')'.
+    std::size_t at = stat.rfind(')');
+    if (at == std::string::npos) return 0;
+    // After ')': state is field 3; utime and stime are fields 14 and 15.
+    int field = 2;
+    unsigned long long utime = 0, stime = 0;
+    while (at < stat.size() && field < 15) {
+        at = stat.find(' ', at + 1);
+        if (at == std::string::npos) return 0;
+        ++field;
+        if (field == 14) utime = std::strtoull(stat.c_str() + at + 1, nullptr, 10);
+        if (field == 15) stime = std::strtoull(stat.c_str() + at + 1, nullptr, 10);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 struct ProgramRun {
     pid_t pid = -1;

@@ -21,6 +21,9 @@ struct TimedStart {
     std::string said;
     int status = 0;
     double secondsToListen = 0;
+    // The processor time (user and system) the program had used when it listened: unlike the time
+    // on the clock, it doesn't grow when other work shares the machine.
+    double cpuSecondsToListen = 0;
     bool listened = false;
     bool timedOut = false;
 };
@@ -33,6 +36,7 @@ inline TimedStart startStandIn(const std::filesystem::path& folder, std::chrono:
     run.limit = limit;
     out.listened = run.readUntil("apiserver listening on ");
     out.secondsToListen = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.started).count();
+    if (out.listened) out.cpuSecondsToListen = testsupport::processorSeconds(run.pid);
     if (out.listened) {
         run.readUntil(" (public key");
         const std::string after = run.seen.substr(run.seen.find("apiserver listening on ") + 23);

@@ -45,10 +45,11 @@ using toolstest::StandInChannel;
 
 const std::string kDamagedFileDevice = "5A0C7E3B-2D4F-4E6A-8B1C-9D0E1F2A3B4C";
 constexpr std::size_t kHugeLineBytes = 100u * 1024 * 1024;
-// How long a start may take before it is taken for stuck and killed, and how much longer than a
-// start on the undamaged folder, measured beside it, one may take to listen: what stands in a
-// file's place is read only to its bound, so a damaged file adds no more than a few readings of
-// that bound, however loaded the machine is.
+// How long a start may take before it is taken for stuck and killed, and how much more processor
+// time than a start on the undamaged folder, measured beside it, one may use before it listens:
+// what stands in a file's place is read only to its bound, so a damaged file adds no more than a
+// few readings of that bound. Processor time, not the clock's: other work on the machine stretches
+// the one and not the other.
 constexpr std::chrono::milliseconds kStartLimit{60'000};
 constexpr double kListenTimesUndamaged = 4;
 constexpr double kListenSecondsMore = 10;
@@ -378,9 +379,10 @@ TEST_P(EveryDamage, StartsKeepsWhatReadsAndRemovesNothing) {
             for (const auto* start : {&firstStart, &secondStart}) {
                 EXPECT_FALSE(start->timedOut) << "killed after " << kStartLimit.count() << " ms: " << start->said;
                 if (start->listened) {
-                    EXPECT_LT(start->secondsToListen,
-                              undamaged.secondsToListen * kListenTimesUndamaged + kListenSecondsMore)
-                        << "the undamaged folder listened after " << undamaged.secondsToListen << " s: " << start->said;
+                    EXPECT_LT(start->cpuSecondsToListen,
+                              undamaged.cpuSecondsToListen * kListenTimesUndamaged + kListenSecondsMore)
+                        << "the undamaged folder listened after " << undamaged.cpuSecondsToListen
+                        << " s of processor time: " << start->said;
                 }
             }
             // Nothing is written, cut or made owner-only through a link out of the folder.
