@@ -28,6 +28,7 @@
 #include "tools/apiserver/AccountStore.h"
 #include "app/ApiConnection.h"
 #include "app/CatalogueWiring.h"
+#include "app/ConsoleInput.h"
 #include "app/DownloadWiring.h"
 #include "app/BoardsWiring.h"
 #include "app/ComicListWiring.h"
@@ -280,8 +281,10 @@ int Program::run(const ProgramOptions& options) {
         // Commands that come through a pipe are shown, so that the output reads as a transcript.
         const bool piped = !::isatty(STDIN_FILENO);
         print("console", piped ? "reading commands from standard input" : "type a command; help lists them, quit stops");
-        // Each line runs as soon as it has come: a person types the next after seeing the last.
-        ok = runner.runScript(std::cin, piped, false);
+        // Each line runs as soon as it has come: a person types the next after seeing the last. Between
+        // lines the application runs on: what a touch set going goes on while the next line is awaited.
+        ConsoleInput input(STDIN_FILENO);
+        ok = runner.runLines([&input](std::string& line) { return input.nextLine(line); }, piped, false);
     } else if (!options.script.empty()) {
         std::istringstream in(*script);
         print("script", options.script);

@@ -11,7 +11,7 @@ namespace {
 
 using Kind = ScriptCommand::Kind;
 
-std::string trim(const std::string& s) {
+std::string trimmedLine(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n");
@@ -117,7 +117,7 @@ bool readTag(const std::string& command, const std::string& rest, long& tag, std
 // `@NAME` as a class or picture name: one word after @.
 bool readName(const std::string& command, const std::string& rest, std::string& name, std::string& error) {
     name = rest.substr(1);
-    if (words(name).size() != 1 || name != trim(name)) {
+    if (words(name).size() != 1 || name != trimmedLine(name)) {
         error = command + " @NAME needs one class or picture name after @: " + rest;
         return false;
     }
@@ -364,7 +364,7 @@ Reader readAwait(const char* name, Kind kind) {
         }
         if (rest[0] == '~') {
             c.target = ScriptCommand::Target::PartOfText;
-            c.text = trim(rest.substr(1));
+            c.text = trimmedLine(rest.substr(1));
             if (c.text.empty()) error = std::string(name) + " ~ needs the part of the text to wait for";
             return !c.text.empty();
         }
@@ -453,11 +453,11 @@ const std::vector<Entry>& entries() {
 
 std::optional<ScriptCommand> ScriptCommand::parse(const std::string& rawLine, std::string& error) {
     ScriptCommand command;
-    const std::string line = trim(rawLine);
+    const std::string line = trimmedLine(rawLine);
     if (line.empty() || line[0] == '#') return command;
     const auto space = line.find_first_of(" \t");
     const std::string name = line.substr(0, space);
-    const std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space));
+    const std::string rest = space == std::string::npos ? std::string() : trimmedLine(line.substr(space));
     for (const auto& entry : entries()) {
         if (name != entry.name) continue;
         if (!entry.read(rest, command, error)) return std::nullopt;

@@ -517,7 +517,7 @@ void ScriptRunner::checkShotFollowsAwait(const ScriptCommand& shot) {
 }
 
 void ScriptRunner::checkNextShotsAwaits(const ScriptCommand& shot) {
-    if (!in_ || !readAhead_) return;
+    if (!read_ || !readAhead_) return;
     // The lines up to the next shot, read ahead; the awaits among them since the last command that
     // acts on the application (waits, settles, time-outs and trees act on nothing).
     std::vector<std::pair<std::size_t, ScriptCommand>> awaits;
@@ -525,7 +525,7 @@ void ScriptRunner::checkNextShotsAwaits(const ScriptCommand& shot) {
     for (std::size_t i = 0; !nextShot; ++i) {
         if (i == ahead_.size()) {
             std::string line;
-            if (!std::getline(*in_, line)) return;
+            if (!read_(line)) return;
             ahead_.push_back(line);
         }
         std::string error;
@@ -605,7 +605,7 @@ bool ScriptRunner::nextLine(std::string& line) {
         ahead_.pop_front();
         return true;
     }
-    return in_ && static_cast<bool>(std::getline(*in_, line));
+    return read_ && read_(line);
 }
 
 void ScriptRunner::settle() {
@@ -929,7 +929,11 @@ bool ScriptRunner::runCommand(const std::string& line) {
 }
 
 bool ScriptRunner::runScript(std::istream& in, bool echo, bool readAhead) {
-    in_ = &in;
+    return runLines([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); }, echo, readAhead);
+}
+
+bool ScriptRunner::runLines(LineReader read, bool echo, bool readAhead) {
+    read_ = std::move(read);
     readAhead_ = readAhead;
     ahead_.clear();
     std::string line;
@@ -947,7 +951,7 @@ bool ScriptRunner::runScript(std::istream& in, bool echo, bool readAhead) {
         out_.flush();
         if (!runCommand(line)) break;
     }
-    in_ = nullptr;
+    read_ = nullptr;
     ahead_.clear();
     out_.flush();
     return failures_.empty();

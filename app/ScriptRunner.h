@@ -31,6 +31,9 @@ public:
     // come: no line is read before the one before it has run, so the shot checks judge only that
     // a shot follows its await.
     bool runScript(std::istream& in, bool echo, bool readAhead = true);
+    // The same with the lines given one at a time by `read` (false once there are none left).
+    using LineReader = std::function<bool(std::string& line)>;
+    bool runLines(LineReader read, bool echo, bool readAhead = true);
     bool hadFailure() const { return !failures_.empty(); }
 
     // A command that failed: its line (counted over every line run, blank lines and comments
@@ -107,7 +110,7 @@ private:
     bool shotChecks_ = false;
     bool readAhead_ = true;
     int lastKind_ = 0;  // the kind of the last command run that is not a blank line, comment or tree
-    std::istream* in_ = nullptr;      // the script being run
+    LineReader read_;                 // the lines being run
     std::deque<std::string> ahead_;  // its lines read ahead
     std::vector<ScriptCommand> awaitsSinceTouch_;  // the awaits and await-selecteds since the last touch
 };

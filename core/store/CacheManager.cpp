@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <limits>
+#include <functional>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,52 @@ struct Listeners {
 Listeners& listeners() {
     static Listeners instance;
     return instance;
+}
+
+// The order in which writes, deletions and clears of each key were issued, so that a write's failure
+// is handed over only while it is the newest change of its key: what a newer write keeps (stored,
+// or held by the caller after failing too) is never replaced by an older write's value. A key is
+// listed only while a change of it is on its way.
+struct WriteOrder {
+    std::mutex mutex;
+    std::uint64_t last = 0;
+    std::unordered_map<std::string, std::uint64_t> newest;
+};
+
+WriteOrder& writeOrder() {
+    static WriteOrder instance;
+    return instance;
+}
+
+// Marks a change of `key` (the empty key: every key, as a clear) as the newest; its ticket.
+std::uint64_t issueChange(const std::string& key) {
+    auto& order = writeOrder();
+    std::lock_guard lock(order.mutex);
+    if (key.empty()) {
+        order.newest.clear();
+        return ++order.last;
+    }
+    return order.newest[key] = ++order.last;
+}
+
+// The change of `key` with `ticket` is done: the key is no longer listed for it.
+void settleChange(const std::string& key, std::uint64_t ticket) {
+    auto& order = writeOrder();
+    std::lock_guard lock(order.mutex);
+    auto it = order.newest.find(key);
+    if (it != order.newest.end() && it->second == ticket) order.newest.erase(it);
+}
+
+// Runs `handOver` when the change of `key` with `ticket` is still the newest, and settles it. Run
+// under the order's lock, so that a newer change issued meanwhile comes after the hand-over and
+// its notice drops what was handed over.
+void handOverIfNewest(const std::string& key, std::uint64_t ticket, const std::function<void()>& handOver) {
+    auto& order = writeOrder();
+    std::lock_guard lock(order.mutex);
+    auto it = order.newest.find(key);
+    if (it == order.newest.end() || it->second != ticket) return;
+    order.newest.erase(it);
+    handOver();
 }
 
 // Tells the listeners about a change, outside the lock so that they may read the cache.
@@ -96,11 +144,14 @@ platform::SerialQueue& CacheManager::searalQueue() {
 bool CacheManager::cacheObject(const platform::Value& value, const std::string& key) {
     if (value.is_null()) return deleteObjectForKey(key);
     if (key.empty()) return false;
+    const std::uint64_t ticket = issueChange(key);
     bool written = false;
     searalQueue().sync([&] { written = putValue(*sharedStore(), value, key); });
     notifyChanged(key);
+    settleChange(key, ticket);
     return written;
 }
+
 
 void CacheManager::cacheObjectWithoutWaiting(platform::Value value, const std::string& key, NotWritten notWritten) {
     if (value.is_null()) {
@@ -118,17 +169,26 @@ void CacheManager::cacheObjectWithoutWaiting(platform::Value value, const std::s
     };
     auto outcome = std::make_shared<Outcome>();
     auto shared = std::make_shared<const platform::Value>(std::move(value));
-    auto handOver = [outcome, shared, key, notWritten = std::move(notWritten)](bool heard) {
+    // A failure known only after a newer change of the key was issued is not handed over: the
+    // newest change wins, whatever order the outcomes come in.
+    const std::uint64_t ticket = issueChange(key);
+    auto handOver = [outcome, shared, key, ticket, notWritten = std::move(notWritten)](bool heard) {
         {
             std::lock_guard lock(outcome->mutex);
             (heard ? outcome->heard : outcome->failed) = true;
             if (!outcome->heard || !outcome->failed) return;
         }
-        if (notWritten) notWritten(key, *shared);
+        handOverIfNewest(key, ticket, [&] {
+            if (notWritten) notWritten(key, *shared);
+        });
     };
     // The store of the home folder in use now, even if the write runs after it changes.
-    searalQueue().async([store = sharedStore(), shared, key, handOver] {
-        if (!putValue(*store, *shared, key)) handOver(false);
+    searalQueue().async([store = sharedStore(), shared, key, ticket, handOver] {
+        if (putValue(*store, *shared, key)) {
+            settleChange(key, ticket);
+        } else {
+            handOver(false);
+        }
     });
     // Once queued: a listener that reads the entry again reads it after the write.
     notifyChanged(key);
@@ -175,13 +235,16 @@ std::unordered_map<std::string, std::size_t> CacheManager::cachedArraySizesWithK
 }
 
 bool CacheManager::deleteObjectForKey(const std::string& key) {
+    const std::uint64_t ticket = issueChange(key);
     bool deleted = false;
     searalQueue().sync([&] { deleted = sharedStore()->deleteObjectById(key, kTableName); });
     notifyChanged(key);
+    settleChange(key, ticket);
     return deleted;
 }
 
 bool CacheManager::deleteAllCache() {
+    issueChange("");
     bool cleared = false;
     searalQueue().sync([&] { cleared = sharedStore()->clearTable(kTableName); });
     notifyChanged("");

@@ -39,8 +39,12 @@ std::optional<Value> ComicCacheManager::cachedBookPartsListInfoWithBookId(const 
 void ComicCacheManager::cacheBookPartImageUrls(const Value& urls, const std::string& bookId, const std::string& partId) {
     if (bookId.empty() || partId.empty()) return;
     const std::string key = bookPartImageUrlsKey(bookId, partId);
-    // A list that arrived but finds no room is held for this run: the chapter's pages show from it.
-    if (!CacheManager::cacheObject(urls, key)) UnstoredPageLists::hold(key, urls);
+    // A list that arrived but finds no room is held for this run: the chapter's pages show from it,
+    // unless a newer write of the list was issued meanwhile (the newest wins). Written as the
+    // writes not waited for are, then waited for.
+    CacheManager::cacheObjectWithoutWaiting(urls, key,
+                                            [](const std::string& key, const Value& list) { UnstoredPageLists::hold(key, list); });
+    CacheManager::searalQueue().sync([] {});
 }
 
 void ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(Value urls, const std::string& bookId,

@@ -10,6 +10,7 @@
 #include "platform/foundation/ProcessMemory.h"
 #include "platform/net/MovedBases.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/runtime/WorkOrigin.h"
 
 namespace platform::net {
 namespace {
@@ -48,7 +49,7 @@ void ensureCurlInitialized() {
 CurlTransfer::CurlTransfer(std::shared_ptr<HttpTask> task, std::string userAgent, bool synchronous,
                            HttpEngine::Deliver deliver)
     : task_(std::move(task)), userAgent_(std::move(userAgent)), synchronous_(synchronous),
-      deliver_(std::move(deliver)) {
+      deliver_(carriedWork(std::move(deliver))), origin_(currentWorkOrigin()) {
     easy_ = curl_easy_init();
 }
 
@@ -170,7 +171,9 @@ size_t CurlTransfer::onBody(char* data, size_t size, size_t count, void* self) {
         curl_off_t announced = -1;
         if (curl_easy_getinfo(transfer->easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK) announced = -1;
         const std::uint64_t received = transfer->delivered_;
-        // The task goes along: the transfer may end before the loop runs this.
+        // The task goes along: the transfer may end before the loop runs this. The progress belongs
+        // to the generation that started the transfer.
+        WorkOrigin scope(transfer->origin_);
         MainLoop::instance().post([task = transfer->task_, progress, received, expected = static_cast<std::int64_t>(announced)] {
             if (!task->isCancelled()) progress(received, expected);
         });

@@ -3,6 +3,7 @@
 // body and the received bytes. Internal to platform/net; the only header that includes curl.
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,7 +43,9 @@ private:
     std::shared_ptr<HttpTask> task_;
     std::string userAgent_;
     bool synchronous_;
+    // Runs as work of the generation that started the transfer (see WorkOrigin.h).
     HttpEngine::Deliver deliver_;
+    std::uint64_t origin_;
     CURL* easy_ = nullptr;
     curl_slist* headerList_ = nullptr;
     curl_mime* mime_ = nullptr;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/WorkOrigin.h"
 
 namespace platform {
 namespace {
@@ -22,6 +23,12 @@ constexpr auto kPollWindow = std::chrono::milliseconds(1);
 // Process-wide and never destroyed, so an expectation may end during exit in any order.
 std::atomic<int> expectedPosts{0};
 std::atomic<SteadyTime::rep> lastBusy{0};
+
+// The generation whose work this thread carries; 0 when it carries none.
+thread_local std::uint64_t carriedGeneration = 0;
+
+// The loop's generation: it begins at 1 and `reset` moves it on. Process-wide, as the loop is.
+std::atomic<std::uint64_t> loopGeneration{1};
 
 void markBusy() { lastBusy.store(SteadyTime::now().time_since_epoch().count(), std::memory_order_relaxed); }
 
@@ -38,6 +45,9 @@ struct MainLoop::Impl {
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::deque<Task> tasks;
+    // Tasks of an earlier generation posted after their generation ended: destroyed unrun, on the
+    // loop's thread, as a task's captures expect.
+    std::deque<Task> dropped;
     // Delayed tasks by (due time, id): ids keep equal due times in the order they were posted.
     std::map<std::pair<long long, TimerId>, Task> timers;
     std::map<TimerId, long long> dueById;
@@ -88,10 +98,24 @@ MainLoop& MainLoop::instance() {
     return loop;
 }
 
+std::uint64_t currentWorkOrigin() {
+    if (carriedGeneration != 0 && !MainLoop::instance().isMainThread()) return carriedGeneration;
+    return loopGeneration.load();
+}
+
+WorkOrigin::WorkOrigin(std::uint64_t generation) : previous_(carriedGeneration) { carriedGeneration = generation; }
+
+WorkOrigin::~WorkOrigin() { carriedGeneration = previous_; }
+
 void MainLoop::post(Task task) {
+    const std::uint64_t from = currentWorkOrigin();
     {
         std::lock_guard lock(impl_->mutex);
-        impl_->tasks.push_back(std::move(task));
+        if (from != loopGeneration.load()) {
+            impl_->dropped.push_back(std::move(task));
+        } else {
+            impl_->tasks.push_back(std::move(task));
+        }
         impl_->posts.fetch_add(1, std::memory_order_release);
     }
     impl_->wake.notify_all();
@@ -99,9 +123,14 @@ void MainLoop::post(Task task) {
 
 MainLoop::TimerId MainLoop::postAfter(double seconds, Task task) {
     TimerId id;
+    const std::uint64_t from = currentWorkOrigin();
     {
         std::lock_guard lock(impl_->mutex);
         id = impl_->nextId++;
+        if (from != loopGeneration.load()) {
+            impl_->dropped.push_back(std::move(task));
+            return id;
+        }
         long long due = Clock::monotonicMicros() + (seconds > 0 ? Clock::toMicros(seconds) : 0);
         impl_->timers.emplace(std::make_pair(due, id), std::move(task));
         impl_->dueById[id] = due;
@@ -123,10 +152,13 @@ int MainLoop::runPending() {
     // Only tasks queued before this pass started run now, so a task that posts itself again
     // does not keep the pass going for ever.
     std::size_t budget;
+    std::deque<Task> dropped;
     {
         std::lock_guard lock(impl_->mutex);
+        dropped.swap(impl_->dropped);
         budget = impl_->tasks.size() + impl_->timers.size();
     }
+    dropped.clear();
     long long now = Clock::monotonicMicros();
     Task task;
     while (budget-- > 0 && impl_->popReady(task, now)) {
@@ -158,7 +190,7 @@ bool MainLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds
         lock.unlock();
         if (impl_->pollForPost(seen, until)) continue;
         lock.lock();
-        impl_->wake.wait_until(lock, until, [&] { return !impl_->tasks.empty(); });
+        impl_->wake.wait_until(lock, until, [&] { return !impl_->tasks.empty() || !impl_->dropped.empty(); });
     }
 }
 
@@ -217,13 +249,17 @@ void MainLoop::adoptCurrentThread() {
 
 void MainLoop::reset() {
     std::deque<Task> tasks;
+    std::deque<Task> dropped;
     std::map<std::pair<long long, TimerId>, Task> timers;
     {
         std::lock_guard lock(impl_->mutex);
         tasks.swap(impl_->tasks);
+        dropped.swap(impl_->dropped);
         timers.swap(impl_->timers);
         impl_->dueById.clear();
         impl_->quitting = false;
+        // What work of the ending generation hands back from now on is dropped (see WorkOrigin.h).
+        loopGeneration.fetch_add(1);
     }
     // The dropped tasks are destroyed outside the lock: their captures may post again.
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <mutex>
 
+#include "platform/runtime/WorkOrigin.h"
 #include "platform/runtime/WorkerPool.h"
 
 namespace platform {
@@ -60,8 +61,10 @@ SerialQueue::~SerialQueue() { drain(); }
 const std::string& SerialQueue::name() const { return state_->name; }
 
 void SerialQueue::async(std::function<void()> task) {
+    // What the task hands to the main loop belongs to the generation of whoever queued it.
+    auto carried = carriedWork(std::move(task));
     std::lock_guard lock(state_->mutex);
-    state_->tasks.push_back(std::move(task));
+    state_->tasks.push_back(std::move(carried));
     state_->scheduleLocked();
 }
 
@@ -146,6 +149,7 @@ unsigned GlobalQueue::width() {
 }
 
 void GlobalQueue::async(std::function<void()> task) {
+    task = carriedWork(std::move(task));
     auto& places = globalPlaces();
     {
         std::lock_guard lock(places.mutex);
@@ -159,6 +163,7 @@ void GlobalQueue::async(std::function<void()> task) {
 }
 
 void GlobalQueue::asyncNow(std::function<void()> task) {
+    task = carriedWork(std::move(task));
     auto& places = globalPlaces();
     {
         std::lock_guard lock(places.mutex);

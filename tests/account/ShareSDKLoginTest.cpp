@@ -13,17 +13,21 @@ class ShareSDKLoginTest : public LoginFixture {
 protected:
     // Asks the SDK for the platform user and runs until it answers.
     std::optional<ShareSDK::PlatformUser> userOf(int type) {
-        bool answered = false;
-        std::optional<ShareSDK::PlatformUser> out;
-        ShareSDK::getUserInfo(type, [&](bool success, const std::optional<ShareSDK::PlatformUser>& user,
-                                        const std::optional<ShareSDK::Error>& error) {
-            answered = true;
+        // Shared with the callback, which may come after the wait ran out and this frame ended.
+        struct Answer {
+            bool answered = false;
+            std::optional<ShareSDK::PlatformUser> out;
+        };
+        auto answer = std::make_shared<Answer>();
+        ShareSDK::getUserInfo(type, [answer](bool success, const std::optional<ShareSDK::PlatformUser>& user,
+                                             const std::optional<ShareSDK::Error>& error) {
+            answer->answered = true;
             EXPECT_EQ(success, user.has_value());
             EXPECT_EQ(success, !error.has_value());
-            out = user;
+            answer->out = user;
         });
-        EXPECT_TRUE(runUntil([&] { return answered; }, 10));
-        return out;
+        EXPECT_TRUE(runUntil([&] { return answer->answered; }, 10));
+        return answer->out;
     }
     int authorizations() { return requests("/sdk/authorize"); }
 };

@@ -27,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include "app/HomeLock.h"
+#include "tests/app/DownloadScreens.h"
+#include "tests/app/LaunchScripts.h"
+#include "tests/app/StoredRows.h"
 #include "tests/app/SmallDisk.h"
 #include "platform/crypto/RsaKeyPair.h"
 #include "tools/apiserver/ApiServer.h"
@@ -500,6 +503,39 @@ TEST_F(ProgramOnAHome, TheConsoleRunsEachLineAsItComes) {
     // The tree runs before any further line comes: what it prints ends with its last view.
     ASSERT_TRUE(readWithin(program, "Window", out, 120)) << out;
     send(program, "quit\n");
+    EXPECT_TRUE(exitedWith(finish(program), 0)) << out;
+}
+
+// Between two lines the console keeps the application running, as a person at the console expects:
+// a download one line started goes on to its end while no further line comes and the input stays
+// open, and the next line then runs on what it did meanwhile.
+TEST_F(ProgramOnAHome, BetweenLinesTheConsoleKeepsTheApplicationRunning) {
+    Child program = start({"--console"});
+    std::string out;
+    // Each page comes a second late, so that the chapter is still downloading when the lines end.
+    send(program, apptest::kFirstLaunch + "server page-delay 1\n" + apptest::askForChapters({"第5话"}) + "tree\n");
+    ASSERT_TRUE(readWithin(program, "> tree\n", out, 300)) << out;
+    ASSERT_TRUE(readWithin(program, "Window", out, 60)) << out;
+    const fs::path database = home.path() / "Documents" / "Main.sqlite";
+    // The chapter's stored row: pages downloaded / pages.
+    auto progress = [&]() -> std::string {
+        try {
+            return apptest::rowsOf(database, "select finish_page || '/' || total_page from part_download_table");
+        } catch (const std::exception& e) {
+            return e.what();  // the program holds the database for a moment
+        }
+    };
+    auto downloaded = [&] { return progress() == "15/15\n"; };
+    ASSERT_FALSE(downloaded()) << "the chapter finished before the lines ended: nothing shows whether it goes on";
+    // No line comes now: the chapter's pages arrive and are stored all the same.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (!downloaded() && std::chrono::steady_clock::now() < bound) {
+        pollfd nothing{-1, 0, 0};
+        ::poll(&nothing, 0, 100);  // a look at the database every tenth of a second
+    }
+    EXPECT_TRUE(downloaded()) << progress() << out;
+    // The next line sees the finished chapter on the download list.
+    send(program, apptest::downloadScreen(1) + "await 完成(1)\nquit\n");
     EXPECT_TRUE(exitedWith(finish(program), 0)) << out;
 }
 

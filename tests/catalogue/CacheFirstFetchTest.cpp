@@ -19,7 +19,8 @@ struct Operation {
     std::string path;
     std::function<void()> base;         // what must exist whether or not the value is stored
     std::function<void()> storeValue;   // a stored value that differs from the server's
-    std::function<void(Answers&)> call;
+    // The answers are shared with the operation's callback, which may come after its case ended.
+    std::function<void(const std::shared_ptr<Answers>&)> call;
     std::function<std::string()> stored;  // "" when nothing is stored
     std::string storedText, serverText;
     std::string storedAnswer, serverAnswer;
@@ -47,9 +48,9 @@ protected:
         };
         return {
             {"comic record", "/comic_v2/comicsdetail_v2", [] {}, storeComicRow,
-             [id](Answers& a) {
+             [id](const std::shared_ptr<Answers>& a) {
                  ComicDetailNetworkHelper::getBigBookInfoWithBigBookId(
-                     id, [&a](const std::shared_ptr<BigBook>& b, const auto&) { a.push_back(b ? *b->bigbook_name : "null"); });
+                     id, [a](const std::shared_ptr<BigBook>& b, const auto&) { a->push_back(b ? *b->bigbook_name : "null"); });
              },
              [] { return strValue(row(kOneStationComic), "bigbook_name", ""); }, "本地旧名", comicName, "本地旧名",
              comicName, Value{{"comicsdetail", Value::array()}}, std::nullopt, std::nullopt},
@@ -58,9 +59,9 @@ protected:
                  ASSERT_TRUE(DBOperator_bigbook_source_info::tryUpdateBigBookSourceInfo(
                      Value::array({Value{{"book_id", 777}, {"source_name", "本地站"}}}), kOneStationComic));
              },
-             [id](Answers& a) {
-                 ComicDetailNetworkHelper::getSourceStationInfoWithBigBookId(id, [&a](const Value& list, const auto&) {
-                     a.push_back(list.size() == 1 ? strValue(list[0], "source_name", "") : "count " + std::to_string(list.size()));
+             [id](const std::shared_ptr<Answers>& a) {
+                 ComicDetailNetworkHelper::getSourceStationInfoWithBigBookId(id, [a](const Value& list, const auto&) {
+                     a->push_back(list.size() == 1 ? strValue(list[0], "source_name", "") : "count " + std::to_string(list.size()));
                  });
              },
              [] {
@@ -76,10 +77,10 @@ protected:
                  local.book_name = "本地旧名";
                  ASSERT_TRUE(DBOperator_book_info::tryUpdateBookInfo(local));
              },
-             [bookId](Answers& a) {
+             [bookId](const std::shared_ptr<Answers>& a) {
                  ComicDetailNetworkHelper::getSmallBookInfoWithSmallBookId(
-                     bookId, [&a](const std::optional<std::string>& status, const std::optional<std::string>& error) {
-                         a.push_back(status ? *status : "error " + error.value_or("none"));
+                     bookId, [a](const std::optional<std::string>& status, const std::optional<std::string>& error) {
+                         a->push_back(status ? *status : "error " + error.value_or("none"));
                      });
              },
              [] {
@@ -93,9 +94,9 @@ protected:
                  ComicCacheManager::cacheBookPartsListInfo(
                      Value{{"partVersion", "old"}, {"bookPartList", Value::array({Value{{"part_id", 1}}})}}, bookId);
              },
-             [bookId](Answers& a) {
-                 ComicDetailNetworkHelper::getSmallBookPartsListWithSmallBookId(bookId, [&a](const Value& info, const auto&) {
-                     a.push_back(strValue(info, "partVersion", "") + "/" + std::to_string(info["bookPartList"].size()));
+             [bookId](const std::shared_ptr<Answers>& a) {
+                 ComicDetailNetworkHelper::getSmallBookPartsListWithSmallBookId(bookId, [a](const Value& info, const auto&) {
+                     a->push_back(strValue(info, "partVersion", "") + "/" + std::to_string(info["bookPartList"].size()));
                  });
              },
              [bookId] {
@@ -124,10 +125,10 @@ TEST_F(CacheFirstFetchTest, StoredOrNotAgainstReplyOkEmptyOrFailed) {
                 if (reply == Reply::Empty) scriptInfo(op.path, op.emptyInfo);
                 if (reply == Reply::Failed) scriptFailure(op.path);
 
-                Answers answers;
+                auto answers = std::make_shared<Answers>();
                 op.call(answers);
                 // A stored value answers before the call returns.
-                EXPECT_EQ(answers, storedBefore ? Answers{op.storedAnswer} : Answers{});
+                EXPECT_EQ(*answers, storedBefore ? Answers{op.storedAnswer} : Answers{});
                 ASSERT_TRUE(waitForRequests(op.path, 1));
                 if (reply == Reply::Ok) {
                     EXPECT_TRUE(runUntil([&] { return op.stored() == op.serverText; }, 10));
@@ -139,7 +140,7 @@ TEST_F(CacheFirstFetchTest, StoredOrNotAgainstReplyOkEmptyOrFailed) {
                 else if (reply == Reply::Ok) expected = {op.serverAnswer};
                 else if (reply == Reply::Empty && op.emptyAnswer) expected = {*op.emptyAnswer};
                 else if (reply == Reply::Failed && op.failedAnswer) expected = {*op.failedAnswer};
-                EXPECT_EQ(answers, expected);
+                EXPECT_EQ(*answers, expected);
                 EXPECT_EQ(op.stored(), reply == Reply::Ok ? op.serverText : storedBefore ? op.storedText : "");
                 EXPECT_EQ(requests(op.path), 1);
             }

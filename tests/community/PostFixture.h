@@ -143,9 +143,10 @@ protected:
     static void fillAlbum(const std::vector<std::pair<int, int>>& sizes) {
         int page = 1;
         for (const auto& [w, h] : sizes) {
-            bool saved = false;
-            platform::PhotoAlbum::savePicture(jpeg(w, h, page++), "jpg", [&](const auto&) { saved = true; });
-            runUntil([&] { return saved; }, 5);
+            // Shared with the completion, which may come after the wait ran out.
+            auto saved = std::make_shared<bool>(false);
+            platform::PhotoAlbum::savePicture(jpeg(w, h, page++), "jpg", [saved](const auto&) { *saved = true; });
+            runUntil([&] { return *saved; }, 5);
         }
     }
     // A file in the album that is no picture.

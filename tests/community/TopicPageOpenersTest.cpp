@@ -75,17 +75,22 @@ protected:
 
     // A topic of the general circle with replies, neither pinned nor boutique, as a list gets it.
     std::shared_ptr<CommunityItem> listedTopic() {
-        std::shared_ptr<CommunityItem> found;
-        bool done = false;
-        NetworkService::getBookDiscussListWithPage(1, 1, 1, 0, 0, 2, [&](const Topics& topics, const auto&) {
+        // Shared with the callback, which may come after the wait ran out and this frame ended.
+        struct Answer {
+            std::shared_ptr<CommunityItem> found;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        NetworkService::getBookDiscussListWithPage(1, 1, 1, 0, 0, 2, [answer](const Topics& topics, const auto&) {
             if (topics)
                 for (const auto& item : *topics)
-                    if (!found && item->replycount > 1 && item->isgood == 0 && item->toptype == 0 && item->discusstype != 2)
-                        found = item;
-            done = true;
+                    if (!answer->found && item->replycount > 1 && item->isgood == 0 && item->toptype == 0 &&
+                        item->discusstype != 2)
+                        answer->found = item;
+            answer->done = true;
         });
-        runUntil([&] { return done; }, 10);
-        return found;
+        runUntil([&] { return answer->done; }, 10);
+        return answer->found;
     }
 
     // The page on top after a row tap: the list's record, its title, its replies asked for at once.

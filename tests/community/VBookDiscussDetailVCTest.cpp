@@ -46,16 +46,22 @@ protected:
 
     // A topic of the general circle with replies, as the list gives it.
     std::shared_ptr<CommunityItem> topicWithReplies() {
-        std::optional<std::shared_ptr<CommunityItem>> found;
-        bool done = false;
-        NetworkService::getBookDiscussListWithPage(1, 1, 1, 0, 0, 2, [&](const Topics& topics, const auto&) {
+        // Shared with the callback, which may come after the wait ran out and this frame ended.
+        struct Answer {
+            std::optional<std::shared_ptr<CommunityItem>> found;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        NetworkService::getBookDiscussListWithPage(1, 1, 1, 0, 0, 2, [answer](const Topics& topics, const auto&) {
             if (topics)
                 for (const auto& item : *topics)
-                    if (!found && item->replycount > 1 && !item->ispraised && item->isgood == 0 && item->toptype == 0) found = item;
-            done = true;
+                    if (!answer->found && item->replycount > 1 && !item->ispraised && item->isgood == 0 &&
+                        item->toptype == 0)
+                        answer->found = item;
+            answer->done = true;
         });
-        runUntil([&] { return done; }, 10);
-        return found.value_or(nullptr);
+        runUntil([&] { return answer->done; }, 10);
+        return answer->found.value_or(nullptr);
     }
 
     std::shared_ptr<VBookDiscussDetailVC> open(std::shared_ptr<VBookDiscussDetailVC> page) {

@@ -346,14 +346,15 @@ TEST_F(DiyActivityVCTest, OddPicturesGoThroughFilterAndPaintingAndSaveWithoutErr
                 ASSERT_TRUE(decoded.ok()) << kind << ": " << decoded.error;
                 EXPECT_EQ(decoded.image.pixelWidth(), finished.pixelWidth()) << kind;
                 EXPECT_EQ(decoded.image.pixelHeight(), finished.pixelHeight()) << kind;
-                bool done = false;
-                std::optional<std::string> error;
-                platform::PhotoAlbum::savePicture(std::move(*bytes), kind, [&](const std::optional<std::string>& e) {
-                    error = e;
-                    done = true;
+                // Shared with the completion, which may come after the wait ran out and this case ended.
+                auto done = std::make_shared<bool>(false);
+                auto error = std::make_shared<std::optional<std::string>>();
+                platform::PhotoAlbum::savePicture(std::move(*bytes), kind, [done, error](const std::optional<std::string>& e) {
+                    *error = e;
+                    *done = true;
                 });
-                ASSERT_TRUE(platform::MainLoop::instance().runUntil([&] { return done; }, 10)) << kind;
-                EXPECT_FALSE(error) << kind << ": " << error.value_or("");
+                ASSERT_TRUE(platform::MainLoop::instance().runUntil([&] { return *done; }, 10)) << kind;
+                EXPECT_FALSE(*error) << kind << ": " << error->value_or("");
             }
             nav->popToViewController(second.get(), false);
         }

@@ -15,13 +15,14 @@ protected:
     // Removes through the provider and waits for the completion; the number of completions and
     // whether each ran on the main thread.
     std::vector<bool> remove(const Value& books, const Value& parts) {
-        std::vector<bool> completions;
+        // Shared with the completion, which may come after the wait ran out and this frame ended.
+        auto completions = std::make_shared<std::vector<bool>>();
         DownloadDataProvider::instance().removeDownloadByBookidNumbers(
-            books, parts, [&](bool) { completions.push_back(platform::MainLoop::instance().isMainThread()); });
-        runUntil([&] { return !completions.empty(); }, 20);
+            books, parts, [completions](bool) { completions->push_back(platform::MainLoop::instance().isMainThread()); });
+        runUntil([&] { return !completions->empty(); }, 20);
         DownloadDataProvider::instance().drain();
         platform::MainLoop::instance().runPending();
-        return completions;
+        return *completions;
     }
     static long long rows(const char* table) {
         return queryInt(std::string("select count(*) from ") + table, {});
@@ -158,16 +159,20 @@ TEST_F(DownloadDataProviderTest, ChapterRowsByKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.book));
         EXPECT_EQ(partIds(provider.getDownloadDataByKey(c.key, c.book)), c.parts);
-        std::optional<std::vector<long long>> delivered;
-        bool onMain = false;
-        provider.getDownloadPartsWithType(c.key, c.book, [&](std::vector<DPartModel> parts) {
-            onMain = platform::MainLoop::instance().isMainThread();
-            delivered = partIds(parts);
+        // Shared with the callback, which may come after the wait ran out and this case ended.
+        struct Answer {
+            std::optional<std::vector<long long>> delivered;
+            bool onMain = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        provider.getDownloadPartsWithType(c.key, c.book, [answer](std::vector<DPartModel> parts) {
+            answer->onMain = platform::MainLoop::instance().isMainThread();
+            answer->delivered = partIds(parts);
         });
-        EXPECT_FALSE(delivered) << "delivered later, from the main loop";
-        ASSERT_TRUE(runUntil([&] { return delivered.has_value(); }, 5));
-        EXPECT_EQ(*delivered, c.parts);
-        EXPECT_TRUE(onMain);
+        EXPECT_FALSE(answer->delivered) << "delivered later, from the main loop";
+        ASSERT_TRUE(runUntil([&] { return answer->delivered.has_value(); }, 5));
+        EXPECT_EQ(*answer->delivered, c.parts);
+        EXPECT_TRUE(answer->onMain);
     }
 }
 

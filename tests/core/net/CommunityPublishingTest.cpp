@@ -81,12 +81,13 @@ protected:
     }
 
     std::string fetch(const std::string& url) {
-        std::optional<std::string> body;
+        // Shared with the callbacks, which may come after the wait ran out and this frame ended.
+        auto body = std::make_shared<std::optional<std::string>>();
         platform::net::HttpClient::shared().start(
-            platform::net::HttpRequest(url), [&](const platform::net::HttpResponse& r) { body = r.body; },
-            [&](const platform::net::HttpError&) { body = ""; });
-        EXPECT_TRUE(runUntil([&] { return body.has_value(); }, 10.0)) << url;
-        return body.value_or("");
+            platform::net::HttpRequest(url), [body](const platform::net::HttpResponse& r) { *body = r.body; },
+            [body](const platform::net::HttpError&) { *body = ""; });
+        EXPECT_TRUE(runUntil([&] { return body->has_value(); }, 10.0)) << url;
+        return body->value_or("");
     }
 
     Value postedBody() {

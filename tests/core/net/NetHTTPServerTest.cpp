@@ -60,8 +60,8 @@ TEST_F(NetHTTPServerTest, PlainPostSendsTheParametersAsJsonBodyAndOnlyCommonPara
     EXPECT_EQ(Value::parse(received->rawBody), params);
 
     // A POST without a dictionary has no body, and still the common query.
-    outcome = call("echo", nullptr, "POST", 0);
-    ASSERT_FALSE(outcome.error);
+    const Outcome bare = call("echo", nullptr, "POST", 0);
+    ASSERT_FALSE(bare.error);
     received = server.script().lastRequest("/comic/echo");
     EXPECT_TRUE(received->rawBody.empty());
     expectCommonParameters(received->query);

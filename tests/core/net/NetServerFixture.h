@@ -3,6 +3,7 @@
 // installed, its public key in the installation's resources and the service addresses pointing at
 // it; helpers that make a call and run the main loop until it is answered.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,11 +31,25 @@ namespace nettest {
 using platform::Value;
 
 // What a call's completion received.
+// What a call received. The fields name a state that the call's completion shares with every copy,
+// so that an answer coming after its wait ran out, or after the frame that held the outcome ended,
+// writes into that state and never into a finished frame.
 struct Outcome {
-    bool answered = false;
-    int answers = 0;
-    Value result;
-    std::optional<std::string> error;
+    struct State {
+        bool answered = false;
+        int answers = 0;
+        Value result;
+        std::optional<std::string> error;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    bool& answered = state->answered;
+    int& answers = state->answers;
+    Value& result = state->result;
+    std::optional<std::string>& error = state->error;
+
+    Outcome() = default;
+    Outcome(const Outcome& other) : state(other.state) {}
+    Outcome& operator=(const Outcome&) = delete;
 };
 
 // The server's key pair, made once per test program (2048 bits take a while).
@@ -103,11 +118,11 @@ protected:
     // Starts a call whose outcome lands in `outcome`.
     static void start(Outcome& outcome, const std::string& action, Value params, const std::string& method, int option) {
         NetHTTPServer::requestWithURLString(action, std::move(params), method, option,
-                                            [&outcome](const Value& result, const std::optional<std::string>& error) {
-                                                outcome.answered = true;
-                                                ++outcome.answers;
-                                                outcome.result = result;
-                                                outcome.error = error;
+                                            [state = outcome.state](const Value& result, const std::optional<std::string>& error) {
+                                                state->answered = true;
+                                                ++state->answers;
+                                                state->result = result;
+                                                state->error = error;
                                             });
     }
 
@@ -122,11 +137,12 @@ protected:
 
     // Runs the key and token exchange and waits for it.
     void prepareChannel() {
-        bool ready = false;
-        EncryptionManager::prepareSealedChannel([&](const Value& result, const std::optional<std::string>& error) {
-            ready = result == Value(true) && !error;
+        // Shared with the callback, which may come after the wait ran out and this frame ended.
+        auto ready = std::make_shared<bool>(false);
+        EncryptionManager::prepareSealedChannel([ready](const Value& result, const std::optional<std::string>& error) {
+            *ready = result == Value(true) && !error;
         });
-        ASSERT_TRUE(runUntil([&] { return ready; }, 10));
+        ASSERT_TRUE(runUntil([&] { return *ready; }, 10));
     }
 
     int requests(const std::string& path) { return server.script().requestCount(path); }

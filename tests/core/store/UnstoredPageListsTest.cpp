@@ -2,6 +2,7 @@
 // gives way to whatever is written or deleted under its key afterwards and to a clear of the cache,
 // so that it never hides a list stored later.
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,42 @@ TEST_F(UnstoredPageListsTest, AListThatCantBeStoredIsReadBackUntilItsKeyChanges)
             EXPECT_EQ(countOf({"1"}), count);
             EXPECT_EQ(countOf(many), count);
         }
+    }
+}
+
+}  // namespace unstored_page_lists_test
+
+namespace unstored_page_lists_test {
+
+// Two writes of one chapter's list, neither waited for, the first of which fails: the newest write
+// wins, whether it is stored or held. The first failure is known only after the second write was
+// queued and announced, so it must not replace what the second one keeps.
+TEST_F(UnstoredPageListsTest, AnOlderWritesFailureNeverReplacesWhatANewerWriteKeeps) {
+    struct Row {
+        const char* what;
+        bool secondStored;
+    };
+    for (const Row& row : {Row{"the newer write stored", true}, Row{"the newer write failing too", false}}) {
+        SCOPED_TRACE(row.what);
+        ComicCacheManager::cacheBookPartImageUrls(pages(2), "7", "1");
+        SQLite::Database other((platform::HomeFolder::documents() / "cache.db").string(), SQLite::OPEN_READWRITE);
+        auto& queue = CacheManager::searalQueue();
+        // The cache's queue waits until both writes are queued; the first runs while another
+        // connection holds the file locked, the second after the lock was let go, or not.
+        std::promise<void> bothQueued;
+        queue.async([queued = bothQueued.get_future().share()] { queued.wait(); });
+        other.exec("BEGIN EXCLUSIVE");
+        ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(pages(5), "7", "1");
+        if (row.secondStored) queue.async([&other] { other.exec("ROLLBACK"); });
+        ComicCacheManager::cacheBookPartImageUrlsWithoutWaiting(pages(6), "7", "1");
+        bothQueued.set_value();
+        queue.sync([] {});
+        if (!row.secondStored) other.exec("ROLLBACK");
+
+        EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlsWithBookId("7", "1"), pages(6));
+        EXPECT_EQ(countOf({"1"}), 6);
+        EXPECT_EQ(CacheManager::cachedObjectForKey(ComicCacheManager::bookPartImageUrlsKey("7", "1")),
+                  row.secondStored ? std::optional<Value>(pages(6)) : std::optional<Value>(pages(2)));
     }
 }
 

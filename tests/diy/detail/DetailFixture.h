@@ -38,16 +38,20 @@ protected:
     // The first post of a board page (category 0 and 1 wallpapers, 2 and 3 DIY) that passes `keep`.
     std::shared_ptr<CommunityItem> boardPost(int category,
                                              const std::function<bool(const CommunityItem&)>& keep = [](const auto&) { return true; }) {
-        std::shared_ptr<CommunityItem> found;
-        bool done = false;
-        NetworkService::getWallPaperOrComicDIYRecordsWithCategory(category, 1, [&](const Posts& posts, const auto&) {
+        // Shared with the callback, which may come after the wait ran out and this frame ended.
+        struct Answer {
+            std::shared_ptr<CommunityItem> found;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        NetworkService::getWallPaperOrComicDIYRecordsWithCategory(category, 1, [answer, keep](const Posts& posts, const auto&) {
             if (posts)
                 for (const auto& p : *posts)
-                    if (!found && p && keep(*p)) found = p;
-            done = true;
+                    if (!answer->found && p && keep(*p)) answer->found = p;
+            answer->done = true;
         });
-        runUntil([&] { return done; }, 10);
-        return found;
+        runUntil([&] { return answer->done; }, 10);
+        return answer->found;
     }
 
     // The page for the post, through the router as the boards open it, pushed and settled.

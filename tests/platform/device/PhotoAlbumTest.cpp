@@ -36,15 +36,19 @@ protected:
     }
     // Saves and waits for the completion; its error, or none.
     std::optional<std::string> save(const std::string& bytes, const std::string& extension) {
-        bool done = false;
-        std::optional<std::string> error;
-        PhotoAlbum::savePicture(bytes, extension, [&](const std::optional<std::string>& e) {
-            done = true;
-            error = e;
+        // Shared with the completion, which may come after the wait ran out and this frame ended.
+        struct Answer {
+            bool done = false;
+            std::optional<std::string> error;
+        };
+        auto answer = std::make_shared<Answer>();
+        PhotoAlbum::savePicture(bytes, extension, [answer](const std::optional<std::string>& e) {
+            answer->done = true;
+            answer->error = e;
         });
-        EXPECT_FALSE(done) << "the completion comes later, on the main loop";
-        EXPECT_TRUE(runUntil([&] { return done; }, 30));
-        return error;
+        EXPECT_FALSE(answer->done) << "the completion comes later, on the main loop";
+        EXPECT_TRUE(runUntil([&] { return answer->done; }, 30));
+        return answer->error;
     }
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);

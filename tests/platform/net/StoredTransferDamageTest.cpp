@@ -109,14 +109,18 @@ protected:
         FileDownloadRequest request;
         request.url = url;
         request.destination = destination();
-        bool done = false;
-        std::string error;
-        FileDownload::start(*client, request, [&](const std::string& e) {
-            error = e;
-            done = true;
+        // Shared with the completion, which may come after the wait ran out and this frame ended.
+        struct Answer {
+            bool done = false;
+            std::string error;
+        };
+        auto answer = std::make_shared<Answer>();
+        FileDownload::start(*client, request, [answer](const std::string& e) {
+            answer->error = e;
+            answer->done = true;
         });
-        EXPECT_TRUE(runUntil([&] { return done; }, 10));
-        return error;
+        EXPECT_TRUE(runUntil([&] { return answer->done; }, 10));
+        return answer->error;
     }
     fs::path destination() const { return home() / "pack.zip"; }
     fs::path part() const { return FileDownload::partialPath(destination()); }
