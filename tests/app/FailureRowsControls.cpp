@@ -112,6 +112,16 @@ void saidNoFailure(const ProgramRun& run, const std::filesystem::path&) {
     EXPECT_EQ(run.seen.find("暂停失败，请重试"), std::string::npos) << run.seen;
 }
 
+// Three chapters downloading, the first holding a page or more, the others' page lists stored.
+const std::string kThreeDownloading = "server page-delay 1\n" +
+                                      apptest::askForChapters({"第5话", "第6话", "第7话"}) + downloadScreen(3) +
+                                      "timeout 60\nawait ~1/15\ntimeout 20\n";
+// 开始阅读 opens the reader over the first chapter (pausing every download, as the reader does when
+// downloads are not to run while reading), then the reader is left.
+const std::string kReaderOpenedAndLeft =
+    "link lumbrel://?bigBookId=10001&source=lumbrelWidget\nsettle\ntap 开始阅读\nawait ~第1话 1/13\nback\n"
+    "await 开始阅读\nback\nawait 专题推荐\n";
+
 const bool registered = apptest::addFailureRows({
     // ▶ on a paused chapter: its resume can't be stored, so no page of it is fetched; the screen
     // says the start failed, and the row stays paused at its count, as the next start finds it.
@@ -197,6 +207,23 @@ const bool registered = apptest::addFailureRows({
      "server refuse /images/page/\n" + kShelfDownloads + "await 已暂停\n" + kTapComicButton +
          "timeout 60\nawait-gone 下载中\ntimeout 20\nsettle\ntree\n",
      kListedThenFinished, saidNoFailure, nullptr},
+    // The reader opened while three chapters download: its pause of every download can't be stored,
+    // so every chapter goes on in the order it was asked for. Their pages, held back while the
+    // reader shows, then meet the full disk one chapter after the other: the first chapter asked
+    // for is the first to end, while the last still downloads.
+    {"control_reader_pause_all_no_room", "the reader opened while three chapters download, then left",
+     Failure::NoRoom, kThreeDownloading,
+     "server page-delay 60\n" + kReaderOpenedAndLeft + downloadScreen(3) +
+         "server page-delay 1\ntimeout 120\nawait @shelf_pending\ntimeout 20\ntree\n",
+     downloadScreen(3) + "timeout 60\nawait 完成(3)\n",
+     [](const ProgramRun& run, const std::filesystem::path&) {
+         const auto first = shownFor(run, "第5话");
+         const auto last = shownFor(run, "第7话");
+         ASSERT_TRUE(first && last) << run.seen;
+         EXPECT_EQ(first->picture, "shelf_pending") << apptest::lastTree(run);
+         EXPECT_EQ(last->picture, "shelf_pause") << apptest::lastTree(run);
+     },
+     nullptr},
 });
 
 }  // namespace failure_rows_controls
