@@ -201,12 +201,17 @@ const bool registered = apptest::addFailureRows({
      downloadScreen(1) + "timeout 60\nawait 完成(1)\n", saidNoFailure, nullptr},
 
     // The paused comic's ▶ while the server refuses every page picture: stored, so no failure is
-    // said; the next start finishes both chapters with nothing tapped.
+    // said and the row says 下载中; the next start finishes both chapters with nothing tapped.
     {"control_comic_start_refused", "▶ on the paused comic's row while the server refuses its pages",
      Failure::Refused, kSecondChapterPaused,
      "server refuse /images/page/\n" + kShelfDownloads + "await 已暂停\n" + kTapComicButton +
-         "timeout 60\nawait-gone 下载中\ntimeout 20\nsettle\ntree\n",
-     kListedThenFinished, saidNoFailure, nullptr},
+         "await 下载中\nsettle\ntree\n",
+     kListedThenFinished,
+     [](const ProgramRun& run, const std::filesystem::path& home) {
+         saidNoFailure(run, home);
+         comicSays("下载中")(run, home);
+     },
+     nullptr},
     // The reader opened while three chapters download: its pause of every download can't be stored,
     // so every chapter goes on in the order it was asked for. Their pages, held back while the
     // reader shows, then meet the full disk one chapter after the other: the first chapter asked
