@@ -1,8 +1,22 @@
 #include "core/store/DBOperator_book_download_table.h"
 
+#include <string>
+
 #include "core/store/DB.h"
 #include "core/store/OperatorSupport.h"
 #include "core/util/Tool.h"
+
+namespace {
+
+// The run state a book's chapters give the book row named `row`: running (3) while a chapter is
+// queued or downloading, paused (4) while none is and one is unfinished, else what is stored.
+std::string stateOfChapters(const std::string& row) {
+    return "(case when exists (select 1 from part_download_table t where t.book_id=" + row +
+           ".book_id and t.status in (0, 3)) then 3 when exists (select 1 from part_download_table t where "
+           "t.book_id=" + row + ".book_id and t.status in (1, 2, 4, 5)) then 4 else " + row + ".download_state end)";
+}
+
+}  // namespace
 
 bool DBOperator_book_download_table::tryUpdateBookDownload(long long bookId) {
     auto& db = DB::instance();
@@ -28,7 +42,8 @@ bool DBOperator_book_download_table::deleteDownloadBookByBookID(long long bookId
 
 std::vector<DBookModel> DBOperator_book_download_table::queryDownloadingBooks() {
     auto rs = DB::instance().executeQuery(
-        "select b.book_id, i.book_name, i.part_max, i.coverurl, b.download_state, "
+        "select b.book_id, i.book_name, i.part_max, i.coverurl, " + stateOfChapters("b") +
+        " as download_state, "
         "count(t.part_id) as all_parts, coalesce(sum(t.status=6), 0) as finished "
         "from book_download_table b join book_info i on i.book_id=b.book_id "
         "left join part_download_table t on t.book_id=b.book_id "
@@ -46,4 +61,19 @@ std::vector<DBookModel> DBOperator_book_download_table::queryDownloadingBooks() 
         books.push_back(std::move(book));
     }
     return books;
+}
+
+bool DBOperator_book_download_table::followChapters(long long bookId) {
+    return DB::instance().executeUpdate(
+        "update book_download_table set download_state=" + stateOfChapters("book_download_table") + " where book_id=?",
+        {bookId});
+}
+
+bool DBOperator_book_download_table::repairFromChapters() {
+    auto& db = DB::instance();
+    return db.inTransaction([&] {
+        return db.executeUpdate("delete from book_download_table where not exists "
+                                "(select 1 from part_download_table t where t.book_id=book_download_table.book_id)") &&
+               db.executeUpdate("update book_download_table set download_state=" + stateOfChapters("book_download_table"));
+    });
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Table book_download_table: one row per book that has downloads, with its download run state
-// (column download_state: 3 running, 4 paused).
+// (column download_state: 3 running, 4 paused). The chapters' rows in part_download_table are the
+// record of what runs: a book runs while any of its chapters is queued or downloading (0, 3), and is
+// paused while none is and any other is unfinished. The column follows them: every control writes
+// it in the transaction that changes its chapters, each start repairs it, and the list derives the
+// state from the chapters when it reads.
 #include <vector>
 
 #include "core/store/DBookModel.h"
@@ -14,4 +18,11 @@ public:
     // The download list: books with both a book information row and a download row, newest
     // download row first, with their chapter counts and run state.
     static std::vector<DBookModel> queryDownloadingBooks();
+    // Sets the book's download_state to what its chapters say (see above); a book with no
+    // unfinished chapter keeps its value. Runs inside the caller's transaction.
+    [[nodiscard]] static bool followChapters(long long bookId);
+    // At start, in one transaction: book rows without a chapter row (a process ended between the
+    // two writes of an earlier version) are removed, and every book's download_state follows its
+    // chapters.
+    [[nodiscard]] static bool repairFromChapters();
 };

@@ -240,8 +240,7 @@ bool DBOperator_part_download_table::updatePartStatusByBookID(long long bookId, 
 std::vector<DPageModel> DBOperator_part_download_table::onRetryFailPagesByBookID(long long bookId, long long partID) {
     auto& db = DB::instance();
     std::vector<DPageModel> pages;
-    // A change rolled back leaves `pages` empty, which is this operation's answer to its caller.
-    (void)db.inTransaction([&] {
+    const bool committed = db.inTransaction([&] {
         if (!db.executeUpdate("update part_download_table set status=3, fail_page=0 where book_id=? and part_id=?",
                               {bookId, partID}) ||
             !db.executeUpdate("update page_download_table set status=0 where book_id=? and part_id=? and status=1",
@@ -251,7 +250,33 @@ std::vector<DPageModel> DBOperator_part_download_table::onRetryFailPagesByBookID
         pages = pendingPages(bookId, partID);
         return true;
     });
+    // Pages read inside a transaction whose commit failed (no room for it) are not pending as
+    // stored: the chapter's row is as it was, so nothing of it is to be fetched.
+    if (!committed) pages.clear();
     return pages;
+}
+
+std::optional<std::vector<DPageModel>> DBOperator_part_download_table::resumePartInTransaction(long long bookId,
+                                                                                            long long partID) {
+    auto& db = DB::instance();
+    if (!db.executeUpdate("update part_download_table set status=3, fail_page=0 where book_id=? and part_id=?",
+                          {bookId, partID}) ||
+        !db.executeUpdate("update page_download_table set status=0 where book_id=? and part_id=? and status=1",
+                          {bookId, partID})) {
+        return std::nullopt;
+    }
+    auto pages = pendingPages(bookId, partID);
+    if (pages.empty() && !db.executeUpdate("update part_download_table set status=0 where book_id=? and part_id=?",
+                                           {bookId, partID}))
+        return std::nullopt;
+    return pages;
+}
+
+std::optional<DPartModel> DBOperator_part_download_table::queryPartByBookID(long long bookId, long long partID) {
+    auto parts = fullParts(std::string("select ") + kPartColumns + " from part_download_table where book_id=? and part_id=?",
+                           {bookId, partID});
+    if (parts.empty()) return std::nullopt;
+    return std::move(parts.front());
 }
 
 bool DBOperator_part_download_table::deleteDBTasksByBookID(long long bookId, long long partID) {

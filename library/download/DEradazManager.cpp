@@ -190,29 +190,23 @@ std::vector<std::shared_ptr<DPageTask>> DEradazManager::pageDownloadingQueue() c
 
 bool DEradazManager::downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) {
     if (parts.empty()) return true;
-    if (!DBOperator_book_download_table::tryUpdateBookDownload(bookId)) return false;
-    bool stored = true;
-    for (const auto& part : parts) {
-        // A chapter whose row was not stored is not queued: the lists and the next start would not
-        // know of it.
-        if (!DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(bookId, part)) {
-            stored = false;
-            continue;
+    Control control;
+    for (const auto& part : parts) control.chapters.emplace_back(bookId, part.partID);
+    // The book row and every chapter's row in one transaction: a process ended part-way leaves
+    // neither a book row without its chapters nor chapters the lists would not know of; rows that
+    // can't be stored queue nothing.
+    control.store = [&](const std::vector<Chapter>&) {
+        if (!DBOperator_book_download_table::tryUpdateBookDownload(bookId)) return false;
+        for (const auto& part : parts) {
+            if (!DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(bookId, part)) return false;
         }
-        auto textOrNull = [](const std::shared_ptr<const std::string>& text) {
-            return text && !text->empty() ? *text : std::string("null");
-        };
-        const Value input = {{DUrlsTask::kInputBookID, std::to_string(part.bookID)},
-                             {DUrlsTask::kInputPartID, std::to_string(part.partID)},
-                             {DUrlsTask::kInputPartUrl, textOrNull(part.partUrl)},
-                             {DUrlsTask::kInputPartVersion, textOrNull(part.partVersion)}};
+        return true;
+    };
+    control.act = [&](const std::vector<Chapter>&) {
         std::lock_guard lock(mutex_);
-        // A chapter whose page list is already queued or running keeps that one task.
-        if (hasTaskForPart(part.bookID, part.partID)) continue;
-        queues_->urlReady.push_back(DUrlsTask::initWithInputInfo(input));
-    }
-    tryExecuteUrlsTask();
-    return stored;
+        for (const auto& part : parts) queueList(part);
+    };
+    return runControl(control);
 }
 
 void DEradazManager::tryExecuteUrlsTask() {
@@ -625,6 +619,10 @@ void DEradazManager::verifyStoredPages(long long bookId) {
 }
 
 void DEradazManager::recover() {
+    // The chapters' rows are the record of what runs: book rows without any (a process ended
+    // between the two writes of an earlier version) go, and every book's run state follows its
+    // chapters. Not repaired (no room) only leaves the list deriving the state as it reads.
+    (void)DBOperator_book_download_table::repairFromChapters();
     // Every stored page must still have its whole file: a missing one, or one of another size than
     // recorded (a write cut short), goes back to pending. Pages of chapters written since their
     // files were last flushed (by the process before, whose machine may have stopped before the

@@ -25,6 +25,7 @@
 // Lock order: the manager's lock, then the transfer module's. Table and file work runs outside the
 // manager's lock.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -77,9 +78,9 @@ public:
     // 50 while the application is in the background state, 1 otherwise. Safe from any thread.
     static long comicManagerMaxConcurrentCount();
 
-    // Queues chapters: the book row, each chapter's row back to 0, one page-list task per chapter
-    // in list order; then hands over what the limit allows. False when the book row or a chapter's
-    // row could not be stored (a full disk): those chapters are not queued, the others are.
+    // Queues chapters: the book row and each chapter's row back to 0, in one transaction, then one
+    // page-list task per chapter in list order; then hands over what the limit allows. False when
+    // the rows could not be stored (a full disk): then no chapter is queued and no row written.
     [[nodiscard]] bool downloadPartsByBookID(long long bookId, const std::vector<DPartModel>& parts) override;
 
     // The rows as the lists show them: a chapter that ended failed while its status could not be
@@ -113,17 +114,17 @@ public:
     [[nodiscard]] bool deleteChapters(const std::vector<std::pair<long long, long long>>& chapters);
 
     // ---- control of one book: every chapter not finished, oldest queued first ----
-    // False when any chapter's change was not stored (the others are made).
+    // The chapters change together, in one transaction, or (false) none does.
     [[nodiscard]] bool pauseUrlsTaskForOneBook(long long bookId);
     [[nodiscard]] bool pauseTaskForOneBook(long long bookId);
     [[nodiscard]] bool resumeTasksByBookID(long long bookId);
 
     // ---- everything (any thread; the reading screen calls them from a background queue) ----
-    // Chapters at 0 go to 1 and chapters at 3 to 4; those at 2 and 5 stay. False when any chapter's
-    // pause was not stored: that chapter goes on.
+    // Chapters at 0 go to 1 and chapters at 3 to 4; those at 2 and 5 stay. In one transaction: when
+    // it can't be stored (false) every chapter goes on, in the order it had.
     [[nodiscard]] bool pauseAllDownloadTask() override;
-    // Resumes every chapter at 1, then every chapter at 4 (oldest queued first), whoever paused it.
-    // False when any chapter's resume was not stored.
+    // Resumes every chapter at 1, then every chapter at 4 (oldest queued first), whoever paused it,
+    // in one transaction: when it can't be stored (false) every chapter stays paused.
     [[nodiscard]] bool resumeAllDownloadTask() override;
 
     // ---- network events (main loop) ----
@@ -202,22 +203,38 @@ private:
     // the tasks removed, in queue order (running first).
     std::vector<std::shared_ptr<DUrlsTask>> dropUrlTasks(long long bookId, long long partId);
     std::vector<std::shared_ptr<DPageTask>> dropPageTasks(long long bookId, long long partId);
-    // Puts removed tasks back at the head of the waiting queues, in their order, as new transfers
-    // (a cancelled transfer does not run again); a task of the same chapter or page already queued
-    // meanwhile is not doubled.
-    void restoreUrlTasks(const std::vector<std::shared_ptr<DUrlsTask>>& tasks);
-    void restorePageTasks(const std::vector<std::shared_ptr<DPageTask>>& tasks);
-
-    // Control steps shared by the per-chapter, per-book and pause-all operations.
-    [[nodiscard]] bool pauseUrls(long long bookId, long long partId);
-    [[nodiscard]] bool pausePages(long long bookId, long long partId);
-    // On the serial queue: the chapter's remaining tasks of one kind join `dropped`, its paused
-    // status is stored, and when its row can't keep it the tasks go back, so it runs as stored.
-    [[nodiscard]] bool storeUrlsPause(long long bookId, long long partId,
-                                      std::vector<std::shared_ptr<DUrlsTask>>& dropped);
-    [[nodiscard]] bool storePagesPause(long long bookId, long long partId,
-                                       std::vector<std::shared_ptr<DPageTask>>& dropped);
-    [[nodiscard]] bool requeuePart(long long bookId, long long partId);
+    // The one step every control takes (pause, resume, retry, start, delete; of a chapter, a book,
+    // everything): the chapters' tasks leave the queues when the control stops them, their rows
+    // change in one transaction on the serial queue (with their books' run state), and only once
+    // that has committed do the queues follow it; a control whose rows can't be stored puts every
+    // task it took back where it stood, so that what runs, in its order, is what the tables hold.
+    using Chapter = std::pair<long long, long long>;  // (book, chapter)
+    struct Control {
+        // Chapters named by the caller: a control that stops them takes their tasks out at once,
+        // so that no result waiting on the serial queue is applied to them.
+        std::vector<Chapter> chapters;
+        // Chapters read on the serial queue, added to those named (pause-all reads the tables there,
+        // so that no result moves a chapter between the reading and the change).
+        std::function<std::vector<Chapter>()> chaptersOnQueue;
+        bool stopsTasks = false;
+        // Inside the transaction: the chapters' rows. False when a statement fails.
+        std::function<bool(const std::vector<Chapter>&)> store;
+        // On the serial queue, once the transaction has committed.
+        std::function<void(const std::vector<Chapter>&)> act;
+    };
+    struct Taken;
+    [[nodiscard]] bool runControl(const Control& control);
+    void takeTasks(Taken& taken, const std::vector<Chapter>& chapters);
+    void putBack(const Taken& taken);
+    // Pauses the chapters (named, or read on the serial queue) at `status`, or at 1 for those at 0
+    // and 4 for the others when `status` is 0.
+    [[nodiscard]] bool pauseChapters(std::vector<Chapter> chapters, int status,
+                                     std::function<std::vector<Chapter>()> chaptersOnQueue = {});
+    // Resume and retry: see resumeTasksByBookID.
+    [[nodiscard]] bool resumeChapters(std::vector<Chapter> chapters,
+                                      std::function<std::vector<Chapter>()> chaptersOnQueue = {});
+    // Under the lock: the chapter's page-list task at the end of the waiting queue, unless it has one.
+    void queueList(const DPartModel& part);
     void showMobileDataAlert();
 
     // On the serial queue.

@@ -2,19 +2,27 @@
 // per chapter, per book and for everything, and the answers to network changes while the Wi-Fi-only
 // setting is on.
 //
-// Queue changes happen at once under the lock, so that a result still waiting on the serial queue
-// finds its task gone and does nothing. The table and file work then runs on the serial queue
+// Every control takes one step (runControl). A control that stops chapters takes their tasks out of
+// the queues at once under the lock, so that a result still waiting on the serial queue finds its
+// task gone and does nothing. The chapters' rows then change in one transaction on the serial queue
 // (synchronously; inline when the caller is already there), after any result being applied, so a
-// result never writes a file or a row of a chapter that a control call has just changed. A change
-// the tables can't keep (a full disk) is undone in the queues too, and the call answers false: the
-// tables are what the screens show and what the next start goes on from.
+// result never writes a file or a row of a chapter that a control call has just changed; only once
+// it has committed do the queues follow (a start queues what the rows now hold). A change the
+// tables can't keep (a full disk) starts nothing, and puts every task the control took back where
+// it stood, and the call answers false: the tables are what the screens show and what the next
+// start goes on from, and the queues run in the order they had.
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "core/net/NetHTTPServer.h"
+#include "core/store/DB.h"
 #include "core/store/DBOperator_book_download_table.h"
 #include "core/store/DBOperator_page_download_table.h"
 #include "core/store/DBOperator_part_download_table.h"
@@ -31,12 +39,6 @@
 #include "platform/runtime/MainLoop.h"
 
 namespace {
-
-template <class Queue>
-bool anyOfChapter(const Queue& queue, long long bookId, long long partId) {
-    return std::any_of(queue.begin(), queue.end(),
-                       [&](const auto& task) { return task->bookID == bookId && task->partID == partId; });
-}
 
 bool hasPendingPages() { return !DBOperator_page_download_table::queryAllDownloadingPages().empty(); }
 
@@ -82,173 +84,225 @@ std::vector<std::shared_ptr<DPageTask>> DEradazManager::dropPageTasks(long long 
     return dropped;
 }
 
-void DEradazManager::restoreUrlTasks(const std::vector<std::shared_ptr<DUrlsTask>>& tasks) {
-    auto& q = *queues_;
-    for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
-        const auto& task = *it;
-        if (!task->inputInfo || hasTaskForPart(task->bookID, task->partID)) continue;
-        auto again = DUrlsTask::initWithInputInfo(*task->inputInfo);
-        again->sealRenewals = task->sealRenewals;
-        q.urlReady.push_front(std::move(again));
+// ---- the one step of every control ----
+
+// Tasks a control took out of the queues, and where every task of the queues stood when it did.
+struct DEradazManager::Taken {
+    std::vector<std::shared_ptr<DUrlsTask>> urls;
+    std::vector<std::shared_ptr<DPageTask>> pages;
+    std::map<const DTask*, std::size_t> places;
+
+    // Tasks not yet placed take the next places, in queue order: running first, then waiting.
+    template <class Queue>
+    void place(const Queue& queue) {
+        for (const auto& task : queue) places.emplace(task.get(), places.size());
+    }
+    std::size_t placeOf(const DTask* task) const {
+        const auto found = places.find(task);
+        // Queued after the control took its tasks: behind every task that stood before.
+        return found == places.end() ? std::numeric_limits<std::size_t>::max() : found->second;
+    }
+    // The waiting queue with `taken` (made anew by `remake`, as a cancelled transfer does not run
+    // again) back where each stood, the tasks queued meanwhile behind them in their order.
+    template <class Task, class Remake>
+    void putBack(std::deque<std::shared_ptr<Task>>& ready, const std::vector<std::shared_ptr<Task>>& taken,
+                 Remake remake) const {
+        std::vector<std::pair<std::size_t, std::shared_ptr<Task>>> merged;
+        for (auto& task : ready) merged.emplace_back(placeOf(task.get()), task);
+        for (const auto& task : taken) {
+            if (auto again = remake(task)) merged.emplace_back(placeOf(task.get()), std::move(again));
+        }
+        std::stable_sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        ready.clear();
+        for (auto& [place, task] : merged) ready.push_back(std::move(task));
+    }
+};
+
+void DEradazManager::takeTasks(Taken& taken, const std::vector<Chapter>& chapters) {
+    const auto& q = *queues_;
+    taken.place(q.urlDownloading);
+    taken.place(q.urlReady);
+    taken.place(q.pageDownloading);
+    taken.place(q.pageReady);
+    for (const auto& [bookId, partId] : chapters) {
+        auto urls = dropUrlTasks(bookId, partId);
+        taken.urls.insert(taken.urls.end(), urls.begin(), urls.end());
+        auto pages = dropPageTasks(bookId, partId);
+        taken.pages.insert(taken.pages.end(), pages.begin(), pages.end());
     }
 }
 
-void DEradazManager::restorePageTasks(const std::vector<std::shared_ptr<DPageTask>>& tasks) {
+void DEradazManager::putBack(const Taken& taken) {
     auto& q = *queues_;
-    for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
-        const auto& task = *it;
-        if (!task->urlString || hasTaskForPage(task->bookID, task->partID, task->pageID)) continue;
+    taken.putBack(q.urlReady, taken.urls, [&](const std::shared_ptr<DUrlsTask>& task) -> std::shared_ptr<DUrlsTask> {
+        if (!task->inputInfo || hasTaskForPart(task->bookID, task->partID)) return nullptr;
+        auto again = DUrlsTask::initWithInputInfo(*task->inputInfo);
+        again->sealRenewals = task->sealRenewals;
+        return again;
+    });
+    taken.putBack(q.pageReady, taken.pages, [&](const std::shared_ptr<DPageTask>& task) -> std::shared_ptr<DPageTask> {
+        if (!task->urlString || hasTaskForPage(task->bookID, task->partID, task->pageID)) return nullptr;
         auto again = DPageTask::initWithUrlString(*task->urlString);
         again->bookID = task->bookID;
         again->partID = task->partID;
         again->pageID = task->pageID;
         again->refererUrl = task->refererUrl;
-        q.pageReady.push_front(std::move(again));
-    }
+        return again;
+    });
 }
 
-// ---- shared control steps ----
-
-bool DEradazManager::pauseUrls(long long bookId, long long partId) {
-    std::vector<std::shared_ptr<DUrlsTask>> dropped;
-    {
+bool DEradazManager::runControl(const Control& control) {
+    Taken taken;
+    if (control.stopsTasks) {
         std::lock_guard lock(mutex_);
-        dropped = dropUrlTasks(bookId, partId);
+        takeTasks(taken, control.chapters);
     }
     bool stored = false;
-    dSerialQueue().sync([&] { stored = storeUrlsPause(bookId, partId, dropped); });
+    dSerialQueue().sync([&] {
+        std::vector<Chapter> chapters = control.chapters;
+        if (control.chaptersOnQueue) {
+            for (auto& chapter : control.chaptersOnQueue()) {
+                if (std::find(chapters.begin(), chapters.end(), chapter) == chapters.end()) chapters.push_back(chapter);
+            }
+        }
+        if (control.stopsTasks) {
+            // Again: a result applied meanwhile may have queued a chapter's list or pages.
+            std::lock_guard lock(mutex_);
+            takeTasks(taken, chapters);
+        }
+        // The chapters' rows are the only record of the control: the screens show them and the
+        // next start goes on from them. Their books' run state follows them in the same change.
+        std::set<long long> books;
+        for (const auto& chapter : chapters) books.insert(chapter.first);
+        stored = DB::instance().inTransaction([&] {
+            if (control.store && !control.store(chapters)) return false;
+            for (long long bookId : books) {
+                if (!DBOperator_book_download_table::followChapters(bookId)) return false;
+            }
+            return true;
+        });
+        if (stored) {
+            if (control.act) control.act(chapters);
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        putBack(taken);
+    });
     tryExecuteUrlsTask();
-    return stored;
-}
-
-bool DEradazManager::storeUrlsPause(long long bookId, long long partId,
-                                    std::vector<std::shared_ptr<DUrlsTask>>& dropped) {
-    {
-        // Again: a result applied meanwhile may have queued the chapter again (a renewed list).
-        std::lock_guard lock(mutex_);
-        auto again = dropUrlTasks(bookId, partId);
-        dropped.insert(dropped.end(), again.begin(), again.end());
-    }
-    // The chapter's stored status is the only record of the pause: the screens show it and the next
-    // start goes on from it. A pause it can't keep is undone, so the chapter runs as stored.
-    if (DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId,
-                                                                 PartDownloadStatus::PausedBeforeList))
-        return true;
-    std::lock_guard lock(mutex_);
-    restoreUrlTasks(dropped);
-    return false;
-}
-
-bool DEradazManager::pausePages(long long bookId, long long partId) {
-    std::vector<std::shared_ptr<DPageTask>> dropped;
-    {
-        std::lock_guard lock(mutex_);
-        dropped = dropPageTasks(bookId, partId);
-    }
-    bool stored = false;
-    dSerialQueue().sync([&] { stored = storePagesPause(bookId, partId, dropped); });
     tryExecuteTask();
     return stored;
 }
 
-bool DEradazManager::storePagesPause(long long bookId, long long partId,
-                                     std::vector<std::shared_ptr<DPageTask>>& dropped) {
-    {
-        // Again: a page list applied meanwhile may have queued the chapter's pages.
-        std::lock_guard lock(mutex_);
-        auto again = dropPageTasks(bookId, partId);
-        dropped.insert(dropped.end(), again.begin(), again.end());
-    }
-    // As in storeUrlsPause: a pause the chapter's row can't keep is undone.
-    if (DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, PartDownloadStatus::Paused))
+void DEradazManager::queueList(const DPartModel& part) {
+    auto textOrNull = [](const std::shared_ptr<const std::string>& text) {
+        return text && !text->empty() ? *text : std::string("null");
+    };
+    // A chapter whose page list is already queued or running keeps that one task.
+    if (hasTaskForPart(part.bookID, part.partID)) return;
+    const Value input = {{DUrlsTask::kInputBookID, std::to_string(part.bookID)},
+                         {DUrlsTask::kInputPartID, std::to_string(part.partID)},
+                         {DUrlsTask::kInputPartUrl, textOrNull(part.partUrl)},
+                         {DUrlsTask::kInputPartVersion, textOrNull(part.partVersion)}};
+    queues_->urlReady.push_back(DUrlsTask::initWithInputInfo(input));
+}
+
+bool DEradazManager::pauseChapters(std::vector<Chapter> chapters, int status,
+                                   std::function<std::vector<Chapter>()> chaptersOnQueue) {
+    Control control;
+    control.chapters = std::move(chapters);
+    control.chaptersOnQueue = std::move(chaptersOnQueue);
+    control.stopsTasks = true;
+    control.store = [status](const std::vector<Chapter>& paused) {
+        auto& db = DB::instance();
+        for (const auto& [bookId, partId] : paused) {
+            const bool ok = status != 0
+                                ? DBOperator_part_download_table::updatePartStatusByBookID(bookId, partId, status)
+                                : db.executeUpdate("update part_download_table set status=case status when 0 then 1 "
+                                                   "else 4 end where book_id=? and part_id=?",
+                                                   {bookId, partId});
+            if (!ok) return false;
+        }
         return true;
-    std::lock_guard lock(mutex_);
-    restorePageTasks(dropped);
-    return false;
+    };
+    return runControl(control);
 }
 
 // Resume and retry alike: the chapter to 3 with its failed pages back to pending, its pending pages
 // queued in page order with their stored referer. With nothing pending (no page list yet, or every
-// page stored) the chapter asks for its page list again, so that no chapter is left at 3 with
-// nothing queued. A chapter without a row (deleted meanwhile) is not brought back.
-bool DEradazManager::requeuePart(long long bookId, long long partId) {
-    std::vector<DPageModel> pending;
-    std::optional<DPartModel> row;
-    dSerialQueue().sync([&] {
-        pending = DBOperator_part_download_table::onRetryFailPagesByBookID(bookId, partId);
-        if (!pending.empty()) return;
-        for (auto& part : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId)) {
-            if (part.partID == partId) row = std::move(part);
+// page stored) the chapter goes to 0 and asks for its page list again, so that no chapter is left
+// at 3 with nothing queued. A chapter without a row (deleted meanwhile) is not brought back.
+bool DEradazManager::resumeChapters(std::vector<Chapter> chapters,
+                                    std::function<std::vector<Chapter>()> chaptersOnQueue) {
+    std::vector<DPageModel> pages;
+    std::vector<DPartModel> lists;
+    Control control;
+    control.chapters = std::move(chapters);
+    control.chaptersOnQueue = std::move(chaptersOnQueue);
+    control.store = [&](const std::vector<Chapter>& resumed) {
+        pages.clear();
+        lists.clear();
+        for (const auto& [bookId, partId] : resumed) {
+            auto row = DBOperator_part_download_table::queryPartByBookID(bookId, partId);
+            if (!row) continue;
+            auto pending = DBOperator_part_download_table::resumePartInTransaction(bookId, partId);
+            if (!pending) return false;
+            if (pending->empty()) {
+                lists.push_back(std::move(*row));
+                continue;
+            }
+            DEradazCommon::sortPages(*pending);
+            pages.insert(pages.end(), pending->begin(), pending->end());
         }
-    });
-    if (!pending.empty()) {
-        DEradazCommon::sortPages(pending);
-        std::lock_guard lock(mutex_);
-        appendPages(pending);
-        handOverPages(comicManagerMaxConcurrentCount());
         return true;
-    }
-    // Nothing pending, or the chapter's row could not be changed (a full disk): the page list is
-    // asked for again, which answers whether that was stored.
-    return !row || downloadPartsByBookID(bookId, {*row});
+    };
+    control.act = [&](const std::vector<Chapter>&) {
+        std::lock_guard lock(mutex_);
+        for (const auto& part : lists) queueList(part);
+        appendPages(pages);
+    };
+    return runControl(control);
 }
 
 // ---- one chapter ----
 
-bool DEradazManager::pauseUrlsDownloadByBookID(long long bookId, long long partID) { return pauseUrls(bookId, partID); }
-
-bool DEradazManager::pauseTasksByBookID(long long bookId, long long partID) { return pausePages(bookId, partID); }
-
-bool DEradazManager::resumeTasksByBookID(long long bookId, const DPartModel& partModel) {
-    return requeuePart(bookId, partModel.partID);
+bool DEradazManager::pauseUrlsDownloadByBookID(long long bookId, long long partID) {
+    return pauseChapters({{bookId, partID}}, PartDownloadStatus::PausedBeforeList);
 }
 
-bool DEradazManager::retryTasksByBookID(long long bookId, long long partID) { return requeuePart(bookId, partID); }
+bool DEradazManager::pauseTasksByBookID(long long bookId, long long partID) {
+    return pauseChapters({{bookId, partID}}, PartDownloadStatus::Paused);
+}
+
+bool DEradazManager::resumeTasksByBookID(long long bookId, const DPartModel& partModel) {
+    return resumeChapters({{bookId, partModel.partID}});
+}
+
+bool DEradazManager::retryTasksByBookID(long long bookId, long long partID) { return resumeChapters({{bookId, partID}}); }
 
 bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) { return deleteChapters({{bookId, partID}}); }
 
 bool DEradazManager::deleteChapters(const std::vector<std::pair<long long, long long>>& chapters) {
     if (chapters.empty()) return true;
+    Control control;
+    control.chapters = chapters;
     // The transfers stop at once, so that no result waiting on the serial queue writes a page of a
-    // chapter being deleted; chapters that were coming are noted to go on should the rows stay.
-    std::vector<std::pair<long long, long long>> coming;
-    {
-        std::lock_guard lock(mutex_);
-        bool listRunning = false;
-        for (const auto& [bookId, partID] : chapters) {
-            const auto& q = *queues_;
-            if (anyOfChapter(q.urlReady, bookId, partID) || anyOfChapter(q.urlDownloading, bookId, partID) ||
-                anyOfChapter(q.pageReady, bookId, partID) || anyOfChapter(q.pageDownloading, bookId, partID))
-                coming.emplace_back(bookId, partID);
-            listRunning = anyOfChapter(q.urlDownloading, bookId, partID) || listRunning;
-            dropUrlTasks(bookId, partID);
-            dropPageTasks(bookId, partID);
-        }
-        if (listRunning) handOverUrls(comicManagerMaxConcurrentCount());
-    }
-    bool deleted = false;
-    dSerialQueue().sync([&] {
-        {
-            // Again: a result applied meanwhile may have queued a chapter's list or pages.
-            std::lock_guard lock(mutex_);
-            for (const auto& [bookId, partID] : chapters) {
-                dropUrlTasks(bookId, partID);
-                dropPageTasks(bookId, partID);
-            }
-        }
-        // Rows first, all in one transaction: a deletion the database can't store (no room for its
-        // log) changes nothing, so the chapters keep their pages and what the lists show of them.
-        // Only once the rows are gone do the files go, which frees their room: a process ended
-        // between the two steps leaves files of no chapter, never pages called stored without their
-        // files (which the next start would fetch again for a chapter the user deleted). A later
-        // delete of the chapter removes such files.
-        deleted = DBOperator_part_download_table::deleteDownloadedChapters(chapters);
-        if (!deleted) return;
+    // chapter being deleted; a deletion that is not stored puts them back where they stood.
+    control.stopsTasks = true;
+    // Rows first, all in one transaction: a deletion the database can't store (no room for its
+    // log) changes nothing, so the chapters keep their pages and what the lists show of them. Only
+    // once the rows are gone do the files go, which frees their room: a process ended between the
+    // two steps leaves files of no chapter, never pages called stored without their files (which
+    // the next start would fetch again for a chapter the user deleted). A later delete of the
+    // chapter removes such files.
+    control.store = [](const std::vector<Chapter>& deleted) {
+        return DBOperator_part_download_table::deleteDownloadedChapters(deleted);
+    };
+    control.act = [](const std::vector<Chapter>& deleted) {
         auto& files = DEradazFileHelper::getInstance();
         std::set<long long> books;
         // The rows are gone, so no list names these files any more: a file that can't be removed
         // only holds its room, and the next deletion of the chapter or book removes it.
-        for (const auto& [bookId, partID] : chapters) {
+        for (const auto& [bookId, partID] : deleted) {
             (void)files.removePartByBookID(bookId, partID);
             books.insert(bookId);
         }
@@ -258,76 +312,57 @@ bool DEradazManager::deleteChapters(const std::vector<std::pair<long long, long 
             (void)files.removeDir(files.vComicsRootDirPath() / std::to_string(bookId));
             (void)files.removeDir(files.comicsRootDirPath() / std::to_string(bookId));
         }
-    });
-    // A deletion that was not stored leaves the chapters as they were: those that were coming go on
-    // from what their rows hold.
-    if (!deleted) {
-        // Their rows are as they were; a chapter that can't be queued again from them (no room for
-        // its resume either) waits for the next start, which rebuilds the queues from the rows.
-        for (const auto& [bookId, partID] : coming) (void)requeuePart(bookId, partID);
-    }
-    tryExecuteUrlsTask();
-    tryExecuteTask();
-    return deleted;
+    };
+    return runControl(control);
 }
 
 // ---- one book ----
 
+namespace {
+// The book's unfinished chapters, oldest queued first, read when the control runs.
+std::function<std::vector<std::pair<long long, long long>>()> unfinishedOf(long long bookId) {
+    return [bookId] {
+        std::vector<std::pair<long long, long long>> chapters;
+        for (const auto& part : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId, false))
+            chapters.emplace_back(bookId, part.partID);
+        return chapters;
+    };
+}
+// Chapters at these statuses, of every book, oldest queued first, read when the control runs.
+std::function<std::vector<std::pair<long long, long long>>()> chaptersAt(std::vector<int> statuses) {
+    return [statuses] {
+        std::vector<std::pair<long long, long long>> chapters;
+        for (int status : statuses) {
+            for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(status))
+                chapters.emplace_back(part.bookID, part.partID);
+        }
+        return chapters;
+    };
+}
+}  // namespace
+
 bool DEradazManager::pauseUrlsTaskForOneBook(long long bookId) {
-    bool stored = true;
-    for (const auto& part : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId, false)) {
-        stored = pauseUrlsDownloadByBookID(bookId, part.partID) && stored;
-    }
-    return stored;
+    return pauseChapters({}, PartDownloadStatus::PausedBeforeList, unfinishedOf(bookId));
 }
 
 bool DEradazManager::pauseTaskForOneBook(long long bookId) {
-    bool stored = true;
-    for (const auto& part : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId, false)) {
-        stored = pauseTasksByBookID(bookId, part.partID) && stored;
-    }
-    return stored;
+    return pauseChapters({}, PartDownloadStatus::Paused, unfinishedOf(bookId));
 }
 
-bool DEradazManager::resumeTasksByBookID(long long bookId) {
-    bool stored = true;
-    for (const auto& part : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId, false)) {
-        stored = resumeTasksByBookID(bookId, part) && stored;
-    }
-    return stored;
-}
+bool DEradazManager::resumeTasksByBookID(long long bookId) { return resumeChapters({}, unfinishedOf(bookId)); }
 
 // ---- everything ----
 
 bool DEradazManager::pauseAllDownloadTask() {
-    bool stored = true;
-    // On the serial queue, so that no result moves a chapter between the query and its pause:
-    // chapters at 2 and 5 stay as they are. A chapter whose pause its row can't keep goes on.
-    dSerialQueue().sync([&] {
-        for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(PartDownloadStatus::Queued)) {
-            std::vector<std::shared_ptr<DUrlsTask>> dropped;
-            stored = storeUrlsPause(part.bookID, part.partID, dropped) && stored;
-        }
-        for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(PartDownloadStatus::Downloading)) {
-            std::vector<std::shared_ptr<DPageTask>> dropped;
-            stored = storePagesPause(part.bookID, part.partID, dropped) && stored;
-        }
-    });
-    tryExecuteUrlsTask();
-    tryExecuteTask();
-    return stored;
+    // Read on the serial queue, so that no result moves a chapter between the reading and its
+    // pause: chapters at 2 and 5 stay as they are.
+    return pauseChapters({}, 0, chaptersAt({PartDownloadStatus::Queued, PartDownloadStatus::Downloading}));
 }
 
 bool DEradazManager::resumeAllDownloadTask() {
-    bool stored = true;
     // Every paused chapter, also one the user paused by hand or one paused by an earlier process:
     // the tables are the only record of what is paused.
-    for (int status : {PartDownloadStatus::PausedBeforeList, PartDownloadStatus::Paused}) {
-        for (const auto& part : DBOperator_part_download_table::queryPartsByStatus(status)) {
-            stored = requeuePart(part.bookID, part.partID) && stored;
-        }
-    }
-    return stored;
+    return resumeChapters({}, chaptersAt({PartDownloadStatus::PausedBeforeList, PartDownloadStatus::Paused}));
 }
 
 // ---- network events ----

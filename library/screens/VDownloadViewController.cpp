@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/store/DBOperator_book_download_table.h"
-#include "core/store/DBOperator_book_info.h"
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/util/CLMsgBox.h"
 #include "core/util/ViewUtils.h"
@@ -273,31 +272,26 @@ void VDownloadViewController::configCell(VDownloadCell& cell, const std::shared_
 }
 
 void VDownloadViewController::operationBtnTapped(const std::shared_ptr<DBookModel>& book) {
-    const int oldState = book->bookStatus;
-    const int newState = oldState == kStatePaused ? kStateRunning : kStatePaused;
-    // A run state that could not be stored (a full disk) changes neither the row nor the downloads.
-    if (!DBOperator_book_info::tryUpdateBookStatusForDownloaded(book->bookID, newState)) {
-        sayWhenNotStored(false, newState == kStatePaused);
-        return;
-    }
-    book->bookStatus = newState;
-    reloadItemsAndRefresh();
+    // The comic's chapters are the record of its run state: the manager changes them and the
+    // state together, and the row shows what was stored once it has.
+    const bool pause = book->bookStatus != kStatePaused;
     std::weak_ptr<VDownloadViewController> weak = self();
     const DBookModel copy = *book;
-    platform::GlobalQueue::async([weak, copy, oldState] {
+    platform::GlobalQueue::async([weak, copy, pause] {
         auto s = weak.lock();
         if (!s) return;
-        if (oldState == kStatePaused) s->sayWhenNotStored(s->startSingleBook(copy), false);
-        else s->sayWhenNotStored(s->pauseSingleBook(copy), true);
+        s->sayWhenNotStored(pause ? s->pauseSingleBook(copy) : s->startSingleBook(copy), pause);
     });
 }
 
 void VDownloadViewController::sayWhenNotStored(bool stored, bool pause) {
-    if (stored) return;
     std::weak_ptr<VDownloadViewController> weak = self();
     // A toast, which leaves the rows to be tapped again at once.
-    platform::MainLoop::instance().post([weak, pause] {
-        if (!weak.lock()) return;
+    platform::MainLoop::instance().post([weak, stored, pause] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->reloadItemsAndRefresh();
+        if (stored) return;
         ViewUtils::showToast(pause ? DEradazManager::kPauseFailedMessage : DEradazManager::kStartFailedMessage);
     });
 }
@@ -378,14 +372,6 @@ void VDownloadViewController::selectAll() {
     copyMarks();
 }
 
-std::vector<DBookModel> VDownloadViewController::storedWithState(const std::vector<DBookModel>& books, int state) {
-    std::vector<DBookModel> stored;
-    for (const auto& book : books) {
-        if (DBOperator_book_info::tryUpdateBookStatusForDownloaded(book.bookID, state)) stored.push_back(book);
-    }
-    return stored;
-}
-
 void VDownloadViewController::pauseDownloads() {
     std::vector<DBookModel> marked;
     for (const auto& row : downloadDataArr_) {
@@ -395,15 +381,13 @@ void VDownloadViewController::pauseDownloads() {
         CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要暂停下载的漫画", 1, view());
         return;
     }
-    // As for one row: a comic whose state could not be stored (a full disk) keeps its downloads.
-    const std::vector<DBookModel> stored = storedWithState(marked, kStatePaused);
+    // As for one row: a comic whose pause could not be stored (a full disk) keeps its downloads.
     std::weak_ptr<VDownloadViewController> weak = self();
-    const bool everyStateStored = stored.size() == marked.size();
-    platform::GlobalQueue::async([weak, stored, everyStateStored] {
+    platform::GlobalQueue::async([weak, marked] {
         auto s = weak.lock();
         if (!s) return;
-        bool paused = everyStateStored;
-        for (const auto& book : stored) paused = s->pauseSingleBook(book) && paused;
+        bool paused = true;
+        for (const auto& book : marked) paused = s->pauseSingleBook(book) && paused;
         s->sayWhenNotStored(paused, true);
     });
     if (operationFinishBlock) operationFinishBlock();
@@ -418,14 +402,12 @@ void VDownloadViewController::startDownloads() {
         CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要开始下载的漫画", 1, view());
         return;
     }
-    const std::vector<DBookModel> stored = storedWithState(marked, kStateRunning);
     std::weak_ptr<VDownloadViewController> weak = self();
-    const bool everyStateStored = stored.size() == marked.size();
-    platform::GlobalQueue::async([weak, stored, everyStateStored] {
+    platform::GlobalQueue::async([weak, marked] {
         auto s = weak.lock();
         if (!s) return;
-        bool started = everyStateStored;
-        for (const auto& book : stored) started = s->startSingleBook(book) && started;
+        bool started = true;
+        for (const auto& book : marked) started = s->startSingleBook(book) && started;
         s->sayWhenNotStored(started, false);
     });
     if (operationFinishBlock) operationFinishBlock();
@@ -470,9 +452,9 @@ void VDownloadViewController::removeBooks(const std::vector<std::shared_ptr<DBoo
 }
 
 bool VDownloadViewController::pauseSingleBook(const DBookModel& book) {
-    auto& manager = DEradazManager::getInstance();
-    const bool listsPaused = manager.pauseUrlsTaskForOneBook(book.bookID);
-    return manager.pauseTaskForOneBook(book.bookID) && listsPaused;
+    // Every unfinished chapter stops, whether it waits for its list or its pages, and is stored
+    // paused (4) with the comic's state, in one change.
+    return DEradazManager::getInstance().pauseTaskForOneBook(book.bookID);
 }
 
 bool VDownloadViewController::startSingleBook(const DBookModel& book) {

@@ -55,11 +55,12 @@ public:
     void pauseDownloads();
     void deleteDownloads();
     void startDownloads();
-    // Per comic (safe off the main thread): pause or resume every unfinished chapter of the comic;
-    // false when any chapter's change was not stored.
+    // Per comic (safe off the main thread): pause or resume every unfinished chapter of the comic,
+    // with the comic's run state, in one change; false when it was not stored (nothing changed).
     [[nodiscard]] bool pauseSingleBook(const DBookModel& book);
     [[nodiscard]] bool startSingleBook(const DBookModel& book);
-    // Any thread: says on the main loop that a pause or a start could not be stored (a full disk).
+    // Any thread: on the main loop the rows show what is stored, and the screen says when a pause
+    // or a start could not be stored (a full disk).
     void sayWhenNotStored(bool stored, bool pause);
     // Removes the comics' downloads together (off the main thread): the completion, on the main
     // loop, is told whether the removal was stored.
@@ -89,8 +90,6 @@ public:
                                      platform::ui::IndexPath) override;
 
 private:
-    // Stores the run state of each comic; the ones whose state was stored.
-    static std::vector<DBookModel> storedWithState(const std::vector<DBookModel>& books, int state);
     std::shared_ptr<VDownloadViewController> self();
     void buildOperationBar();
     void copyMarks();

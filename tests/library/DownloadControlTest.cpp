@@ -236,6 +236,109 @@ TEST_F(DownloadControlTest, APauseTheTablesCantKeepLeavesTheChapterRunning) {
     EXPECT_EQ(partStatus(7, 1), 6);
 }
 
+// Every control whose rows can't be stored (the database takes no writes, as on a disk with no room
+// for the change) answers false, starts and stops nothing, and leaves the queues in the order they
+// had: the chapters go on as stored, first asked for first. Three chapters of a comic fetch their
+// pages (held at the stand-in), the first page in flight.
+TEST_F(DownloadControlTest, AControlTheTablesCantKeepLeavesTheQueuesAsTheyStood) {
+    auto& manager = DEradazManager::getInstance();
+    struct Case {
+        const char* name;
+        std::function<bool()> control;
+    };
+    const std::vector<Case> cases = {
+        {"pause-all", [&] { return manager.pauseAllDownloadTask(); }},
+        {"the comic's pause", [&] { return manager.pauseTaskForOneBook(7); }},
+        {"the comic's pause of its lists", [&] { return manager.pauseUrlsTaskForOneBook(7); }},
+        {"a chapter's pause", [&] { return manager.pauseTasksByBookID(7, 2); }},
+        {"a chapter's pause of its list", [&] { return manager.pauseUrlsDownloadByBookID(7, 1); }},
+        {"two chapters deleted", [&] { return manager.deleteChapters({{7, 1}, {7, 3}}); }},
+        {"a chapter's resume", [&] { return manager.resumeTasksByBookID(7, chapter(7, 2)); }},
+        {"a chapter's retry", [&] { return manager.retryTasksByBookID(7, 3); }},
+        {"the comic's resume", [&] { return manager.resumeTasksByBookID(7); }},
+        {"resume-all", [&] { return manager.resumeAllDownloadTask(); }},
+        {"a chapter asked for again", [&] { return manager.downloadPartsByBookID(7, {chapter(7, 2)}); }},
+    };
+    closeGate();
+    listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 3, true)); };
+    ASSERT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2), chapter(7, 3)}));
+    ASSERT_TRUE(runUntil([&] { return manager.pageReadyQueue().size() == 8 && manager.pageDownloadingQueue().size() == 1; }, 20));
+    auto order = [&] {
+        std::vector<std::string> pages;
+        for (const auto& task : manager.pageDownloadingQueue()) pages.push_back(std::to_string(task->partID) + "_" + task->pageID);
+        for (const auto& task : manager.pageReadyQueue()) pages.push_back(std::to_string(task->partID) + "_" + task->pageID);
+        return pages;
+    };
+    const std::vector<std::string> asked = {"1_0", "1_1", "1_2", "2_0", "2_1", "2_2", "3_0", "3_1", "3_2"};
+    ASSERT_EQ(order(), asked);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+        const bool stored = c.control();
+        ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+        EXPECT_FALSE(stored);
+        EXPECT_EQ(order(), asked);
+        EXPECT_TRUE(manager.urlReadyQueue().empty() && manager.urlDownloadingQueue().empty());
+        for (long long part = 1; part <= 3; ++part) EXPECT_EQ(partStatus(7, part), 3) << part;
+    }
+    openGate();
+    ASSERT_TRUE(waitUntilIdle());
+    for (long long part = 1; part <= 3; ++part) EXPECT_EQ(partStatus(7, part), 6) << part;
+}
+
+// The comic's run state, as the download list shows it and as its row keeps it, follows its
+// chapters through every control: a chapter's pause, pause-all, a resume, the comic's pause and a
+// start; and a start repairs a run state an earlier process left astray and removes a comic row
+// without chapters.
+TEST_F(DownloadControlTest, TheComicsRunStateFollowsItsChapters) {
+    auto& manager = DEradazManager::getInstance();
+    nameBook(7, "海贼");
+    nameBook(9, "火影");
+    closeGate();
+    listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 2, true)); };
+    ASSERT_TRUE(manager.downloadPartsByBookID(7, {chapter(7, 1), chapter(7, 2)}));
+    ASSERT_TRUE(runUntil([&] { return partStatus(7, 1) == 3 && partStatus(7, 2) == 3; }, 20));
+    auto shown = [] {
+        for (const auto& book : DBOperator_book_download_table::queryDownloadingBooks())
+            if (book.bookID == 7) return book.bookStatus;
+        return -1;
+    };
+    auto kept = [] { return queryInt("select download_state from book_download_table where book_id=?", {7}); };
+    struct Step {
+        const char* name;
+        std::function<bool()> control;
+        int state;  // 3 running, 4 paused
+    };
+    const std::vector<Step> steps = {
+        {"the first chapter paused", [&] { return manager.pauseTasksByBookID(7, 1); }, 3},
+        {"the second chapter paused", [&] { return manager.pauseTasksByBookID(7, 2); }, 4},
+        {"the second chapter resumed", [&] { return manager.resumeTasksByBookID(7, chapter(7, 2)); }, 3},
+        {"pause-all", [&] { return manager.pauseAllDownloadTask(); }, 4},
+        {"resume-all", [&] { return manager.resumeAllDownloadTask(); }, 3},
+        {"the comic paused", [&] { return manager.pauseTaskForOneBook(7); }, 4},
+        {"the comic resumed", [&] { return manager.resumeTasksByBookID(7); }, 3},
+        {"the first chapter's list paused", [&] { return manager.pauseUrlsDownloadByBookID(7, 1); }, 3},
+        {"the second chapter's list paused", [&] { return manager.pauseUrlsDownloadByBookID(7, 2); }, 4},
+        {"the first chapter asked for again", [&] { return manager.downloadPartsByBookID(7, {chapter(7, 1)}); }, 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(step.control());
+        EXPECT_EQ(shown(), step.state);
+        EXPECT_EQ(kept(), step.state);
+    }
+
+    // Astray: the row says paused while a chapter runs; a comic row without chapters.
+    ASSERT_TRUE(DB::instance().executeUpdate("update book_download_table set download_state=4 where book_id=7"));
+    ASSERT_TRUE(DBOperator_book_download_table::tryUpdateBookDownload(9));
+    DEradazManager::resetForTesting();
+    DEradazManager::getInstance().startAllUnfinishedTasks();
+    EXPECT_EQ(kept(), 3);
+    EXPECT_EQ(queryInt("select count(*) from book_download_table where book_id=?", {9}), 0);
+    openGate();
+    ASSERT_TRUE(waitUntilIdle());
+}
+
 // A page result waiting on the serial queue when its chapter is paused or deleted is dropped: no
 // file, no event, no finish message, no local notification.
 TEST_F(DownloadControlTest, APauseOrDeleteWhileAResultWaitsLeavesNoFileNoEventNoNotice) {

@@ -148,6 +148,26 @@ TEST_F(MobileDataAlertTest, PausingFromTheAlertPausesEverythingAndSaysSo) {
     EXPECT_EQ(allTaskPause, (std::vector<bool>{true}));
 }
 
+// 暂停下载 when one chapter's row refuses the pause (as on a disk with no room): the screen is told
+// the pause failed and no event marks the rows paused, so no chapter may be stored paused either:
+// what the lists show and what is stored stay one fact, and every chapter goes on.
+TEST_F(MobileDataAlertTest, APauseFromTheAlertThatCantBeStoredPausesNoChapter) {
+    listed(7, 1, 2);
+    ASSERT_TRUE(DBOperator_part_download_table::tryUpdatePartUrlDownloadByBookID(7, chapter(7, 2)));
+    moveTo(k4G);
+    auto alert = mobileDataAlert();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(DB::instance().executeUpdate("create temp trigger refuse_pause before update of status on "
+                                             "part_download_table when new.part_id=1 and new.status=4 "
+                                             "begin select raise(abort, 'no room'); end"));
+    alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
+    ASSERT_TRUE(DB::instance().executeUpdate("drop trigger refuse_pause"));
+    platform::MainLoop::instance().runPending();
+    EXPECT_TRUE(allTaskPause.empty());
+    EXPECT_EQ(partStatus(7, 1), 3);
+    EXPECT_EQ(partStatus(7, 2), 0);
+}
+
 // "继续下载": transfers handed over while the setting is on keep off mobile data; they start once
 // the device is on Wi-Fi again.
 TEST_F(MobileDataAlertTest, AfterContinuingTheBarredTransfersWaitForWiFi) {

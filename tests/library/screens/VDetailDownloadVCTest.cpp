@@ -291,10 +291,12 @@ TEST_F(VDetailDownloadVCTest, PicksWhoseRowsCannotBeStoredStayPickedWithoutTheSu
         std::string bar;
     } cases[] = {
         {"no writes at all", "pragma query_only=1", "pragma query_only=0", {}, {"1", "2"}, "共下载3.00M"},
+        // The comic's row and its chapters' rows are stored together or not at all: one refused
+        // row queues none of them.
         {"the second chapter's row refused",
          "create temp trigger refuse_row before insert on part_download_table when new.part_id=2 "
          "begin select raise(abort, 'no room'); end",
-         "drop trigger refuse_row", {0}, {"2"}, "共下载1.50M"},
+         "drop trigger refuse_row", {}, {"1", "2"}, "共下载3.00M"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -119,11 +119,12 @@ TEST_F(VDownloadViewControllerTest, StateButtonFollowsFinishedCountsAndRunState)
         {4, 1, 0, "shelf_pause", "下载中", true, 0.25},
         {3, 0, 3, "shelf_pause", "下载中", true, 0.0},
         {3, 0, 4, "shelf_start", "已暂停", true, 0.0},
-        {3, 0, 0, "shelf_pending", "等待中", false, 0.0},
-        {3, 0, 7, "shelf_pending", "等待中", false, 0.0},  // another value counts as not set
+        {0, 0, 0, "shelf_pending", "等待中", false, 0.0},  // a comic row without chapters
+        {0, 0, 7, "shelf_pending", "等待中", false, 0.0},  // another value counts as not set
     };
     long long book = 300;
-    for (const auto& c : cases) seedBook(++book, c.all, c.finished, c.runState);
+    // The chapters say the run state: queued (0) while the comic runs, paused (4) while it is paused.
+    for (const auto& c : cases) seedBook(++book, c.all, c.finished, c.runState, c.runState == 4 ? 4 : 0);
     auto list = openList();
     ASSERT_EQ(list->downloadDataArr().size(), std::size(cases));
     book = 300;
@@ -150,7 +151,7 @@ TEST_F(VDownloadViewControllerTest, StateButtonFollowsFinishedCountsAndRunState)
 
 TEST_F(VDownloadViewControllerTest, StateButtonStoresTheNewStateAndPausesOrResumesTheComic) {
     seedBook(401, 3, 1, 4, 4);  // paused with progress
-    seedBook(402, 3, 1, 3, 4);  // running with progress
+    seedBook(402, 3, 1, 3, 3);  // running with progress
     auto list = openList();
     auto paused = list->cellForBook(401);
     auto running = list->cellForBook(402);
@@ -241,7 +242,7 @@ TEST_F(VDownloadViewControllerTest, TheComicWhosePageWasStoredLastRunsBeforeAnyS
     EXPECT_EQ(cell->downloadBriefInfo(), "下载中");
     EXPECT_TRUE(cell->statusBtn->isUserInteractionEnabled());
     EXPECT_EQ(list->downloadDataArr()[0]->bookStatus, 3);
-    EXPECT_EQ(storedRunState(1101), 0);  // in memory only
+    EXPECT_EQ(storedRunState(1101), 3);  // stored with the queued chapter
     openGate();
 }
 
