@@ -202,16 +202,22 @@ nlohmann::json stickerRecords(const fs::path& home) {
 
 std::string loopbackBase(const std::string& port) { return "http://127.0.0.1:" + port + "/"; }
 
-// The embedded server's addresses the settings keep.
-std::vector<std::string> serverAddresses(const fs::path& home) {
+// The embedded server's address as the settings keep it for an earlier version, and whether a list
+// of addresses is kept beside it.
+struct KeptAddress {
+    std::string base;
+    bool list = false;
+};
+KeptAddress serverAddress(const fs::path& home) {
     std::string text;
     platform::readFile(home / "Library" / "Preferences" / "UserDefaults.plist", text);
     const auto settings = platform::PropertyList::parse(text);
-    std::vector<std::string> bases;
-    if (!settings || !settings->is_object() || !settings->contains("EmbeddedServerBases")) return bases;
-    for (const auto& base : settings->at("EmbeddedServerBases"))
-        if (base.is_string()) bases.push_back(base.get<std::string>());
-    return bases;
+    KeptAddress kept;
+    if (!settings || !settings->is_object()) return kept;
+    if (auto base = settings->find("EmbeddedServerBase"); base != settings->end() && base->is_string())
+        kept.base = base->get<std::string>();
+    kept.list = settings->contains("EmbeddedServerBases");
+    return kept;
 }
 
 TEST_F(SecondRun, WhenAnotherProgramHoldsTheKeptPortTheServerMovesAndTheDownloadedPackIsStillKnown) {
@@ -229,14 +235,15 @@ TEST_F(SecondRun, WhenAnotherProgramHoldsTheKeptPortTheServerMovesAndTheDownload
     std::string moved;
     ASSERT_TRUE(platform::readFile(home.path() / "EmbeddedServer" / "port", moved));
     EXPECT_NE(moved, kept);
-    // One record, as it was stored: its address reaches the server where it is now, and the
-    // settings keep both addresses the server held.
+    // One record, named at the server's address now, and the settings' key naming that address: as
+    // an earlier version finds its pack.
     const auto records = stickerRecords(home.path());
     ASSERT_TRUE(records.is_array()) << records;
     ASSERT_EQ(records.size(), 1u) << records;
     const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
-    EXPECT_EQ(iconUrl.rfind(loopbackBase(kept), 0), 0u) << records;
-    EXPECT_EQ(serverAddresses(home.path()), (std::vector<std::string>{loopbackBase(kept), loopbackBase(moved)}));
+    EXPECT_EQ(iconUrl.rfind(loopbackBase(moved), 0), 0u) << records;
+    EXPECT_EQ(serverAddress(home.path()).base, loopbackBase(moved));
+    EXPECT_FALSE(serverAddress(home.path()).list);
 }
 
 }  // namespace
@@ -286,15 +293,14 @@ TEST_F(SecondRun, WhenThePortFileIsLostTheServerMovesAndTheDownloadedPackIsStill
         EXPECT_TRUE(run->exitedWith(0)) << run->seen;
         std::string now;
         ASSERT_TRUE(platform::readFile(h / "EmbeddedServer" / "port", now));
-        // One record, as it was stored; the settings keep every address the server held.
+        // One record, named at the server's address now, and the settings' key naming that address.
         const auto records = stickerRecords(h);
         ASSERT_TRUE(records.is_array()) << records;
         ASSERT_EQ(records.size(), 1u) << records;
         const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
-        EXPECT_EQ(iconUrl.rfind(loopbackBase(kept), 0), 0u) << records;
-        const std::vector<std::string> held = now == kept ? std::vector<std::string>{loopbackBase(kept)}
-                                                          : std::vector<std::string>{loopbackBase(kept), loopbackBase(now)};
-        EXPECT_EQ(serverAddresses(h), held);
+        EXPECT_EQ(iconUrl.rfind(loopbackBase(now), 0), 0u) << records;
+        EXPECT_EQ(serverAddress(h).base, loopbackBase(now));
+        EXPECT_FALSE(serverAddress(h).list);
         ++run;
     }
 }
