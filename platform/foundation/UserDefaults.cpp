@@ -78,8 +78,10 @@ void UserDefaults::loadIfNeeded() {
     // A damaged file is kept beside the store before any write replaces it: the keys that can
     // still be read out of it are not lost.
     values_ = StoredFile::readDictionary(path);
-    // A ready form an earlier version put in place: its change is in the store already.
-    values_.erase(kChangeKey);
+    // A ready form put in place whole (by a commit, or by an earlier version's start): its change is
+    // in the store already. The key goes from the file too when there is room, so that an earlier
+    // version, which keeps every key it finds, never carries it into a ready form of its own.
+    if (values_.erase(kChangeKey) > 0) (void)StoredFile::writeDictionary(path, values_);
     keepLeftChangeLocked(std::move(ready));
 }
 
@@ -223,11 +225,13 @@ bool UserDefaults::commitPrepared(unsigned long long id) {
     prepared_.reset();
     if (prepared.generation != HomeFolder::generation()) return false;
     Value result = applied(values_, prepared.changes);
-    // The ready form renamed into place needs no room; its change key is dropped when the store is
-    // next read or written.
+    // The ready form renamed into place needs no room.
     if (prepared.whole && DamagedFile::setAsideFolder(storePath()) &&
         ::rename(readyPath().c_str(), storePath().c_str()) == 0) {
         values_ = std::move(result);
+        // Without the ready form's own key when there is room (see loadIfNeeded); the change is
+        // kept either way.
+        (void)StoredFile::writeDictionary(storePath(), values_);
         return true;
     }
     if (prepared.whole) Log::line("cannot put " + readyPath().filename().string() + " in place: " + std::strerror(errno));

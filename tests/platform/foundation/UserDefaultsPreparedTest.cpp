@@ -329,7 +329,25 @@ TEST_F(UserDefaultsPreparedTest, AnEarlierVersionStartingAtAnyStepOfASignOutRead
         EXPECT_EQ(defaults().stringForKey("kUserLogInfo_Name"), commit ? "" : "读者001");
         EXPECT_TRUE(defaults().boolForKey("tip"));
         EXPECT_FALSE(defaults().objectForKey("UserDefaults.preparedChange"));
+        EXPECT_EQ(stored("UserDefaults.preparedChange"), Value());
     }
+}
+
+// The earlier version put this version's ready form in place at its start, the change's own key
+// with it, and keeps every key it finds: this version's next start takes the key out of the file,
+// so that the earlier version never carries a change already kept into a ready form of its own.
+TEST_F(UserDefaultsPreparedTest, TheReadyFormsOwnKeyLeavesTheStoreOnceAnEarlierVersionPutItInPlace) {
+    ASSERT_TRUE(defaults().setObjects(kSignedIn));
+    auto prepared = defaults().prepareObjects(kSignedOut);
+    ASSERT_TRUE(prepared);
+    prepared.reset();
+    const auto earlier = testsupport::earlierVersionStart(platform::HomeFolder::preferences());
+    EXPECT_FALSE(earlier.signedIn());
+    EXPECT_NE(stored("UserDefaults.preparedChange"), Value());
+    restart();
+    EXPECT_EQ(defaults().stringForKey("kUserLogInfo_Name"), "");
+    EXPECT_EQ(stored("UserDefaults.preparedChange"), Value());
+    EXPECT_EQ(besideTheStore(), std::vector<std::string>{});
 }
 
 // A process ended at each step of a sign-out: its next start, of this version or of the earlier one,
