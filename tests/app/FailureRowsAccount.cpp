@@ -589,6 +589,14 @@ TEST(AccountWithAServerElsewhere, ASignOutKilledAtAnyPointLeavesOneUserToThisVer
     };
     const ProgramRun first = run("first", apptest::kFirstLaunch, {"--api-key", server.key});
     ASSERT_TRUE(first.exitedWith(0)) << first.seen;
+    // A later launch; on every tenth the program asks for a rating, which the person puts off.
+    const auto laterLaunch = [&] {
+        const auto held = platform::PropertyList::readFile(preferences / "UserDefaults.plist");
+        long long launches = 0;
+        if (held && held->contains("AppStoreScoreTip") && (*held)["AppStoreScoreTip"].is_object())
+            launches = (*held)["AppStoreScoreTip"].value("launchNum", 0LL);
+        return apptest::kLaterLaunch + ((launches + 1) % 10 == 0 ? "await 以后再说\ntap 以后再说\nsettle\n" : "");
+    };
 
     bool signedIn = false;
     int signedOutRounds = 0;
@@ -603,7 +611,7 @@ TEST(AccountWithAServerElsewhere, ASignOutKilledAtAnyPointLeavesOneUserToThisVer
                      std::to_string(delayUs) + " µs after 确定");
         ConsoleRun signingOut = ConsoleRun::start(args({"--console"}));
         const EndsWithTheTest programEnds{signingOut.run, SIGKILL};
-        signingOut.type(apptest::kLaterLaunch + (signedIn ? std::string() : apptest::kSignIn) +
+        signingOut.type(laterLaunch() + (signedIn ? std::string() : apptest::kSignIn) +
                         kSignOut.substr(0, kSignOut.find("tap 确定")) + "tree\n");
         ASSERT_TRUE(signingOut.run.readUntil("\"您确定要注销登录吗？\"")) << signingOut.run.seen;
         if (heldBack) ASSERT_EQ(::kill(server.run.pid, SIGSTOP), 0);
@@ -613,7 +621,7 @@ TEST(AccountWithAServerElsewhere, ASignOutKilledAtAnyPointLeavesOneUserToThisVer
         if (heldBack) ::kill(server.run.pid, SIGCONT);
 
         const auto earlier = testsupport::earlierVersionStartOnACopy(preferences, folder.path() / "earlier-preferences");
-        const ProgramRun next = run("next", apptest::kLaterLaunch + "tap 我的\nsettle\ntree\n");
+        const ProgramRun next = run("next", laterLaunch() + "tap 我的\nsettle\ntree\n");
         ASSERT_TRUE(next.exitedWith(0)) << next.seen;
         const std::string tree = apptest::lastTree(next);
         // A line of the tree showing `text`, not hidden.
@@ -631,7 +639,7 @@ TEST(AccountWithAServerElsewhere, ASignOutKilledAtAnyPointLeavesOneUserToThisVer
         std::cout << "round " << round << (heldBack ? " (the server held back)" : "") << ": killed " << delayUs
                   << " µs after 确定, " << (shownIn ? "signed in" : "signed out") << std::endl;
         if (shownIn) {
-            const ProgramRun reply = run("reply", apptest::kLaterLaunch + replied("还能回复" + std::to_string(round)));
+            const ProgramRun reply = run("reply", laterLaunch() + replied("还能回复" + std::to_string(round)));
             EXPECT_TRUE(reply.exitedWith(0)) << reply.seen;
         } else {
             ++signedOutRounds;
