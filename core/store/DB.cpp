@@ -115,6 +115,11 @@ void DB::open() {
     // A folder or a broken link in the file's place is kept aside: SQLite could open neither. What
     // stays in the way makes the open below fail, and the database stays closed (isOpen).
     (void)platform::StoredFile::makeRoom(path);
+    // Its journal's and write-ahead log's places too, the only files SQLite makes beside it: a
+    // folder, a pipe or a broken link there would fail every write of the database. A plain file
+    // there is SQLite's own and holds what it kept.
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        (void)platform::StoredFile::makeRoom(path.string() + companion);
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         // Carry the earlier database over once; when there is none, a new file is made below.

@@ -34,6 +34,11 @@ void KeyValueStore::openLocked() {
     // Neither is acted on here: what stays in the way makes the open below fail, and the store then
     // fails every operation with a log line.
     (void)platform::StoredFile::makeRoom(path_);
+    // Its journal's and write-ahead log's places too, the only files SQLite makes beside it: a
+    // folder, a pipe or a broken link there would fail every write of the database. A plain file
+    // there is SQLite's own and holds what it kept.
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        (void)platform::StoredFile::makeRoom(path_.string() + companion);
     // The file holds login tokens: owner-only before SQLite first writes to it.
     (void)platform::StoredFile::makeOwnerOnly(path_);
     try {
