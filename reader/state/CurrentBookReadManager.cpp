@@ -9,6 +9,7 @@
 #include "core/store/ComicCacheManager.h"
 #include "core/store/DBOperator_page_download_table.h"
 #include "core/store/DBOperator_part_download_table.h"
+#include "core/store/ReadHistoryWriter.h"
 #include "core/util/Tool.h"
 #include "core/util/ValuePath.h"
 #include "platform/device/Device.h"
@@ -17,7 +18,6 @@
 #include "reader/state/PageList.h"
 #include "reader/state/PartUrlListRequest.h"
 #include "reader/state/ReadFileHelper.h"
-#include "reader/state/ReadHistoryWriter.h"
 
 using platform::Value;
 
@@ -28,8 +28,7 @@ CurrentBookReadManager& CurrentBookReadManager::shareCurrentBookReadManager() {
 
 CurrentBookReadManager::CurrentBookReadManager()
     : bookInfo_(std::make_unique<CurrentBookInfo>()),
-      readerSetup_(std::make_unique<CurrentReaderSetup>()),
-      historyWriter_(std::make_unique<ReadHistoryWriter>()) {}
+      readerSetup_(std::make_unique<CurrentReaderSetup>()) {}
 
 CurrentBookReadManager::~CurrentBookReadManager() {
     if (updateHistoryTimer_) updateHistoryTimer_->invalidate();
@@ -319,7 +318,7 @@ std::optional<Value> CurrentBookReadManager::cachedPageList(const BookPart& part
 
 // --- tests ---
 
-void CurrentBookReadManager::drainHistoryWrites() { historyWriter_->drain(); }
+void CurrentBookReadManager::drainHistoryWrites() { ReadHistoryWriter::shared().drain(); }
 
 void CurrentBookReadManager::resetForTesting() {
     drainHistoryWrites();

@@ -29,7 +29,6 @@ class Timer;
 
 class CurrentBookReaderManagerDelegate;
 class PartUrlListRequest;
-class ReadHistoryWriter;
 
 class CurrentBookReadManager {
 public:
@@ -171,7 +170,6 @@ private:
     std::vector<std::shared_ptr<PartUrlListRequest>> partUrlListQueue_;
     std::vector<std::shared_ptr<BookPart>> userHasReadBookParts_;
     std::shared_ptr<platform::Timer> updateHistoryTimer_;
-    std::unique_ptr<ReadHistoryWriter> historyWriter_;
     std::unique_ptr<platform::NotificationCenter::Token> orientationObserver_;
     unsigned long long readingCounter_ = 0;
 };
