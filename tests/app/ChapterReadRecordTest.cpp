@@ -3,7 +3,7 @@
 // book's read_history row (the page and the chapter's count) name one chapter whichever way the
 // reader was entered and wherever the program is killed after it; the count stored is the one the
 // reader shows; a stored chapter the comic's list no longer holds opens a chapter the list holds and
-// the rows follow it (not run yet); copies an earlier version left disagreeing are put right once at the next start.
+// the rows follow it; copies an earlier version left disagreeing are put right once at the next start.
 #include <signal.h>
 
 #include <chrono>
@@ -333,11 +333,9 @@ void PrintTo(const Withdrawn& w, std::ostream* out) { *out << w.name; }
 class AChapterNoLongerListed : public ChapterReadRecord, public ::testing::WithParamInterface<Withdrawn> {};
 
 // The station's chapters changed since the reading: the chapter read (at page 5 of 13) is gone from
-// the comic's list. 继续阅读 is to open the listed chapter nearest it by number, and the three copies
-// to follow that chapter once it shows. Not run yet: the reading still opens the stored chapter with
-// its 刷新 (the station answers its page list with no pages), as it must for a chapter a stale cached
-// list lacks but the station serves; moving off it once that answer comes is still to be built.
-TEST_P(AChapterNoLongerListed, DISABLED_ContinueReadingOpensTheNearestListedChapterAndTheRowsFollowIt) {
+// the comic's list and the station answers its page list with no pages. 继续阅读 opens the listed
+// chapter nearest it by number, and the three copies follow that chapter once it shows.
+TEST_P(AChapterNoLongerListed, ContinueReadingOpensTheNearestListedChapterAndTheRowsFollowIt) {
     const Withdrawn& w = GetParam();
     const std::string number = std::to_string(w.number);
     const std::string name = "第" + number + "话";
