@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogue/PushHelper.h"
 #include "core/util/Tool.h"
 #include "core/util/ViewUtils.h"
 #include "platform/device/Screen.h"
@@ -338,6 +339,14 @@ std::shared_ptr<BookPart> DevavevReaderVC::listedChapter(const std::shared_ptr<B
 void DevavevReaderVC::currentManager(CurrentBookReadManager& m, const std::shared_ptr<BookPart>& andCompletedBookPart,
                                      bool andPagesChange, long long andNewPages,
                                      const std::optional<std::string>& andError) {
+    if (andError && !andError->empty() && andCompletedBookPart) {
+        if (auto listed = m.listedChapterInPlaceOf(*andCompletedBookPart)) {
+            reopenAtListedChapter(listed, listed->partnumber == andCompletedBookPart->partnumber
+                                              ? m.currentPositionWithinChapter()
+                                              : 1);
+            return;
+        }
+    }
     if (andError && !andError->empty()) {
         // The cells keep their own display; the list the overlay waits for says why it failed.
         if (dirureLoadingView && andCompletedBookPart && awaitedChapterId_ &&
@@ -348,6 +357,25 @@ void DevavevReaderVC::currentManager(CurrentBookReadManager& m, const std::share
     }
     // Every answer, a list of any chapter or a failure, ends the wait.
     if (dirureLoadingView) removeLoadingViewLater();
+}
+
+void DevavevReaderVC::reopenAtListedChapter(const std::shared_ptr<BookPart>& chapter, long long page) {
+    // The reading leaves the withdrawn chapter (its position, never shown, is not stored) and opens
+    // again at the listed one the way every chapter is entered, which makes it the chapter read.
+    const std::string comic = std::to_string(bookInfo->bigBookId);
+    const auto book = bookInfo->currentBookId;
+    const auto name = bookInfo->currentBookName;
+    const auto version = setupInfo ? setupInfo->partVersion : std::nullopt;
+    const BookPart listed = *chapter;
+    std::weak_ptr<DevavevReaderVC> weak = self();
+    platform::MainLoop::instance().post([weak, comic, book, name, version, listed, page] {
+        auto s = weak.lock();
+        auto nav = s ? s->navigationController() : nullptr;
+        if (!nav || nav->topViewController() != s) return;
+        nav->popViewControllerAnimated(false);
+        PushHelper::push2BookReaderWithNav(nav->topViewController(), comic, book.value_or(""), name, listed, page,
+                                           false, true, version, std::nullopt, std::nullopt);
+    });
 }
 
 void DevavevReaderVC::showArrivedList(CurrentBookReadManager& m, const std::shared_ptr<BookPart>& andCompletedBookPart,

@@ -130,6 +130,8 @@ public:
     void scrollViewDidEndZooming(platform::ui::ScrollView& scrollView, platform::ui::View* view, double scale) override;
 
     // --- CurrentBookReaderManagerDelegate ---
+    // The reading opened again at `chapter`, page `page`, in place of a withdrawn one.
+    void reopenAtListedChapter(const std::shared_ptr<BookPart>& chapter, long long page);
     void currentManager(CurrentBookReadManager& manager, const std::shared_ptr<BookPart>& andCompletedBookPart,
                         bool andPagesChange, long long andNewPages,
                         const std::optional<std::string>& andError) override;

@@ -259,8 +259,9 @@ TEST_F(DBTest, ReadOnlyDatabaseReadsButRefusesWrites) {
 }
 
 // An earlier version's history write set readpart_name to "未看" whatever had been read. The next
-// start puts the name of the last read chapter in where bigbook_readpart names one, and leaves every
-// other row as it is; a start that can't write (here a file that opens read-only, as a full disk
+// start puts the name of the last read chapter in where bigbook_readpart names one; a name that
+// disagrees with the chapter bigbook_readpart names (another chapter, none, an empty one) follows it
+// too, bigbook_readpart being the record; a row without a named last read chapter stays; a start that can't write (here a file that opens read-only, as a full disk
 // refuses the change) goes on and leaves it to the next start; a further start changes nothing.
 TEST_F(DBTest, AHistoryRowAnEarlierVersionMarkedNotReadIsPutRightAtTheNextStart) {
     struct Case {
@@ -275,9 +276,9 @@ TEST_F(DBTest, AHistoryRowAnEarlierVersionMarkedNotReadIsPutRightAtTheNextStart)
         {"marked not read, nothing read", "未看", std::nullopt, "未看"},
         {"marked not read, a chapter read without a name", "未看", std::string(), "未看", false},
         {"marked not read, a chapter read with an empty name", "未看", std::string(), "未看"},
-        {"read to 第3话, 第5话 read last", "第3话", "第5话", "第3话"},
-        {"no name, 第4话 read last", std::nullopt, "第4话", std::nullopt},
-        {"an empty name, 第6话 read last", std::string(), "第6话", std::string()},
+        {"read to 第3话, 第5话 read last", "第3话", "第5话", "第5话"},
+        {"no name, 第4话 read last", std::nullopt, "第4话", "第4话"},
+        {"an empty name, 第6话 read last", std::string(), "第6话", "第6话"},
     };
     DB::instance();
     DB::instance().closeDatabase();
@@ -338,7 +339,9 @@ TEST_F(DBTest, AHistoryRowAnEarlierVersionMarkedNotReadIsPutRightAtTheNextStart)
     ASSERT_EQ(after.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(after[i], cases[i].expected) << cases[i].what;
     EXPECT_EQ(platform::Log::captured(),
-              std::vector<std::string>{"repaired what an earlier version stored: the history's last read chapter (1 row)"});
+              (std::vector<std::string>{
+                  "repaired what an earlier version stored: the history's last read chapter (1 row)",
+                  "repaired what an earlier version stored: the chapter read, where the history names another chapter (3 rows)"}));
 
     // And a further start changes nothing.
     platform::Log::clearCaptured();
@@ -351,7 +354,7 @@ TEST_F(DBTest, AHistoryRowAnEarlierVersionMarkedNotReadIsPutRightAtTheNextStart)
 // Reading positions stored past their chapter's end (the page of a chapter list's count kept over
 // a page list that brought fewer pages, a chapter that became shorter) or before its first page. The
 // next start brings each within the chapter: a finished download's page rows first (its count
-// becomes theirs), then the count stored with the position, then page 1; other rows stay as they are,
+// becomes theirs, also where the page lay within it), then the count stored with the position, then page 1; other rows stay as they are,
 // and a further start changes nothing.
 TEST_F(DBTest, ReadingPositionsStoredOutsideTheirChapterArePutWithinItAtTheNextStart) {
     struct Case {
@@ -365,7 +368,7 @@ TEST_F(DBTest, ReadingPositionsStoredOutsideTheirChapterArePutWithinItAtTheNextS
         {"18 of 16", 18, 16, 0, "16|16"},
         {"16 of 16", 16, 16, 0, "16|16"},
         {"18 of 18, 16 files downloaded", 18, 18, 16, "16|16"},
-        {"12 of 18, 16 files downloaded", 12, 18, 16, "12|18"},
+        {"12 of 18, 16 files downloaded", 12, 18, 16, "12|16"},
         {"20 of 18, a download of no page rows", 20, 18, -1, "18|18"},
         {"0 of 16", 0, 16, 0, "1|16"},
         {"NULL of 16", std::nullopt, 16, 0, "1|16"},
@@ -416,6 +419,7 @@ TEST_F(DBTest, ReadingPositionsStoredOutsideTheirChapterArePutWithinItAtTheNextS
     EXPECT_EQ(platform::Log::captured(),
               (std::vector<std::string>{
                   "repaired what an earlier version stored: reading positions past a downloaded chapter's pages (1 row)",
+                  "repaired what an earlier version stored: the page count of a downloaded chapter's reading position (1 row)",
                   "repaired what an earlier version stored: reading positions past their chapter's page count (2 rows)",
                   "repaired what an earlier version stored: reading positions before the first page (2 rows)"}));
 
