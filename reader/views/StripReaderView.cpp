@@ -105,22 +105,25 @@ void StripReaderView::changeToPageNum(long long pageNum) {
 
 void StripReaderView::changeItemCountInfoWithSection(long long section, long long andNewCount) {
     if (section < 0) return;
-    // The page that keeps its place: the one a step under way started from, else the current one.
-    const bool stepping = step_ && isScrollingByItself() && !isDecelerating();
-    const IndexPath anchor = stepping ? step_->from : lastIndexPath;
-    const double anchorTop = ratios_.ratiosBefore(anchor);
+    auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
     const long long old = ratios_.count(section);
+    // The current page keeps its number within the new count and its place on screen. A step under
+    // way whose page the chapter no longer has goes on instead from the page it started from
+    // (renumbered so) to its offset, which now lies as far from that page.
+    const bool currentGone = lastIndexPath.section == section && old > 0 &&
+                             manager.pageNumberOfItem(lastIndexPath.row, old) > andNewCount;
+    const bool fromStart = currentGone && step_ && isScrollingByItself() && !isDecelerating();
+    const IndexPath anchor = fromStart ? step_->from : lastIndexPath;
+    const double anchorTop = ratios_.ratiosBefore(anchor);
     IndexPath anchorNow = anchor;
     if (anchor.section == section) {
-        // The page keeps its number within the new count (its chapter's last page when it now ends
-        // before it).
-        auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+        // Its chapter's last page when the chapter now ends before it.
         const long long page = old > 0 ? manager.pageNumberOfItem(anchor.row, old) : 1;
         anchorNow.row = static_cast<int>(manager.indexItemWithTotalPages(andNewCount, page));
     }
     ratios_.setCount(section, andNewCount);
     // New pages take the ratios already in their slots (the initial one when never set); the spring
-    // takes up what changed above the page that keeps its place.
+    // takes up what changed above the anchored page.
     springHeight_ -= (ratios_.ratiosBefore(anchorNow) - anchorTop) * shape_.pageWidth;
     // A page the chapter no longer has loses its cell.
     for (const auto& cell : visibleCells()) {
@@ -130,11 +133,11 @@ void StripReaderView::changeItemCountInfoWithSection(long long section, long lon
     }
     resetCellsPosition();
     resetScrollViewAndScrollContentViewHeight();
-    if (stepping) {
-        // The step goes on to its offset, which now lies as far from the page it started from.
+    if (fromStart) {
         step_->from = anchorNow;
         lastIndexPath = indexPathWithOffsetY(step_->toY);
     } else {
+        step_.reset();
         lastIndexPath = anchorNow;
     }
     refillSpringIfLow();

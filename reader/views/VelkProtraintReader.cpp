@@ -107,29 +107,32 @@ void VelkProtraintReader::changeToPageNum(long long pageNum) {
 
 void VelkProtraintReader::changeItemCountInfoWithSection(long long section, long long andNewCount) {
     if (section < 0) return;
-    // The page that keeps its place: the one a page step under way started from, else the current
-    // one (a swipe's finger and its settling move from it). The current page keeps its distance
-    // from it, so a turn under way goes on in its direction.
-    const bool stepping = stepFrom_ && isScrollingByItself() && !isDecelerating();
-    const IndexPath anchor = stepping ? *stepFrom_ : currentIndexPath;
+    auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+    const long long old = sections_.count(section);
+    // The current page keeps its number within the new count and its place on screen. A page step
+    // under way whose page the chapter no longer has goes on instead from the page it started from
+    // (renumbered so), as many pages in its direction.
+    const bool currentGone = currentIndexPath.section == section && old > 0 &&
+                             manager.pageNumberOfItem(currentIndexPath.row, old) > andNewCount;
+    const bool fromStart = currentGone && stepFrom_ && isScrollingByItself() && !isDecelerating();
+    const IndexPath anchor = fromStart ? *stepFrom_ : currentIndexPath;
     const long long anchorPlace = sections_.placeOf(anchor);
     const long long currentFromAnchor = sections_.placeOf(currentIndexPath) - anchorPlace;
-    const long long old = sections_.count(section);
     IndexPath anchorNow = anchor;
     if (anchor.section == section) {
-        // The page keeps its number within the new count (its chapter's last page when it now ends
-        // before it).
-        auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+        // Its chapter's last page when the chapter now ends before it.
         const long long page = old > 0 ? manager.pageNumberOfItem(anchor.row, old) : 1;
         anchorNow.row = static_cast<int>(manager.indexItemWithTotalPages(andNewCount, page));
     }
     sections_.setCount(section, andNewCount);
     if (section >= sectionCount) sectionCount = section + 1;
+    // The spring before the anchored page takes up what changed before it.
     const double shift = static_cast<double>(sections_.placeOf(anchorNow) - anchorPlace) * pageWidth_;
     springWidth_ -= shift;
     setContentSize({contentSize().width + static_cast<double>(andNewCount - old) * pageWidth_ - shift, screenHeight()});
     currentIndexPath = sections_.pathOfPlace(sections_.placeOf(anchorNow) + currentFromAnchor);
-    if (stepping) stepFrom_ = anchorNow;
+    if (fromStart) stepFrom_ = anchorNow;
+    else stepFrom_.reset();
     refillSpringIfLow();
     // A page the chapter no longer has loses its cell; the others go where their pages now are.
     const double w = screenWidth(), h = screenHeight();

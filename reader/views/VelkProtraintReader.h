@@ -2,10 +2,10 @@
 // The portrait page reader: every chapter laid out as one row of screen-wide pages after an empty
 // spring, swiped sideways one page at a time. It hosts only the page cells of a small window around
 // the current page (one behind, the current one and `maxBackNum` ahead). Positions come from the
-// page counts and their running sums. A count change moves nothing on screen: the page a turn
-// started from (the current page when none is under way) keeps its place, renumbered within its
-// chapter's new count, and the spring before it takes up the change, so a turn under way goes on in
-// its direction by as many pages. Main thread only.
+// page counts and their running sums. A count change moves nothing on screen: the current page
+// keeps its place, renumbered within its chapter's new count, and the spring before it takes up the
+// change; a page step under way whose page the chapter no longer has goes on from the page it
+// started from, so that it keeps its direction. Main thread only.
 #include <memory>
 #include <optional>
 #include <vector>
