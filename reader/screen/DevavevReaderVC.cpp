@@ -389,6 +389,10 @@ void DevavevReaderVC::keepPositionWithinChapter(CurrentBookReadManager&, long lo
     // The reader renumbered its page within the new count and kept it on screen (a turn under way
     // goes on from it in its direction): the record and every view of the page follow the reader.
     updatePosition();
+    // The page's bullet comments follow the page the list now names; a swipe under way asks for
+    // them when it settles.
+    auto reader = readerInUse();
+    if (reader && !reader->isTracking() && !reader->isDecelerating()) refreshDanmu();
 }
 
 long long DevavevReaderVC::numberOfSectionsInVelkProtraintReader(PortraintReaderView&) {

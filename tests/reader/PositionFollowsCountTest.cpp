@@ -1,7 +1,7 @@
 // The page on show follows its chapter while the chapter's page count changes under it: 第2话 is
 // listed with 18 pages, its page list (held back at the server until the test lets it go) brings
 // 16. Every view of the page (the status strip, the open panel's page label and slider, the chapter
-// grid over it, the reader's own page and count) says the same page of the same count as the
+// grid over it, the reader's own page and count, the page's bullet comments) says the same page of the same count as the
 // reading record once the list is in, without the panel being opened again; and a turn the list
 // arrives in the middle of (a swipe while the finger moves or while the page settles, a tap's
 // step) keeps its direction, in every reader and hand, on screen and in what is stored.
@@ -13,6 +13,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Window.h"
+#include "reader/danmaku/DanmuInfoButton.h"
 #include "reader/panels/GridCollectionViewCell.h"
 #include "reader/panels/LandscapeSetupView.h"
 #include "reader/panels/PortraintSetupView.h"
@@ -54,7 +55,7 @@ protected:
 
     // 第3话 opened at page 1 (its pages at hand), then one turn back into 第2话, whose page list is
     // held back: the reader shows the last page of the 18 listed.
-    void turnBackIntoTheChapter(Mode m) {
+    void turnBackIntoTheChapter(Mode m, bool bulletComments = false) {
         server.script().clear();
         scriptInfo(kPageListPath, numberedPageList(kChapter, kBrought));
         server.script().delayNext(kPageListPath, testsupport::kHeld);
@@ -64,6 +65,7 @@ protected:
         o.strip = isStrip(m);
         o.listedCounts = {20, kListed, 20};
         o.uncached = {kChapter};
+        o.bulletComments = bulletComments;
         o.chapter = 3;
         o.page = 1;
         ASSERT_TRUE(open(o));
@@ -201,6 +203,29 @@ TEST_F(PositionFollowsCountTest, EveryViewOfThePageFollowsACountThatChangesUnder
             expectStored(page);
         }
     }
+}
+
+// The bullet comments of the page shown follow it too: the page the list names is asked for once
+// the list is in, and the comment count shows its comments.
+TEST_F(PositionFollowsCountTest, TheBulletCommentsFollowThePageTheListNames) {
+    constexpr const char* kBulletPath = "/comic/pagediscusslist";
+    turnBackIntoTheChapter(Mode::PagesRight, true);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(screen->danmuInfoButton);
+    EXPECT_EQ(screen->danmuInfoButton->danmuNumLabel()->text(), "0");
+    Value comments = Value::array();
+    for (int i = 0; i < 2; ++i) comments.push_back(Value{{"content", "弹幕" + std::to_string(i)}, {"color", "#FFFFFF"}});
+    server.script().setReply(kBulletPath, apiserver::ServerReply::json(
+                                              Value{{"code", 200}, {"code_msg", "成功"}, {"info", comments}}));
+    letTheListCome();
+    const auto asked = [&] {
+        for (const auto& request : server.script().requests(kBulletPath))
+            if (request.body.value("pageid", std::string()) == "2016") return true;
+        return false;
+    };
+    ASSERT_TRUE(runUntil(asked, 10)) << "the comments of page 16 were never asked for";
+    ASSERT_TRUE(runUntil([&] { return screen->danmuInfoButton->danmuNumLabel()->text() == "2"; }, 10));
+    EXPECT_EQ(expectOneShownPage(), kBrought);
 }
 
 enum class Turn { Swipe, Tap };
