@@ -137,7 +137,8 @@ void StripReaderView::changeItemCountInfoWithSection(long long section, long lon
         step_->from = anchorNow;
         lastIndexPath = indexPathWithOffsetY(step_->toY);
     } else {
-        step_.reset();
+        // The page a step started from moved with its chapter: it stays known when it anchored.
+        if (step_ && step_->from.section == section) step_.reset();
         lastIndexPath = anchorNow;
     }
     refillSpringIfLow();

@@ -6,7 +6,8 @@
 // is; a spring that runs low is refilled with content and offset moved together. A count change of
 // the page's own chapter renumbers the page within the new count and keeps it where it is too (for
 // a step under way whose page the chapter no longer has, the page the step started from), so that
-// a move under way goes on in its direction. Only the cells of a small window around the current page exist. Main thread only.
+// a move under way goes on in its direction. Only the cells of a small window around the current
+// page exist. Main thread only.
 #include <memory>
 #include <optional>
 #include <vector>

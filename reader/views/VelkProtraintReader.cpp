@@ -131,8 +131,9 @@ void VelkProtraintReader::changeItemCountInfoWithSection(long long section, long
     springWidth_ -= shift;
     setContentSize({contentSize().width + static_cast<double>(andNewCount - old) * pageWidth_ - shift, screenHeight()});
     currentIndexPath = sections_.pathOfPlace(sections_.placeOf(anchorNow) + currentFromAnchor);
+    // The page a step started from moved with its chapter: it stays known when it anchored.
     if (fromStart) stepFrom_ = anchorNow;
-    else stepFrom_.reset();
+    else if (stepFrom_ && stepFrom_->section == section) stepFrom_.reset();
     refillSpringIfLow();
     // A page the chapter no longer has loses its cell; the others go where their pages now are.
     const double w = screenWidth(), h = screenHeight();
