@@ -32,6 +32,7 @@ constexpr const char* kServerFolder = "EmbeddedServer";
 constexpr const char* kPortFile = "port";
 // Where the server's page pictures are.
 constexpr const char* kPagePictures = "/images/page/";
+constexpr const char* kPageLists = "/comic_v2/comicsread_v3";
 
 void printLine(const std::string& name, const std::string& value) {
     std::printf("%s: %s\n", name.c_str(), value.c_str());
@@ -231,6 +232,18 @@ bool ApiConnection::setPageDelay(double seconds) {
     apiserver::ServerScript::Faults faults;
     faults.delaySeconds = seconds;
     server_->script().setFaults(kPagePictures, faults);
+    return true;
+}
+
+bool ApiConnection::setListDelay(double seconds) {
+    error_.clear();
+    if (!server_) {
+        return fail("the API server at " + (base_.empty() ? std::string("(none)") : base_) +
+                    " is not the embedded one: only the embedded server's page-list delay can be set");
+    }
+    apiserver::ServerScript::Faults faults;
+    faults.delaySeconds = seconds;
+    server_->script().setFaults(kPageLists, faults);
     return true;
 }
 

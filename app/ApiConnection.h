@@ -39,6 +39,9 @@ public:
     // stand-in's --page-delay does, so that a download can be seen part-way. False, with error()
     // saying why, when the server is an outside one (its delays are its own).
     bool setPageDelay(double seconds);
+    // Every chapter's page list the embedded server sends comes `seconds` later (0 for at once), as
+    // over a slow network. False, with error(), for an outside server.
+    bool setListDelay(double seconds);
     // The embedded server refuses every request of an API action, or of the paths under "/PATH",
     // without acting on it; "off" ends every refusal. False, with error(), for an outside server.
     bool setRefusal(const std::string& what);

@@ -398,7 +398,7 @@ void DevavevReaderVC::showArrivedList(CurrentBookReadManager& m, const std::shar
         else if (auto strip = stepReader()) strip->changeItemCountInfoWithSection(section, andNewPages);
         if (chapter == bookInfo->currentBookPart) keepPositionWithinChapter(m, section);
     }
-    if ((andPagesChange || countKnownNow) && bookReaderInfoView) bookReaderInfoView->refreshBookReaderInfoView();
+    if (andPagesChange || countKnownNow) refreshReaderBookInfo();
     // Only the cells still waiting for a source get a fresh model.
     if (portraintReader) {
         for (const auto& cell : portraintReader->visibleCells()) {
@@ -413,21 +413,14 @@ void DevavevReaderVC::showArrivedList(CurrentBookReadManager& m, const std::shar
     }
 }
 
-void DevavevReaderVC::keepPositionWithinChapter(CurrentBookReadManager& m, long long section) {
-    // The page being read keeps its number within the new count (the chapter's last page when it
-    // now ends before it); the reader goes there when the page's item moved (a shorter chapter, or
-    // any count change with the left hand, whose items count from the chapter's end).
-    const auto& chapter = bookInfo->currentBookPart;
-    const long long item = m.indexItemWithTotalPages(chapter->totalpage, m.currentPositionWithinChapter());
-    const IndexPath at = IndexPath::forItem(static_cast<int>(item), static_cast<int>(section));
-    if (portraintReader) {
-        if (portraintReader->visibleCurrentIndexPath() != at) portraintReader->scrollToItemAtIndexPath(at, 1, false);
-    } else if (auto strip = stepReader()) {
-        if (strip->visibleIndexPath() != at) strip->scrollToItemAtIndexPath(at, 1, false);
-    } else {
-        return;
-    }
+void DevavevReaderVC::keepPositionWithinChapter(CurrentBookReadManager&, long long) {
+    // The reader renumbered its page within the new count and kept it on screen (a turn under way
+    // goes on from it in its direction): the record and every view of the page follow the reader.
     updatePosition();
+    // The page's bullet comments follow the page the list now names; a swipe under way asks for
+    // them when it settles.
+    auto reader = readerInUse();
+    if (reader && !reader->isTracking() && !reader->isDecelerating()) refreshDanmu();
 }
 
 long long DevavevReaderVC::numberOfSectionsInVelkProtraintReader(PortraintReaderView&) {
