@@ -40,14 +40,32 @@ void ReadHistoryWriter::write(ReadPosition position) {
             if (pending->waiting.empty()) return;
             next = std::move(pending->waiting.front());
             pending->waiting.pop_front();
+            pending->runningBigBookId = next.bigBookId;
+            pending->runningForgotten = false;
         }
-        (void)writeAtHand(std::move(next));
+        (void)writeAtHand(std::move(next), [&pending] {
+            std::lock_guard asked(pending->mutex);
+            return !pending->runningForgotten;
+        });
+        std::lock_guard done(pending->mutex);
+        pending->runningBigBookId = 0;
     });
 }
 
 void ReadHistoryWriter::drain() { queue_->drain(); }
 
-bool ReadHistoryWriter::writeAtHand(ReadPosition position) {
+void ReadHistoryWriter::forget(long long bigBookId) {
+    std::lock_guard lock(pending_->mutex);
+    // The tasks queued for the dropped positions write one position less each, as for a replaced one.
+    std::erase_if(pending_->waiting, [&](const ReadPosition& p) { return p.bigBookId == bigBookId; });
+    if (pending_->runningBigBookId == bigBookId) pending_->runningForgotten = true;
+}
+
+bool ReadHistoryWriter::writeAtHand(ReadPosition position) { return writeAtHand(std::move(position), {}); }
+
+bool ReadHistoryWriter::writeNow(const ReadPosition& p) { return writeNow(p, {}); }
+
+bool ReadHistoryWriter::writeAtHand(ReadPosition position, const std::function<bool()>& stillWanted) {
     // The count stored with the position is the one at hand now (the files of a download, the
     // entries of the cached page list), whatever the chapter object held when it was copied, and
     // the page lies within it.
@@ -56,14 +74,16 @@ bool ReadHistoryWriter::writeAtHand(ReadPosition position) {
     position.part.totalpage = *count;
     position.part.totalpageStandsIn = false;
     position.pageNumber = position.part.pageWithinChapter(position.pageNumber);
-    if (writeNow(position)) return true;
+    if (writeNow(position, stillWanted)) return true;
     platform::Log::line("ReadHistoryWriter: the reading position was not written");
     return false;
 }
 
-bool ReadHistoryWriter::writeNow(const ReadPosition& p) {
+bool ReadHistoryWriter::writeNow(const ReadPosition& p, const std::function<bool()>& stillWanted) {
     if (!p.part.part_id || !platform::decimalValue(*p.part.part_id)) return false;
     return DB::instance().inTransaction([&] {
+        // A position whose comic's records were removed since it was given is not written.
+        if (stillWanted && !stillWanted()) return true;
         const bool written = DBOperator_read_history::isReadHistoryExistWithBookId(p.bookId)
                                  ? DBOperator_read_history::updateReadHistoryWithBookID(p.bookId, p.part, p.pageNumber)
                                  : DBOperator_read_history::insertReadHistoryWithBookID(p.bookId, p.part, p.pageNumber);

@@ -14,7 +14,13 @@
 // on the queue, so that the main thread never waits for the database. A position is stored with the chapter's count at hand there (the
 // files of a download, the entries of the cached page list: what the reader shows, never the count
 // a chapter list gives), and its page within that count.
+//
+// Removing a comic's reading records (the shelf's removal of a comic then in neither list) forgets
+// the comic in the same transaction: its waiting positions are dropped, and the one being written, if
+// it has not written yet, writes nothing. So no position given before the removal brings the records
+// back.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -47,6 +53,11 @@ public:
     void write(ReadPosition position);
     // Waits until every position given so far is written.
     void drain();
+    // Drops the comic's positions given so far. Called inside the transaction that deletes its
+    // reading records: a write of the comic already running either committed before that
+    // transaction, whose deletion then removes it, or finds it forgotten and writes nothing. Never
+    // waits for the queue.
+    void forget(long long bigBookId);
 
     // The position with its chapter's count at hand and its page within it, written now; false when
     // the chapter's pages are not at hand (nothing is written then) or the write failed.
@@ -59,7 +70,13 @@ private:
     struct Pending {
         std::mutex mutex;
         std::deque<ReadPosition> waiting;  // one per station book, in the order given
+        long long runningBigBookId = 0;   // the comic of the position being written, or 0
+        bool runningForgotten = false;     // its comic was forgotten since it was taken
     };
+    // As writeAtHand and writeNow; `stillWanted` is asked inside the transaction, before anything
+    // is written, and nothing is written when it answers false.
+    static bool writeAtHand(ReadPosition position, const std::function<bool()>& stillWanted);
+    static bool writeNow(const ReadPosition& position, const std::function<bool()>& stillWanted);
     std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
     std::unique_ptr<platform::SerialQueue> queue_;
 };
