@@ -42,7 +42,7 @@ using testsupport::HeldPort;
 using testsupport::ProgramRun;
 
 // A run that has not ended by then is stuck (its script's awaits end sooner): it is killed.
-constexpr std::chrono::milliseconds kRunLimit{240'000};
+constexpr std::chrono::milliseconds kAddressRunLimit{240'000};
 
 std::string loopbackBase(int port) { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
 
@@ -97,7 +97,7 @@ ProgramRun runProgram(const fs::path& home, const fs::path& scripts, const std::
     std::vector<std::string> args = {COMIC_READER_PROGRAM, "--home", home.string(), "--script", file.string()};
     args.insert(args.end(), more.begin(), more.end());
     ProgramRun run = ProgramRun::start(args);
-    run.limit = kRunLimit;
+    run.limit = kAddressRunLimit;
     return run;
 }
 

@@ -68,15 +68,15 @@ void copyHome(const fs::path& to) {
 
 // Later runs of the program started side by side, one on each home, each running `script`; each
 // read to its end.
-// A run that has not ended within kRunLimit is stuck (the scripts end within their own 60 s): it is
+// A run that has not ended within kSecondRunLimit is stuck (the scripts end within their own 60 s): it is
 // killed and marked timed out.
-constexpr std::chrono::milliseconds kRunLimit{150'000};
+constexpr std::chrono::milliseconds kSecondRunLimit{150'000};
 
 std::vector<ProgramRun> runSideBySide(const std::vector<fs::path>& homes, const fs::path& script) {
     std::vector<ProgramRun> runs;
     for (const auto& h : homes) {
         runs.push_back(ProgramRun::start({COMIC_READER_PROGRAM, "--home", h.string(), "--script", script.string()}));
-        runs.back().limit = kRunLimit;
+        runs.back().limit = kSecondRunLimit;
     }
     for (auto& run : runs) run.finish();
     return runs;
