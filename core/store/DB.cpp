@@ -183,15 +183,17 @@ void DB::initTables() {
         if (!c.damage.empty()) return;
     }
 
-    // The name column of part_download_table is added once; the flag records that it is there.
+    // Whether part_download_table has its name column is read from the table at every start, never
+    // from the settings: the file may have been replaced, or a start killed between the two writes.
+    // The flag stays for earlier versions, which add the column only while it is not set; it is
+    // made to say what the table holds, and written only when it says otherwise.
+    auto name = DBSchema::nameColumn();
+    const bool present = c.hasColumn(name.table, name.column) ||
+                         c.exec(std::string("ALTER TABLE ") + name.table + " ADD COLUMN " + name.column + " " + name.type);
     auto& settings = platform::UserDefaults::standard();
-    if (nameColumnUnsure_ || !settings.boolForKey(nameColumnFlagKey())) {
-        auto name = DBSchema::nameColumn();
-        bool present = c.hasColumn(name.table, name.column) ||
-                       c.exec(std::string("ALTER TABLE ") + name.table + " ADD COLUMN " + name.column + " " + name.type);
-        // A flag not kept only makes the next start look for the column again.
-        if (present) (void)settings.setBool(nameColumnFlagKey(), true);
-        if (present) nameColumnUnsure_ = false;
+    // A flag not kept is one an earlier version reads as "look for the column": it does no harm.
+    if (settings.boolForKey(nameColumnFlagKey()) != present) {
+        (void)(present ? settings.setBool(nameColumnFlagKey(), true) : settings.removeObject(nameColumnFlagKey()));
     }
 }
 
@@ -242,9 +244,7 @@ bool DB::recoverFromDamage() {
     const fs::path path = databasePath();
     // When the file can't be moved aside the database stays closed: it is never written over.
     if (!DamagedDatabase::keepAside(path, damage)) return false;
-    // The fresh file is a new install's: its one-time column is added again. A flag that can't be
-    // cleared (no room) would say the column is there: it is looked for all the same.
-    if (!platform::UserDefaults::standard().removeObject(nameColumnFlagKey())) nameColumnUnsure_ = true;
+    // The fresh file is a new install's: the schema steps find its name column missing and add it.
     // A new database file is created owner-only before SQLite opens it (an empty file is an empty
     // database); an existing one is made owner-only. One that can't be made fails the open below.
     (void)platform::StoredFile::makeOwnerOnly(path);

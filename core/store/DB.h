@@ -42,7 +42,8 @@ public:
     // The file's path and the name of the queue, for diagnostics and tests.
     static std::string databasePath();
     static const char* queueName() { return "DEradazDBHelper_SerialQueue"; }
-    // Settings-store key of the one-time addition of part_download_table.name.
+    // Settings-store key that earlier versions read to skip adding part_download_table.name; this
+    // one reads the table and keeps the key saying what it found.
     static const char* nameColumnFlagKey() { return "Update_DB_Add_Column_Name_In_part_download_table"; }
 
     ~DB();
@@ -78,6 +79,4 @@ private:
     std::unique_ptr<Connection> connection_;
     std::atomic<unsigned> openedGeneration_{~0u};
     int transactionDepth_ = 0;
-    // The settings' flag of the name column could not be cleared for a fresh file: look anyway.
-    bool nameColumnUnsure_ = false;
 };
