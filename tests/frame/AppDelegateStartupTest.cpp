@@ -60,7 +60,7 @@ protected:
     // A build launched before: settings written and the guide seen.
     static void markEarlierLaunchOfThisBuild() {
         EXPECT_TRUE(Tool::markSettingInitDone(platform::Value::object()));
-        M2HelpView::hasShowHelp();
+        EXPECT_TRUE(M2HelpView::markHelpShown());
     }
     bool framed() const { return appDelegate->nav && window->rootViewController() == appDelegate->nav; }
     int analyticsEvents(const std::string& id) const {
@@ -342,7 +342,7 @@ TEST_F(AppDelegateStartupTest, ALaterLaunchOfTheSameBuildRewritesNothingAndCount
 
 TEST_F(AppDelegateStartupTest, AChangedBuildRewritesEveryDefault) {
     EXPECT_TRUE(platform::UserDefaults::standard().setObject("Global_UserDefaultsKey_isSettingInitDone", platform::Value("1")));
-    M2HelpView::hasShowHelp();
+    EXPECT_TRUE(M2HelpView::markHelpShown());
     EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isPortrait", false));
     launch();
     appDelegate->launchImageVC->skipLaunchAdButtom.lock()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
