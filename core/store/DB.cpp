@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
@@ -117,8 +120,9 @@ void DB::open() {
     (void)platform::StoredFile::makeRoom(path);
     std::error_code ec;
     if (!fs::exists(path, ec)) {
-        // Carry the earlier database over once; when there is none, a new file is made below.
-        fs::copy_file(platform::HomeFolder::caches() / "StoreDB.sqlite", path, ec);
+        moveEarlierDatabase(path);
+    } else {
+        removeEarlierCopy();
     }
     // A new database file is created owner-only before SQLite opens it (an empty file is an empty
     // database); an existing one is made owner-only. A file that can't be made is one SQLite can't
@@ -126,6 +130,40 @@ void DB::open() {
     (void)platform::StoredFile::makeOwnerOnly(path);
     connect(path);
     recoverFromDamage();
+}
+
+void DB::moveEarlierDatabase(const fs::path& path) {
+    const fs::path earlier = platform::HomeFolder::caches() / "StoreDB.sqlite";
+    std::error_code ec;
+    if (!fs::is_regular_file(earlier, ec)) return;
+    // What the earlier file's journal or write-ahead log holds is put into the file first: the move
+    // takes the file alone. A file SQLite can't read is moved all the same; the open finds it
+    // damaged and keeps it aside.
+    try {
+        SQLite::Database db(earlier.string(), SQLite::OPEN_READWRITE);
+        (void)db.execAndGet("select count(*) from sqlite_master");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception& e) {
+        logError(e.what(), "reading the earlier database " + earlier.string());
+    }
+    // Moved, not copied: the home keeps one file of the store, and what changes in it later never
+    // meets an older copy that a later start would carry over again. Earlier versions read the
+    // database where this one does. The rename is the one step that moves it: a start ended before
+    // it finds the earlier file, one ended after it finds the database in place.
+    if (::rename(earlier.c_str(), path.c_str()) != 0) {
+        platform::Log::line("the earlier database " + earlier.string() + " is not moved: " + std::strerror(errno));
+        return;
+    }
+}
+
+void DB::removeEarlierCopy() {
+    // Earlier versions copied the earlier file and left it; they read it only while no database is
+    // in place, as this one does. The copy would only come back, older, when the database goes.
+    const fs::path earlier = platform::HomeFolder::caches() / "StoreDB.sqlite";
+    std::error_code ec;
+    if (!fs::is_regular_file(earlier, ec)) return;
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""}) fs::remove(earlier.string() + suffix, ec);
+    if (!ec) platform::Log::line("removed the earlier copy of the database " + earlier.string());
 }
 
 void DB::connect(const fs::path& path) {

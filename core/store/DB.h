@@ -67,6 +67,12 @@ private:
     // Puts right what earlier versions stored by fault (StoredRepairs), in one transaction, on the
     // queue. What can't be written (a full disk) is left as it was and tried at the next open.
     void repairStoredValues();
+    // Moves the earlier version's database file (Library/Caches/StoreDB.sqlite) to `path`, where
+    // none is yet (on the queue).
+    void moveEarlierDatabase(const std::filesystem::path& path);
+    // Removes the copy of the earlier database file that earlier versions left beside the database
+    // (on the queue).
+    void removeEarlierCopy();
     // Opens the file and brings its schema up to date (on the queue).
     void connect(const std::filesystem::path& path);
     // When a statement found the file damaged or not a database: keeps it aside and opens a fresh

@@ -93,12 +93,13 @@ TEST_F(DBTest, NewFileGetsEveryTableWithEveryColumnAndIsOwnerOnly) {
     EXPECT_TRUE(platform::Log::captured().empty());
 }
 
-TEST_F(DBTest, EarlierFileIsCopiedAndMigrated) {
+TEST_F(DBTest, EarlierFileIsMovedAndMigrated) {
     fs::path earlier = home() / "Library" / "Caches" / "StoreDB.sqlite";
     writeOriginalDatabase(earlier, true);
 
     ASSERT_TRUE(DB::instance().isOpen());
-    EXPECT_TRUE(fs::exists(earlier));  // copied, not moved
+    // Moved, not copied: the home keeps one file of the store.
+    EXPECT_FALSE(fs::exists(earlier));
     for (const auto& t : expectedTables()) {
         auto columns = columnsOf(path(), t.table);
         EXPECT_EQ(std::set<std::string>(columns.begin(), columns.end()),
@@ -115,12 +116,28 @@ TEST_F(DBTest, EarlierFileIsCopiedAndMigrated) {
     EXPECT_EQ(storetest::countRows("select count(*) from book_info"), 1);
 }
 
+// The earlier file is moved into place once: a later start that finds no database (its file kept
+// aside as damaged, or removed) begins a new one, and rows of the earlier file that were changed or
+// deleted since do not come back.
+TEST_F(DBTest, TheEarlierFileDoesNotComeBackOnceMoved) {
+    writeOriginalDatabase(home() / "Library" / "Caches" / "StoreDB.sqlite", true);
+    ASSERT_TRUE(DB::instance().isOpen());
+    ASSERT_TRUE(DB::instance().executeUpdate("delete from bigbook_info where bigbook_id=?", {77LL}));
+    DB::instance().closeDatabase();
+    for (const auto* suffix : {"", "-wal", "-shm"}) fs::remove(path() + suffix);
+    storetest::restart();
+    EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 0);
+    EXPECT_EQ(storetest::countRows("select count(*) from book_info"), 0);
+}
+
 TEST_F(DBTest, ExistingMainFileWinsOverTheEarlierFile) {
     writeOriginalDatabase(home() / "Library" / "Caches" / "StoreDB.sqlite", true);
     writeOriginalDatabase(path(), false);
     ASSERT_TRUE(DB::instance().isOpen());
     EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 0);
     EXPECT_EQ(columnsOf(path(), "bigbook_info").size(), 25u);
+    // The earlier file beside it is the copy an earlier version carried over and left: it goes.
+    EXPECT_FALSE(fs::exists(home() / "Library" / "Caches" / "StoreDB.sqlite"));
 }
 
 TEST_F(DBTest, SecondStartChangesNothing) {
