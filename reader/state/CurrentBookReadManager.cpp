@@ -91,7 +91,7 @@ void CurrentBookReadManager::getBookPartList() {
     readerSetup_->netType = Tool::getNetWorkType();
     const std::string bookId = bookInfo_->currentBookId.value_or("");
     const auto list = CachedChapterList::forBook(bookId);
-    readerSetup_->isBarComic = list && list->sizeType == 4;
+    readerSetup_->isBarComic = ComicCacheManager::bookPartsSizeType(bookId) == 4;
 
     std::vector<BookPart> cached = list ? list->parts : std::vector<BookPart>{};
     std::vector<BookPart> downloaded;

@@ -111,6 +111,19 @@ std::string replyWith(const std::string& text) {
     return "tap 回复\nsettle\ntype " + text + "\nawait " + text + "\ntap 发送\nawait 回复成功\nsettle\n";
 }
 
+// A first start left while its guide showed (the program ended on the guide's second picture): the
+// next start shows the guide again, and one that swiped through it to its end does not.
+TEST_F(SecondRun, AGuideLeftBeforeItsEndShowsAgainAtTheNextStart) {
+    const ProgramRun left = runScript("left", "timeout 60\n" + apptest::kSkipAdvertisement +
+                                                  "await @M2HelpView\nswipe 300 300 60 300\nsettle\nquit\n");
+    ASSERT_TRUE(left.exitedWith(0)) << left.seen;
+    const ProgramRun again = runScript("again", kFirstLaunch + "quit\n");
+    ASSERT_TRUE(again.exitedWith(0)) << again.seen;
+    const ProgramRun later = runScript("later", kLaterLaunch + "tree\nquit\n");
+    EXPECT_TRUE(later.exitedWith(0)) << later.seen;
+    EXPECT_EQ(later.seen.find("M2HelpView"), std::string::npos) << later.seen;
+}
+
 TEST_F(SecondRun, TheSecondRunOfTheProgramRepliesAndShowsTheFirstRunsReply) {
     const ProgramRun first = runScript("first", kFirstLaunch + kSignIn + kOpenTopic + replyWith("头一回的回复"));
     ASSERT_TRUE(first.exitedWith(0)) << first.seen;

@@ -1,5 +1,6 @@
 // Where the chapter list comes from, which comics are strip comics, the page counts and sizes the
 // manager fixes, and the page models it makes.
+#include "core/store/CacheManager.h"
 #include "core/store/DBOperator_read_history.h"
 #include "tests/reader/ReaderStateFixture.h"
 
@@ -52,6 +53,24 @@ TEST_F(ChapterListTest, StripComicsAreThoseWhoseCachedListSaysSizeType4) {
         cacheChapterList(2, sizetype);
         openReading(1, 1, delegate);
         EXPECT_EQ(manager().readerSetup().isBarComic, strip) << sizetype.dump();
+    }
+    ComicCacheManager::cacheBookPartsListInfo(Value(), kBookText);
+    openReading(1, 1, delegate);
+    EXPECT_FALSE(manager().readerSetup().isBarComic);
+}
+
+// That a comic is read as a strip is not a copy of the server's answer: clearing the online cache
+// keeps it, for the downloaded chapters read offline as for a start online before the list came
+// again. A chapter list stored as dropped drops it with the list.
+TEST_F(ChapterListTest, AStripComicStaysOneWhenTheOnlineCacheIsCleared) {
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "online" : "offline");
+        cacheChapterList(2, Value(4));
+        markDownloaded(1, 3);
+        ASSERT_TRUE(CacheManager::deleteAllCache());
+        platform::StatusBar::setNetworkType(network ? 5 : 0);
+        openReading(1, 1, delegate);
+        EXPECT_TRUE(manager().readerSetup().isBarComic);
     }
     ComicCacheManager::cacheBookPartsListInfo(Value(), kBookText);
     openReading(1, 1, delegate);
