@@ -249,8 +249,6 @@ const std::vector<std::string>& CacheManager::recordKeyPrefixes() {
         "bookpartsizetype_",
         // The shelf's advertisements the reader removed, and when (ComicCacheManager).
         "book_shelf_ad_time",
-        // The remote log's records not yet sent (LoggerManager, which drops them after two days).
-        "Comic_NetWorkError",
     };
     return prefixes;
 }

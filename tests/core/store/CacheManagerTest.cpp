@@ -110,10 +110,10 @@ TEST_F(CacheManagerTest, NoValueDeletesAndClearingForgetsEveryKey) {
     EXPECT_FALSE(CacheManager::cacheObject("v", ""));                 // a key without text stores nothing
     EXPECT_EQ(rowCount(), 0);
 
-    for (const char* key : {"EncryptionAESKey", "EncryptionAESIV", "EncryptionToken"})
+    for (const char* key : {"EncryptionAESKey", "EncryptionAESIV", "EncryptionToken", "Comic_NetWorkError"})
         EXPECT_TRUE(CacheManager::cacheObject("x", key));
     EXPECT_TRUE(CacheManager::deleteAllCache());
-    for (const char* key : {"EncryptionAESKey", "EncryptionAESIV", "EncryptionToken"})
+    for (const char* key : {"EncryptionAESKey", "EncryptionAESIV", "EncryptionToken", "Comic_NetWorkError"})
         EXPECT_FALSE(CacheManager::cachedObjectForKey(key)) << key;
 }
 
@@ -124,7 +124,7 @@ TEST_F(CacheManagerTest, ClearingKeepsTheRecordsThatAreNoCopyOfAnAnswer) {
         {"bookpartlists_5", false},         {"parturlslist_5_1001", false},
         {"EncryptionToken", false},         {"launchDicKey", false},
         {"book_shelf_ad_time", true},       // the shelf's advertisements hidden, and when
-        {"Comic_NetWorkError", true},       // the remote log's records not yet sent
+        {"Comic_NetWorkError", false},      // the remote log's records go with the cache
         {"bookpartsizetype_5", true},       // the comic is read as a strip
     };
     for (const auto& [key, kept] : keys) ASSERT_TRUE(CacheManager::cacheObject("x", key));
