@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int kChapters = 8;
-constexpr int kReportFd = 100;
+constexpr int kQueuedChapters = 8;
+constexpr int kQueueReportFd = 100;
 
 // The child: runs only when the parent starts it. The engine has no server to hand its page-list
 // requests to; only its rows matter here.
@@ -41,7 +41,7 @@ TEST(DownloadQueueKillChild, DISABLED_Run) {
     auto& manager = DEradazManager::getInstance();
     for (long long book = std::atoll(first);; ++book) {
         std::vector<DPartModel> parts;
-        for (int n = 1; n <= kChapters; ++n) {
+        for (int n = 1; n <= kQueuedChapters; ++n) {
             DPartModel part;
             part.bookID = book;
             part.partID = book * 100 + n;
@@ -50,7 +50,7 @@ TEST(DownloadQueueKillChild, DISABLED_Run) {
         }
         ASSERT_TRUE(manager.downloadPartsByBookID(book, parts));
         const std::string line = std::to_string(book) + "\n";
-        ASSERT_EQ(::write(kReportFd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        ASSERT_EQ(::write(kQueueReportFd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     }
 }
 
@@ -59,7 +59,7 @@ TEST(DownloadQueueKillChild, DISABLED_Run) {
 std::set<long long> runChild(const std::filesystem::path& home, long long firstBook, int killAfter) {
     const auto child = testsupport::spawnTestChild(
         "DownloadQueueKillChild.DISABLED_Run",
-        {"COMIC_KILL_HOME=" + home.string(), "COMIC_KILL_FIRST_BOOK=" + std::to_string(firstBook)}, kReportFd);
+        {"COMIC_KILL_HOME=" + home.string(), "COMIC_KILL_FIRST_BOOK=" + std::to_string(firstBook)}, kQueueReportFd);
     EXPECT_GE(child.pid, 0) << "the child could not be started";
     std::set<long long> reported;
     std::string pending;
@@ -111,7 +111,7 @@ TEST_F(DownloadQueueKillTest, KilledWhileQueueingLeavesEachComicWithAllItsChapte
         while (counts.executeStep()) {
             const long long book = counts.getColumn(0).getInt64();
             books.insert(book);
-            EXPECT_EQ(counts.getColumn(1).getInt(), kChapters) << "round " << round << ": comic " << book;
+            EXPECT_EQ(counts.getColumn(1).getInt(), kQueuedChapters) << "round " << round << ": comic " << book;
             EXPECT_EQ(counts.getColumn(2).getInt(), 1) << "round " << round << ": comic " << book;
         }
         for (long long book : reported) EXPECT_TRUE(books.count(book)) << "reported comic lost: " << book;
