@@ -140,8 +140,8 @@ TEST_F(ProgramMessages, TheRatingPromptCountsTheFirstLaunchOnceItsGuideEnds) {
     std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::replace(readme.begin(), readme.end(), '\n', ' ');
     EXPECT_NE(readme.find("the first launch in an emptied home folder counts once its guide has been swiped through "
-                          "(a first launch whose guide is left showing is not counted, so the prompt then comes on "
-                          "the eleventh start)"),
+                          "(a first launch whose guide is left showing is not counted, and the next start shows the "
+                          "guide again, so the prompt then comes on the eleventh start)"),
               std::string::npos);
 }
 
