@@ -64,17 +64,7 @@ std::ostream& operator<<(std::ostream& out, const Copies& c) {
 
 // Read while the program may be writing: a moment's lock is waited out.
 std::string rowsWhileRunning(const fs::path& database, const std::string& sql) {
-    SQLite::Database db(database.string(), SQLite::OPEN_READONLY, 5000);
-    SQLite::Statement q(db, sql);
-    std::string rows;
-    while (q.executeStep()) {
-        for (int i = 0; i < q.getColumnCount(); ++i) {
-            if (i > 0) rows += "|";
-            rows += q.getColumn(i).isNull() ? std::string("∅") : q.getColumn(i).getString();
-        }
-        rows += "\n";
-    }
-    return rows;
+    return apptest::rowsOf(database, sql, 5000);
 }
 
 Copies copiesIn(const fs::path& database) {

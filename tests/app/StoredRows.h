@@ -8,9 +8,10 @@
 
 namespace apptest {
 
-// One query's rows, a line each, columns joined by "|" (NULL as "∅").
-inline std::string rowsOf(const std::filesystem::path& database, const std::string& sql) {
-    SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
+// One query's rows, a line each, columns joined by "|" (NULL as "∅"). With `busyMilliseconds`, a
+// lock held by a program still writing is waited out for that long.
+inline std::string rowsOf(const std::filesystem::path& database, const std::string& sql, int busyMilliseconds = 0) {
+    SQLite::Database db(database.string(), SQLite::OPEN_READONLY, busyMilliseconds);
     SQLite::Statement q(db, sql);
     std::string rows;
     while (q.executeStep()) {
