@@ -3,21 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <vector>
 
+#include "app/EmbeddedServerAddresses.h"
 #include "app/KeptPort.h"
 #include "app/ServerProbe.h"
-#include "app/EmbeddedServerAddresses.h"
 #include "core/log/LogServiceHosts.h"
 #include "core/net/EncryptionManager.h"
 #include "core/net/NetServiceHosts.h"
+#include "diy/stamp/TarnStampDownloadStatusTool.h"
 #include "platform/crypto/RsaPublicKey.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/StoredFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
-#include "platform/net/MovedBases.h"
+#include "platform/net/LoopbackRoute.h"
 #include "platform/runtime/MainLoop.h"
 #include "tools/apiserver/ApiServer.h"
 
@@ -30,6 +32,7 @@ constexpr const char* kServerFolder = "EmbeddedServer";
 constexpr const char* kPortFile = "port";
 // Where the server's page pictures are.
 constexpr const char* kPagePictures = "/images/page/";
+constexpr const char* kPageLists = "/comic_v2/comicsread_v3";
 
 void printLine(const std::string& name, const std::string& value) {
     std::printf("%s: %s\n", name.c_str(), value.c_str());
@@ -49,9 +52,8 @@ std::string fileText(const fs::path& path) {
 
 // Every service address of the client at `base`: the API, the key service, their test
 // counterparts, the probe page, the picture upload service and the log services.
-bool pointServicesAt(const std::string& base) {
-    LogServiceHosts::setOverride(LogServiceHosts::onOneHost(base));
-    return NetServiceHosts::writeOverlay({
+std::map<std::string, std::string> servicesAt(const std::string& base) {
+    return {
         {NetServiceHosts::kApiBase, base},
         {NetServiceHosts::kApiTestBase, base},
         {NetServiceHosts::kApiTestAuthorBase, base},
@@ -60,7 +62,22 @@ bool pointServicesAt(const std::string& base) {
         {NetServiceHosts::kCellularProbeURL, base},
         {NetServiceHosts::kPicUploadBase, base},
         {NetServiceHosts::kPicUploadTestBase, base},
-    });
+    };
+}
+
+// What an earlier version reads of the embedded server at `base` (see EmbeddedServerAddresses): the
+// downloaded sticker packs' records named at it, then the settings' key naming it. A records file
+// that can't be written leaves the key as it was, naming where the records may still be.
+void keepReadableToEarlierVersion(const std::string& base) {
+    const bool renamed = TarnStampDownloadStatusTool::sharedStampDownloadStatus().renameIconUrls(
+        [](const std::string& url) { return platform::net::LoopbackRoute::destination(url).url; });
+    if (!renamed) {
+        printLine("not written", "the sticker packs' records at the embedded server's address in " +
+                                     TarnStampDownloadStatusTool::recordFilePath().string());
+        return;
+    }
+    if (!EmbeddedServerAddresses::store(base))
+        printLine("not written", "the embedded server's address in the settings");
 }
 
 }  // namespace
@@ -69,6 +86,11 @@ ApiConnection::ApiConnection() = default;
 
 ApiConnection::~ApiConnection() {
     if (server_) server_->stop();
+    if (!base_.empty()) {
+        platform::net::LoopbackRoute::clear();
+        NetServiceHosts::setOverride(std::nullopt);
+        LogServiceHosts::setOverride(std::nullopt);
+    }
 }
 
 bool ApiConnection::fail(std::string text) {
@@ -94,34 +116,32 @@ bool ApiConnection::open(const Settings& settings) {
     // that holds whatever became of the port file.
     const std::string installed = fileText(installedKeyPath());
     const bool previousWasEmbedded = !previous.empty() && !installed.empty() && installed == fileText(embeddedKeyPath());
+    // The embedded server's address the settings kept for an earlier version: one more sign that the
+    // last server was the embedded one.
+    const bool previousWasEmbeddedToo = !previous.empty() && previous == EmbeddedServerAddresses::stored();
     if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) return false;
-    // Every address the embedded server held in this home: the settings' list, the one its port
-    // file named, and the one the client last used when that was the embedded server. The list
-    // outlives the port file and the overlay files, which each start rewrites.
-    std::vector<std::string> earlier;
+    // Every service goes to the server for as long as the process runs, whatever the overlay file
+    // of an earlier start names; and so does every loopback address the home holds, under whatever
+    // port it was stored (the embedded server), or none that is not the server's (an outside one).
+    NetServiceHosts::setOverride(servicesAt(base_));
+    LogServiceHosts::setOverride(LogServiceHosts::onOneHost(base_));
     if (isEmbedded()) {
-        earlier = EmbeddedServerAddresses::stored();
-        for (const std::string& base : {previousWasEmbedded ? previous : std::string(), movedFrom_})
-            if (EmbeddedServerAddresses::isBase(base) && std::find(earlier.begin(), earlier.end(), base) == earlier.end())
-                earlier.push_back(base);
-        if (!EmbeddedServerAddresses::store(earlier, base_))
-            printLine("not written", "the embedded server's addresses in the settings");
-        std::erase(earlier, base_);
-        // What the home stored under any of them reaches the server where it is now.
-        platform::net::MovedBases::set(earlier, base_);
+        platform::net::LoopbackRoute::toEmbedded(base_);
+        keepReadableToEarlierVersion(base_);
     } else {
-        // An outside server's addresses are its own: nothing is sent elsewhere.
-        platform::net::MovedBases::clear();
+        platform::net::LoopbackRoute::toOutside(base_);
     }
     // The embedded server keeps its devices' keys and tokens in its folder, whichever port it runs
     // on; another server never knew this device's.
-    const bool sameServer = previous == base_ || std::find(earlier.begin(), earlier.end(), previous) != earlier.end();
+    const bool sameServer = previous == base_ || (isEmbedded() && (previousWasEmbedded || previousWasEmbeddedToo));
     if (!sameServer) {
         EncryptionManager::clearCachedAesInfo();
         EncryptionManager::clearCachedToken();
     }
-    // What can't be written (a full disk) is named; the start goes on with what the home holds.
-    if (!pointServicesAt(base_))
+    // The overlay file names the server for the next start (the server its key and token belong
+    // to) and for an earlier version. What can't be written (a full disk) is named; the start goes
+    // on with what the home holds.
+    if (!NetServiceHosts::writeOverlay(servicesAt(base_)))
         printLine("not written", "the service addresses in " + platform::HomeFolder::resourceOverlay().string());
     printLine("api server", base_ + (isEmbedded() ? " (embedded)" : "") + (settings.offline ? " (not reached: offline)" : ""));
     return true;
@@ -187,7 +207,6 @@ bool ApiConnection::startEmbeddedServer() {
         return fail("cannot start the embedded API server on a loopback port");
     // Another program holds the kept port: the server moves, and says so.
     if (hadPort && !onKeptPort) {
-        movedFrom_ = "http://127.0.0.1:" + std::to_string(*port) + "/";
         printLine("api server moved", "port " + std::to_string(*port) + " is taken; now on " + std::to_string(server->port()));
     }
     // What can't be written (a full disk) is named; the start goes on without it.
@@ -213,6 +232,18 @@ bool ApiConnection::setPageDelay(double seconds) {
     apiserver::ServerScript::Faults faults;
     faults.delaySeconds = seconds;
     server_->script().setFaults(kPagePictures, faults);
+    return true;
+}
+
+bool ApiConnection::setListDelay(double seconds) {
+    error_.clear();
+    if (!server_) {
+        return fail("the API server at " + (base_.empty() ? std::string("(none)") : base_) +
+                    " is not the embedded one: only the embedded server's page-list delay can be set");
+    }
+    apiserver::ServerScript::Faults faults;
+    faults.delaySeconds = seconds;
+    server_->script().setFaults(kPageLists, faults);
     return true;
 }
 

@@ -3,8 +3,9 @@
 // free loopback port, its key pair in the home folder, its public key copied into the
 // installation's resources), or an outside server given with `--api-base URL` (its public key given
 // with `--api-key FILE`, or installed earlier). Points every service the client calls (the API, the
-// key service, the probe page and the log services) at it and runs the key exchange, so that
-// encrypted actions can be sent.
+// key service, the probe page and the log services) at it for the process, routes every loopback
+// address to it (platform::net::LoopbackRoute), and runs the key exchange, so that encrypted actions
+// can be sent. Ending the connection ends all three.
 #include <memory>
 #include <string>
 
@@ -38,6 +39,9 @@ public:
     // stand-in's --page-delay does, so that a download can be seen part-way. False, with error()
     // saying why, when the server is an outside one (its delays are its own).
     bool setPageDelay(double seconds);
+    // Every chapter's page list the embedded server sends comes `seconds` later (0 for at once), as
+    // over a slow network. False, with error(), for an outside server.
+    bool setListDelay(double seconds);
     // The embedded server refuses every request of an API action, or of the paths under "/PATH",
     // without acting on it; "off" ends every refusal. False, with error(), for an outside server.
     bool setRefusal(const std::string& what);
@@ -56,6 +60,5 @@ private:
     bool installKeyFile(const std::string& file);
     std::unique_ptr<apiserver::ApiServer> server_;
     std::string base_;
-    std::string movedFrom_;  // the embedded server's earlier address, when it had to leave its port
     std::string error_;
 };

@@ -1,12 +1,14 @@
 #pragma once
-// Every address the embedded server held in this home, as the settings keep it
-// ("EmbeddedServerBases": a list of "http://127.0.0.1:PORT/"), so that what the home stored under
-// any of them still reaches the server wherever it is now (platform::net::MovedBases). The list
-// outlives the port file and the service addresses, which each start rewrites; it takes the place
-// of the single address earlier versions kept ("EmbeddedServerBase").
-#include <cstddef>
+// The embedded server's address as an earlier version of the program reads it from the settings.
+// That version keeps the address its server had at its last start under "EmbeddedServerBase"; at
+// its next start it takes the downloaded sticker packs' records named under that address (or the
+// port file's, or its service addresses') to where its server is then, and shows a pack as
+// downloaded only when its record names the server's address exactly. This version resolves every
+// loopback address at use (platform::net::LoopbackRoute) and reads none of this; it keeps the key
+// as that version leaves it, so that going back to it loses nothing. A list of addresses a
+// build before this one kept beside it ("EmbeddedServerBases") is removed in the same write: nothing
+// reads it.
 #include <string>
-#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -14,23 +16,16 @@ class EmbeddedServerAddresses {
 public:
     EmbeddedServerAddresses() = delete;
 
-    static constexpr const char* kKey = "EmbeddedServerBases";
-    // The single address an earlier version kept: read, and removed with the list's first write.
     static constexpr const char* kEarlierKey = "EmbeddedServerBase";
-    // The most addresses kept: the latest ones (a server moves once per start at most).
-    static constexpr std::size_t kMaxBases = 1024;
+    static constexpr const char* kListKey = "EmbeddedServerBases";
 
-    // Whether `base` is an address the embedded server can hold: "http://127.0.0.1:PORT/", PORT
-    // 1 to 65535 in decimal without leading zeros.
-    static bool isBase(const std::string& base);
-    // The addresses in a settings dictionary (both keys), oldest first, each once; what is not an
-    // address of the server (another type, another host, a damaged entry) is passed over, and past
-    // kMaxBases only the latest are kept.
-    static std::vector<std::string> fromSettings(const platform::Value& settings);
-    // The addresses the settings store holds now.
-    static std::vector<std::string> stored();
-    // `bases` with `current` last (once), written as the list in the settings, the earlier single
-    // address removed in the same write. False when the settings can't be written (they keep what
-    // they held); nothing is written when the list is stored as it is already.
-    [[nodiscard]] static bool store(std::vector<std::string> bases, const std::string& current);
+    // The address the earlier version's key holds in a settings dictionary, when it is one the
+    // embedded server can hold ("http://127.0.0.1:PORT/", PORT 1 to 65535 in decimal without
+    // leading zeros); else the empty text.
+    static std::string earlierBase(const platform::Value& settings);
+    // The one the settings store holds now.
+    static std::string stored();
+    // The key set to `current`, the list removed, in one write. False when the settings can't be
+    // written (they keep what they held); nothing is written when they hold that already.
+    [[nodiscard]] static bool store(const std::string& current);
 };

@@ -271,6 +271,11 @@ int Program::run(const ProgramOptions& options) {
         error = api.error();
         return false;
     });
+    runner.setListDelaySetter([&api](double seconds, std::string& error) {
+        if (api.setListDelay(seconds)) return true;
+        error = api.error();
+        return false;
+    });
     runner.setRefusalSetter([&api](const std::string& what, std::string& error) {
         if (api.setRefusal(what)) return true;
         error = api.error();

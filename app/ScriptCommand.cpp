@@ -278,18 +278,19 @@ bool readServer(const std::string& rest, ScriptCommand& c, std::string& error) {
         c.text = ws[1];
         return true;
     }
-    if (ws.empty() || ws[0] != "page-delay") {
-        error = "server needs what to set: server page-delay SECONDS or server refuse NAME|/PATH|off";
+    if (ws.empty() || (ws[0] != "page-delay" && ws[0] != "list-delay")) {
+        error = "server needs what to set: server page-delay SECONDS, server list-delay SECONDS or server refuse "
+                "NAME|/PATH|off";
         if (!ws.empty()) error += ", not \"" + rest + "\"";
         return false;
     }
     std::string why;
     auto seconds = secondsUpTo({ws.begin() + 1, ws.end()}, ScriptCommand::kLongestPageDelay, true, why);
     if (!seconds) {
-        error = "server page-delay needs one number of seconds from 0 to 60 (0 for at once): " + why;
+        error = "server " + ws[0] + " needs one number of seconds from 0 to 60 (0 for at once): " + why;
         return false;
     }
-    c.kind = Kind::ServerPageDelay;
+    c.kind = ws[0] == "page-delay" ? Kind::ServerPageDelay : Kind::ServerListDelay;
     c.numbers = {*seconds};
     return true;
 }
@@ -423,6 +424,9 @@ const std::vector<Entry>& entries() {
          readNetwork},
         {"server", "server page-delay SECONDS",
          "every page picture the embedded API server sends comes that much later (0 to 60; 0 for at once)",
+         readServer},
+        {"server", "server list-delay SECONDS",
+         "every chapter's page list the embedded API server sends comes that much later (0 to 60; 0 for at once)",
          readServer},
         {"server", "server refuse NAME|/PATH|off",
          "the embedded API server refuses every request of the API action NAME, or whose path starts with /PATH, "

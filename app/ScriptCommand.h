@@ -39,6 +39,8 @@
 //                       wifi and mobile bring it back (the status bar shows which)
 //   server page-delay SECONDS  every page picture the embedded API server sends comes that much
 //                       later (0 to 60; 0 for at once), so that a download shows part-way
+//   server list-delay SECONDS  every chapter's page list the embedded API server sends comes that
+//                       much later (0 to 60; 0 for at once), as over a slow network
 //   server refuse NAME|/PATH|off  the embedded API server refuses every request of the API action
 //                       NAME, or every request whose path starts with /PATH, without acting on it;
 //                       off ends every refusal
@@ -85,6 +87,7 @@ struct ScriptCommand {
         Orientation,
         Network,
         ServerPageDelay,
+        ServerListDelay,
         ServerRefuse,
         Shot,
         ShotChecks,
@@ -108,7 +111,7 @@ struct ScriptCommand {
     int count = -1;               // Await's number of views seen with the name (`@NAME xN`); -1: at least one
     std::vector<double> numbers;  // TapPoint (x, y), Swipe and Drag (x1, y1, x2, y2), Wait and Timeout (seconds),
                                   // Orientation (the device's orientation value),
-                                  // ServerPageDelay (seconds)
+                                  // ServerPageDelay and ServerListDelay (seconds)
 
     static constexpr double kLongestWait = 3600;
     static constexpr double kLongestPageDelay = 60;

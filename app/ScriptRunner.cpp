@@ -877,6 +877,12 @@ void ScriptRunner::run(const ScriptCommand& c) {
         out_ << "  server page-delay " << c.numbers[0] << " s\n";
         return;
     }
+    case Kind::ServerListDelay: {
+        std::string error = "no API server of this program to set";
+        if (!listDelay_ || !listDelay_(c.numbers[0], error)) return fail("server list-delay: " + error);
+        out_ << "  server list-delay " << c.numbers[0] << " s\n";
+        return;
+    }
     case Kind::ServerRefuse: {
         std::string error = "no API server of this program to set";
         if (!refusal_ || !refusal_(c.text, error)) return fail("server refuse: " + error);

@@ -55,6 +55,8 @@ public:
     // can't (the server is an outside one). Without it, `server page-delay` is refused.
     using PageDelaySetter = std::function<bool(double seconds, std::string& error)>;
     void setPageDelaySetter(PageDelaySetter setter) { pageDelay_ = std::move(setter); }
+    // The same for the chapters' page lists; without it, `server list-delay` is refused.
+    void setListDelaySetter(PageDelaySetter setter) { listDelay_ = std::move(setter); }
     // Makes the embedded API server refuse an action or a path ("off": refuse nothing again); false,
     // with `error`, when it can't (the server is an outside one). Without it, `server refuse` is refused.
     using RefusalSetter = std::function<bool(const std::string& what, std::string& error)>;
@@ -100,6 +102,7 @@ private:
     std::filesystem::path screenshots_;
     std::function<void()> relaunch_;
     PageDelaySetter pageDelay_;
+    PageDelaySetter listDelay_;
     RefusalSetter refusal_;
     std::ostream& out_;
     std::vector<Failure> failures_;

@@ -346,7 +346,7 @@ void ComicPartsView::switchPushTopic(long long bookId) {
     lastReadBookId_ = bookId;
 }
 
-void ComicPartsView::recordHistory(const Value& current, long long bookId, const BookPart& part, long long page) {
+void ComicPartsView::recordHistory(const Value& current, long long bookId) {
     // The history row is written from the comic as stored now, so that a collect or a station change
     // made on another screen since this page loaded stands.
     if (bigBookInfo_) bigBookInfo_->ishistory = true;
@@ -360,10 +360,8 @@ void ComicPartsView::recordHistory(const Value& current, long long bookId, const
         (void)DBOperator_bigbook_info::updateHistoryBigBookInfo(*stored, strValue(current, "updatemessage"), bookId, true);
     }
     (void)DBOperator_bigbook_info::tryUpdateHistoryWithBigBookId(bigBookIdValue());
-    // The chapter's position only when the reader can show it at once; a chapter whose pages must
-    // still come is recorded by the reading when they come, and never when they don't.
-    if (ChapterPages::areAtHand(std::to_string(bookId), part.part_id.value_or("")))
-        (void)DBOperator_read_history::updateReadHistoryWithBookID(bookId, part, page);
+    // The chapter's position is PushHelper's to hand to the chapter read's writer, with the count
+    // the reader shows and the chapter's other records (the reader is pushed with saveReadPart).
 }
 
 void ComicPartsView::indexInSpotlight() {
@@ -386,7 +384,7 @@ void ComicPartsView::openChapterAtIndex(long long index) {
         bookId, leadingInteger(part.part_id.value_or("")));
     readCurrentStationHistory();
     const long long page = partNumber_ == part.partnumber ? pageNumber_ : 1;
-    recordHistory(currentStation, bookId, part, page);
+    recordHistory(currentStation, bookId);
     PushHelper::push2BookReaderWithNav(homeVC.lock(), bigBookId_, std::to_string(bookId), bigBookInfo_->bigbook_name,
                                        part, page, local, true, partVersion_, part.partUrl,
                                        strValue(currentStation, "updatemessage"));
@@ -420,7 +418,7 @@ void ComicPartsView::startReading() {
     switchPushTopic(bookId);
     const bool local = DBOperator_part_download_table::isPartFinishByBookID(
         bookId, leadingInteger(part.part_id.value_or("")));
-    recordHistory(chosenStation, bookId, part, 1);
+    recordHistory(chosenStation, bookId);
     PushHelper::push2BookReaderWithNav(homeVC.lock(), bigBookId_, std::to_string(bookId), bigBookInfo_->bigbook_name,
                                        part, 1, local, true, partVersion_, part.partUrl,
                                        strValue(chosenStation, "updatemessage"));

@@ -121,9 +121,9 @@ private:
     void startReading();
     void continueReading();
     void switchPushTopic(long long bookId);
-    // The comic's history row and, when the chapter's pages are at hand, the station's reading
-    // position: the chapter with the page the reader opens at.
-    void recordHistory(const platform::Value& station, long long bookId, const BookPart& part, long long page);
+    // The comic's history row, reading from the station book; the chapter read is written when the
+    // reader is pushed (PushHelper, saveReadPart).
+    void recordHistory(const platform::Value& station, long long bookId);
     void indexInSpotlight();
     long long bigBookIdValue() const;
     const platform::Value* station(long long index) const;

@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/CatalogueIds.h"
+#include "core/store/ReadHistoryWriter.h"
 #include "frame/ScreenRegistry.h"
+#include "platform/foundation/DecimalText.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
@@ -52,6 +54,13 @@ void PushHelper::push2BookReaderWithNav(const std::shared_ptr<platform::ui::View
     params["partVersion"] = textOrNull(partVersion);
     params["sourcePartUrl"] = textOrNull(sourcePartUrl);
     params["lastUpdatePartName"] = textOrNull(lastUpdatePartName);
+    // The chapter entered becomes the chapter read, in its three records at once, by the writer the
+    // reading itself writes through (in order with the reading's own positions); one whose pages are
+    // not at hand is recorded by the reading once they come, and never when they don't.
+    const auto comic = catalogue::decimalIdOf(bigBookId);
+    const auto station = platform::decimalValue(bookId);
+    if (saveReadPart && comic && station)
+        ReadHistoryWriter::shared().write(ReadPosition{*station, *comic, bookPart, pageNum});
     navigation->pushViewController(ScreenRegistry::makeScreen(ScreenKind::BookReader, params), true);
 }
 

@@ -20,7 +20,9 @@ public:
     // The reader's screen for one chapter, pushed (animated) on the navigation controller of `nav`.
     // The reader's screen receives the arguments as its parameters: "bigBookId" (integer), "bookId",
     // "bookName", "bookPart" (the chapter's dictionary), "pageNum", "isLocal", "saveReadPart",
-    // "partVersion", "sourcePartUrl", "lastUpdatePartName" (absent texts are null).
+    // "partVersion", "sourcePartUrl", "lastUpdatePartName" (absent texts are null). With
+    // `saveReadPart` the chapter at `pageNum` is handed to the chapter read's writer first
+    // (ReadHistoryWriter), which stores it once its pages are at hand.
     static void push2BookReaderWithNav(const std::shared_ptr<platform::ui::ViewController>& nav,
                                        const std::string& bigBookId, const std::string& bookId,
                                        const std::optional<std::string>& bookName, const BookPart& bookPart,

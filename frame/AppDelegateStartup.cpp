@@ -245,9 +245,12 @@ void AppDelegate::runApplicationDidFinishedLaunch() {
 
 void AppDelegate::tryInitSetting() {
     if (Tool::isSettingInitDone()) return;
-    // A default not kept leaves its key as stored, and every screen shows what is stored; nothing
-    // claims it was written.
-    for (const auto& [key, value] : defaultSettings()) (void)Tool::setUserDefaultsWithKey(key, value);
+    // The defaults and the mark that says they were written go in one write: a start that ends
+    // before it, or a file that can't take it, leaves no mark, and the next start writes them.
+    // Every screen shows what is stored; nothing claims they were written.
+    platform::Value defaults = platform::Value::object();
+    for (const auto& [key, value] : defaultSettings()) defaults[key] = value;
+    (void)Tool::markSettingInitDone(defaults);
 }
 
 void AppDelegate::reloadDownloadTasks() {

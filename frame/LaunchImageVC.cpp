@@ -13,7 +13,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
-#include "platform/net/MovedBases.h"
+#include "platform/net/LoopbackRoute.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/SerialQueue.h"
 #include "platform/ui/Application.h"
@@ -87,7 +87,7 @@ void LaunchImageVC::downloadLaunchImageWithAdvertiseItem(const std::shared_ptr<A
         auto it = stored->find(kLaunchItemKey);
         if (it != stored->end()) {
             auto old = AdvertiseItem::initWithCoder(*it);
-            if (old && !old->imageurl.empty() && platform::net::MovedBases::same(old->imageurl, newItem->imageurl)) return;
+            if (old && !old->imageurl.empty() && platform::net::LoopbackRoute::same(old->imageurl, newItem->imageurl)) return;
         }
     }
     const std::string url = newItem->imageurl;

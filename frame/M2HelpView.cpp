@@ -31,15 +31,24 @@ platform::Image guidePicture(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+std::string runningBuild() {
+    return textOfValue(platform::Bundle::objectForInfoDictionaryKey("CFBundleVersion")).value_or("");
+}
+
+}  // namespace
+
 bool M2HelpView::hasShowHelp() {
-    const std::string build =
-        textOfValue(platform::Bundle::objectForInfoDictionaryKey("CFBundleVersion")).value_or("");
-    auto& defaults = platform::UserDefaults::standard();
-    auto stored = defaults.objectForKey(kVersionKey);
-    if (stored && stored->is_string() && stored->get<std::string>() == build) return true;
-    // A version not kept answers "not shown" again at the next start, as this one does.
-    (void)defaults.setObject(kVersionKey, platform::Value(build));
-    return false;
+    auto stored = platform::UserDefaults::standard().objectForKey(kVersionKey);
+    return stored && stored->is_string() && stored->get<std::string>() == runningBuild();
+}
+
+bool M2HelpView::markHelpShown() {
+    // The build version and the shown flag in one write. Nothing of any version reads the flag; it
+    // is kept as the guide has always written it.
+    return platform::UserDefaults::standard().setObjects(
+        platform::Value::object({{kVersionKey, runningBuild()}, {kHasShowHelpKey, true}}));
 }
 
 std::vector<std::string> M2HelpView::imageNamesForDevice() {
@@ -107,11 +116,9 @@ void M2HelpView::onClick() {
         block = nullptr;
         done();
     }
-    auto& defaults = platform::UserDefaults::standard();
-    // A mark not kept shows the guide again at the next start, as the store then holds a first
-    // launch; nothing on this screen claims the mark was kept.
-    (void)defaults.setBool(kHasShowHelpKey, true);
-    defaults.synchronize();
+    // The guide counts as seen once it ended, not when it was due: a start killed or left while it
+    // showed shows it again. A mark not kept does the same; nothing on this screen claims it was kept.
+    (void)markHelpShown();
     removeFromSuperview();
     ui::Application::shared().setStatusBarHidden(false);
 }

@@ -21,9 +21,11 @@ public:
 
     std::function<void()> block;
 
-    // YES once the guide of this build version was decided on; the first call of a build stores
-    // the version and answers NO.
+    // YES once the guide of this build version was seen to its end (the stored version names this
+    // build). Only reads.
     static bool hasShowHelp();
+    // Stores that the guide of this build version was seen; false when the settings can't keep it.
+    [[nodiscard]] static bool markHelpShown();
     // The device's four guide pictures.
     static std::vector<std::string> imageNamesForDevice();
     static std::shared_ptr<M2HelpView> initWithImageNames(const std::vector<std::string>& names);

@@ -4,6 +4,7 @@
 #include "core/store/ComicCacheManager.h"
 #include "core/util/CommonFunctions.h"
 #include "core/util/ConfigDefine.h"
+#include "platform/net/LoopbackRoute.h"
 #include "platform/sdk/SharedGroupDefaults.h"
 
 platform::Value WidgetData::entriesFromRecommendations(const platform::Value& items) {
@@ -13,8 +14,10 @@ platform::Value WidgetData::entriesFromRecommendations(const platform::Value& it
         auto item = AdvertiseItem::initWithCoder(archived);
         if (!item) item = AdvertiseItem::initWithJson(archived);
         if (!item) continue;
+        // The widget fetches the cover on its own: a cover the cache names under a port the embedded
+        // server has left is given at the server's address now.
         entries.push_back(platform::Value{{"bigbook_name", item->name},
-                                          {"coverurl", item->imageurl},
+                                          {"coverurl", platform::net::LoopbackRoute::destination(item->imageurl).url},
                                           {"bigbook_id", item->targetargument}});
     }
     return entries;

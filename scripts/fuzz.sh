@@ -4,7 +4,7 @@
 # TARGET is a folder name under tests/fuzz/corpus (reply_envelope, sealed_body, json_model,
 # property_list, picture, deep_link, standin_request, object_cache, archive,
 # part_record, background_journal, stored_dictionary, sticker_records, kept_port, changes_journal,
-# sessions_journal, account_store, pictures_journal, prepared_change). The run works on a
+# sessions_journal, account_store, pictures_journal, prepared_change, prepared_ready). The run works on a
 # copy of the target's corpus in build/fuzz/work/TARGET, where new inputs are added; inputs that crash are written to
 # build/fuzz/findings/TARGET. The committed corpus is never changed.
 set -euo pipefail

@@ -1,6 +1,7 @@
 #include "community/circle/TopicComicCollector.h"
 
 #include "catalogue/ComicDetailManager.h"
+#include "catalogue/ComicDetailNetworkHelper.h"
 #include "core/net/NetHTTPServer.h"
 #include "core/store/BigBook.h"
 #include "core/store/DBOperator_bigbook_info.h"
@@ -15,10 +16,12 @@ void TopicComicCollector::collectComicOfTopic(long long bigBookId, double alread
         show(kAlreadyCollected, alreadyCollectedSeconds);
         return;
     }
-    const auto stored = DBOperator_bigbook_info::queryBigbookInfoWithId(bigBookId);
     NetHTTPServer::requestWithURLString(
         "comicsdetail_v2", Value{{"bigbookid", std::to_string(bigBookId)}}, "POST", NetHTTPServer::kEncryptOptionSealed,
-        [show, stored](const Value& info, const std::optional<std::string>& error) {
+        [show, bigBookId](const Value& info, const std::optional<std::string>& error) {
+            // The row is read when the answer is here, not when the request left: what the reader
+            // stored meanwhile (the station read, the time, the marks) is kept.
+            const auto stored = DBOperator_bigbook_info::queryBigbookInfoWithId(bigBookId);
             const Value* list = info.is_object() ? valueAtPath(info, "comicsdetail") : nullptr;
             if (error || !list || !list->is_array() || list->empty()) {
                 // Nothing to collect; a failed request says so only when the comic is not stored
@@ -26,17 +29,13 @@ void TopicComicCollector::collectComicOfTopic(long long bigBookId, double alread
                 if (error && !(stored && stored->is_object() && !stored->empty())) show(kNetworkError, 1.2);
                 return;
             }
-            auto book = BigBook::bookWithDictionary((*list)[0]);
-            if (!book) return;
-            if (stored && stored->is_object() && !stored->empty()) {
-                book->iscollected = intValue(*stored, "iscollected") != 0;
-                book->ishistory = intValue(*stored, "ishistory") != 0;
-                book->updatedate = strValue(*stored, "updatetime");
-                book->read_bookid = idValue(*stored, "read_bookid");
-            }
+            auto fromServer = BigBook::bookWithDictionary((*list)[0]);
+            if (!fromServer) return;
+            fromServer->bigbook_id = bigBookId;
+            const BigBook book = ComicDetailNetworkHelper::mergedWithStoredRow(*fromServer, bigBookId);
             // A row not kept makes the collect below answer false (no row) or collect the row
             // stored; its message says which.
-            (void)DBOperator_bigbook_info::tryUpdateBigBookInfo(*book);
-            show(ComicDetailManager::addComicBookCollectionWithBigBookInfo(*book) ? kCollected : kCollectFailed, 1.0);
+            (void)DBOperator_bigbook_info::tryUpdateBigBookInfo(book);
+            show(ComicDetailManager::addComicBookCollectionWithBigBookInfo(book) ? kCollected : kCollectFailed, 1.0);
         });
 }

@@ -8,7 +8,37 @@
 #include "platform/foundation/StoredFile.h"
 #include "platform/sdk/AnalyticsSDK.h"
 
+#include <mutex>
+
+namespace {
+
+struct Override {
+    std::mutex mutex;
+    std::optional<std::map<std::string, std::string>> values;
+};
+
+Override& processOverride() {
+    static Override o;
+    return o;
+}
+
+}  // namespace
+
+void NetServiceHosts::setOverride(std::optional<std::map<std::string, std::string>> values) {
+    auto& o = processOverride();
+    std::lock_guard lock(o.mutex);
+    o.values = std::move(values);
+}
+
 std::string NetServiceHosts::setting(const std::string& key) {
+    {
+        auto& o = processOverride();
+        std::lock_guard lock(o.mutex);
+        if (o.values) {
+            if (auto found = o.values->find(key); found != o.values->end() && isHttpAddress(found->second))
+                return found->second;
+        }
+    }
     auto value = PListUtils::valueByPListName(kResourceName, key);
     if (!value || !value->is_string() || !isHttpAddress(value->get<std::string>())) {
         platform::Log::line(std::string("service address ") + key + " missing from " + kResourceName + ".plist");

@@ -1,8 +1,11 @@
 #pragma once
 // The addresses of the services the API client talks to. The built-in ones are settings of the
-// resource list "ServiceHosts" (looked up in the installation's overlay first, so the program entry
-// and tests point them at a stand-in server by writing an overlay copy).
+// resource list "ServiceHosts" (looked up in the installation's overlay first, so that tests point
+// them at a stand-in server by writing an overlay copy). The program entry sets the addresses of the
+// server it started or was given for the process, so that what it uses never depends on a file of
+// an earlier start (an overlay copy it could not rewrite names the server where it was then).
 #include <map>
+#include <optional>
 #include <string>
 
 class NetServiceHosts {
@@ -22,9 +25,12 @@ public:
     // The online parameter that may name the API host.
     static constexpr const char* kOnlineApiHostKey = "kPXJKDomainName";
 
-    // The list's value, or the empty text (with a log line) when it is missing or not a usable
-    // address.
+    // The value set for the process, else the list's, or the empty text (with a log line) when it
+    // is missing or not a usable address.
     static std::string setting(const std::string& key);
+    // The values the process uses instead of the list's (none: the list's again). Safe from any
+    // thread.
+    static void setOverride(std::optional<std::map<std::string, std::string>> values);
 
     // The API host base: the online parameter "kPXJKDomainName" when it is a usable base, else the
     // built-in base.

@@ -243,17 +243,27 @@ bool CacheManager::deleteObjectForKey(const std::string& key) {
     return deleted;
 }
 
+const std::vector<std::string>& CacheManager::recordKeyPrefixes() {
+    static const std::vector<std::string> prefixes = {
+        // Whether a comic is read as a strip (ComicCacheManager::bookPartsSizeTypeKey).
+        "bookpartsizetype_",
+        // The shelf's advertisements the reader removed, and when (ComicCacheManager).
+        "book_shelf_ad_time",
+    };
+    return prefixes;
+}
+
 bool CacheManager::deleteAllCache() {
     issueChange("");
     bool cleared = false;
-    searalQueue().sync([&] { cleared = sharedStore()->clearTable(kTableName); });
+    searalQueue().sync([&] { cleared = sharedStore()->clearTable(kTableName, recordKeyPrefixes()); });
     notifyChanged("");
     return cleared;
 }
 
 bool CacheManager::hasAnyCache() {
     bool any = false;
-    searalQueue().sync([&] { any = sharedStore()->hasAnyRow(kTableName); });
+    searalQueue().sync([&] { any = sharedStore()->hasAnyRow(kTableName, recordKeyPrefixes()); });
     return any;
 }
 

@@ -55,11 +55,15 @@ public:
     // array's element count. Read from the head of each stored value, in one pass over the keys
     // there, without reading the values whole.
     static std::unordered_map<std::string, std::size_t> cachedArraySizesWithKeyPrefix(const std::string& prefix);
-    // Deletes every key, the key exchange's and the remote logger's included; false when the store
-    // could not delete them (a full disk leaves no room for its journal), and then they stay.
+    // Deletes every key but the records that are no copy of an answer (recordKeyPrefixes), the key
+    // exchange's included; false when the store could not delete them (a full disk leaves no room
+    // for its journal), and then they stay.
     [[nodiscard]] static bool deleteAllCache();
-    // Whether any key holds a value (false when the store can't be read).
+    // Whether any key but the records holds a value (false when the store can't be read).
     static bool hasAnyCache();
+    // The beginnings of the keys whose entries are records of this device, not copies of a
+    // server's answer that a later answer brings again: clearing the cache keeps them.
+    static const std::vector<std::string>& recordKeyPrefixes();
 
     // Called after every change made through the calls above, on the thread that made it, with
     // the key stored or deleted, or the empty key after deleteAllCache. Lets callers that keep a

@@ -4,6 +4,7 @@
 #include "core/store/CachedChapterList.h"
 #include "core/store/PageListCounts.h"
 #include "core/store/UnstoredPageLists.h"
+#include "core/util/ValuePath.h"
 
 using platform::Value;
 
@@ -26,10 +27,29 @@ std::string ComicCacheManager::bookPartImageUrlsKey(const std::string& bookId, c
     return "parturlslist_" + bookId + "_" + partId;
 }
 
+std::string ComicCacheManager::bookPartsSizeTypeKey(const std::string& bookId) { return "bookpartsizetype_" + bookId; }
+
 void ComicCacheManager::cacheBookPartsListInfo(const Value& info, const std::string& bookId) {
+    // The list's "sizetype" (4: the comic is read as a strip) is also kept as a record of its own,
+    // which clearing the cache keeps: the reader reads it there. The same write keeps both, and a
+    // list dropped drops it.
+    const std::string recordKey = bookPartsSizeTypeKey(bookId);
+    if (!info.is_object()) {
+        dropCopy(recordKey);
+    } else if (const Value sizeType(intValue(info, "sizetype")); CacheManager::cachedObjectForKey(recordKey) != sizeType) {
+        keepCopy(sizeType, recordKey);
+    }
     keepCopy(info, bookPartsListKey(bookId));
     // The reader opening next takes the chapters from here instead of reading the list back.
     CachedChapterList::keep(bookId, info);
+}
+
+long long ComicCacheManager::bookPartsSizeType(const std::string& bookId) {
+    if (auto record = CacheManager::cachedObjectForKey(bookPartsSizeTypeKey(bookId)); record && record->is_number_integer())
+        return record->get<long long>();
+    // A home of an earlier version has the cached list only.
+    const auto list = CachedChapterList::forBook(bookId);
+    return list ? list->sizeType : 0;
 }
 
 std::optional<Value> ComicCacheManager::cachedBookPartsListInfoWithBookId(const std::string& bookId) {

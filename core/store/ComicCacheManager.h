@@ -19,6 +19,10 @@ public:
 
     // The "info" of a station book's chapter-list reply ("partVersion", "bookPartList").
     static void cacheBookPartsListInfo(const Value& info, const std::string& bookId);
+    // The "sizetype" of the comic's chapter list (4: read as a strip), 0 without one: the record the
+    // list's writer keeps, which clearing the cache keeps; else the cached list's.
+    static long long bookPartsSizeType(const std::string& bookId);
+    static std::string bookPartsSizeTypeKey(const std::string& bookId);
     static std::optional<Value> cachedBookPartsListInfoWithBookId(const std::string& bookId);
     // The page dictionaries of a chapter. Both ids must be non-empty, to write and to read. A list
     // whose write fails (no room) is held in memory for this run and read back from there

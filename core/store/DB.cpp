@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
@@ -115,10 +118,16 @@ void DB::open() {
     // A folder or a broken link in the file's place is kept aside: SQLite could open neither. What
     // stays in the way makes the open below fail, and the database stays closed (isOpen).
     (void)platform::StoredFile::makeRoom(path);
+    // Its journal's and write-ahead log's places too, the only files SQLite makes beside it: a
+    // folder, a pipe or a broken link there would fail every write of the database. A plain file
+    // there is SQLite's own and holds what it kept.
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        (void)platform::StoredFile::makeRoom(path.string() + companion);
     std::error_code ec;
     if (!fs::exists(path, ec)) {
-        // Carry the earlier database over once; when there is none, a new file is made below.
-        fs::copy_file(platform::HomeFolder::caches() / "StoreDB.sqlite", path, ec);
+        moveEarlierDatabase(path);
+    } else {
+        removeEarlierCopy();
     }
     // A new database file is created owner-only before SQLite opens it (an empty file is an empty
     // database); an existing one is made owner-only. A file that can't be made is one SQLite can't
@@ -126,6 +135,40 @@ void DB::open() {
     (void)platform::StoredFile::makeOwnerOnly(path);
     connect(path);
     recoverFromDamage();
+}
+
+void DB::moveEarlierDatabase(const fs::path& path) {
+    const fs::path earlier = platform::HomeFolder::caches() / "StoreDB.sqlite";
+    std::error_code ec;
+    if (!fs::is_regular_file(earlier, ec)) return;
+    // What the earlier file's journal or write-ahead log holds is put into the file first: the move
+    // takes the file alone. A file SQLite can't read is moved all the same; the open finds it
+    // damaged and keeps it aside.
+    try {
+        SQLite::Database db(earlier.string(), SQLite::OPEN_READWRITE);
+        (void)db.execAndGet("select count(*) from sqlite_master");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception& e) {
+        logError(e.what(), "reading the earlier database " + earlier.string());
+    }
+    // Moved, not copied: the home keeps one file of the store, and what changes in it later never
+    // meets an older copy that a later start would carry over again. Earlier versions read the
+    // database where this one does. The rename is the one step that moves it: a start ended before
+    // it finds the earlier file, one ended after it finds the database in place.
+    if (::rename(earlier.c_str(), path.c_str()) != 0) {
+        platform::Log::line("the earlier database " + earlier.string() + " is not moved: " + std::strerror(errno));
+        return;
+    }
+}
+
+void DB::removeEarlierCopy() {
+    // Earlier versions copied the earlier file and left it; they read it only while no database is
+    // in place, as this one does. The copy would only come back, older, when the database goes.
+    const fs::path earlier = platform::HomeFolder::caches() / "StoreDB.sqlite";
+    std::error_code ec;
+    if (!fs::is_regular_file(earlier, ec)) return;
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""}) fs::remove(earlier.string() + suffix, ec);
+    if (!ec) platform::Log::line("removed the earlier copy of the database " + earlier.string());
 }
 
 void DB::connect(const fs::path& path) {
@@ -183,15 +226,17 @@ void DB::initTables() {
         if (!c.damage.empty()) return;
     }
 
-    // The name column of part_download_table is added once; the flag records that it is there.
+    // Whether part_download_table has its name column is read from the table at every start, never
+    // from the settings: the file may have been replaced, or a start killed between the two writes.
+    // The flag stays for earlier versions, which add the column only while it is not set; it is
+    // made to say what the table holds, and written only when it says otherwise.
+    auto name = DBSchema::nameColumn();
+    const bool present = c.hasColumn(name.table, name.column) ||
+                         c.exec(std::string("ALTER TABLE ") + name.table + " ADD COLUMN " + name.column + " " + name.type);
     auto& settings = platform::UserDefaults::standard();
-    if (nameColumnUnsure_ || !settings.boolForKey(nameColumnFlagKey())) {
-        auto name = DBSchema::nameColumn();
-        bool present = c.hasColumn(name.table, name.column) ||
-                       c.exec(std::string("ALTER TABLE ") + name.table + " ADD COLUMN " + name.column + " " + name.type);
-        // A flag not kept only makes the next start look for the column again.
-        if (present) (void)settings.setBool(nameColumnFlagKey(), true);
-        if (present) nameColumnUnsure_ = false;
+    // A flag not kept is one an earlier version reads as "look for the column": it does no harm.
+    if (settings.boolForKey(nameColumnFlagKey()) != present) {
+        (void)(present ? settings.setBool(nameColumnFlagKey(), true) : settings.removeObject(nameColumnFlagKey()));
     }
 }
 
@@ -242,9 +287,7 @@ bool DB::recoverFromDamage() {
     const fs::path path = databasePath();
     // When the file can't be moved aside the database stays closed: it is never written over.
     if (!DamagedDatabase::keepAside(path, damage)) return false;
-    // The fresh file is a new install's: its one-time column is added again. A flag that can't be
-    // cleared (no room) would say the column is there: it is looked for all the same.
-    if (!platform::UserDefaults::standard().removeObject(nameColumnFlagKey())) nameColumnUnsure_ = true;
+    // The fresh file is a new install's: the schema steps find its name column missing and add it.
     // A new database file is created owner-only before SQLite opens it (an empty file is an empty
     // database); an existing one is made owner-only. One that can't be made fails the open below.
     (void)platform::StoredFile::makeOwnerOnly(path);

@@ -42,7 +42,8 @@ public:
     // The file's path and the name of the queue, for diagnostics and tests.
     static std::string databasePath();
     static const char* queueName() { return "DEradazDBHelper_SerialQueue"; }
-    // Settings-store key of the one-time addition of part_download_table.name.
+    // Settings-store key that earlier versions read to skip adding part_download_table.name; this
+    // one reads the table and keeps the key saying what it found.
     static const char* nameColumnFlagKey() { return "Update_DB_Add_Column_Name_In_part_download_table"; }
 
     ~DB();
@@ -66,6 +67,12 @@ private:
     // Puts right what earlier versions stored by fault (StoredRepairs), in one transaction, on the
     // queue. What can't be written (a full disk) is left as it was and tried at the next open.
     void repairStoredValues();
+    // Moves the earlier version's database file (Library/Caches/StoreDB.sqlite) to `path`, where
+    // none is yet (on the queue).
+    void moveEarlierDatabase(const std::filesystem::path& path);
+    // Removes the copy of the earlier database file that earlier versions left beside the database
+    // (on the queue).
+    void removeEarlierCopy();
     // Opens the file and brings its schema up to date (on the queue).
     void connect(const std::filesystem::path& path);
     // When a statement found the file damaged or not a database: keeps it aside and opens a fresh
@@ -78,6 +85,4 @@ private:
     std::unique_ptr<Connection> connection_;
     std::atomic<unsigned> openedGeneration_{~0u};
     int transactionDepth_ = 0;
-    // The settings' flag of the name column could not be cleared for a fresh file: look anyway.
-    bool nameColumnUnsure_ = false;
 };

@@ -84,6 +84,14 @@ std::optional<std::vector<std::string>> DBOperator_part_download_table::queryDow
     return ids;
 }
 
+std::optional<std::set<std::pair<long long, long long>>> DBOperator_part_download_table::queryAllChapterIds() {
+    auto rs = DB::instance().executeQuery("select book_id, part_id from part_download_table", {});
+    if (!rs) return std::nullopt;
+    std::set<std::pair<long long, long long>> ids;
+    while (rs->next()) ids.emplace(rs->longForColumn("book_id"), rs->longForColumn("part_id"));
+    return ids;
+}
+
 bool DBOperator_part_download_table::isPartFinishByBookID(long long bookId, long long partID) {
     auto status = dbop::lastLong("select status from part_download_table where book_id=? and part_id=?",
                                  {bookId, partID}, "status");

@@ -2,6 +2,7 @@
 // Table part_download_table: one row per chapter queued for download, with the chapter's page
 // counters and its PartDownloadStatus (see DPartModel.h).
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +19,8 @@ public:
     // The book's chapter ids as decimal texts, oldest queued first, whatever their state; nothing
     // when the book has no row.
     static std::optional<std::vector<std::string>> queryDownloadPartIDsByBookID(long long bookId);
+    // Every (book, chapter) pair that has a row; nothing when the table can't be read.
+    static std::optional<std::set<std::pair<long long, long long>>> queryAllChapterIds();
     // True when the chapter's row is finished; false for another state or no row.
     static bool isPartFinishByBookID(long long bookId, long long partID);
     // The book's finished chapters, each with the number of its page rows (0 without any), in one

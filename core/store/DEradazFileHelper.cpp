@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include <zlib.h>
 
@@ -158,6 +159,49 @@ bool DEradazFileHelper::removeDir(const fs::path& path) {
     std::error_code ec;
     const auto removed = fs::remove_all(path, ec);
     return !ec && removed != static_cast<std::uintmax_t>(-1) && removed > 0;
+}
+
+namespace {
+
+// The id a folder's name gives: plain decimal digits, as the folders are named ("7", never "07").
+std::optional<long long> folderId(const fs::path& name) {
+    const std::string text = name.string();
+    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const long long id = std::stoll(text);
+    if (std::to_string(id) != text) return std::nullopt;
+    return id;
+}
+
+// The real folders (no links) directly in `folder` whose names are ids, with their ids.
+std::vector<std::pair<long long, fs::path>> idFolders(const fs::path& folder) {
+    std::vector<std::pair<long long, fs::path>> found;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) return found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code statusError;
+        if (!fs::is_directory(it->symlink_status(statusError))) continue;
+        if (auto id = folderId(it->path().filename())) found.emplace_back(*id, it->path());
+    }
+    return found;
+}
+
+}  // namespace
+
+int DEradazFileHelper::removeFoldersOfNoChapter(const std::set<std::pair<long long, long long>>& chapters) {
+    int removed = 0;
+    for (const fs::path& root : {vComicsRootDirPath(), comicsRootDirPath()}) {
+        for (const auto& [book, bookFolder] : idFolders(root)) {
+            for (const auto& [chapter, chapterFolder] : idFolders(bookFolder)) {
+                if (chapters.count({book, chapter}) > 0) continue;
+                // remove_all takes links inside as links: nothing outside the folder goes.
+                if (removeDir(chapterFolder)) ++removed;
+            }
+            std::error_code ec;
+            if (fs::is_empty(bookFolder, ec) && !ec) fs::remove(bookFolder, ec);
+        }
+    }
+    return removed;
 }
 
 std::uint64_t DEradazFileHelper::getDiskSpaceByDirName(const fs::path& path) {

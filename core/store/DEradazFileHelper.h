@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 class DEradazFileHelper {
 public:
@@ -33,6 +35,11 @@ public:
     // Removes one file or folder with everything in it, only inside the page roots and the sticker
     // folders; false when nothing was removed.
     [[nodiscard]] bool removeDir(const std::filesystem::path& path);
+    // Removes, under both roots, the chapter folders that no pair of `chapters` names (book, chapter),
+    // and book folders left empty. Only real folders whose names are plain decimal ids are taken;
+    // links and anything else are left as they are, and no link is followed. Returns how many
+    // chapter folders went.
+    int removeFoldersOfNoChapter(const std::set<std::pair<long long, long long>>& chapters);
     // The space used under both roots, as a size text.
     std::string getDownloadDirSpace();
     // The size of a folder itself plus that of every item in it; 0 for a missing path or a file.

@@ -34,6 +34,11 @@ void KeyValueStore::openLocked() {
     // Neither is acted on here: what stays in the way makes the open below fail, and the store then
     // fails every operation with a log line.
     (void)platform::StoredFile::makeRoom(path_);
+    // Its journal's and write-ahead log's places too, the only files SQLite makes beside it: a
+    // folder, a pipe or a broken link there would fail every write of the database. A plain file
+    // there is SQLite's own and holds what it kept.
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        (void)platform::StoredFile::makeRoom(path_.string() + companion);
     // The file holds login tokens: owner-only before SQLite first writes to it.
     (void)platform::StoredFile::makeOwnerOnly(path_);
     try {
@@ -230,21 +235,46 @@ bool KeyValueStore::deleteObjectById(const std::string& objectId, const std::str
     });
 }
 
-bool KeyValueStore::hasAnyRow(const std::string& tableName) {
+namespace {
+
+// " where" and a condition that holds for the ids beginning with none of `kept` (empty without any),
+// with the values it binds, in order.
+std::string notKept(const std::vector<std::string>& kept, std::vector<std::string>& values) {
+    if (kept.empty()) return "";
+    std::string condition = " where not (";
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0) condition += " or ";
+        condition += "substr(id, 1, length(?)) = ?";
+        values.push_back(kept[i]);
+        values.push_back(kept[i]);
+    }
+    return condition + ")";
+}
+
+}  // namespace
+
+bool KeyValueStore::hasAnyRow(const std::string& tableName, const std::vector<std::string>& kept) {
     if (!isValidTableName(tableName)) return false;
     std::lock_guard lock(mutex_);
     if (!db_) return false;
     bool any = false;
     runLocked("looking for a row", [&] {
-        SQLite::Statement statement(*db_, "SELECT 1 from " + tableName + " Limit 1");
+        std::vector<std::string> values;
+        SQLite::Statement statement(*db_, "SELECT 1 from " + tableName + notKept(kept, values) + " Limit 1");
+        for (std::size_t i = 0; i < values.size(); ++i) statement.bind(static_cast<int>(i + 1), values[i]);
         any = statement.executeStep();
     });
     return any;
 }
 
-bool KeyValueStore::clearTable(const std::string& tableName) {
+bool KeyValueStore::clearTable(const std::string& tableName, const std::vector<std::string>& kept) {
     if (!isValidTableName(tableName)) return false;
     std::lock_guard lock(mutex_);
     if (!db_) return false;
-    return runLocked("clearing table " + tableName, [&] { db_->exec("DELETE from " + tableName); });
+    return runLocked("clearing table " + tableName, [&] {
+        std::vector<std::string> values;
+        SQLite::Statement statement(*db_, "DELETE from " + tableName + notKept(kept, values));
+        for (std::size_t i = 0; i < values.size(); ++i) statement.bind(static_cast<int>(i + 1), values[i]);
+        statement.exec();
+    });
 }

@@ -54,9 +54,11 @@ public:
     std::vector<std::pair<std::string, std::string>> getObjectHeadsWithPrefix(const std::string& prefix,
                                                                               std::size_t headBytes,
                                                                               const std::string& tableName);
-    [[nodiscard]] bool clearTable(const std::string& tableName);
-    // Whether the table holds any row (false on failure or an invalid table name).
-    bool hasAnyRow(const std::string& tableName);
+    // Deletes every row but those whose ids begin with one of `kept`.
+    [[nodiscard]] bool clearTable(const std::string& tableName, const std::vector<std::string>& kept = {});
+    // Whether the table holds any row whose id begins with none of `kept` (false on failure or an
+    // invalid table name).
+    bool hasAnyRow(const std::string& tableName, const std::vector<std::string>& kept = {});
 
     // Table names are formatted into statements: only letters, digits and "_" are taken.
     static bool isValidTableName(const std::string& tableName);

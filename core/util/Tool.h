@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/Value.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
@@ -34,9 +35,13 @@ public:
     static bool isOpenDanMu();
     static bool isWifiOnly();
     static bool isBookShelfModeCover();
-    // YES when this build version's defaults were already written; otherwise records the build
-    // version as written and answers NO (start-up then writes the defaults).
+    // YES when this build version's defaults were already written (the stored mark names this build
+    // version). Only reads: the mark is written with the defaults, by markSettingInitDone.
     static bool isSettingInitDone();
+    // Writes `defaults` (an object of key → value) and the mark naming this build version in one
+    // write of the settings file: a start that ends midway leaves all of them or none, never the
+    // mark without its defaults. False when nothing could be written; the next start tries again.
+    [[nodiscard]] static bool markSettingInitDone(const platform::Value& defaults);
 
     // --- Device probes ---
     // Network type code: 0 none, 1 2G, 2 3G, 3 4G, 5 Wi-Fi (others may appear).

@@ -26,14 +26,24 @@ bool Tool::isOpenDanMu() { return getUserDefaultsBoolWithKey(kUserDefaultsKey_da
 bool Tool::isWifiOnly() { return getUserDefaultsBoolWithKey(kUserDefaultsKey_isWifiOnly); }
 bool Tool::isBookShelfModeCover() { return getUserDefaultsBoolWithKey(kUserDefaultsKey_BookShelfModeCover); }
 
-bool Tool::isSettingInitDone() {
+namespace {
+
+std::string runningBuildVersion() {
     std::string buildVersion = textOfValue(platform::Bundle::objectForInfoDictionaryKey("CFBundleVersion")).value_or("");
     if (buildVersion.empty()) platform::Log::line("build version unknown: CFBundleVersion missing from Info.plist");
-    auto& defaults = UserDefaults::standard();
-    auto stored = defaults.objectForKey(kUserDefaultsKey_isSettingInitDone);
-    if (stored && stored->is_string() && stored->get<std::string>() == buildVersion) return true;
-    // A mark not kept makes the next start write this version's defaults again, as this one does.
-    (void)defaults.setObject(kUserDefaultsKey_isSettingInitDone, platform::Value(buildVersion));
-    defaults.synchronize();
-    return false;
+    return buildVersion;
+}
+
+}  // namespace
+
+bool Tool::isSettingInitDone() {
+    const std::string buildVersion = runningBuildVersion();
+    auto stored = UserDefaults::standard().objectForKey(kUserDefaultsKey_isSettingInitDone);
+    return stored && stored->is_string() && stored->get<std::string>() == buildVersion;
+}
+
+bool Tool::markSettingInitDone(const platform::Value& defaults) {
+    platform::Value changes = defaults.is_object() ? defaults : platform::Value::object();
+    changes[kUserDefaultsKey_isSettingInitDone] = runningBuildVersion();
+    return UserDefaults::standard().setObjects(changes);
 }

@@ -1,13 +1,14 @@
 #include "diy/stamp/TarnStampDownloadStatusTool.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/JsonParse.h"
 #include "platform/foundation/JsonText.h"
 #include "platform/foundation/StoredFile.h"
-#include "platform/net/MovedBases.h"
+#include "platform/net/LoopbackRoute.h"
 
 namespace fs = std::filesystem;
 
@@ -65,22 +66,45 @@ bool TarnStampDownloadStatusTool::write() const {
 bool TarnStampDownloadStatusTool::saveDownloadStatusRecord(const TarnStampDownloadStatusItem& record) {
     loadIfNeeded();
     std::erase_if(items_,
-                  [&](const auto& item) { return platform::net::MovedBases::same(item->iconUrl, record.iconUrl); });
+                  [&](const auto& item) { return platform::net::LoopbackRoute::same(item->iconUrl, record.iconUrl); });
     items_.push_back(std::make_shared<TarnStampDownloadStatusItem>(record));
     return write();
 }
 
 bool TarnStampDownloadStatusTool::removeDownloadStatusRecordByIconUrl(const std::string& iconUrl) {
     loadIfNeeded();
-    if (std::erase_if(items_, [&](const auto& item) { return platform::net::MovedBases::same(item->iconUrl, iconUrl); }) == 0)
+    if (std::erase_if(items_, [&](const auto& item) { return platform::net::LoopbackRoute::same(item->iconUrl, iconUrl); }) == 0)
         return false;
     return write();
+}
+
+bool TarnStampDownloadStatusTool::renameIconUrls(const std::function<std::string(const std::string&)>& rename) {
+    loadIfNeeded();
+    std::vector<std::shared_ptr<TarnStampDownloadStatusItem>> renamed;
+    bool changed = false;
+    for (const auto& item : items_) {
+        std::string url = rename(item->iconUrl);
+        if (url == item->iconUrl) {
+            renamed.push_back(item);
+            continue;
+        }
+        auto copy = std::make_shared<TarnStampDownloadStatusItem>(*item);
+        copy->iconUrl = std::move(url);
+        renamed.push_back(std::move(copy));
+        changed = true;
+    }
+    if (!changed) return true;
+    // Written before it is kept: a failed write leaves the records as the file holds them.
+    std::swap(items_, renamed);
+    if (write()) return true;
+    std::swap(items_, renamed);
+    return false;
 }
 
 bool TarnStampDownloadStatusTool::isDownloadedByIconUrl(const std::string& iconUrl) {
     loadIfNeeded();
     auto found = std::find_if(items_.begin(), items_.end(),
-                              [&](const auto& item) { return platform::net::MovedBases::same(item->iconUrl, iconUrl); });
+                              [&](const auto& item) { return platform::net::LoopbackRoute::same(item->iconUrl, iconUrl); });
     return found != items_.end() && (*found)->isDownloaded();
 }
 

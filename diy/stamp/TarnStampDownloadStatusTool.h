@@ -3,10 +3,11 @@
 // Library/stampsdownloadstatus/DownloadStatusRecords.data on first use (a missing or unreadable
 // file means no records) and again after the home folder changes; every change rewrites the whole
 // file atomically. A pack has at most one record: saving one replaces the record of the same icon
-// address. Icon addresses are compared as sent (platform::net::MovedBases::same): a record made
-// before the embedded server moved still names its pack. Main thread only.
+// address. Icon addresses are compared in their canonical form (platform::net::LoopbackRoute::same):
+// a record made before the embedded server moved still names its pack. Main thread only.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ public:
     // Removes the record of that icon address; false when there was none or the file can't be written.
     [[nodiscard]] bool removeDownloadStatusRecordByIconUrl(const std::string& iconUrl);
     bool isDownloadedByIconUrl(const std::string& iconUrl);
+    // Every record's icon address replaced by what `rename` makes of it, in one write; false when
+    // the file can't be written (the records stay as they were). Nothing is written when no
+    // address changes.
+    [[nodiscard]] bool renameIconUrls(const std::function<std::string(const std::string&)>& rename);
     // The title of the pack whose icon file is at that path, or nothing.
     std::optional<std::string> topicWithIconPath(const std::string& iconPath);
     const std::vector<std::shared_ptr<TarnStampDownloadStatusItem>>& downloadStatusItems();

@@ -629,6 +629,14 @@ void DEradazManager::recover() {
     // files reached the disk) must also have their recorded CRC-32; once checked, their files are
     // flushed and the chapters unmarked, so that later starts check only sizes.
     auto& files = DEradazFileHelper::getInstance();
+    // A deletion removes the rows first, then the files: a process ended between the two leaves
+    // chapter folders that no row names. They go now, the rows being the record of what is stored.
+    // When the rows can't be read nothing is taken for an orphan.
+    if (const auto chapters = DBOperator_part_download_table::queryAllChapterIds()) {
+        if (const int removed = files.removeFoldersOfNoChapter(*chapters); removed > 0)
+            platform::Log::line("removed the page folders of " + std::to_string(removed) +
+                                (removed == 1 ? " chapter" : " chapters") + " without a download row");
+    }
     const auto unflushedParts = DBOperator_part_download_table::queryPartsWithUnflushedPages();
     const std::set<std::pair<long long, long long>> unflushed(unflushedParts.begin(), unflushedParts.end());
     for (const auto& page : DBOperator_page_download_table::queryStoredPages()) {

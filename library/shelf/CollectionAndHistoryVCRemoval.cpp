@@ -7,6 +7,7 @@
 #include "core/store/DBOperator_bigbook_readpart.h"
 #include "core/store/DBOperator_bigbook_source_info.h"
 #include "core/store/DBOperator_read_history.h"
+#include "core/store/ReadHistoryWriter.h"
 #include "core/util/ValuePath.h"
 #include "core/util/ViewUtils.h"
 #include "library/shelf/CollectionAndHistoryVC.h"
@@ -58,18 +59,21 @@ void CollectionAndHistoryVC::deleteBookItem(const std::shared_ptr<BookShelfBookI
 }
 
 bool CollectionAndHistoryVC::deleteBookFormBookShelf() {
-    // The book actually read: its reading history goes with the comic's rows.
-    const auto readPart = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(deleteBigBookId);
-    const long long readBookId = readPart ? longValue(*readPart, "book_id", 0) : deleBookID;
     const int status = bookShelfSelectedStatus();
     bool removed = false;
     if (status == kStatusCollection || status == kStatusHistory) {
-        // Made before the removal, which may delete the reading record it is made from.
-        const auto record = status == kStatusCollection ? collectBookPostDeleteWithBookid(readBookId) : nullptr;
+        long long readBookId = deleBookID;
+        std::shared_ptr<CollectPostDataInfoModel> record;
         // The list's flag and, for a comic then in neither list, its reading record go together:
         // 继续阅读 and the chapter grid's read marks read that record, so a removal stored without
-        // it would leave the comic read on where the person removed it.
+        // it would leave the comic read on where the person removed it. The record is read in the
+        // same transaction, so that a reading position being written lands wholly before it.
         removed = DB::instance().inTransaction([&] {
+            // The book actually read: its reading history goes with the comic's rows.
+            const auto readPart = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(deleteBigBookId);
+            readBookId = readPart ? longValue(*readPart, "book_id", 0) : deleBookID;
+            // Made before the removal, which may delete the reading record it is made from.
+            record = status == kStatusCollection ? collectBookPostDeleteWithBookid(readBookId) : nullptr;
             const bool flagCleared = status == kStatusCollection
                                          ? DBOperator_bigbook_info::deleteCollectWithBigBookId(deleteBigBookId)
                                          : DBOperator_bigbook_info::deleteBigBookInfoFromBookShelf(deleteBigBookId);
@@ -94,9 +98,14 @@ void CollectionAndHistoryVC::showRemovalFailed() {
 }
 
 bool CollectionAndHistoryVC::deleteAllInformationOfBook(long long readBookId) {
-    return DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(deleteBigBookId) &&
-           DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(deleteBigBookId) &&
-           DBOperator_read_history::deleteReadHistoryByBookID(readBookId);
+    if (!DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(deleteBigBookId) ||
+        !DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(deleteBigBookId) ||
+        !DBOperator_read_history::deleteReadHistoryByBookID(readBookId))
+        return false;
+    // Called in the removal's transaction: a reading position of the comic still waiting in the
+    // chapter read's writer would otherwise bring the records back once written.
+    ReadHistoryWriter::shared().forget(deleteBigBookId);
+    return true;
 }
 
 std::shared_ptr<CollectPostDataInfoModel> CollectionAndHistoryVC::collectBookPostDeleteWithBookid(long long bookId) {

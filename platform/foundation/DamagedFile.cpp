@@ -1,5 +1,8 @@
 #include "platform/foundation/DamagedFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -67,6 +70,47 @@ std::optional<fs::path> DamagedFile::keepAside(const fs::path& path, const std::
     }
     Log::line(name + " is damaged (" + reason + "); kept as " + kept.filename().string() + ", starting a fresh one");
     return kept;
+}
+
+namespace {
+
+// What stands at `path` when it is no plain file, in a few words; nothing for a plain file or none.
+std::optional<std::string> oddThingAt(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) return std::string("a folder");
+    if (S_ISLNK(st.st_mode)) return std::string("a link, not followed");
+    if (S_ISFIFO(st.st_mode)) return std::string("a pipe");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return std::string("a device node");
+    return std::string("not a plain file");
+}
+
+bool plainFileOrNothingAt(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool DamagedFile::setAsideUnlessPlainFile(const fs::path& path) {
+    const auto odd = oddThingAt(path);
+    if (!odd) return true;
+    (void)keepAside(path, *odd + " in a file's place");
+    return plainFileOrNothingAt(path);
+}
+
+bool DamagedFile::setAsideFolder(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+    (void)keepAside(path, "a folder in a file's place");
+    return plainFileOrNothingAt(path);
+}
+
+bool DamagedFile::clearPlace(const fs::path& path, const std::string& why) {
+    if (!setAsideUnlessPlainFile(path)) return false;
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    Log::line("cannot remove " + path.filename().string() + ": " + std::strerror(errno) + why);
+    return false;
 }
 
 bool DamagedFile::hasKeptCopy(const fs::path& path) {

@@ -17,6 +17,20 @@ public:
     // `reason`. The kept path, or nothing (logged) when the file could not be moved.
     static std::optional<std::filesystem::path> keepAside(const std::filesystem::path& path, const std::string& reason,
                                                           const std::vector<std::string>& companionSuffixes = {});
+    // The one step for a place the program fills by renaming a file written whole into it (a
+    // store's file, a prepared change's ready form) or empties of such a file: whatever stands
+    // there that is no plain file (a folder, empty or not, a link, a pipe, a device node) is no file
+    // the program wrote, and a folder is one that no rename replaces and no removal takes. It is
+    // kept aside (keepAside, said), so that the write or the removal goes on. True when the place
+    // then holds a plain file or nothing.
+    static bool setAsideUnlessPlainFile(const std::filesystem::path& path);
+    // The same for a place a rename is about to fill: only what no rename replaces (a folder) is
+    // kept aside; anything else there is replaced whole by the rename, never written through.
+    static bool setAsideFolder(const std::filesystem::path& path);
+    // Empties a place that holds a form written whole and renamed into place once it has served: a
+    // plain file is removed, anything else kept aside as setAsideUnlessPlainFile does. False (said,
+    // with `why`) when something stays.
+    static bool clearPlace(const std::filesystem::path& path, const std::string& why = {});
     // True when a copy of `path` kept aside by keepAside is beside it: what the file held may not
     // all be in it now.
     static bool hasKeptCopy(const std::filesystem::path& path);

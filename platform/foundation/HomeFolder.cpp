@@ -15,6 +15,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/DecimalText.h"
 #include "platform/foundation/Log.h"
 
@@ -136,6 +137,9 @@ int placeWithoutReplacing(const fs::path& tmp, const fs::path& path) {
 bool writeFileAtomically(const fs::path& path, const std::string& bytes, bool ownerOnly, WriteDurability durability) {
     int error = 0;
     const auto tmp = writeTemporary(path, bytes, ownerOnly, durability, error);
+    // A folder in the file's place, empty or not, is the one thing the rename can't replace: it is
+    // kept aside, said, and the write goes on.
+    if (tmp) (void)DamagedFile::setAsideFolder(path);
     if (tmp && ::rename(tmp->c_str(), path.c_str()) != 0) {
         error = errno;
         ::unlink(tmp->c_str());

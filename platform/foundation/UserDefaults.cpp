@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SettingsChangeFile.h"
@@ -18,35 +19,41 @@
 namespace platform {
 namespace {
 std::filesystem::path storePath() { return HomeFolder::preferences() / "UserDefaults.plist"; }
-// The prepared change: the keys it sets and removes; the store with it applied, ready to be renamed
-// into place by a commit that has no room; that ready form's next one while a change made meanwhile
-// is written.
+// The prepared change's ready form: the whole store with the change applied, and the change itself
+// under kChangeKey; its next form while a change made meanwhile is written. These are the names an
+// earlier version kept its prepared change under, the whole store with it applied, and put in place
+// at its next start: the ready form's presence tells both versions that the change is to be kept.
+std::filesystem::path readyPath() { return HomeFolder::preferences() / "UserDefaults.plist.prepared"; }
+std::filesystem::path nextReadyPath() { return HomeFolder::preferences() / "UserDefaults.plist.prepared-next"; }
+// What a start of a later design left: the change alone, and its ready forms beside it.
 std::filesystem::path changePath() { return HomeFolder::preferences() / "UserDefaults.plist.prepared-change"; }
 std::filesystem::path wholePath() { return HomeFolder::preferences() / "UserDefaults.plist.prepared-whole"; }
 std::filesystem::path nextWholePath() { return HomeFolder::preferences() / "UserDefaults.plist.prepared-whole-next"; }
-// What an earlier version of the program left prepared: the whole store with its change applied,
-// and its next form.
-std::filesystem::path earlierWholePath() { return HomeFolder::preferences() / "UserDefaults.plist.prepared"; }
-std::filesystem::path earlierNextPath() { return HomeFolder::preferences() / "UserDefaults.plist.prepared-next"; }
+
+// The key of a ready form that holds its change (in SettingsChangeFile's form). An earlier version
+// puts the ready form in place whole, this key with it: in the store's own file it is a change that
+// is applied already, and is dropped.
+constexpr const char* kChangeKey = "UserDefaults.preparedChange";
 
 Value applied(Value values, const Value& changes) { return SettingsChangeFile::applied(std::move(values), changes); }
 
-// Removes a file whose removal decides nothing (a temporary form); a failure is said.
-void removeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    if (ec) Log::line("cannot remove " + path.filename().string() + ": " + ec.message());
+// The ready form of `values` with `changes` applied.
+Value readyForm(const Value& values, const Value& changes) {
+    Value ready = applied(values, changes);
+    ready[kChangeKey] = SettingsChangeFile::encode(changes);
+    return ready;
 }
 
-// Removes the prepared change's own file: once it is gone no later start applies the change again.
-// False (said) when it stays.
-bool removeChangeFile() {
-    std::error_code ec;
-    std::filesystem::remove(changePath(), ec);
-    if (!ec) return true;
-    Log::line("cannot remove " + changePath().filename().string() + ": " + ec.message() +
-              "; the next start applies the change again");
-    return false;
+// Empties a place whose form has served (DamagedFile::clearPlace): what stays is said.
+bool clearPlace(const std::filesystem::path& path, const std::string& why = {}) {
+    return DamagedFile::clearPlace(path, why);
+}
+
+// Removes the ready forms, the next first: once neither is there no later start, of this version
+// or an earlier one, keeps the change. False (said) when one stays.
+bool clearReadyForms() {
+    const bool next = clearPlace(nextReadyPath(), "; the next start keeps the change again");
+    return clearPlace(readyPath(), "; the next start keeps the change again") && next;
 }
 
 // A text's leading decimal integer, as stored settings texts are read; the nearest end of the
@@ -67,16 +74,21 @@ void UserDefaults::loadIfNeeded() {
     prepared_.reset();  // a change prepared in another home is that home's
     left_.reset();
     removeStaleWriteTemporaries(path);
-    keepEarlierPreparedLocked();
+    std::optional<Value> ready = keepPreparedLocked();
     // A damaged file is kept beside the store before any write replaces it: the keys that can
     // still be read out of it are not lost.
     values_ = StoredFile::readDictionary(path);
-    keepLeftChangeLocked();
+    // A ready form put in place whole (by a commit, or by an earlier version's start): its change is
+    // in the store already. The key goes from the file too when there is room, so that an earlier
+    // version, which keeps every key it finds, never carries it into a ready form of its own.
+    if (values_.erase(kChangeKey) > 0) (void)StoredFile::writeDictionary(path, values_);
+    keepLeftChangeLocked(std::move(ready));
 }
 
 bool UserDefaults::changeLocked(const Value& changes) {
     // A value the store already holds, of the same kind, is not written again: a start on a full
     // disk keeps the file it has.
+    if (changes.contains(kChangeKey)) return false;  // the ready form's own key is no setting
     std::vector<std::pair<std::string, std::optional<Value>>> before;
     for (const auto& [key, value] : changes.items()) {
         const auto it = values_.find(key);
@@ -89,24 +101,26 @@ bool UserDefaults::changeLocked(const Value& changes) {
     }
     if (before.empty()) return true;
     // While a change is prepared, its ready form takes this change too, before the store's file
-    // does: committing it must not lose what was kept meanwhile.
+    // does: committing it, or a start after the process ended (of this version or an earlier one),
+    // must not lose what was kept meanwhile.
     const bool mirrored = prepared_ && prepared_->whole;
-    if ((!mirrored || StoredFile::writeDictionary(nextWholePath(), applied(values_, prepared_->changes))) &&
+    if ((!mirrored || StoredFile::writeDictionary(nextReadyPath(), readyForm(values_, prepared_->changes))) &&
         StoredFile::writeDictionary(storePath(), values_)) {
-        if (mirrored && ::rename(nextWholePath().c_str(), wholePath().c_str()) != 0) {
+        if (mirrored && (!DamagedFile::setAsideFolder(readyPath()) ||
+                         ::rename(nextReadyPath().c_str(), readyPath().c_str()) != 0)) {
             // The ready form now lacks a change the store kept: the commit applies the change
-            // itself instead.
-            Log::line("cannot put " + nextWholePath().filename().string() + " in place: " + std::strerror(errno) +
+            // itself instead. The ready form stays until then: it tells a start that the change is
+            // to be kept.
+            Log::line("cannot put " + nextReadyPath().filename().string() + " in place: " + std::strerror(errno) +
                       "; the prepared change is committed without it");
-            removeFile(nextWholePath());
-            removeFile(wholePath());
+            clearPlace(nextReadyPath());
             prepared_->whole = false;
         }
         // The store's file now holds the change a start could not write: it is kept.
-        if (left_ && removeChangeFile()) left_.reset();
+        if (left_ && forgetLeftLocked()) left_.reset();
         return true;
     }
-    if (mirrored) removeFile(nextWholePath());
+    if (mirrored) clearPlace(nextReadyPath());
     // The file keeps what it had (the write is atomic); so does the store.
     for (const auto& [key, value] : before) {
         if (value) values_[key] = *value;
@@ -115,38 +129,57 @@ bool UserDefaults::changeLocked(const Value& changes) {
     return false;
 }
 
-void UserDefaults::keepEarlierPreparedLocked() {
-    // An earlier version prepared a change as the whole store with it applied, and put it in place
-    // at its next start: its homes rely on that, so it is done as that version did. The next form
-    // is the newer when both are there: the process ended while a change made meanwhile was being
-    // written.
-    for (const auto& left : {earlierNextPath(), earlierWholePath()}) {
-        removeStaleWriteTemporaries(left);
-        // Never a link or a folder in the store's place.
+std::optional<Value> UserDefaults::keepPreparedLocked() {
+    // The next form is the newer when both are there: the process ended while a change made
+    // meanwhile was being written into both files.
+    removeStaleWriteTemporaries(nextReadyPath());
+    removeStaleWriteTemporaries(readyPath());
+    for (const auto& left : {nextReadyPath(), readyPath()}) {
+        // Never a link, a pipe or a folder in the store's place: kept aside, said.
         if (!SettingsChangeFile::plainFileAt(left)) continue;
-        // A prepared file is written whole before it is named; one that does not read is passed
-        // over (kept aside, said) and the store keeps its own file.
-        if (StoredFile::readDictionary(left).empty()) continue;
-        if (::rename(left.c_str(), storePath().c_str()) == 0) {
+        // A ready form is written whole before it is named; one that does not read is passed over
+        // (kept aside, said) and the store keeps its own file.
+        Value ready = StoredFile::readDictionary(left);
+        if (ready.empty()) continue;
+        if (const auto it = ready.find(kChangeKey); it != ready.end()) {
+            // This version's: its change is applied over what the store holds once it is read, so
+            // that what another writer stored meanwhile is kept. The ready forms stay until then.
+            if (auto change = SettingsChangeFile::decode(*it)) return change;
+            StoredFile::passOver(left, "its change is of no known form");
+            continue;
+        }
+        // An earlier version's (the whole store with its change applied): put in place as that
+        // version did.
+        if (DamagedFile::setAsideFolder(storePath()) && ::rename(left.c_str(), storePath().c_str()) == 0) {
             Log::line(storePath().filename().string() + ": kept the change an earlier version prepared");
         } else {
             Log::line("cannot put " + left.filename().string() + " in place: " + std::strerror(errno));
         }
         break;
     }
-    removeFile(earlierNextPath());
-    removeFile(earlierWholePath());
+    clearReadyForms();
+    return std::nullopt;
 }
 
-void UserDefaults::keepLeftChangeLocked() {
-    // The ready forms were for the ended process's commit: the store may have changed since (an
-    // earlier version run on the home keeps its own changes in it).
+bool UserDefaults::forgetLeftLocked() {
+    // The ready forms first: the change's own file alone is kept by no later start.
+    return clearReadyForms() && clearPlace(changePath(), "; the next start applies the change again");
+}
+
+void UserDefaults::keepLeftChangeLocked(std::optional<Value> readyChange) {
+    // A start of the design that kept the change apart from its ready forms left them: the ready
+    // forms were for the ended process's commit, and the store may have changed since.
     for (const auto& ready : {nextWholePath(), wholePath()}) {
         removeStaleWriteTemporaries(ready);
-        removeFile(ready);
+        clearPlace(ready);
     }
     removeStaleWriteTemporaries(changePath());
     auto change = SettingsChangeFile::read(changePath());
+    if (readyChange) {
+        // Both left (a start of each design ended with its change): the ready form's is the later.
+        if (!change) change = Value::object();
+        for (const auto& [key, value] : readyChange->items()) (*change)[key] = value;
+    }
     if (!change) return;
     // Once the outside was asked, the device can't know it did not act: the change is kept, over
     // what the store holds now.
@@ -154,35 +187,33 @@ void UserDefaults::keepLeftChangeLocked() {
     if (result == values_ || StoredFile::writeDictionary(storePath(), result)) {
         values_ = std::move(result);
         Log::line(storePath().filename().string() + ": kept the change prepared before the process ended");
-        removeChangeFile();
+        forgetLeftLocked();
         return;
     }
-    // It can't be written now (said by the write): its file stays for the next start, and the
+    // It can't be written now (said by the write): its files stay for the next start, and the
     // store answers with it, as that start will keep it. The first change the store writes keeps it.
-    Log::line(changePath().filename().string() + ": the change prepared before the process ended waits for room");
+    Log::line(readyPath().filename().string() + ": the change prepared before the process ended waits for room");
     values_ = std::move(result);
     left_ = std::move(*change);
 }
 
 std::unique_ptr<PreparedSettingsChange> UserDefaults::prepareObjects(const Value& changes) {
-    if (!changes.is_object()) return nullptr;
+    if (!changes.is_object() || changes.contains(kChangeKey)) return nullptr;
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     if (prepared_) {
-        Log::line(changePath().filename().string() + ": another change is prepared already");
+        Log::line(readyPath().filename().string() + ": another change is prepared already");
         return nullptr;
     }
     if (left_) {
-        Log::line(changePath().filename().string() + ": the change prepared before the last start is not kept yet");
+        Log::line(readyPath().filename().string() + ": the change prepared before the last start is not kept yet");
         return nullptr;
     }
-    // The ready form first, the change last: the change's file is what a later start keeps, and a
-    // ready form without it is removed there.
-    if (!StoredFile::writeDictionary(wholePath(), applied(values_, changes))) return nullptr;
-    if (!SettingsChangeFile::write(changePath(), changes)) {
-        removeFile(wholePath());
+    // One file, named last: once the ready form is there, a start of this version or an earlier
+    // one keeps the change; until then neither does. Whatever stands in its places is kept aside.
+    if (!DamagedFile::setAsideUnlessPlainFile(nextReadyPath()) || !DamagedFile::setAsideUnlessPlainFile(readyPath()) ||
+        !StoredFile::writeDictionary(readyPath(), readyForm(values_, changes)))
         return nullptr;
-    }
     prepared_ = Prepared{++preparedCount_, HomeFolder::generation(), changes, true};
     return std::make_unique<PreparedSettingsChange>(PreparedSettingsChange::Key(), *this, prepared_->id);
 }
@@ -194,23 +225,24 @@ bool UserDefaults::commitPrepared(unsigned long long id) {
     prepared_.reset();
     if (prepared.generation != HomeFolder::generation()) return false;
     Value result = applied(values_, prepared.changes);
-    if (prepared.whole) {
-        if (::rename(wholePath().c_str(), storePath().c_str()) == 0) {
-            values_ = std::move(result);
-            removeChangeFile();
-            return true;
-        }
-        Log::line("cannot put " + wholePath().filename().string() + " in place: " + std::strerror(errno));
-        removeFile(wholePath());
-    }
-    if (StoredFile::writeDictionary(storePath(), result)) {
+    // The ready form renamed into place needs no room.
+    if (prepared.whole && DamagedFile::setAsideFolder(storePath()) &&
+        ::rename(readyPath().c_str(), storePath().c_str()) == 0) {
         values_ = std::move(result);
-        removeChangeFile();
+        // Without the ready form's own key when there is room (see loadIfNeeded); the change is
+        // kept either way.
+        (void)StoredFile::writeDictionary(storePath(), values_);
         return true;
     }
-    // The outside was asked: the change stays in its file for the next start, and the store
-    // answers with it, as that start will keep it.
-    Log::line(changePath().filename().string() + ": the committed change waits for room");
+    if (prepared.whole) Log::line("cannot put " + readyPath().filename().string() + " in place: " + std::strerror(errno));
+    if (StoredFile::writeDictionary(storePath(), result)) {
+        values_ = std::move(result);
+        clearReadyForms();
+        return true;
+    }
+    // The outside was asked: the ready form stays for the next start, and the store answers with
+    // the change, as that start will keep it.
+    Log::line(readyPath().filename().string() + ": the committed change waits for room");
     values_ = std::move(result);
     left_ = prepared.changes;
     return true;
@@ -219,11 +251,7 @@ bool UserDefaults::commitPrepared(unsigned long long id) {
 void UserDefaults::discardPrepared(unsigned long long id) {
     std::lock_guard lock(mutex_);
     if (!prepared_ || prepared_->id != id) return;
-    if (prepared_->generation == HomeFolder::generation()) {
-        // The change's file first: a ready form left alone is removed by the next start.
-        removeChangeFile();
-        removeFile(wholePath());
-    }
+    if (prepared_->generation == HomeFolder::generation()) clearReadyForms();
     prepared_.reset();
 }
 
@@ -314,8 +342,8 @@ void UserDefaults::resetForTesting() {
     prepared_.reset();
     left_.reset();
     std::error_code ec;
-    for (const auto& path : {storePath(), changePath(), wholePath(), nextWholePath(), earlierWholePath(), earlierNextPath()})
-        std::filesystem::remove(path, ec);
+    for (const auto& path : {storePath(), readyPath(), nextReadyPath(), changePath(), wholePath(), nextWholePath()})
+        std::filesystem::remove_all(path, ec);
     loadedGeneration_ = HomeFolder::generation();
 }
 

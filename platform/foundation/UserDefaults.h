@@ -11,16 +11,18 @@ namespace platform {
 class UserDefaults;
 
 // A change of the settings made ready before something outside the device is asked to act on it.
-// The change itself (the keys it sets and removes) is written beside the store's file
-// ("UserDefaults.plist.prepared-change"), with a ready form of the whole store with it applied
-// ("….prepared-whole"), so that commit() needs no room: it renames the ready form into place. Until
-// then the store answers as before; a change made meanwhile goes into the store and the ready form
-// (or fails, changing neither). discard() removes both. A prepared change that was neither
-// committed nor discarded (the process ended first, or the handle did) is kept by the next start:
-// once the outside was asked, the device can't know it did not act. That start applies the change
-// over what the store holds then, so what another writer stored meanwhile (an earlier version of the
-// program, which knows no such file) is kept; when the result can't be written, the change stays
-// for the start after, the store answering with it meanwhile.
+// It is written beside the store's file as one ready form ("UserDefaults.plist.prepared"): the
+// whole store with the change applied, and the change itself under a key of its own, so that
+// commit() needs no room: it renames the ready form into place. The ready form's name is the one an
+// earlier version of the program kept its own prepared change under and put in place at its next
+// start: while it is there, a start of either version keeps the change, and once it is gone
+// neither does. Until the commit the store answers as before; a change made meanwhile goes into the
+// store and the ready form (or fails, changing neither). discard() removes the ready form. A
+// prepared change that was neither committed nor discarded (the process ended first, or the handle
+// did) is kept by the next start: once the outside was asked, the device can't know it did not
+// act. That start applies the change over what the store holds then, so that what another writer
+// stored meanwhile is kept; when the result can't be written, the ready form stays for the start
+// after, the store answering with the change meanwhile.
 class PreparedSettingsChange {
 public:
     // Made by UserDefaults::prepareObjects only.
@@ -85,18 +87,22 @@ private:
     friend class PreparedSettingsChange;
     bool commitPrepared(unsigned long long id);
     void discardPrepared(unsigned long long id);
-    // What an earlier version left prepared (the whole store with its change applied) is put in
-    // place as that version did. Caller holds mutex_, before the store's file is read.
-    void keepEarlierPreparedLocked();
-    // A change prepared by a process that ended is applied over the store (see
-    // PreparedSettingsChange). Caller holds mutex_, after the store's file is read.
-    void keepLeftChangeLocked();
+    // Before the store's file is read: an earlier version's ready form (the whole store with its
+    // change applied) is put in place as that version did; the change of this version's ready form
+    // is returned, to be applied once the store is read. Caller holds mutex_.
+    std::optional<Value> keepPreparedLocked();
+    // A change prepared by a process that ended (`readyChange`, and the change file of a start of
+    // the design that kept it apart) is applied over the store (see PreparedSettingsChange). Caller
+    // holds mutex_, after the store's file is read.
+    void keepLeftChangeLocked(std::optional<Value> readyChange);
+    // Removes what kept left_ for the next start, once the store's file holds it. Caller holds mutex_.
+    bool forgetLeftLocked();
 
     struct Prepared {
         unsigned long long id = 0;
         unsigned generation = 0;
         Value changes;
-        bool whole = false;  // its ready form is there and holds every change kept since
+        bool whole = false;  // its ready form holds every change kept since it was written
     };
     std::optional<Prepared> prepared_;
     // A change an ended process left, which this start could not write: its file stays, the store

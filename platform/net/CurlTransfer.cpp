@@ -5,10 +5,13 @@
 #include <mutex>
 #include <system_error>
 
+#include <sys/socket.h>
+
 #include <zlib.h>
 
 #include "platform/foundation/ProcessMemory.h"
-#include "platform/net/MovedBases.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/LoopbackRoute.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/WorkOrigin.h"
 
@@ -34,6 +37,13 @@ constexpr const char* kAllowedSchemes = "http,https";
 // Loopback addresses never go through a proxy.
 constexpr const char* kNoProxyHosts = "localhost,127.0.0.1,::1";
 constexpr long kMaxRedirects = 10;
+
+// Every connection's socket: none is opened to a loopback port other than the API server's (a
+// redirect's target, a name that resolves to this host).
+curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
+    if (!LoopbackRoute::mayConnect(&address->addr)) return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
 
 }  // namespace
 
@@ -65,13 +75,19 @@ std::optional<HttpError> CurlTransfer::configure() {
     CURL* h = easy_;
     auto fail = [](CURLcode code) { return HttpError::make(HttpErrorKind::Other, curl_easy_strerror(code)); };
 
-    // The request keeps the address it was made with (the one stored); an address of the embedded
-    // server's earlier port goes where the server is now.
-    destination_ = MovedBases::destination(request.url);
+    // The request keeps the address it was made with (the one stored); a loopback address goes to
+    // the API server where it is now, or, not being its, is never sent.
+    const auto route = LoopbackRoute::destination(request.url);
+    if (route.refused) {
+        if (route.firstRefusal) Log::line(*route.refused);
+        return HttpError::make(HttpErrorKind::CannotConnect, *route.refused);
+    }
+    destination_ = route.url;
     if (CURLcode rc = curl_easy_setopt(h, CURLOPT_URL, destination_.c_str()); rc != CURLE_OK) return fail(rc);
     curl_easy_setopt(h, CURLOPT_PRIVATE, this);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &openSocket);
     if (CURLcode rc = curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kAllowedSchemes); rc != CURLE_OK) return fail(rc);
     if (CURLcode rc = curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes); rc != CURLE_OK) return fail(rc);
     curl_easy_setopt(h, CURLOPT_NOPROXY, kNoProxyHosts);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/foundation/DamagedFile.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/PartRecord.h"
@@ -263,6 +264,8 @@ std::shared_ptr<HttpTask> FileDownload::start(HttpClient& client, FileDownloadRe
             error = "the file arrived shorter than its length";
         }
         if (error.empty()) {
+            // A folder in the file's place is the one thing the rename can't replace: kept aside.
+            (void)DamagedFile::setAsideFolder(destination);
             fs::rename(part->path, destination, ec);
             // The record of a part that became the file only names bytes no resume will ask for: one
             // that stays is removed by the next start of this download (or is said now).

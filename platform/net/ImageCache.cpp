@@ -3,24 +3,24 @@
 #include "platform/crypto/Digest.h"
 #include "platform/foundation/FolderTrim.h"
 #include "platform/foundation/HomeFolder.h"
-#include "platform/net/MovedBases.h"
+#include "platform/net/LoopbackRoute.h"
 
 namespace platform::net {
 namespace fs = std::filesystem;
 
 ImageCache::ImageCache(std::string folderName, Limits limits) : folderName_(std::move(folderName)), limits_(limits) {}
 
-std::string ImageCache::keyFor(const std::string& url) { return platform::crypto::md5Hex(url); }
+std::string ImageCache::keyFor(const std::string& url) { return platform::crypto::md5Hex(LoopbackRoute::canonical(url)); }
 
 fs::path ImageCache::folder() const { return HomeFolder::caches() / folderName_; }
 
 fs::path ImageCache::pathFor(const std::string& url) const { return folder() / keyFor(url); }
 
 fs::path ImageCache::storedPathFor(const std::string& url) const {
-    // A picture the embedded server sent before it moved is kept under the address it had then.
-    for (const auto& alias : MovedBases::aliases(url)) {
+    // A picture kept before keys were canonical is under the address as it was stored.
+    for (const auto& key : LoopbackRoute::keys(url)) {
         std::error_code ec;
-        fs::path path = pathFor(alias);
+        fs::path path = folder() / platform::crypto::md5Hex(key);
         if (fs::is_regular_file(path, ec)) return path;
     }
     return pathFor(url);
@@ -110,7 +110,7 @@ bool ImageCache::isOnDisk(const std::string& url) const {
 void ImageCache::removeFromDisk(const std::string& url) {
     std::lock_guard<std::mutex> lock(diskMutex_);
     std::error_code ec;
-    for (const auto& alias : MovedBases::aliases(url)) fs::remove(pathFor(alias), ec);
+    for (const auto& key : LoopbackRoute::keys(url)) fs::remove(folder() / platform::crypto::md5Hex(key), ec);
 }
 
 void ImageCache::clearDisk() {

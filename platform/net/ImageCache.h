@@ -12,8 +12,9 @@
 
 namespace platform::net {
 
-// The image downloader's two caches, both keyed by the MD5 digest of the picture's address (on disk,
-// a picture the embedded server sent from an earlier port is found under that address too): decoded
+// The image downloader's two caches, both keyed by the MD5 digest of the picture's address in its
+// canonical form (LoopbackRoute: one picture of the embedded server under any of its ports is one
+// entry; on disk, one kept under the address as it was stored is found too): decoded
 // pictures in memory, dropped least recently used first past a budget of bytes, and the downloaded
 // bytes as files in a folder under Library/Caches, dropped least recently used first past a size
 // limit. Safe from any thread.
@@ -31,7 +32,7 @@ public:
 
     explicit ImageCache(std::string folderName = kDefaultFolderName, Limits limits = Limits{});
 
-    // The file name of an address: 32 lower-case hexadecimal digits.
+    // The file name of an address (in its canonical form): 32 lower-case hexadecimal digits.
     static std::string keyFor(const std::string& url);
     // The folder (inside the current home folder's caches) and an address's file in it.
     std::filesystem::path folder() const;
@@ -67,8 +68,8 @@ private:
         std::size_t cost;
     };
     void evictLocked();
-    // The file the picture of `url` is kept in: the address's own, or the one of the same address
-    // under the embedded server's earlier base (see MovedBases), whichever is there.
+    // The file the picture of `url` is kept in: the one of its canonical form, or the one of the
+    // address as stored, whichever is there.
     std::filesystem::path storedPathFor(const std::string& url) const;
 
     std::string folderName_;

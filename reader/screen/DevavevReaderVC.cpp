@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogue/PushHelper.h"
 #include "core/util/Tool.h"
 #include "core/util/ViewUtils.h"
 #include "platform/device/Screen.h"
@@ -338,6 +339,14 @@ std::shared_ptr<BookPart> DevavevReaderVC::listedChapter(const std::shared_ptr<B
 void DevavevReaderVC::currentManager(CurrentBookReadManager& m, const std::shared_ptr<BookPart>& andCompletedBookPart,
                                      bool andPagesChange, long long andNewPages,
                                      const std::optional<std::string>& andError) {
+    if (andError && !andError->empty() && andCompletedBookPart) {
+        if (auto listed = m.listedChapterInPlaceOf(*andCompletedBookPart)) {
+            reopenAtListedChapter(listed, listed->partnumber == andCompletedBookPart->partnumber
+                                              ? m.currentPositionWithinChapter()
+                                              : 1);
+            return;
+        }
+    }
     if (andError && !andError->empty()) {
         // The cells keep their own display; the list the overlay waits for says why it failed.
         if (dirureLoadingView && andCompletedBookPart && awaitedChapterId_ &&
@@ -348,6 +357,25 @@ void DevavevReaderVC::currentManager(CurrentBookReadManager& m, const std::share
     }
     // Every answer, a list of any chapter or a failure, ends the wait.
     if (dirureLoadingView) removeLoadingViewLater();
+}
+
+void DevavevReaderVC::reopenAtListedChapter(const std::shared_ptr<BookPart>& chapter, long long page) {
+    // The reading leaves the withdrawn chapter (its position, never shown, is not stored) and opens
+    // again at the listed one the way every chapter is entered, which makes it the chapter read.
+    const std::string comic = std::to_string(bookInfo->bigBookId);
+    const auto book = bookInfo->currentBookId;
+    const auto name = bookInfo->currentBookName;
+    const auto version = setupInfo ? setupInfo->partVersion : std::nullopt;
+    const BookPart listed = *chapter;
+    std::weak_ptr<DevavevReaderVC> weak = self();
+    platform::MainLoop::instance().post([weak, comic, book, name, version, listed, page] {
+        auto s = weak.lock();
+        auto nav = s ? s->navigationController() : nullptr;
+        if (!nav || nav->topViewController() != s) return;
+        nav->popViewControllerAnimated(false);
+        PushHelper::push2BookReaderWithNav(nav->topViewController(), comic, book.value_or(""), name, listed, page,
+                                           false, true, version, std::nullopt, std::nullopt);
+    });
 }
 
 void DevavevReaderVC::showArrivedList(CurrentBookReadManager& m, const std::shared_ptr<BookPart>& andCompletedBookPart,
@@ -370,7 +398,7 @@ void DevavevReaderVC::showArrivedList(CurrentBookReadManager& m, const std::shar
         else if (auto strip = stepReader()) strip->changeItemCountInfoWithSection(section, andNewPages);
         if (chapter == bookInfo->currentBookPart) keepPositionWithinChapter(m, section);
     }
-    if ((andPagesChange || countKnownNow) && bookReaderInfoView) bookReaderInfoView->refreshBookReaderInfoView();
+    if (andPagesChange || countKnownNow) refreshReaderBookInfo();
     // Only the cells still waiting for a source get a fresh model.
     if (portraintReader) {
         for (const auto& cell : portraintReader->visibleCells()) {
@@ -385,21 +413,14 @@ void DevavevReaderVC::showArrivedList(CurrentBookReadManager& m, const std::shar
     }
 }
 
-void DevavevReaderVC::keepPositionWithinChapter(CurrentBookReadManager& m, long long section) {
-    // The page being read keeps its number within the new count (the chapter's last page when it
-    // now ends before it); the reader goes there when the page's item moved (a shorter chapter, or
-    // any count change with the left hand, whose items count from the chapter's end).
-    const auto& chapter = bookInfo->currentBookPart;
-    const long long item = m.indexItemWithTotalPages(chapter->totalpage, m.currentPositionWithinChapter());
-    const IndexPath at = IndexPath::forItem(static_cast<int>(item), static_cast<int>(section));
-    if (portraintReader) {
-        if (portraintReader->visibleCurrentIndexPath() != at) portraintReader->scrollToItemAtIndexPath(at, 1, false);
-    } else if (auto strip = stepReader()) {
-        if (strip->visibleIndexPath() != at) strip->scrollToItemAtIndexPath(at, 1, false);
-    } else {
-        return;
-    }
+void DevavevReaderVC::keepPositionWithinChapter(CurrentBookReadManager&, long long) {
+    // The reader renumbered its page within the new count and kept it on screen (a turn under way
+    // goes on from it in its direction): the record and every view of the page follow the reader.
     updatePosition();
+    // The page's bullet comments follow the page the list now names; a swipe under way asks for
+    // them when it settles.
+    auto reader = readerInUse();
+    if (reader && !reader->isTracking() && !reader->isDecelerating()) refreshDanmu();
 }
 
 long long DevavevReaderVC::numberOfSectionsInVelkProtraintReader(PortraintReaderView&) {

@@ -130,6 +130,8 @@ public:
     void scrollViewDidEndZooming(platform::ui::ScrollView& scrollView, platform::ui::View* view, double scale) override;
 
     // --- CurrentBookReaderManagerDelegate ---
+    // The reading opened again at `chapter`, page `page`, in place of a withdrawn one.
+    void reopenAtListedChapter(const std::shared_ptr<BookPart>& chapter, long long page);
     void currentManager(CurrentBookReadManager& manager, const std::shared_ptr<BookPart>& andCompletedBookPart,
                         bool andPagesChange, long long andNewPages,
                         const std::optional<std::string>& andError) override;
@@ -284,8 +286,8 @@ private:
     // A page list that arrived: the chapter's count and the cells that waited for it.
     void showArrivedList(CurrentBookReadManager& manager, const std::shared_ptr<BookPart>& chapter, bool pagesChange,
                          long long newPages);
-    // The current chapter's count changed: the position (reader, manager, strip) moves to the page
-    // read within the chapter.
+    // The current chapter's count changed: the reader has renumbered its page within the new count;
+    // the reading record and every view of the page (strip, panel) follow the reader.
     void keepPositionWithinChapter(CurrentBookReadManager& manager, long long section);
     // The chapter of the list that `part` stands for (the same object, or the same id), or none.
     std::shared_ptr<BookPart> listedChapter(const std::shared_ptr<BookPart>& part) const;

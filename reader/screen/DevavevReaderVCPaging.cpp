@@ -7,6 +7,8 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "reader/danmaku/DanMaKuHelper.h"
+#include "reader/panels/LandscapeSetupView.h"
+#include "reader/panels/PortraintSetupView.h"
 #include "reader/screen/DevavevReaderVC.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/views/BookReaderInfoView.h"
@@ -185,7 +187,12 @@ void DevavevReaderVC::updatePosition() {
 }
 
 void DevavevReaderVC::refreshReaderBookInfo() {
+    // Every view of the page shown reads the reading record: the status strip, and the control
+    // panel on show (its page label, slider and chapter grid), so that none keeps an older page or
+    // count. A hidden panel reads it when it shows again.
     if (bookReaderInfoView) bookReaderInfoView->refreshBookReaderInfoView();
+    if (portraintSetupView && !portraintSetupView->isHidden()) portraintSetupView->refreshCurrentBookPartInfo();
+    if (landscapeSetupView && !landscapeSetupView->isHidden()) landscapeSetupView->refreshCurrentBookPartInfo();
 }
 
 void DevavevReaderVC::cancelDanmu() {

@@ -9,6 +9,7 @@
 #include "core/store/ComicCacheManager.h"
 #include "core/store/DBOperator_page_download_table.h"
 #include "core/store/DBOperator_part_download_table.h"
+#include "core/store/ReadHistoryWriter.h"
 #include "core/util/Tool.h"
 #include "core/util/ValuePath.h"
 #include "platform/device/Device.h"
@@ -17,7 +18,6 @@
 #include "reader/state/PageList.h"
 #include "reader/state/PartUrlListRequest.h"
 #include "reader/state/ReadFileHelper.h"
-#include "reader/state/ReadHistoryWriter.h"
 
 using platform::Value;
 
@@ -28,8 +28,7 @@ CurrentBookReadManager& CurrentBookReadManager::shareCurrentBookReadManager() {
 
 CurrentBookReadManager::CurrentBookReadManager()
     : bookInfo_(std::make_unique<CurrentBookInfo>()),
-      readerSetup_(std::make_unique<CurrentReaderSetup>()),
-      historyWriter_(std::make_unique<ReadHistoryWriter>()) {}
+      readerSetup_(std::make_unique<CurrentReaderSetup>()) {}
 
 CurrentBookReadManager::~CurrentBookReadManager() {
     if (updateHistoryTimer_) updateHistoryTimer_->invalidate();
@@ -92,29 +91,34 @@ void CurrentBookReadManager::getBookPartList() {
     readerSetup_->netType = Tool::getNetWorkType();
     const std::string bookId = bookInfo_->currentBookId.value_or("");
     const auto list = CachedChapterList::forBook(bookId);
-    readerSetup_->isBarComic = list && list->sizeType == 4;
+    readerSetup_->isBarComic = ComicCacheManager::bookPartsSizeType(bookId) == 4;
 
     std::vector<BookPart> cached = list ? list->parts : std::vector<BookPart>{};
     std::vector<BookPart> downloaded;
     if (auto id = platform::decimalValue(bookId)) downloaded = DBOperator_part_download_table::getFinishedDownloadBookPartByBookID(*id);
 
     const bool network = NetHTTPServer::dataNetworkTypeFromStatusBar() != 0;
+    // Whether the list is the station's own chapter-list reply, not the downloads standing in.
+    const bool stationList = network ? !cached.empty() : downloaded.empty() && !cached.empty();
     if (network) {
         // Without a cached list a downloaded comic still opens, from its finished chapters.
         bookInfo_->bookPartList = shared(cached.empty() ? std::move(downloaded) : std::move(cached));
     } else {
         bookInfo_->bookPartList = shared(downloaded.empty() ? std::move(cached) : std::move(downloaded));
     }
-    listOpenedChapter();
+    listOpenedChapter(stationList);
 }
 
-void CurrentBookReadManager::listOpenedChapter() {
+void CurrentBookReadManager::listOpenedChapter(bool stationList) {
     auto& list = bookInfo_->bookPartList;
     const auto& opened = bookInfo_->currentBookPart;
+    unlistedChapterId_.reset();
+    unlistedChapterHasNoPages_ = false;
     if (list.empty() || !opened || !opened->part_id || opened->part_id->empty()) return;
     for (const auto& part : list) {
         if (part->part_id == opened->part_id) return;
     }
+    if (stationList) unlistedChapterId_ = opened->part_id;
     // Newest first: before the first chapter of a lower number.
     const auto at = std::find_if(list.begin(), list.end(),
                                  [&](const auto& part) { return part->partnumber < opened->partnumber; });
@@ -317,9 +321,42 @@ std::optional<Value> CurrentBookReadManager::cachedPageList(const BookPart& part
     return PageList::cached(bookInfo_->currentBookId.value_or(""), part.part_id.value_or(""));
 }
 
+void CurrentBookReadManager::pageListAnsweredEmpty(const BookPart& part) {
+    if (part.part_id && part.part_id == unlistedChapterId_) unlistedChapterHasNoPages_ = true;
+}
+
+std::shared_ptr<BookPart> CurrentBookReadManager::listedChapterInPlaceOf(const BookPart& part) const {
+    if (!unlistedChapterHasNoPages_ || !part.part_id || part.part_id != unlistedChapterId_ ||
+        part.part_id != bookInfo_->bookPartId)
+        return nullptr;
+    std::vector<std::shared_ptr<BookPart>> listed;
+    for (const auto& chapter : bookInfo_->bookPartList)
+        if (chapter && chapter->part_id != unlistedChapterId_) listed.push_back(chapter);
+    if (listed.empty()) return nullptr;
+    // A chapter without a number has no place among the others: the comic's first chapter, where a
+    // reading with no known place starts (as 开始阅读 does).
+    if (part.partnumber < 1)
+        return *std::min_element(listed.begin(), listed.end(),
+                                 [](const auto& a, const auto& b) { return a->partnumber < b->partnumber; });
+    // The chapter of the same number when the station lists it again under another id; else the
+    // nearest by number, so that the reading goes on where it was in the story. Between two as
+    // near, the older: a chapter read again rather than one passed over unread.
+    std::shared_ptr<BookPart> nearest;
+    long long best = 0;
+    for (const auto& chapter : listed) {
+        const long long distance = chapter->partnumber > part.partnumber ? chapter->partnumber - part.partnumber
+                                                                         : part.partnumber - chapter->partnumber;
+        if (!nearest || distance < best || (distance == best && chapter->partnumber < nearest->partnumber)) {
+            nearest = chapter;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
 // --- tests ---
 
-void CurrentBookReadManager::drainHistoryWrites() { historyWriter_->drain(); }
+void CurrentBookReadManager::drainHistoryWrites() { ReadHistoryWriter::shared().drain(); }
 
 void CurrentBookReadManager::resetForTesting() {
     drainHistoryWrites();

@@ -29,7 +29,6 @@ class Timer;
 
 class CurrentBookReaderManagerDelegate;
 class PartUrlListRequest;
-class ReadHistoryWriter;
 
 class CurrentBookReadManager {
 public:
@@ -129,6 +128,16 @@ public:
     // one is left to answer. The answer goes to the delegate as every page list's does.
     void askForPageListWithIndexPath(IndexPath indexPath);
 
+    // A chapter's page list came back empty from the station.
+    void pageListAnsweredEmpty(const BookPart& part);
+    // The chapter being read when the station's own list lacks it and the station answered that
+    // it has no pages: it was withdrawn (a stale cached list lacks chapters the station still
+    // serves, and a refusal or a failed request says nothing). The listed chapter the reading goes
+    // on with: the one of the same number listed again under another id, else the nearest by
+    // number (the older of two as near), and for a chapter without a number the comic's first.
+    // Nothing in any other case.
+    std::shared_ptr<BookPart> listedChapterInPlaceOf(const BookPart& part) const;
+
     // --- progress and pre-read ---
     // Writes the position, when the reader shows its chapter: one of this reading's list whose pages
     // are at hand (downloaded, or its page list cached). The position of a chapter whose pages never
@@ -163,7 +172,7 @@ private:
     // The chapter's cached page list when it is an array with at least one entry.
     std::optional<platform::Value> cachedPageList(const BookPart& part) const;
     void queueHistoryWrite();
-    void listOpenedChapter();
+    void listOpenedChapter(bool stationList);
 
     std::unique_ptr<CurrentBookInfo> bookInfo_;
     std::unique_ptr<CurrentReaderSetup> readerSetup_;
@@ -171,7 +180,10 @@ private:
     std::vector<std::shared_ptr<PartUrlListRequest>> partUrlListQueue_;
     std::vector<std::shared_ptr<BookPart>> userHasReadBookParts_;
     std::shared_ptr<platform::Timer> updateHistoryTimer_;
-    std::unique_ptr<ReadHistoryWriter> historyWriter_;
     std::unique_ptr<platform::NotificationCenter::Token> orientationObserver_;
     unsigned long long readingCounter_ = 0;
+    // The opened chapter the station's own list lacked, taken in to ask for its pages, and whether
+    // the station then answered that it has none.
+    std::optional<std::string> unlistedChapterId_;
+    bool unlistedChapterHasNoPages_ = false;
 };

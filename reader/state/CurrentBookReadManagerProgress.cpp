@@ -7,13 +7,13 @@
 #include "core/store/Book.h"
 #include "core/store/DBOperator_book_info.h"
 #include "core/store/DPartModel.h"
+#include "core/store/ReadHistoryWriter.h"
 #include "core/util/Tool.h"
 #include "core/util/ViewUtils.h"
 #include "platform/foundation/DecimalText.h"
 #include "platform/foundation/Log.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/state/CurrentBookReaderManagerDelegate.h"
-#include "reader/state/ReadHistoryWriter.h"
 #include "reader/state/ReaderDownloadManager.h"
 
 using platform::Value;
@@ -30,7 +30,7 @@ void CurrentBookReadManager::queueHistoryWrite() {
         return part && part->part_id == info.currentBookPart->part_id;
     });
     if (!listed) return;
-    historyWriter_->write(ReadPosition{*bookId, info.bigBookId, *info.currentBookPart, info.currentPageNumber});
+    ReadHistoryWriter::shared().write(ReadPosition{*bookId, info.bigBookId, *info.currentBookPart, info.currentPageNumber});
 }
 
 void CurrentBookReadManager::updateReadHistory() { queueHistoryWrite(); }

@@ -18,7 +18,7 @@ public:
     bool isPortrait() const { return isPortrait_; }
     [[nodiscard]] bool setIsPortrait(bool value);   // stores "Global_UserDefaultsKey_isPortrait"
 
-    bool isBarComic = false;          // the cached chapter list says "sizetype" 4
+    bool isBarComic = false;          // the chapter list's "sizetype" 4, as recorded
     bool openDanmuSystem = false;     // the comic has bullet comments
     bool isOpenDanmuSystem() const { return openDanmuSystem; }
     int portraintShowType = 0;        // 0 page mode, 1 strip

@@ -70,6 +70,7 @@ void PartUrlListRequest::startRequest() {
                 return;
             }
             if (self) self->failed();
+            if (usable && result.is_array() && result.empty()) manager.pageListAnsweredEmpty(*self->bookPart);
             if (delegate)
                 delegate->currentManager(manager, self ? self->bookPart : nullptr, false, 0, std::string(kFailureText));
         });

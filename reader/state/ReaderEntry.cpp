@@ -1,9 +1,7 @@
 #include "reader/state/ReaderEntry.h"
 
 #include "core/store/BookPart.h"
-#include "core/store/ChapterPages.h"
 #include "core/store/DBOperator_bigbook_info.h"
-#include "core/store/DBOperator_bigbook_readpart.h"
 #include "core/util/Tool.h"
 #include "core/util/ValuePath.h"
 #include "frame/ScreenRegistry.h"
@@ -52,12 +50,8 @@ std::shared_ptr<platform::ui::ViewController> ReaderEntry::openChapter(const Val
     // now and at the next start, and nothing here claims otherwise.
     (void)DBOperator_bigbook_info::updateBigBookLastName(textOf(params, "lastUpdatePartName"), bigBookId);
     (void)DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(bigBookId);
-    const auto stationBook = platform::decimalValue(bookId.value_or(""));
-    // The last read chapter only when its pages are at hand; any other is recorded by the reading
-    // once its pages come, and never when they don't.
-    if (params.value("saveReadPart", false) && stationBook && part.part_id &&
-        ChapterPages::areAtHand(*bookId, *part.part_id))
-        (void)DBOperator_bigbook_readpart::tryUpdateBigBookReadPartInfo(part, bigBookId, *stationBook);
+    // The chapter read ("saveReadPart") was handed to its writer by PushHelper, with its other
+    // records: none of them is written here alone.
 
     // 4: what is read.
     auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();

@@ -1,8 +1,8 @@
 #pragma once
 // The reader's side of the way into a chapter. PushHelper pushes the screen kind BookReader with
 // the chapter's arguments; the factory registered here records the visit in the database (the
-// comic's newest chapter name, its place in the reading history, the last read chapter when asked
-// to save it), fills the reading state and the reading settings, and answers the reading screen.
+// comic's newest chapter name, its place in the reading history; the chapter read is PushHelper's
+// to hand to its writer), fills the reading state and the reading settings, and answers the reading screen.
 // Registered alone it answers none and the registry shows its placeholder; the reading screen's
 // registration (reader/screen) runs the same steps and answers the screen.
 // Main thread only.

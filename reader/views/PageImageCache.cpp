@@ -7,6 +7,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/foundation/FolderTrim.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/net/LoopbackRoute.h"
 #include "reader/state/CurrentBookReadManager.h"
 
 namespace PageImageCache {
@@ -41,11 +42,9 @@ void noteWritten(const std::filesystem::path& folder, std::uintmax_t size) {
     if (*b.bytes > b.cap) b.bytes = platform::trimFolderToBytes(folder, b.cap - b.cap / 10);
 }
 
-}  // namespace
-
-std::optional<std::string> keyForURL(const std::string& url) {
-    if (url.empty()) return std::nullopt;
-    std::string text = url;
+// The key of an address as written (no canonical form taken).
+std::optional<std::string> keyOfText(std::string text) {
+    if (text.empty()) return std::nullopt;
     if (text.back() == '/') text.pop_back();
     const std::string digest = platform::crypto::md5(text);
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -56,6 +55,25 @@ std::optional<std::string> keyForURL(const std::string& url) {
         key.push_back(kHex[byte & 0x0F]);
     }
     return key;
+}
+
+}  // namespace
+
+std::optional<std::string> keyForURL(const std::string& url) {
+    if (url.empty()) return std::nullopt;
+    return keyOfText(platform::net::LoopbackRoute::canonical(url));
+}
+
+std::optional<std::filesystem::path> storedPathForURL(const std::string& url) {
+    if (url.empty()) return std::nullopt;
+    for (const auto& key : platform::net::LoopbackRoute::keys(url)) {
+        auto name = keyOfText(key);
+        if (!name) continue;
+        std::error_code ec;
+        auto path = CurrentBookReadManager::pathForImageCache() / *name;
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::filesystem::path> pathForURL(const std::string& url) {

@@ -10,11 +10,16 @@
 
 namespace PageImageCache {
 
-// The key of an address: one trailing "/" dropped, then the MD5 of its UTF-8 bytes as 32
-// upper-case hexadecimal digits. An empty address has no key.
+// The key of an address: its canonical form (platform::net::LoopbackRoute: one page of the embedded
+// server under any of its ports has one key), one trailing "/" dropped, then the MD5 of its UTF-8
+// bytes as 32 upper-case hexadecimal digits. An empty address has no key.
 std::optional<std::string> keyForURL(const std::string& url);
-// The cache file of an address (the folder is created when missing); nothing without a key.
+// The cache file of an address, where a picture is written (the folder is created when missing);
+// nothing without a key.
 std::optional<std::filesystem::path> pathForURL(const std::string& url);
+// The cache file that holds the picture of an address: the one of its key, or the one a picture
+// kept before keys were canonical has under the address as stored; nothing when neither is there.
+std::optional<std::filesystem::path> storedPathForURL(const std::string& url);
 // Writes the bytes atomically (a temporary file renamed into place), then keeps the folder within
 // the cap; false when the write fails (the failure named in the log).
 [[nodiscard]] bool writeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -169,9 +169,7 @@ void PageImageSource::loadNetwork(const std::string& url, const std::string& ref
         failLater(load, Failure::BadAddress);
         return;
     }
-    auto path = PageImageCache::pathForURL(url);
-    std::error_code ec;
-    if (path && std::filesystem::is_regular_file(*path, ec)) {
+    if (auto path = PageImageCache::storedPathForURL(url)) {
         runOffTheLoop(*work_, *turn_, [weak, load, current = current_, turn = turn_, path = *path] {
             if (current->load() != load) return;  // its outcome would be dropped
             auto bytes = readFile(path);

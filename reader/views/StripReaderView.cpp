@@ -64,6 +64,7 @@ IndexPath StripReaderView::indexPathWithOffsetY(double y) const {
 void StripReaderView::scrollToOffsetY(double y) { setContentOffset({contentOffset().x, y}, true); }
 
 void StripReaderView::scrollToItemAtIndexPath(IndexPath indexPath, int, bool animated) {
+    step_.reset();
     tapScrolling = true;
     setContentOffset({contentOffset().x, zoomScale() * itemYWithIndexPath(indexPath)}, animated);
     lastIndexPath = indexPath;
@@ -71,6 +72,7 @@ void StripReaderView::scrollToItemAtIndexPath(IndexPath indexPath, int, bool ani
 }
 
 void StripReaderView::stepTo(double y) {
+    step_ = Step{lastIndexPath, y};
     tapScrolling = true;
     scrollToOffsetY(y);
     lastIndexPath = indexPathWithOffsetY(y);
@@ -94,6 +96,8 @@ void StripReaderView::changeToPageNum(long long pageNum) {
     const long long count = ratios_.count(lastIndexPath.section);
     if (count > 0) pageNum = std::clamp(pageNum, 1LL, count);
     const IndexPath target{lastIndexPath.section, static_cast<int>(pageNum - 1)};
+    // A jump keeps its target page in place through a count change.
+    step_.reset();
     scrollToOffsetY(zoomScale() * itemYWithIndexPath(target));
     lastIndexPath = target;
     downloadImagesByIndexPath(lastIndexPath);
@@ -101,12 +105,26 @@ void StripReaderView::changeToPageNum(long long pageNum) {
 
 void StripReaderView::changeItemCountInfoWithSection(long long section, long long andNewCount) {
     if (section < 0) return;
-    const double before = ratios_.ratiosBefore({static_cast<int>(section) + 1, 0}) - ratios_.ratiosBefore({static_cast<int>(section), 0});
+    auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
+    const long long old = ratios_.count(section);
+    // The current page keeps its number within the new count and its place on screen. A step under
+    // way whose page the chapter no longer has goes on instead from the page it started from
+    // (renumbered so) to its offset, which now lies as far from that page.
+    const bool currentGone = lastIndexPath.section == section && old > 0 &&
+                             manager.pageNumberOfItem(lastIndexPath.row, old) > andNewCount;
+    const bool fromStart = currentGone && step_ && isScrollingByItself() && !isDecelerating();
+    const IndexPath anchor = fromStart ? step_->from : lastIndexPath;
+    const double anchorTop = ratios_.ratiosBefore(anchor);
+    IndexPath anchorNow = anchor;
+    if (anchor.section == section) {
+        // Its chapter's last page when the chapter now ends before it.
+        const long long page = old > 0 ? manager.pageNumberOfItem(anchor.row, old) : 1;
+        anchorNow.row = static_cast<int>(manager.indexItemWithTotalPages(andNewCount, page));
+    }
     ratios_.setCount(section, andNewCount);
-    const double after = ratios_.ratiosBefore({static_cast<int>(section) + 1, 0}) - ratios_.ratiosBefore({static_cast<int>(section), 0});
-    // New pages take the ratios already in their slots (the initial one when never set), so the
-    // change is the difference of the section's sums.
-    if (section < lastIndexPath.section) springHeight_ -= (after - before) * shape_.pageWidth;
+    // New pages take the ratios already in their slots (the initial one when never set); the spring
+    // takes up what changed above the anchored page.
+    springHeight_ -= (ratios_.ratiosBefore(anchorNow) - anchorTop) * shape_.pageWidth;
     // A page the chapter no longer has loses its cell.
     for (const auto& cell : visibleCells()) {
         if (cell->indexPath.section != section || cell->indexPath.row < andNewCount) continue;
@@ -115,6 +133,14 @@ void StripReaderView::changeItemCountInfoWithSection(long long section, long lon
     }
     resetCellsPosition();
     resetScrollViewAndScrollContentViewHeight();
+    if (fromStart) {
+        step_->from = anchorNow;
+        lastIndexPath = indexPathWithOffsetY(step_->toY);
+    } else {
+        // The page a step started from moved with its chapter: it stays known when it anchored.
+        if (step_ && step_->from.section == section) step_.reset();
+        lastIndexPath = anchorNow;
+    }
     refillSpringIfLow();
     downloadImagesByIndexPath(lastIndexPath);
 }
@@ -130,6 +156,7 @@ void StripReaderView::myScrollViewDidScroll() {
 }
 
 void StripReaderView::myScrollViewDidEndDraggingWithNoDecelerate() {
+    step_.reset();
     const IndexPath p = indexPathWithOffsetY(contentOffset().y);
     if (p == lastIndexPath) return;
     lastIndexPath = p;
@@ -137,6 +164,7 @@ void StripReaderView::myScrollViewDidEndDraggingWithNoDecelerate() {
 }
 
 void StripReaderView::myScrollViewDidEndDecelerating() {
+    step_.reset();
     const IndexPath p = endsOnLastPage() ? ratios_.lastPath() : indexPathWithOffsetY(contentOffset().y);
     if (p == lastIndexPath) return;
     lastIndexPath = p;

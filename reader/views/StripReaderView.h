@@ -3,9 +3,13 @@
 // one under the other, each as wide as the view and as tall as its ratio says, after a spring of
 // empty content above the first page. Pages above the current one that change height (a count
 // change, a picture's real ratio) shorten the spring instead, so the page being read stays where it
-// is; a spring that runs low is refilled with content and offset moved together. Only the cells of
-// a small window around the current page exist. Main thread only.
+// is; a spring that runs low is refilled with content and offset moved together. A count change of
+// the page's own chapter renumbers the page within the new count and keeps it where it is too (for
+// a step under way whose page the chapter no longer has, the page the step started from), so that
+// a move under way goes on in its direction. Only the cells of a small window around the current
+// page exist. Main thread only.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/ScrollView.h"
@@ -88,6 +92,12 @@ private:
     void resetScrollViewAndScrollContentViewHeight();
     void refillSpringIfLow();
     double unzoomedHeight() const;
+    // The page a step started from and the offset it goes to, while its scroll runs.
+    struct Step {
+        IndexPath from;
+        double toY = 0;
+    };
+    std::optional<Step> step_;
 
     Shape shape_;
     PageRatioTable ratios_;

@@ -66,12 +66,16 @@ double VelkProtraintReader::itemXWithIndexPath(IndexPath indexPath) const {
 void VelkProtraintReader::scrollToOffsetX(double x, bool animated) { setContentOffset({x, 0}, animated); }
 
 void VelkProtraintReader::scrollToItemAtIndexPath(IndexPath indexPath, int, bool animated) {
+    stepFrom_.reset();
     scrollToOffsetX(itemXWithIndexPath(indexPath), animated);
     currentIndexPath = indexPath;
     downloadImagesByIndexPath(currentIndexPath);
 }
 
+void VelkProtraintReader::stepFromCurrentPage() { stepFrom_ = currentIndexPath; }
+
 void VelkProtraintReader::scrollPortraintReaderToRightPage() {
+    stepFromCurrentPage();
     const double x = contentOffset().x + pageWidth_;
     scrollToOffsetX(x, true);
     currentIndexPath = indexPathWithOffsetX(x);
@@ -79,6 +83,7 @@ void VelkProtraintReader::scrollPortraintReaderToRightPage() {
 }
 
 void VelkProtraintReader::scrollPortraintReaderToLeftPage() {
+    stepFromCurrentPage();
     const double x = contentOffset().x - pageWidth_;
     scrollToOffsetX(x, true);
     currentIndexPath = indexPathWithOffsetX(x);
@@ -86,6 +91,8 @@ void VelkProtraintReader::scrollPortraintReaderToLeftPage() {
 }
 
 void VelkProtraintReader::changeToPageNum(long long pageNum) {
+    // A jump keeps its target page in place through a count change.
+    stepFrom_.reset();
     const long long k = sections_.count(currentIndexPath.section);
     const bool rightHand = CurrentBookReadManager::shareCurrentBookReadManager().readerSetup().isRightHand();
     // A page of the current chapter: never one of the chapter beside it.
@@ -100,16 +107,34 @@ void VelkProtraintReader::changeToPageNum(long long pageNum) {
 
 void VelkProtraintReader::changeItemCountInfoWithSection(long long section, long long andNewCount) {
     if (section < 0) return;
+    auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
     const long long old = sections_.count(section);
+    // The current page keeps its number within the new count and its place on screen. A page step
+    // under way whose page the chapter no longer has goes on instead from the page it started from
+    // (renumbered so), as many pages in its direction.
+    const bool currentGone = currentIndexPath.section == section && old > 0 &&
+                             manager.pageNumberOfItem(currentIndexPath.row, old) > andNewCount;
+    const bool fromStart = currentGone && stepFrom_ && isScrollingByItself() && !isDecelerating();
+    const IndexPath anchor = fromStart ? *stepFrom_ : currentIndexPath;
+    const long long anchorPlace = sections_.placeOf(anchor);
+    const long long currentFromAnchor = sections_.placeOf(currentIndexPath) - anchorPlace;
+    IndexPath anchorNow = anchor;
+    if (anchor.section == section) {
+        // Its chapter's last page when the chapter now ends before it.
+        const long long page = old > 0 ? manager.pageNumberOfItem(anchor.row, old) : 1;
+        anchorNow.row = static_cast<int>(manager.indexItemWithTotalPages(andNewCount, page));
+    }
     sections_.setCount(section, andNewCount);
     if (section >= sectionCount) sectionCount = section + 1;
-    const double change = static_cast<double>(andNewCount - old) * pageWidth_;
-    if (section < currentIndexPath.section) {
-        springWidth_ -= change;
-        refillSpringIfLow();
-    } else {
-        setContentSize({contentSize().width + change, screenHeight()});
-    }
+    // The spring before the anchored page takes up what changed before it.
+    const double shift = static_cast<double>(sections_.placeOf(anchorNow) - anchorPlace) * pageWidth_;
+    springWidth_ -= shift;
+    setContentSize({contentSize().width + static_cast<double>(andNewCount - old) * pageWidth_ - shift, screenHeight()});
+    currentIndexPath = sections_.pathOfPlace(sections_.placeOf(anchorNow) + currentFromAnchor);
+    // The page a step started from moved with its chapter: it stays known when it anchored.
+    if (fromStart) stepFrom_ = anchorNow;
+    else if (stepFrom_ && stepFrom_->section == section) stepFrom_.reset();
+    refillSpringIfLow();
     // A page the chapter no longer has loses its cell; the others go where their pages now are.
     const double w = screenWidth(), h = screenHeight();
     for (const auto& cell : visibleCells()) {
@@ -129,6 +154,7 @@ void VelkProtraintReader::refillSpringIfLow() {
 }
 
 void VelkProtraintReader::myScrollViewDidEndDecelerating() {
+    stepFrom_.reset();
     currentIndexPath = indexPathWithOffsetX(contentOffset().x);
     downloadImagesByIndexPath(currentIndexPath);
 }

@@ -2,9 +2,12 @@
 // The portrait page reader: every chapter laid out as one row of screen-wide pages after an empty
 // spring, swiped sideways one page at a time. It hosts only the page cells of a small window around
 // the current page (one behind, the current one and `maxBackNum` ahead). Positions come from the
-// page counts and their running sums, so a count change before the current chapter moves nothing on
-// screen. Main thread only.
+// page counts and their running sums. A count change moves nothing on screen: the current page
+// keeps its place, renumbered within its chapter's new count, and the spring before it takes up the
+// change; a page step under way whose page the chapter no longer has goes on from the page it
+// started from, so that it keeps its direction. Main thread only.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/ScrollView.h"
@@ -60,10 +63,14 @@ private:
     void downloadImagesByIndexPath(IndexPath indexPath);
     void handModeChange();
     void scrollToOffsetX(double x, bool animated);
+    // A page step starts from the current page.
+    void stepFromCurrentPage();
     // Refills a spring that ran low, moving content, offset and cells together.
     void refillSpringIfLow();
 
     ReaderSections sections_;
     double springWidth_ = 0;
     double pageWidth_ = 0;
+    // The page a tap's page step started from, while its scroll runs.
+    std::optional<IndexPath> stepFrom_;
 };

@@ -21,7 +21,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/MovedBases.h"
+#include "platform/net/LoopbackRoute.h"
 #include "tests/support/HeldPort.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UnfinishedWrite.h"
@@ -311,16 +311,17 @@ TEST_F(ApiConnectionTest, ARelaunchFindsTheEmbeddedServerWhereItWasAndTheRecorde
 }
 
 // The embedded server moved twice (another program took each port it had) on a home where an
-// earlier version kept the one address of its last start: the settings list every address the
-// server held, oldest first, the earlier version's key gone; every one of them reaches the server
-// where it is now. An outside server's addresses are its own: nothing is sent elsewhere.
+// earlier version kept the address of its last start, and an earlier build a list beside it:
+// every loopback address, under any port the server held, reaches the server where it is now; the
+// earlier version's key names the server's address at each start, the list is gone. An outside
+// server's addresses are its own: no loopback address off its port is sent, and the connection's
+// end leaves nothing routed.
 TEST_F(ApiConnectionTest, EveryAddressTheEmbeddedServerHeldReachesItWhereItIsNow) {
-    using platform::net::MovedBases;
-    struct Restore {
-        ~Restore() { MovedBases::clear(); }
-    } restore;
+    using platform::net::LoopbackRoute;
+    auto& defaults = platform::UserDefaults::standard();
     const std::string older = "http://127.0.0.1:9/";
-    ASSERT_TRUE(platform::UserDefaults::standard().setObject(EmbeddedServerAddresses::kEarlierKey, platform::Value(older)));
+    ASSERT_TRUE(defaults.setObject(EmbeddedServerAddresses::kEarlierKey, platform::Value(older)));
+    ASSERT_TRUE(defaults.setObject(EmbeddedServerAddresses::kListKey, platform::Value::array({older})));
     std::vector<std::string> held = {older};
     std::vector<std::unique_ptr<testsupport::HeldPort>> taken;
     for (int start = 1; start <= 3; ++start) {
@@ -330,11 +331,12 @@ TEST_F(ApiConnectionTest, EveryAddressTheEmbeddedServerHeldReachesItWhereItIsNow
             ASSERT_TRUE(api.open({})) << api.error();
             ASSERT_TRUE(api.isEmbedded());
             for (const auto& earlier : held)
-                EXPECT_EQ(MovedBases::destination(earlier + "images/page/1.jpg"), api.baseUrl() + "images/page/1.jpg");
+                EXPECT_EQ(LoopbackRoute::destination(earlier + "images/page/1.jpg").url, api.baseUrl() + "images/page/1.jpg");
             held.push_back(api.baseUrl());
-            EXPECT_EQ(EmbeddedServerAddresses::stored(), held);
-            EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(EmbeddedServerAddresses::kEarlierKey));
+            EXPECT_EQ(EmbeddedServerAddresses::stored(), api.baseUrl());
+            EXPECT_FALSE(defaults.objectForKey(EmbeddedServerAddresses::kListKey));
         }
+        EXPECT_EQ(LoopbackRoute::destination(held.back() + "x").url, held.back() + "x") << "routed after the end";
         // Another program takes the port the server had.
         const std::string& base = held.back();
         taken.push_back(std::make_unique<testsupport::HeldPort>(std::stoi(base.substr(std::string("http://127.0.0.1:").size()))));
@@ -344,7 +346,8 @@ TEST_F(ApiConnectionTest, EveryAddressTheEmbeddedServerHeldReachesItWhereItIsNow
     const std::string outside = startServer();
     ApiConnection api;
     ASSERT_TRUE(api.open({outside, keyFile(serverKeys()).string()})) << api.error();
-    for (const auto& earlier : held) EXPECT_EQ(MovedBases::destination(earlier + "cover/1.png"), earlier + "cover/1.png");
+    for (const auto& earlier : held) EXPECT_TRUE(LoopbackRoute::destination(earlier + "cover/1.png").refused) << earlier;
+    EXPECT_FALSE(LoopbackRoute::destination(outside + "cover/1.png").refused);
     for (const auto& port : taken) EXPECT_EQ(port->connections(), 0);
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
+#include <random>
 #include <thread>
 
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "tests/app/SmallDisk.h"
 #include "tests/support/ChildEnvironment.h"
 #include "tests/support/ConsoleRun.h"
+#include "tests/support/EarlierVersionSettings.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -351,4 +354,258 @@ TEST(AccountWithAServerElsewhere, ASignOutLeftByAKilledProgramKeepsWhatAnEarlier
     server.finish(SIGTERM);
 }
 
+// The stand-in server run as a program of its own, elsewhere than the home: the test can stop it
+// (SIGSTOP) so that a request waits, and let it go on.
+struct ServerElsewhere {
+    testsupport::TempDir data;
+    ProgramRun run = ProgramRun::start({COMIC_APISERVER_PROGRAM, "--port", "0", "--data", data.path().string()});
+    std::string base;
+    std::string key = (data.path() / "public_key2.pem").string();
+    ServerElsewhere() {
+        EXPECT_TRUE(run.readUntil(")\n")) << run.seen;
+        const auto at = run.seen.find("listening on ");
+        if (at != std::string::npos) base = run.seen.substr(at + 13, run.seen.find(' ', at + 13) - at - 13);
+    }
+    ~ServerElsewhere() {
+        ::kill(run.pid, SIGCONT);
+        run.finish(SIGTERM);
+    }
+};
+
+// The settings folder's files a prepared change is kept in, by this version and by the earlier ones.
+const std::vector<std::string> kPreparedPlaces = {".prepared", ".prepared-next", ".prepared-change", ".prepared-whole",
+                                                  ".prepared-whole-next"};
+
+// Folders with files in them where the settings store writes a sign-out's ready forms and the
+// other files a prepared change was ever kept in, there when the program starts or put there while
+// the account page asks to confirm: the sign-out confirmed goes on (the mine tab offers 点击登录, no
+// 操作失败，请稍后重试), each start sets the folders aside under kept names and says of none that it
+// can't be removed, and the next start finds the user signed out. On a small file system of its own.
+TEST(AccountWithAFolderInAPreparedFilesPlace, TheFolderIsSetAsideAndTheSignOutGoesOn) {
+    const apptest::PreparedHome& signedIn = apptest::homeAfter(apptest::kSignIn);
+    ASSERT_TRUE(signedIn.made) << signedIn.seen;
+    const std::filesystem::path shots = std::filesystem::current_path() / "failure-table";
+    std::filesystem::create_directories(shots);
+    for (const bool whileRunning : {false, true}) {
+        SCOPED_TRACE(whileRunning ? "put there while the account page is open" : "there at the start");
+        testsupport::TempDir folder;
+        apptest::SmallDisk disk(folder.path() / "disk", "3m");
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+        const std::filesystem::path home = disk.path() / "home";
+        std::filesystem::copy(signedIn.home, home,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+        const std::filesystem::path settings = home / "Library" / "Preferences" / "UserDefaults.plist";
+        const auto putFolders = [&] {
+            for (const auto& place : kPreparedPlaces) {
+                std::filesystem::create_directories(settings.string() + place + "/inside");
+                std::ofstream(settings.string() + place + "/inside/file") << "kept";
+            }
+        };
+        const std::vector<std::string> args = {COMIC_READER_PROGRAM, "--home", home.string(), "--screenshots",
+                                               shots.string()};
+        ProgramRun signingOut;
+        if (!whileRunning) {
+            putFolders();
+            const std::filesystem::path file = folder.path() / "sign-out.txt";
+            std::ofstream(file) << apptest::kLaterLaunch << kSignOut << "settle\nawait 点击登录\ntree\nquit\n";
+            std::vector<std::string> scripted = args;
+            scripted.insert(scripted.end(), {"--script", file.string()});
+            signingOut = ProgramRun::complete(scripted);
+        } else {
+            std::vector<std::string> console = args;
+            console.push_back("--console");
+            ConsoleRun run = ConsoleRun::start(console);
+            run.type(apptest::kLaterLaunch + kSignOut.substr(0, kSignOut.find("tap 确定")) + "tree\n");
+            EXPECT_TRUE(run.run.readUntil("\"您确定要注销登录吗？\"")) << run.run.seen;
+            putFolders();
+            run.type("tap 确定\nsettle\nawait 点击登录\ntree\nquit\n");
+            ::close(run.input);
+            run.run.finish();
+            signingOut = std::move(run.run);
+        }
+        EXPECT_TRUE(signingOut.exitedWith(0)) << signingOut.seen;
+        EXPECT_EQ(signingOut.seen.find("操作失败，请稍后重试"), std::string::npos) << signingOut.seen;
+        EXPECT_EQ(signingOut.seen.find("cannot remove"), std::string::npos) << signingOut.seen;
+        EXPECT_NE(apptest::lastTree(signingOut).find("\"点击登录\""), std::string::npos) << signingOut.seen;
+
+        const std::filesystem::path file = folder.path() / "next.txt";
+        std::ofstream(file) << apptest::kLaterLaunch << kSignedOut << "quit\n";
+        std::vector<std::string> scripted = args;
+        scripted.insert(scripted.end(), {"--script", file.string()});
+        const ProgramRun next = ProgramRun::complete(scripted);
+        EXPECT_TRUE(next.exitedWith(0)) << next.seen;
+        EXPECT_EQ(next.seen.find("cannot remove"), std::string::npos) << next.seen;
+        for (const auto& place : kPreparedPlaces) {
+            SCOPED_TRACE(place);
+            const std::filesystem::path at = settings.string() + place;
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(at)));
+            bool kept = false;
+            for (const auto& entry : std::filesystem::directory_iterator(settings.parent_path()))
+                kept = kept || (entry.path().filename().string().starts_with(at.filename().string() + ".damaged-") &&
+                                std::filesystem::exists(entry.path() / "inside" / "file"));
+            EXPECT_TRUE(kept);
+        }
+    }
+}
+
+// The account page's sign-out confirmed while the server can't answer yet, the program killed once
+// the sign-out is ready to keep and the server then let go on, so that it drops the device: the
+// earlier version, opening the home next (it reads a prepared change only as the whole store under
+// "….prepared"), shows the user signed out, as this version's next start does; what the earlier
+// version then shows is seen by running the program on a copy of the home as that version's start
+// leaves it.
+TEST(AccountWithAServerElsewhere, ASignOutKilledOnceReadyIsSignedOutToTheEarlierVersionToo) {
+    ServerElsewhere server;
+    ASSERT_FALSE(server.base.empty()) << server.run.seen;
+    const std::filesystem::path shots = std::filesystem::current_path() / "failure-table";
+    std::filesystem::create_directories(shots);
+    testsupport::TempDir folder;
+    const std::filesystem::path home = folder.path() / "home";
+    const std::filesystem::path settings = home / "Library" / "Preferences" / "UserDefaults.plist";
+    const auto args = [&](const std::filesystem::path& at, std::vector<std::string> more) {
+        std::vector<std::string> all = {COMIC_READER_PROGRAM, "--home", at.string(), "--api-base", server.base,
+                                        "--screenshots", shots.string()};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const auto run = [&](const std::filesystem::path& at, const std::string& name, const std::string& script,
+                         std::vector<std::string> more = {}) {
+        const std::filesystem::path file = folder.path() / (name + ".txt");
+        std::ofstream(file) << script << "quit\n";
+        more.insert(more.end(), {"--script", file.string()});
+        return ProgramRun::complete(args(at, more));
+    };
+    const ProgramRun first = run(home, "first", apptest::kFirstLaunch + apptest::kSignIn, {"--api-key", server.key});
+    ASSERT_TRUE(first.exitedWith(0)) << first.seen;
+
+    ConsoleRun signingOut = ConsoleRun::start(args(home, {"--console"}));
+    const EndsWithTheTest programEnds{signingOut.run, SIGKILL};
+    signingOut.type(apptest::kLaterLaunch + kSignOut.substr(0, kSignOut.find("tap 确定")) + "tree\n");
+    ASSERT_TRUE(signingOut.run.readUntil("\"您确定要注销登录吗？\"")) << signingOut.run.seen;
+    ASSERT_EQ(::kill(server.run.pid, SIGSTOP), 0);
+    signingOut.type("tap 确定\n");
+    // Ready once a file of the prepared sign-out is there (any of the names a prepared change was
+    // kept under).
+    const auto isPrepared = [&] {
+        for (const auto& place : kPreparedPlaces)
+            if (std::filesystem::exists(settings.string() + place)) return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!isPrepared() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool prepared = isPrepared();
+    signingOut.kill();
+    ::kill(server.run.pid, SIGCONT);
+    ASSERT_TRUE(prepared) << signingOut.run.seen;
+
+    // The earlier version's start, on a copy of the home; the files it knows nothing of mean nothing
+    // to it, and are left out of the copy that the program then shows.
+    const std::filesystem::path earlierHome = folder.path() / "earlier-home";
+    std::filesystem::copy(home, earlierHome,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+    const auto earlier = testsupport::earlierVersionStart(earlierHome / "Library" / "Preferences");
+    EXPECT_FALSE(earlier.signedIn()) << earlier.values.dump();
+    for (const auto& place : kPreparedPlaces)
+        std::filesystem::remove_all(earlierHome / "Library" / "Preferences" / ("UserDefaults.plist" + place));
+    const ProgramRun shownByEarlier = run(earlierHome, "earlier", apptest::kLaterLaunch + kSignedOut);
+    EXPECT_TRUE(shownByEarlier.exitedWith(0)) << shownByEarlier.seen;
+
+    const ProgramRun next = run(home, "next", apptest::kLaterLaunch + kSignedOut);
+    EXPECT_TRUE(next.exitedWith(0)) << next.seen;
+}
+
+// Sign-outs confirmed on the account page, each killed at a random point (the server answering at
+// once, or held back until the kill): after each, what the earlier version would find at its start
+// (on a copy of the settings folder) is the user this version's next start shows, and a user shown
+// signed in is one the server still takes a reply from. The seed is printed; COMIC_KILL_SEED gives
+// it again.
+TEST(AccountWithAServerElsewhere, ASignOutKilledAtAnyPointLeavesOneUserToThisVersionAndTheEarlierOne) {
+    ServerElsewhere server;
+    ASSERT_FALSE(server.base.empty()) << server.run.seen;
+    const char* given = std::getenv("COMIC_KILL_SEED");
+    const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    std::cout << "kill seed " << seed << " (COMIC_KILL_SEED)" << std::endl;
+    RecordProperty("kill_seed", std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::filesystem::path shots = std::filesystem::current_path() / "failure-table";
+    std::filesystem::create_directories(shots);
+    testsupport::TempDir folder;
+    const std::filesystem::path home = folder.path() / "home";
+    const std::filesystem::path preferences = home / "Library" / "Preferences";
+    const auto args = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = {COMIC_READER_PROGRAM, "--home", home.string(), "--api-base", server.base,
+                                        "--screenshots", shots.string()};
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const auto run = [&](const std::string& name, const std::string& script, std::vector<std::string> more = {}) {
+        const std::filesystem::path file = folder.path() / (name + ".txt");
+        std::ofstream(file) << script << "quit\n";
+        more.insert(more.end(), {"--script", file.string()});
+        return ProgramRun::complete(args(more));
+    };
+    const ProgramRun first = run("first", apptest::kFirstLaunch, {"--api-key", server.key});
+    ASSERT_TRUE(first.exitedWith(0)) << first.seen;
+    // A later launch; on every tenth the program asks for a rating, which the person puts off.
+    const auto laterLaunch = [&] {
+        const auto held = platform::PropertyList::readFile(preferences / "UserDefaults.plist");
+        long long launches = 0;
+        if (held && held->contains("AppStoreScoreTip") && (*held)["AppStoreScoreTip"].is_object())
+            launches = (*held)["AppStoreScoreTip"].value("launchNum", 0LL);
+        return apptest::kLaterLaunch + ((launches + 1) % 10 == 0 ? "await 以后再说\ntap 以后再说\nsettle\n" : "");
+    };
+
+    bool signedIn = false;
+    int signedOutRounds = 0;
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        // Held back on every other round: the kill then lands while the request waits. The sign-out
+        // is made ready within a few milliseconds of the tap, its answer kept soon after: the kill
+        // falls anywhere in that span.
+        const bool heldBack = round % 2 == 1;
+        const int delayUs = std::uniform_int_distribution<int>(0, heldBack ? 3000 : 8000)(random);
+        SCOPED_TRACE("round " + std::to_string(round) + (heldBack ? ", the server held back" : "") + ", killed " +
+                     std::to_string(delayUs) + " µs after 确定");
+        ConsoleRun signingOut = ConsoleRun::start(args({"--console"}));
+        const EndsWithTheTest programEnds{signingOut.run, SIGKILL};
+        signingOut.type(laterLaunch() + (signedIn ? std::string() : apptest::kSignIn) +
+                        kSignOut.substr(0, kSignOut.find("tap 确定")) + "tree\n");
+        ASSERT_TRUE(signingOut.run.readUntil("\"您确定要注销登录吗？\"")) << signingOut.run.seen;
+        if (heldBack) ASSERT_EQ(::kill(server.run.pid, SIGSTOP), 0);
+        signingOut.type("tap 确定\n");
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        signingOut.kill();
+        if (heldBack) ::kill(server.run.pid, SIGCONT);
+
+        const auto earlier = testsupport::earlierVersionStartOnACopy(preferences, folder.path() / "earlier-preferences");
+        const ProgramRun next = run("next", laterLaunch() + "tap 我的\nsettle\ntree\n");
+        ASSERT_TRUE(next.exitedWith(0)) << next.seen;
+        const std::string tree = apptest::lastTree(next);
+        // A line of the tree showing `text`, not hidden.
+        const auto shows = [&tree](const std::string& text) {
+            std::istringstream lines(tree);
+            std::string line;
+            while (std::getline(lines, line))
+                if (line.find("\"" + text + "\"") != std::string::npos && line.find(" hidden") == std::string::npos)
+                    return true;
+            return false;
+        };
+        const bool shownIn = shows("读者001");
+        EXPECT_NE(shownIn, shows("点击登录")) << tree;
+        EXPECT_EQ(earlier.signedIn(), shownIn) << earlier.values.dump();
+        std::cout << "round " << round << (heldBack ? " (the server held back)" : "") << ": killed " << delayUs
+                  << " µs after 确定, " << (shownIn ? "signed in" : "signed out") << std::endl;
+        if (shownIn) {
+            const ProgramRun reply = run("reply", laterLaunch() + replied("还能回复" + std::to_string(round)));
+            EXPECT_TRUE(reply.exitedWith(0)) << reply.seen;
+        } else {
+            ++signedOutRounds;
+        }
+        signedIn = shownIn;
+    }
+    std::cout << signedOutRounds << " of " << kRounds << " rounds ended signed out" << std::endl;
+}
+
 }  // namespace failure_rows_account
+

@@ -2,12 +2,17 @@
 // row, and the detail page's 收藏. A comic read to 第2话 names that chapter in 书架 → 历史 (with the
 // row's action button) after any chapter that could not be shown or stored, and a chapter whose page
 // list never came is shown without a page count; collecting is decided by what the device stores,
-// the server's copy being sent and not waited for.
+// the server's copy being sent and not waited for. Over a slow network, the page shown follows its
+// chapter while the chapter's page list comes late: every view of it says the count that came, and
+// a turn the list arrives in keeps its direction.
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/app/DownloadScreens.h"
 #include "tests/app/FailureTable.h"
+#include "tests/app/StoredRows.h"
 
 namespace failure_rows_reading {
 
@@ -88,6 +93,57 @@ await-gone ~1/
 timeout 20
 )";
 
+// 第21话 and 第22话 downloaded (第20话, which the chapter list gives 18 pages and whose page list
+// brings 16, never opened).
+const std::string kTwoLaterChaptersDownloaded = apptest::askForChapters({"第21话", "第22话"}) +
+                                                apptest::downloadScreen(2) + "timeout 60\nawait 完成(2)\ntimeout 20\n";
+
+// 第21话 opened with the download screen's ▶ (its row is the first), its first-reading tip put away.
+const std::string kChapter21Opened = apptest::downloadScreen(2) +
+                                     "tap 343 139\nawait ~第21话 1/\nawait @danmu_tip_iphone6\ntap @danmu_tip_iphone6\n"
+                                     "await-gone @danmu_tip_iphone6\n";
+
+// 第20话's page list (asked for when 第21话 opened) comes 10 s late: a turn back shows its last
+// listed page, the panel opened over it says so, and when the list comes the panel's label follows
+// the status strip to the count that came, with the panel left open.
+const std::string kPanelOpenWhenTheListComes = "server list-delay 10\n" + kChapter21Opened + R"(tap 20 333
+await ~第20话 18/18
+tap 187 333
+await 左手模式
+await 18/18
+await ~第20话 16/16
+await 16/16
+await-gone 18/18
+await 左手模式
+)";
+
+// 第20话's page list refused when 第21话 opens and when the turn back shows its last listed page;
+// the page's 刷新 asks for it again, and it comes 0.15 s late, while the finger of a back swipe
+// from that page moves: the swipe goes back a page, to 15/16.
+const std::string kBackSwipeWhenTheListComes = "server refuse comicsread_v3\n" + kChapter21Opened + R"(tap 20 333
+settle
+await ~第20话 18/18
+await 刷新
+server refuse off
+server list-delay 0.15
+tap 刷新
+swipe 60 333 315 333
+settle
+await ~第20话 15/16
+)";
+
+std::string nextStartOpens(const std::string& page) {
+    return kComicPage + "await 继续阅读\ntap 继续阅读\nsettle\nawait ~第20话 " + page + "\n";
+}
+
+std::function<void(const ProgramRun&, const fs::path&)> storedPosition(const std::string& rows) {
+    return [rows](const ProgramRun&, const fs::path& home) {
+        EXPECT_EQ(apptest::rowsOf(home / "Documents" / "Main.sqlite",
+                                  "select part_number, page_number, total_page from read_history"),
+                  rows);
+    };
+}
+
 [[maybe_unused]] const bool registered = apptest::addFailureRows({
     {"history_row_after_a_chapter_offline", "a chapter never downloaded tapped after reading to 第2话", Failure::NoNetwork,
      kReadToChapter2, kComicPage + kOldestFirst + chapterThatFails("第10话"), kHistoryShowsChapter2, nullptr,
@@ -111,6 +167,12 @@ timeout 20
      nullptr, historyRowNamesChapter2},
     {"collecting_offline", "收藏 on the comic's page", Failure::NoNetwork, kComicPage,
      kComicPage + "item right\nawait 添加书架成功请点击书架查看\n", kCollected, nullptr, nullptr},
+    {"panel_follows_a_late_page_list", "the panel opened over a chapter whose page list comes late",
+     Failure::SlowNetwork, kTwoLaterChaptersDownloaded, kPanelOpenWhenTheListComes, nextStartOpens("16/16"), nullptr,
+     storedPosition("20|16|16\n")},
+    {"back_swipe_while_the_page_list_comes", "a back swipe from a chapter's last page as its page list comes",
+     Failure::SlowNetwork, kTwoLaterChaptersDownloaded, kBackSwipeWhenTheListComes, nextStartOpens("15/16"), nullptr,
+     storedPosition("20|15|16\n")},
     {"collecting_refused", "收藏 on the comic's page", Failure::Refused, kComicPage,
      "server refuse bigbookcollectadd\n" + kComicPage + "item right\nawait 添加书架成功请点击书架查看\n",
      kCollected, nullptr, nullptr},

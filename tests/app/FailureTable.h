@@ -2,7 +2,7 @@
 // One table of what a person meets after a failure: an action that writes what the person will see
 // again (the download queue, collecting, the reading record, settings, signing in and out, posts,
 // the album, sticker packs), a failure it meets (no room, no network, the network cut part-way, the
-// server refusing), what the screen then says, and what the next start finds stored. Every row runs
+// server refusing, a slow network), what the screen then says, and what the next start finds stored. Every row runs
 // the program as real processes on one home, on a small file system of its own: a run with room
 // and network prepares what the action builds on, a second run meets the failure, and a third, with
 // room and network back, shows what was stored. Each area of the program adds its rows from a file
@@ -22,6 +22,7 @@ enum class Failure {
     NoNetwork,   // the device's network is off from the start of the action's run
     NetworkCut,  // the action's script cuts the network itself, part-way (`network none`)
     Refused,     // the action's script makes the embedded server refuse (`server refuse ...`)
+    SlowNetwork, // the action's script makes the embedded server's page lists come late (`server list-delay`)
 };
 
 const char* failureName(Failure failure);

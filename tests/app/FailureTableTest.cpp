@@ -22,6 +22,7 @@ const char* failureName(Failure failure) {
     case Failure::NoNetwork: return "no network";
     case Failure::NetworkCut: return "the network cut part-way";
     case Failure::Refused: return "the server refusing";
+    case Failure::SlowNetwork: return "a slow network";
     }
     return "?";
 }

@@ -31,7 +31,7 @@ using testsupport::HeldPort;
 using testsupport::ProgramRun;
 
 // A run that has not ended by then is stuck (its script's awaits end sooner): it is killed.
-constexpr std::chrono::milliseconds kRunLimit{240'000};
+constexpr std::chrono::milliseconds kMovedRunLimit{240'000};
 
 const std::string kComic = "link lumbrel://?bigBookId=10001&source=lumbrelWidget\nsettle\n";
 
@@ -71,7 +71,7 @@ protected:
         std::ofstream(file) << script;
         ProgramRun run = ProgramRun::start({COMIC_READER_PROGRAM, "--home", home().string(), "--script", file.string(),
                                             "--screenshots", shots().string()});
-        run.limit = kRunLimit;
+        run.limit = kMovedRunLimit;
         return run;
     }
     ProgramRun complete(const std::string& name, const std::string& script) {

@@ -122,11 +122,11 @@ await 关于我们
 }
 
 // The first launch in an emptied home folder counts once its guide has been swiped through; a first
-// launch whose guide stays is not counted, so the prompt comes on the eleventh start, as the
-// README says.
+// launch whose guide stays is not counted (the next start shows the guide again, and counts once it
+// is swiped through), so the prompt comes on the eleventh start, as the README says.
 TEST_F(ProgramMessages, TheRatingPromptCountsTheFirstLaunchOnceItsGuideEnds) {
-    std::string script = "timeout 60\nawait @M2HelpView\n";
-    for (int start = 2; start <= 10; ++start) script += "relaunch\n" + apptest::kLaterLaunch;
+    std::string script = "timeout 60\nawait @M2HelpView\nrelaunch\n" + apptest::kFirstLaunch;
+    for (int start = 3; start <= 10; ++start) script += "relaunch\n" + apptest::kLaterLaunch;
     script += "timeout 3\nawait 以后再说\ntimeout 60\nrelaunch\nawait 以后再说\ntap 以后再说\nawait 专题推荐\n";
     ProgramRun run = runScript(script, {"--fresh"});
     EXPECT_TRUE(run.exitedWith(1)) << run.seen;

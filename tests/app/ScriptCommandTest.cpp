@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodLine{"server page-delay 1.5", Kind::ServerPageDelay, "", {1.5}},
                       GoodLine{" server  page-delay  0 ", Kind::ServerPageDelay, "", {0}},
                       GoodLine{"server page-delay 60", Kind::ServerPageDelay, "", {60}},
+                      GoodLine{"server list-delay 0.15", Kind::ServerListDelay, "", {0.15}},
                       GoodLine{"server refuse bigbookcollectadd", Kind::ServerRefuse, "bigbookcollectadd", {}},
                       GoodLine{"server refuse /images/page/", Kind::ServerRefuse, "/images/page/", {}},
                       GoodLine{"server refuse off", Kind::ServerRefuse, "off", {}},
@@ -166,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"network", "network needs none, wifi or mobile"},
                       BadLine{"network WiFi", "not \"WiFi\""}, BadLine{"network wifi mobile", "none, wifi or mobile"},
                       BadLine{"server", "server needs what to set: server page-delay SECONDS"},
+                      BadLine{"server list-delay 61", "server list-delay needs one number of seconds from 0 to 60"},
                       BadLine{"server delay 1", "not \"delay 1\""},
                       BadLine{"server page-delay", "page-delay needs one number of seconds from 0 to 60"},
                       BadLine{"server page-delay 61", "from 0 to 60 (0 for at once): 61 is more than 60"},
@@ -185,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptCommandHelp, ListsEveryCommandWithItsArguments) {
     const std::string help = ScriptCommand::helpText();
     for (const char* syntax : {"tap TEXT", "tap #TAG", "tap @NAME", "tap X Y", "item left|right", "swipe X1 Y1 X2 Y2", "drag X1 Y1 X2 Y2", "type TEXT", "key return", "wait SECONDS",
-                               "back", "background", "foreground", "link URL", "orientation N", "network none|wifi|mobile", "server page-delay SECONDS", "shot NAME", "tree [NAME]", "relaunch", "help",
+                               "back", "background", "foreground", "link URL", "orientation N", "network none|wifi|mobile", "server page-delay SECONDS", "server list-delay SECONDS", "shot NAME", "tree [NAME]", "relaunch", "help",
                                "quit", "exit", "await TEXT", "await-gone TEXT", "await-selected TEXT", "settle", "timeout SECONDS"}) {
         const bool listed = help.find("  " + std::string(syntax) + " ") != std::string::npos ||
                             help.find("  " + std::string(syntax) + "\n") != std::string::npos;

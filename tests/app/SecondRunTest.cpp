@@ -68,15 +68,15 @@ void copyHome(const fs::path& to) {
 
 // Later runs of the program started side by side, one on each home, each running `script`; each
 // read to its end.
-// A run that has not ended within kRunLimit is stuck (the scripts end within their own 60 s): it is
+// A run that has not ended within kSecondRunLimit is stuck (the scripts end within their own 60 s): it is
 // killed and marked timed out.
-constexpr std::chrono::milliseconds kRunLimit{150'000};
+constexpr std::chrono::milliseconds kSecondRunLimit{150'000};
 
 std::vector<ProgramRun> runSideBySide(const std::vector<fs::path>& homes, const fs::path& script) {
     std::vector<ProgramRun> runs;
     for (const auto& h : homes) {
         runs.push_back(ProgramRun::start({COMIC_READER_PROGRAM, "--home", h.string(), "--script", script.string()}));
-        runs.back().limit = kRunLimit;
+        runs.back().limit = kSecondRunLimit;
     }
     for (auto& run : runs) run.finish();
     return runs;
@@ -109,6 +109,19 @@ await 7楼
 
 std::string replyWith(const std::string& text) {
     return "tap 回复\nsettle\ntype " + text + "\nawait " + text + "\ntap 发送\nawait 回复成功\nsettle\n";
+}
+
+// A first start left while its guide showed (the program ended on the guide's second picture): the
+// next start shows the guide again, and one that swiped through it to its end does not.
+TEST_F(SecondRun, AGuideLeftBeforeItsEndShowsAgainAtTheNextStart) {
+    const ProgramRun left = runScript("left", "timeout 60\n" + apptest::kSkipAdvertisement +
+                                                  "await @M2HelpView\nswipe 300 300 60 300\nsettle\nquit\n");
+    ASSERT_TRUE(left.exitedWith(0)) << left.seen;
+    const ProgramRun again = runScript("again", kFirstLaunch + "quit\n");
+    ASSERT_TRUE(again.exitedWith(0)) << again.seen;
+    const ProgramRun later = runScript("later", kLaterLaunch + "tree\nquit\n");
+    EXPECT_TRUE(later.exitedWith(0)) << later.seen;
+    EXPECT_EQ(later.seen.find("M2HelpView"), std::string::npos) << later.seen;
 }
 
 TEST_F(SecondRun, TheSecondRunOfTheProgramRepliesAndShowsTheFirstRunsReply) {
@@ -202,16 +215,22 @@ nlohmann::json stickerRecords(const fs::path& home) {
 
 std::string loopbackBase(const std::string& port) { return "http://127.0.0.1:" + port + "/"; }
 
-// The embedded server's addresses the settings keep.
-std::vector<std::string> serverAddresses(const fs::path& home) {
+// The embedded server's address as the settings keep it for an earlier version, and whether a list
+// of addresses is kept beside it.
+struct KeptAddress {
+    std::string base;
+    bool list = false;
+};
+KeptAddress serverAddress(const fs::path& home) {
     std::string text;
     platform::readFile(home / "Library" / "Preferences" / "UserDefaults.plist", text);
     const auto settings = platform::PropertyList::parse(text);
-    std::vector<std::string> bases;
-    if (!settings || !settings->is_object() || !settings->contains("EmbeddedServerBases")) return bases;
-    for (const auto& base : settings->at("EmbeddedServerBases"))
-        if (base.is_string()) bases.push_back(base.get<std::string>());
-    return bases;
+    KeptAddress kept;
+    if (!settings || !settings->is_object()) return kept;
+    if (auto base = settings->find("EmbeddedServerBase"); base != settings->end() && base->is_string())
+        kept.base = base->get<std::string>();
+    kept.list = settings->contains("EmbeddedServerBases");
+    return kept;
 }
 
 TEST_F(SecondRun, WhenAnotherProgramHoldsTheKeptPortTheServerMovesAndTheDownloadedPackIsStillKnown) {
@@ -229,14 +248,15 @@ TEST_F(SecondRun, WhenAnotherProgramHoldsTheKeptPortTheServerMovesAndTheDownload
     std::string moved;
     ASSERT_TRUE(platform::readFile(home.path() / "EmbeddedServer" / "port", moved));
     EXPECT_NE(moved, kept);
-    // One record, as it was stored: its address reaches the server where it is now, and the
-    // settings keep both addresses the server held.
+    // One record, named at the server's address now, and the settings' key naming that address: as
+    // an earlier version finds its pack.
     const auto records = stickerRecords(home.path());
     ASSERT_TRUE(records.is_array()) << records;
     ASSERT_EQ(records.size(), 1u) << records;
     const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
-    EXPECT_EQ(iconUrl.rfind(loopbackBase(kept), 0), 0u) << records;
-    EXPECT_EQ(serverAddresses(home.path()), (std::vector<std::string>{loopbackBase(kept), loopbackBase(moved)}));
+    EXPECT_EQ(iconUrl.rfind(loopbackBase(moved), 0), 0u) << records;
+    EXPECT_EQ(serverAddress(home.path()).base, loopbackBase(moved));
+    EXPECT_FALSE(serverAddress(home.path()).list);
 }
 
 }  // namespace
@@ -286,15 +306,14 @@ TEST_F(SecondRun, WhenThePortFileIsLostTheServerMovesAndTheDownloadedPackIsStill
         EXPECT_TRUE(run->exitedWith(0)) << run->seen;
         std::string now;
         ASSERT_TRUE(platform::readFile(h / "EmbeddedServer" / "port", now));
-        // One record, as it was stored; the settings keep every address the server held.
+        // One record, named at the server's address now, and the settings' key naming that address.
         const auto records = stickerRecords(h);
         ASSERT_TRUE(records.is_array()) << records;
         ASSERT_EQ(records.size(), 1u) << records;
         const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
-        EXPECT_EQ(iconUrl.rfind(loopbackBase(kept), 0), 0u) << records;
-        const std::vector<std::string> held = now == kept ? std::vector<std::string>{loopbackBase(kept)}
-                                                          : std::vector<std::string>{loopbackBase(kept), loopbackBase(now)};
-        EXPECT_EQ(serverAddresses(h), held);
+        EXPECT_EQ(iconUrl.rfind(loopbackBase(now), 0), 0u) << records;
+        EXPECT_EQ(serverAddress(h).base, loopbackBase(now));
+        EXPECT_FALSE(serverAddress(h).list);
         ++run;
     }
 }

@@ -16,6 +16,7 @@
 #include "core/store/DBOperator_bigbook_readpart.h"
 #include "core/store/DBOperator_book_info.h"
 #include "core/store/DBOperator_read_history.h"
+#include "core/store/ReadHistoryWriter.h"
 #include "core/util/ValuePath.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/AlertView.h"
@@ -315,6 +316,8 @@ TEST_F(ComicPartsViewTest, ATileTapStoresThePageTheReaderOpensAt) {
     ASSERT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(kOneStationBook, server[2], 7));
     auto parts = loadedParts(kOneStationComic);
     parts->tapItemAtIndex(0);
+    // The position is written off the main thread, by the chapter read's writer.
+    ReadHistoryWriter::shared().drain();
     auto stored = DBOperator_read_history::getRecentReadHistoryWithBookID(kOneStationBook);
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["part_id"], *server[0].part_id);

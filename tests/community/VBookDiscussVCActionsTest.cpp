@@ -13,7 +13,9 @@
 #include "community/detail/VBookDiscussDetailVC.h"
 #include "community/detail/VDiscussAdministrationV.h"
 #include "core/store/BigBook.h"
+#include "core/store/DB.h"
 #include "core/store/DBOperator_bigbook_info.h"
+#include "core/util/ValuePath.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
@@ -299,6 +301,35 @@ TEST_F(VBookDiscussVCActionsTest, CollectingAReviewsComicFromTheList) {
     collect(review(fresh));
     ASSERT_TRUE(shows(*screen->view(), TopicComicCollector::kCollected));
     EXPECT_TRUE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(fresh));
+}
+
+// The comic's record answers after the reader moved on (another station read): the
+// row written keeps what the reader stored while the request was out, not what it held when the
+// request left.
+TEST_F(VBookDiscussVCActionsTest, ACollectAnsweredLateKeepsWhatTheReaderStoredMeanwhile) {
+    const auto& comics = state->catalogue().comics();
+    ASSERT_GE(comics.size(), 3u);
+    const long long id = comics[2].bigbookid;
+    BigBook read;
+    read.bigbook_id = id;
+    read.bigbook_name = "读过的";
+    read.ishistory = true;
+    read.read_bookid = 11;
+    read.updatedate = "2026-01-01 10:00:00";
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(read));
+
+    std::string shown;
+    TopicComicCollector::collectComicOfTopic(id, 1.2, [&](const std::string& text, double) { shown = text; });
+    // While the request is out, the reader reads the comic at another station.
+    ASSERT_TRUE(DB::instance().executeUpdate("update bigbook_info set read_bookid=?, updatetime=? where bigbook_id=?",
+                                             {22LL, std::string("2026-01-02 11:00:00"), id}));
+    ASSERT_TRUE(runUntil([&] { return !shown.empty(); }, 10));
+    EXPECT_EQ(shown, TopicComicCollector::kCollected);
+    const auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(intValue(*row, "read_bookid"), 22);
+    EXPECT_EQ(intValue(*row, "ishistory"), 1);
+    EXPECT_TRUE(DBOperator_bigbook_info::queryBigBookIsCollectedWithId(id));
 }
 
 }  // namespace

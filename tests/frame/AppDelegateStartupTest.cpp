@@ -1,6 +1,10 @@
 // Start-up on the manual clock: the launch screen ending once, the frame and its starting tab, the
 // first launch of a build against a later one, and the download-resume question.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 
 #include "core/net/AdvertiseItem.h"
 #include "core/net/EncryptionManager.h"
@@ -18,6 +22,7 @@
 #include "frame/TabScreens.h"
 #include "platform/device/StatusBar.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/sdk/PerformanceAgent.h"
 #include "platform/ui/NavigationBar.h"
@@ -54,8 +59,8 @@ protected:
     void launch() { appDelegate->applicationDidFinishLaunchingWithOptions(ui::Application::shared(), platform::Value::object()); }
     // A build launched before: settings written and the guide seen.
     static void markEarlierLaunchOfThisBuild() {
-        Tool::isSettingInitDone();
-        M2HelpView::hasShowHelp();
+        EXPECT_TRUE(Tool::markSettingInitDone(platform::Value::object()));
+        EXPECT_TRUE(M2HelpView::markHelpShown());
     }
     bool framed() const { return appDelegate->nav && window->rootViewController() == appDelegate->nav; }
     int analyticsEvents(const std::string& id) const {
@@ -279,6 +284,49 @@ TEST_F(AppDelegateStartupTest, FirstLaunchOfABuildWritesTheDefaultsSignsOutAndSh
     EXPECT_FALSE(platform::UserDefaults::standard().objectForKey(AppHelper::kScoreRecordKey));
 }
 
+// While it lives, no file of this process can grow past `bytes`: a write beyond fails (EFBIG), as on
+// a disk that has room for that much and no more.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// A start that can write the settings file only as large as it is with the mark of the written
+// defaults: whatever that start keeps, the next start finds every default, never the mark alone.
+TEST_F(AppDelegateStartupTest, TheMarkOfTheWrittenDefaultsIsNeverKeptWithoutThem) {
+    auto& defaults = platform::UserDefaults::standard();
+    const auto file = platform::HomeFolder::preferences() / "UserDefaults.plist";
+    const std::string build = platform::Bundle::objectForInfoDictionaryKey("CFBundleVersion").get<std::string>();
+    ASSERT_TRUE(defaults.setObject("Global_UserDefaultsKey_isSettingInitDone", platform::Value(build)));
+    const auto markOnly = std::filesystem::file_size(file);
+    ASSERT_TRUE(defaults.removeObject("Global_UserDefaultsKey_isSettingInitDone"));
+    {
+        FileSizeLimit limit(markOnly + 16);
+        appDelegate->tryInitSetting();
+    }
+    platform::HomeFolder::setRoot(home());  // the next start
+    appDelegate->tryInitSetting();
+    for (const auto& [key, value] : AppDelegate::defaultSettings())
+        EXPECT_EQ(defaults.objectForKey(key), platform::Value(value)) << key;
+    EXPECT_EQ(defaults.stringForKey("Global_UserDefaultsKey_isSettingInitDone"), build);
+}
+
 TEST_F(AppDelegateStartupTest, ALaterLaunchOfTheSameBuildRewritesNothingAndCountsTheLaunch) {
     markEarlierLaunchOfThisBuild();
     EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", false));
@@ -294,7 +342,7 @@ TEST_F(AppDelegateStartupTest, ALaterLaunchOfTheSameBuildRewritesNothingAndCount
 
 TEST_F(AppDelegateStartupTest, AChangedBuildRewritesEveryDefault) {
     EXPECT_TRUE(platform::UserDefaults::standard().setObject("Global_UserDefaultsKey_isSettingInitDone", platform::Value("1")));
-    M2HelpView::hasShowHelp();
+    EXPECT_TRUE(M2HelpView::markHelpShown());
     EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isPortrait", false));
     launch();
     appDelegate->launchImageVC->skipLaunchAdButtom.lock()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);

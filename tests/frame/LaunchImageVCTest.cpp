@@ -5,7 +5,7 @@
 
 #include "core/store/CacheManager.h"
 #include "frame/LaunchImageVC.h"
-#include "platform/net/MovedBases.h"
+#include "platform/net/LoopbackRoute.h"
 #include "platform/ui/ImageView.h"
 #include "tests/frame/FrameTestFixture.h"
 #include "tools/apiserver/ActionRegistry.h"
@@ -101,9 +101,9 @@ TEST_F(LaunchDownloadTest, APictureIsStoredOnceAndTheSameAddressIsNotFetchedAgai
 // new port: not fetched again.
 TEST_F(LaunchDownloadTest, ThePictureStoredBeforeTheServerMovedIsNotFetchedAgain) {
     const std::string earlier = "http://127.0.0.1:9/";
-    platform::net::MovedBases::set({earlier}, server.baseUrl());
+    platform::net::LoopbackRoute::toEmbedded(server.baseUrl());
     struct Restore {
-        ~Restore() { platform::net::MovedBases::clear(); }
+        ~Restore() { platform::net::LoopbackRoute::clear(); }
     } restore;
     LaunchImageVC::downloadLaunchImageWithAdvertiseItem(named("iPhone5Screen", earlier + "pic/good.png"));
     LaunchImageVC::waitForDownloads();

@@ -3,6 +3,7 @@
 #include "core/util/Toast.h"
 #include "frame/M2HelpView.h"
 #include "platform/ui/Label.h"
+#include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/frame/FrameTestFixture.h"
@@ -26,9 +27,48 @@ protected:
 
 TEST_F(M2HelpViewTest, TheGuideIsDueOncePerBuildVersion) {
     EXPECT_FALSE(M2HelpView::hasShowHelp());
+    EXPECT_TRUE(M2HelpView::markHelpShown());
     EXPECT_TRUE(M2HelpView::hasShowHelp());
     EXPECT_TRUE(platform::UserDefaults::standard().setObject(M2HelpView::kVersionKey, platform::Value("1")));
     EXPECT_FALSE(M2HelpView::hasShowHelp());
+}
+
+// Asking whether the guide is due marks nothing: the guide counts as seen for this build once it
+// ended (a tap on its last picture, a swipe onto its transparent page). A start that left it showing
+// (killed, or closed before the end) shows it again at the next start.
+TEST_F(M2HelpViewTest, TheGuideCountsAsSeenOnlyOnceItEnded) {
+    struct Case {
+        const char* name;
+        void (*leave)(ui::Window& window, ui::ScrollView& scroll);
+        bool seen;
+    };
+    const Case cases[] = {
+        {"left on its first picture", [](ui::Window&, ui::ScrollView&) {}, false},
+        {"left on its last picture",
+         [](ui::Window&, ui::ScrollView& scroll) { scroll.setContentOffset({320 * 3, 0}); }, false},
+        {"its last picture tapped",
+         [](ui::Window& window, ui::ScrollView& scroll) {
+             scroll.setContentOffset({320 * 3, 0});
+             window.tap({160, 300});
+         },
+         true},
+        {"swiped onto its transparent page",
+         [](ui::Window&, ui::ScrollView& scroll) {
+             scroll.setContentOffset({320 * 4, 0});
+             advance(0.2);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::UserDefaults::standard().removeObject(M2HelpView::kVersionKey));
+        ASSERT_FALSE(M2HelpView::hasShowHelp());
+        auto guide = showGuide();
+        c.leave(*window, *guide->scrollView());
+        guide->removeFromSuperview();
+        platform::HomeFolder::setRoot(home());  // the next start
+        EXPECT_EQ(M2HelpView::hasShowHelp(), c.seen);
+    }
 }
 
 TEST_F(M2HelpViewTest, TheDevicePicksItsPictures) {

@@ -1,14 +1,12 @@
-// The embedded server's addresses as start-up reads them from the settings: any bytes as
-// Library/Preferences/UserDefaults.plist, the list of addresses read, then stored again with a new
-// current address, as a start on another port does.
+// The embedded server's address an earlier version reads from the settings, as a start writes it:
+// any bytes as Library/Preferences/UserDefaults.plist, the earlier version's key read, then stored
+// with a new current address, as a start on another port does.
 //
-// Checked on every input: every address read is one the embedded server can hold, each once, at
-// most kMaxBases of them; once stored, the list ends with the current address, keeps the earlier
-// ones in their order, and the single address of earlier versions is gone.
-#include <algorithm>
+// Checked on every input: what is read is an address the embedded server can hold, or nothing;
+// once stored, the key names the current address and the list an earlier build kept is gone, and
+// every other key the settings held is as it was.
 #include <cstdint>
 #include <fstream>
-#include <set>
 #include <string>
 
 #include "app/EmbeddedServerAddresses.h"
@@ -27,20 +25,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(file, std::ios::binary) << std::string(reinterpret_cast<const char*>(data), size);
     home.reopen();
 
-    const auto bases = EmbeddedServerAddresses::stored();
-    FUZZ_CHECK(bases.size() <= EmbeddedServerAddresses::kMaxBases);
-    FUZZ_CHECK(std::set<std::string>(bases.begin(), bases.end()).size() == bases.size());
-    for (const auto& base : bases) FUZZ_CHECK(EmbeddedServerAddresses::isBase(base));
+    auto& defaults = platform::UserDefaults::standard();
+    const std::string read = EmbeddedServerAddresses::stored();
+    FUZZ_CHECK(read.empty() || read.starts_with("http://127.0.0.1:"));
+    platform::Value before = defaults.dictionaryRepresentation();
 
     const std::string current = "http://127.0.0.1:65535/";
-    if (EmbeddedServerAddresses::store(bases, current)) {
-        const auto now = EmbeddedServerAddresses::stored();
-        FUZZ_CHECK(!now.empty() && now.back() == current);
-        auto earlier = bases;
-        std::erase(earlier, current);
-        if (earlier.size() >= EmbeddedServerAddresses::kMaxBases) earlier.erase(earlier.begin());
-        FUZZ_CHECK(std::vector<std::string>(now.begin(), now.end() - 1) == earlier);
-        FUZZ_CHECK(!platform::UserDefaults::standard().objectForKey(EmbeddedServerAddresses::kEarlierKey));
+    if (EmbeddedServerAddresses::store(current)) {
+        FUZZ_CHECK(EmbeddedServerAddresses::stored() == current);
+        FUZZ_CHECK(!defaults.objectForKey(EmbeddedServerAddresses::kListKey));
+        platform::Value after = defaults.dictionaryRepresentation();
+        if (before.is_object()) {
+            before.erase(EmbeddedServerAddresses::kEarlierKey);
+            before.erase(EmbeddedServerAddresses::kListKey);
+        }
+        if (after.is_object()) after.erase(EmbeddedServerAddresses::kEarlierKey);
+        FUZZ_CHECK(before == after);
     }
     return 0;
 }

@@ -67,6 +67,50 @@ TEST_F(DownloadRecoveryTest, RebuildsTheQueuesAndFetchesOnlyWhatIsMissing) {
     EXPECT_EQ(eventsNamed(DEradazCommon::kNotifyPartSuccess), (std::vector<std::string>{"7_2", "7_3", "7_1"}));
 }
 
+// A process ended between a deletion's rows and its files leaves chapter folders no row names. The
+// next start removes those under both page roots (only folders whose names are decimal ids), and a
+// book folder left empty; it follows no link out of the roots and keeps every chapter with a row.
+TEST_F(DownloadRecoveryTest, AStartRemovesTheFoldersOfChaptersWithoutRows) {
+    namespace fs = std::filesystem;
+    const fs::path root = pageFile(7, 4, "0").parent_path().parent_path().parent_path();  // Library/vcomics
+    const fs::path older = home() / "Library" / "Caches" / "comics";
+    const fs::path outside = home() / "outside";
+    auto put = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "page";
+    };
+    listed(7, 4, 1);
+    stored(7, 4, 0);
+    put(outside / "1" / "0");
+    put(outside / "2" / "0");
+    struct Case {
+        const char* what;
+        fs::path path;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"a chapter with its row", root / "7" / "4" / "0", true},
+        {"a chapter without a row", root / "7" / "3" / "0", false},
+        {"a chapter without a row under the older root", older / "7" / "5" / "0", false},
+        {"a book without rows", root / "8" / "1" / "0", false},
+        {"a folder not named by an id", root / "7" / "notes" / "0", true},
+        {"a folder named by no plain decimal", root / "7" / "05" / "0", true},
+        {"what a chapter link points at", outside / "1" / "0", true},
+        {"what a book link points at", outside / "2" / "0", true},
+    };
+    for (const auto& c : cases) {
+        if (!c.path.string().starts_with(outside.string())) put(c.path);
+    }
+    fs::create_directory_symlink(outside / "1", root / "7" / "6");
+    fs::create_directory_symlink(outside, root / "9");
+
+    DEradazManager::getInstance().startAllUnfinishedTasks();
+    ASSERT_TRUE(waitUntilIdle());
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(c.path), c.kept) << c.what;
+    EXPECT_FALSE(fs::exists(root / "8")) << "the book folder left empty";
+    EXPECT_TRUE(fs::is_directory(root / "7"));
+}
+
 // A process ended between a resume's status (3) and its new page-list request leaves a chapter at 3
 // without page rows: recovery asks for its list.
 TEST_F(DownloadRecoveryTest, AChapterAtThreeWithoutPageRowsAsksForItsListAgain) {

@@ -5,10 +5,10 @@
 // shows another chapter's pages under that name. A position is stored only for a chapter shown.
 #include "core/store/DBOperator_bigbook_readpart.h"
 #include "core/store/DBOperator_read_history.h"
+#include "core/store/ReadHistoryWriter.h"
 #include "platform/device/NetworkLink.h"
 #include "reader/panels/PortraintSetupView.h"
 #include "reader/state/PartUrlListRequest.h"
-#include "reader/state/ReadHistoryWriter.h"
 #include "reader/views/BookReaderInfoView.h"
 #include "reader/views/DirurePortraintCell.h"
 #include "tests/reader/ReadingScreenFixture.h"

@@ -1,5 +1,6 @@
 // Where the chapter list comes from, which comics are strip comics, the page counts and sizes the
 // manager fixes, and the page models it makes.
+#include "core/store/CacheManager.h"
 #include "core/store/DBOperator_read_history.h"
 #include "tests/reader/ReaderStateFixture.h"
 
@@ -52,6 +53,24 @@ TEST_F(ChapterListTest, StripComicsAreThoseWhoseCachedListSaysSizeType4) {
         cacheChapterList(2, sizetype);
         openReading(1, 1, delegate);
         EXPECT_EQ(manager().readerSetup().isBarComic, strip) << sizetype.dump();
+    }
+    ComicCacheManager::cacheBookPartsListInfo(Value(), kBookText);
+    openReading(1, 1, delegate);
+    EXPECT_FALSE(manager().readerSetup().isBarComic);
+}
+
+// That a comic is read as a strip is not a copy of the server's answer: clearing the online cache
+// keeps it, for the downloaded chapters read offline as for a start online before the list came
+// again. A chapter list stored as dropped drops it with the list.
+TEST_F(ChapterListTest, AStripComicStaysOneWhenTheOnlineCacheIsCleared) {
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "online" : "offline");
+        cacheChapterList(2, Value(4));
+        markDownloaded(1, 3);
+        ASSERT_TRUE(CacheManager::deleteAllCache());
+        platform::StatusBar::setNetworkType(network ? 5 : 0);
+        openReading(1, 1, delegate);
+        EXPECT_TRUE(manager().readerSetup().isBarComic);
     }
     ComicCacheManager::cacheBookPartsListInfo(Value(), kBookText);
     openReading(1, 1, delegate);
@@ -212,6 +231,40 @@ TEST_F(ChapterListTest, NonDecimalIdsNameNoRowsAndBadListsGiveNoChapters) {
     manager().quitBookReader();
     manager().drainHistoryWrites();
     EXPECT_FALSE(DBOperator_read_history::isReadHistoryExistWithBookId(12));
+}
+
+
+// A chapter the station's own list lacks is taken in and asked for; only once the station answers
+// that it has no pages does the reading name a listed chapter to go on with: the one of its number
+// listed again, else the nearest by number (the older of two as near), the first for a chapter
+// without a number. A listed chapter, a list of downloads standing in offline, or no answer yet
+// names none.
+TEST_F(ChapterListTest, AChapterTheStationWithdrewGivesWayToTheNearestListedOne) {
+    Value list = Value::array();
+    for (long long n : {10, 8, 6, 1}) list.push_back(chapterEntry(n));
+    struct Case {
+        long long opened;
+        bool network, answeredEmpty;
+        long long expected;  // the listed chapter's number, 0 for none
+    };
+    const Case cases[] = {
+        {9, true, false, 0}, {9, true, true, 8},  {7, true, true, 6},  {12, true, true, 10},
+        {0, true, true, 1},  {8, true, true, 0},  {9, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "opened " << c.opened << " network " << c.network << " answered empty "
+                                        << c.answeredEmpty);
+        ComicCacheManager::cacheBookPartsListInfo(Value{{"bookPartList", list}}, kBookText);
+        EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001));
+        if (!c.network) markDownloaded(1, 3);
+        platform::StatusBar::setNetworkType(c.network ? 5 : 0);
+        openReading(c.opened, 1, delegate);
+        BookPart opened = BookPart::initWithDictionay(chapterEntry(c.opened));
+        if (c.answeredEmpty) manager().pageListAnsweredEmpty(opened);
+        const auto listed = manager().listedChapterInPlaceOf(opened);
+        EXPECT_EQ(listed ? listed->partnumber : 0, c.expected);
+    }
+    EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/store/DB.h"
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_readpart.h"
+#include "core/store/ReadHistoryWriter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "reader/state/ReaderEntry.h"
 #include "tests/reader/ReaderServerFixture.h"
@@ -37,6 +38,8 @@ protected:
     void open(const std::string& bigBookId, bool saveReadPart, long long page = 4) {
         PushHelper::push2BookReaderWithNav(root, bigBookId, kBookText, std::string("漫画"), chapter(), page, true,
                                            saveReadPart, std::string("v3"), std::nullopt, std::string("第9话"));
+        // The chapter read is written off the main thread.
+        ReadHistoryWriter::shared().drain();
     }
 };
 

@@ -8,8 +8,8 @@
 #include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_readpart.h"
 #include "core/store/DBOperator_read_history.h"
+#include "core/store/ReadHistoryWriter.h"
 #include "platform/runtime/MainLoop.h"
-#include "reader/state/ReadHistoryWriter.h"
 #include "tests/reader/ReaderStateFixture.h"
 
 namespace readertest {

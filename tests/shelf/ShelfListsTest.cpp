@@ -3,7 +3,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
+#include "core/store/ComicCacheManager.h"
 #include "core/store/DB.h"
+#include "core/store/ReadHistoryWriter.h"
 
 #include "core/util/SettingsKeys.h"
 #include "core/util/Tool.h"
@@ -279,6 +281,61 @@ TEST_F(ShelfListsTest, ARemovalWhoseReadingRecordCantGoChangesNothing) {
             other.exec("drop trigger keep_history");
         }
         ASSERT_TRUE(DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(kComicA));
+    }
+}
+
+// A reading position still waiting in the chapter read's writer when its comic is removed from the
+// shelf: a removal that deletes the comic's reading record also drops the position, which would
+// otherwise bring the record back once the writer gets to it; a comic that stays in the other list
+// keeps it. The removal is confirmed while the database is held, so that the writer can write
+// nothing before it.
+TEST_F(ShelfListsTest, APositionWaitingInTheWriterNeitherOutlivesNorLosesToARemoval) {
+    struct Case {
+        const char* list;
+        bool collected;
+        bool history;
+        bool fromHistory;
+        bool recordsStay;
+    };
+    for (const Case& c : {Case{"history", false, true, true, false}, Case{"collection", true, false, false, false},
+                          Case{"history of a collected comic", true, true, true, true}}) {
+        SCOPED_TRACE(c.list);
+        shelve(kComicA, c.collected, c.history);
+        const long long readBook = stationBook(kComicA, 0);
+        markRead(kComicA, readBook, 4);
+        BookPart later;
+        later.part_id = std::to_string(readBook * 1000 + 2);
+        later.partName = "第2话";
+        later.partnumber = 2;
+        Value pages = Value::array();
+        for (int p = 1; p <= 9; ++p) pages.push_back(Value{{"imgurl", "http://img.test/" + std::to_string(p) + ".jpg"}});
+        ComicCacheManager::cacheBookPartImageUrls(pages, std::to_string(readBook), *later.part_id);
+        openShelf();
+        if (c.fromHistory) tapSegment(shelf->histroyBtn);
+        lists()->deleteBookWithItem(lists()->dataInfoArray.at(0), 0);
+        ASSERT_TRUE(DB::instance().inTransaction([&] {
+            ReadHistoryWriter::shared().write(ReadPosition{readBook, kComicA, later, 7});
+            answer(1);
+            return true;
+        }));
+        ReadHistoryWriter::shared().drain();
+        settle();
+        const auto record = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(kComicA);
+        const auto history = DBOperator_read_history::getRecentReadHistoryWithBookID(readBook);
+        if (c.recordsStay) {
+            ASSERT_TRUE(record);
+            EXPECT_EQ((*record)["part_id"], readBook * 1000 + 2);
+            ASSERT_TRUE(history);
+            EXPECT_EQ((*history)["page_number"], "7");
+            EXPECT_EQ(strValue(row(kComicA), "readpart_name"), "第2话");
+        } else {
+            EXPECT_FALSE(record);
+            EXPECT_FALSE(history);
+            EXPECT_TRUE(row(kComicA).is_null());
+        }
+        ASSERT_TRUE(DBOperator_bigbook_info::deleteHitoryAndCollectTableWithBigBookID(kComicA));
+        ASSERT_TRUE(DBOperator_bigbook_readpart::deleteBigBookReadPartWithBigBookId(kComicA));
+        ASSERT_TRUE(DBOperator_read_history::deleteReadHistoryByBookID(readBook));
     }
 }
 

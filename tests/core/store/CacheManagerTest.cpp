@@ -117,6 +117,23 @@ TEST_F(CacheManagerTest, NoValueDeletesAndClearingForgetsEveryKey) {
         EXPECT_FALSE(CacheManager::cachedObjectForKey(key)) << key;
 }
 
+// Clearing the online cache deletes the copies of answers a later answer brings again, and keeps
+// the entries that are this device's own records: nothing would bring them back.
+TEST_F(CacheManagerTest, ClearingKeepsTheRecordsThatAreNoCopyOfAnAnswer) {
+    const std::vector<std::pair<std::string, bool>> keys = {
+        {"bookpartlists_5", false},         {"parturlslist_5_1001", false},
+        {"EncryptionToken", false},         {"launchDicKey", false},
+        {"book_shelf_ad_time", true},       // the shelf's advertisements hidden, and when
+        {"Comic_NetWorkError", false},      // the remote log's records go with the cache
+        {"bookpartsizetype_5", true},       // the comic is read as a strip
+    };
+    for (const auto& [key, kept] : keys) ASSERT_TRUE(CacheManager::cacheObject("x", key));
+    EXPECT_TRUE(CacheManager::deleteAllCache());
+    for (const auto& [key, kept] : keys) EXPECT_EQ(CacheManager::cachedObjectForKey(key).has_value(), kept) << key;
+    // What is left is no cache to clear.
+    EXPECT_FALSE(CacheManager::hasAnyCache());
+}
+
 TEST_F(CacheManagerTest, HoldingAnyEntryFollowsWritesDeletionsAndClearing) {
     EXPECT_FALSE(CacheManager::hasAnyCache());
     EXPECT_TRUE(CacheManager::cacheObject("v", "k"));

@@ -93,12 +93,13 @@ TEST_F(DBTest, NewFileGetsEveryTableWithEveryColumnAndIsOwnerOnly) {
     EXPECT_TRUE(platform::Log::captured().empty());
 }
 
-TEST_F(DBTest, EarlierFileIsCopiedAndMigrated) {
+TEST_F(DBTest, EarlierFileIsMovedAndMigrated) {
     fs::path earlier = home() / "Library" / "Caches" / "StoreDB.sqlite";
     writeOriginalDatabase(earlier, true);
 
     ASSERT_TRUE(DB::instance().isOpen());
-    EXPECT_TRUE(fs::exists(earlier));  // copied, not moved
+    // Moved, not copied: the home keeps one file of the store.
+    EXPECT_FALSE(fs::exists(earlier));
     for (const auto& t : expectedTables()) {
         auto columns = columnsOf(path(), t.table);
         EXPECT_EQ(std::set<std::string>(columns.begin(), columns.end()),
@@ -115,12 +116,28 @@ TEST_F(DBTest, EarlierFileIsCopiedAndMigrated) {
     EXPECT_EQ(storetest::countRows("select count(*) from book_info"), 1);
 }
 
+// The earlier file is moved into place once: a later start that finds no database (its file kept
+// aside as damaged, or removed) begins a new one, and rows of the earlier file that were changed or
+// deleted since do not come back.
+TEST_F(DBTest, TheEarlierFileDoesNotComeBackOnceMoved) {
+    writeOriginalDatabase(home() / "Library" / "Caches" / "StoreDB.sqlite", true);
+    ASSERT_TRUE(DB::instance().isOpen());
+    ASSERT_TRUE(DB::instance().executeUpdate("delete from bigbook_info where bigbook_id=?", {77LL}));
+    DB::instance().closeDatabase();
+    for (const auto* suffix : {"", "-wal", "-shm"}) fs::remove(path() + suffix);
+    storetest::restart();
+    EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 0);
+    EXPECT_EQ(storetest::countRows("select count(*) from book_info"), 0);
+}
+
 TEST_F(DBTest, ExistingMainFileWinsOverTheEarlierFile) {
     writeOriginalDatabase(home() / "Library" / "Caches" / "StoreDB.sqlite", true);
     writeOriginalDatabase(path(), false);
     ASSERT_TRUE(DB::instance().isOpen());
     EXPECT_EQ(storetest::countRows("select count(*) from bigbook_info"), 0);
     EXPECT_EQ(columnsOf(path(), "bigbook_info").size(), 25u);
+    // The earlier file beside it is the copy an earlier version carried over and left: it goes.
+    EXPECT_FALSE(fs::exists(home() / "Library" / "Caches" / "StoreDB.sqlite"));
 }
 
 TEST_F(DBTest, SecondStartChangesNothing) {
@@ -145,6 +162,50 @@ TEST_F(DBTest, ResetSettingsWithNameColumnPresentKeepsTheDatabaseWorking) {
     auto rs = DB::instance().executeQuery("select name from part_download_table where book_id=?", {1LL});
     ASSERT_TRUE(rs && rs->next());
     EXPECT_EQ(rs->stringForColumn("name"), "第一话");
+}
+
+// Whether part_download_table has its name column is read from the table itself at every start:
+// the settings' flag (kept for earlier versions, which skip the column when it is set) may say the
+// opposite of the file, as when the file was replaced or a start was killed between the two writes.
+TEST_F(DBTest, TheNameColumnFollowsTheTableWhateverTheFlagSays) {
+    struct Case {
+        const char* name;
+        std::optional<bool> flag;  // absent: the key is not stored
+        bool columnInFile;
+    };
+    const std::vector<Case> cases = {
+        {"the flag says added, the file lacks the column", true, false},
+        {"no flag, the file has the column", std::nullopt, true},
+        {"the flag says not added, the file has the column", false, true},
+        {"no flag, the file lacks the column", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DB::instance().closeDatabase();
+        fs::remove(path());
+        fs::remove(path() + "-wal");
+        fs::remove(path() + "-shm");
+        {
+            SQLite::Database db(path(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(std::string("CREATE TABLE part_download_table (book_id integer NOT NULL, part_id integer NOT "
+                                "NULL, part_number integer DEFAULT (0), total_size float DEFAULT (0), "
+                                "create_timestamp text DEFAULT (0), total_page integer DEFAULT (0), status integer "
+                                "NOT NULL DEFAULT (0), finish_page integer NOT NULL DEFAULT (0), fail_page integer "
+                                "NOT NULL DEFAULT (0)") +
+                    (c.columnInFile ? ", name text" : "") + ", PRIMARY KEY (book_id, part_id))");
+        }
+        auto& settings = platform::UserDefaults::standard();
+        if (c.flag) ASSERT_TRUE(settings.setBool(DB::nameColumnFlagKey(), *c.flag));
+        else ASSERT_TRUE(settings.removeObject(DB::nameColumnFlagKey()));
+        storetest::restart();
+
+        auto columns = columnsOf(path(), "part_download_table");
+        EXPECT_EQ(std::count(columns.begin(), columns.end(), "name"), 1);
+        EXPECT_TRUE(DB::instance().executeUpdate(
+            "insert into part_download_table(book_id, part_id, name) values (?,?,?)", {1LL, 2LL, std::string("第一话")}));
+        // The flag an earlier version reads says what the file holds.
+        EXPECT_TRUE(settings.boolForKey(DB::nameColumnFlagKey()));
+    }
 }
 
 TEST_F(DBTest, NameColumnAfterTheLaterColumnsOnAnOlderFile) {
@@ -259,8 +320,9 @@ TEST_F(DBTest, ReadOnlyDatabaseReadsButRefusesWrites) {
 }
 
 // An earlier version's history write set readpart_name to "未看" whatever had been read. The next
-// start puts the name of the last read chapter in where bigbook_readpart names one, and leaves every
-// other row as it is; a start that can't write (here a file that opens read-only, as a full disk
+// start puts the name of the last read chapter in where bigbook_readpart names one; a name that
+// disagrees with the chapter bigbook_readpart names (another chapter, none, an empty one) follows it
+// too, bigbook_readpart being the record; a row without a named last read chapter stays; a start that can't write (here a file that opens read-only, as a full disk
 // refuses the change) goes on and leaves it to the next start; a further start changes nothing.
 TEST_F(DBTest, AHistoryRowAnEarlierVersionMarkedNotReadIsPutRightAtTheNextStart) {
     struct Case {
@@ -275,9 +337,9 @@ TEST_F(DBTest, AHistoryRowAnEarlierVersionMarkedNotReadIsPutRightAtTheNextStart)
         {"marked not read, nothing read", "未看", std::nullopt, "未看"},
         {"marked not read, a chapter read without a name", "未看", std::string(), "未看", false},
         {"marked not read, a chapter read with an empty name", "未看", std::string(), "未看"},
-        {"read to 第3话, 第5话 read last", "第3话", "第5话", "第3话"},
-        {"no name, 第4话 read last", std::nullopt, "第4话", std::nullopt},
-        {"an empty name, 第6话 read last", std::string(), "第6话", std::string()},
+        {"read to 第3话, 第5话 read last", "第3话", "第5话", "第5话"},
+        {"no name, 第4话 read last", std::nullopt, "第4话", "第4话"},
+        {"an empty name, 第6话 read last", std::string(), "第6话", "第6话"},
     };
     DB::instance();
     DB::instance().closeDatabase();
@@ -338,7 +400,9 @@ TEST_F(DBTest, AHistoryRowAnEarlierVersionMarkedNotReadIsPutRightAtTheNextStart)
     ASSERT_EQ(after.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(after[i], cases[i].expected) << cases[i].what;
     EXPECT_EQ(platform::Log::captured(),
-              std::vector<std::string>{"repaired what an earlier version stored: the history's last read chapter (1 row)"});
+              (std::vector<std::string>{
+                  "repaired what an earlier version stored: the history's last read chapter (1 row)",
+                  "repaired what an earlier version stored: the chapter read, where the history names another chapter (3 rows)"}));
 
     // And a further start changes nothing.
     platform::Log::clearCaptured();
@@ -351,7 +415,7 @@ TEST_F(DBTest, AHistoryRowAnEarlierVersionMarkedNotReadIsPutRightAtTheNextStart)
 // Reading positions stored past their chapter's end (the page of a chapter list's count kept over
 // a page list that brought fewer pages, a chapter that became shorter) or before its first page. The
 // next start brings each within the chapter: a finished download's page rows first (its count
-// becomes theirs), then the count stored with the position, then page 1; other rows stay as they are,
+// becomes theirs, also where the page lay within it), then the count stored with the position, then page 1; other rows stay as they are,
 // and a further start changes nothing.
 TEST_F(DBTest, ReadingPositionsStoredOutsideTheirChapterArePutWithinItAtTheNextStart) {
     struct Case {
@@ -365,7 +429,7 @@ TEST_F(DBTest, ReadingPositionsStoredOutsideTheirChapterArePutWithinItAtTheNextS
         {"18 of 16", 18, 16, 0, "16|16"},
         {"16 of 16", 16, 16, 0, "16|16"},
         {"18 of 18, 16 files downloaded", 18, 18, 16, "16|16"},
-        {"12 of 18, 16 files downloaded", 12, 18, 16, "12|18"},
+        {"12 of 18, 16 files downloaded", 12, 18, 16, "12|16"},
         {"20 of 18, a download of no page rows", 20, 18, -1, "18|18"},
         {"0 of 16", 0, 16, 0, "1|16"},
         {"NULL of 16", std::nullopt, 16, 0, "1|16"},
@@ -416,6 +480,7 @@ TEST_F(DBTest, ReadingPositionsStoredOutsideTheirChapterArePutWithinItAtTheNextS
     EXPECT_EQ(platform::Log::captured(),
               (std::vector<std::string>{
                   "repaired what an earlier version stored: reading positions past a downloaded chapter's pages (1 row)",
+                  "repaired what an earlier version stored: the page count of a downloaded chapter's reading position (1 row)",
                   "repaired what an earlier version stored: reading positions past their chapter's page count (2 rows)",
                   "repaired what an earlier version stored: reading positions before the first page (2 rows)"}));
 

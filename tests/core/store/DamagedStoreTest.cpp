@@ -1,6 +1,9 @@
 // "Main.sqlite" and "cache.db" files that SQLite finds damaged or not a database at all: each is
 // kept aside, a fresh store takes its place, and the store works again.
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -193,4 +196,54 @@ TEST_F(DamagedStoreTest, DamagedObjectCacheIsKeptAsideAndAFreshOneServes) {
     }
 }
 
+// What stands in the place of a file SQLite makes beside a store's database (its journal, its
+// write-ahead log and that log's index) and is no plain file: each start keeps it aside, and the
+// store reads and writes as ever. A folder there, empty or not, a pipe or a broken link would
+// otherwise fail every write.
+TEST_F(DamagedStoreTest, WhatStandsInTheJournalsPlaceIsKeptAsideAndTheStoreWrites) {
+    struct Kind {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Kind> kinds = {
+        {"an empty folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"a folder with files in it",
+         [](const fs::path& p) {
+             fs::create_directories(p / "inside");
+             std::ofstream(p / "inside" / "file") << "x";
+         }},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to nowhere", [](const fs::path& p) { fs::create_symlink("/nonexistent/journal", p); }},
+    };
+    int written = 0;
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(companion) + ": " + kind.name);
+            ++written;
+            // The database of the reading record.
+            DB::instance().closeDatabase();
+            const fs::path mainPlace = mainFile().string() + companion;
+            kind.make(mainPlace);
+            storetest::restart();
+            EXPECT_TRUE(DB::instance().executeUpdate(
+                "insert into search_history(keyword, key_type, create_time) values (?, 1, 't')", {std::to_string(written)}));
+            storetest::restart();
+            EXPECT_EQ(storetest::countRows("select count(*) from search_history where keyword = '" +
+                                           std::to_string(written) + "'"),
+                      1);
+            EXPECT_FALSE(keptCopiesOf(mainPlace).empty());
+            // The object cache.
+            const fs::path cachePlace = cacheFile().string() + companion;
+            CacheManager::sharedStore();
+            platform::HomeFolder::setRoot(home());
+            if (!fs::exists(fs::symlink_status(cachePlace))) kind.make(cachePlace);
+            platform::HomeFolder::setRoot(home());
+            EXPECT_TRUE(CacheManager::cacheObject(Value(written), "journal"));
+            platform::HomeFolder::setRoot(home());
+            EXPECT_EQ(CacheManager::cachedObjectForKey("journal"), Value(written));
+        }
+    }
+}
+
 }  // namespace
+

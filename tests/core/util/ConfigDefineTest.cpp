@@ -125,7 +125,7 @@ TEST_F(ConfigDefineTest, NothingIsWrittenOutsideTheHomeFolder) {
     ConfigDefine::appType();
     EXPECT_TRUE(PListUtils::setValue(Value(1), "needShowDanmuTipKey"));
     EXPECT_TRUE(Tool::setUserDefaultsWithKey("Global_UserDefaultsKey_isWifiOnly", true));
-    Tool::isSettingInitDone();
+    EXPECT_TRUE(Tool::markSettingInitDone(Value::object()));
 
     std::map<std::string, fs::file_time_type> after;
     for (const auto& e : fs::recursive_directory_iterator(resources)) after[e.path().string()] = e.last_write_time();

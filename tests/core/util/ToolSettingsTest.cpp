@@ -96,6 +96,8 @@ TEST_F(ToolSettingsTest, AMalformedSettingsFileGivesTheDefaultsAndALogLine) {
 TEST_F(ToolSettingsTest, SettingInitIsDoneOncePerBuildVersion) {
     setBuildVersion("360");
     EXPECT_FALSE(Tool::isSettingInitDone());
+    EXPECT_FALSE(Tool::isSettingInitDone());  // asking writes nothing
+    EXPECT_TRUE(Tool::markSettingInitDone(Value::object()));
     EXPECT_TRUE(Tool::isSettingInitDone());
     EXPECT_EQ(UserDefaults::standard().stringForKey(kUserDefaultsKey_isSettingInitDone), "360");
     platform::HomeFolder::setRoot(home());  // next launch, same build
@@ -103,14 +105,26 @@ TEST_F(ToolSettingsTest, SettingInitIsDoneOncePerBuildVersion) {
 
     setBuildVersion("361");  // update
     EXPECT_FALSE(Tool::isSettingInitDone());
+    EXPECT_TRUE(Tool::markSettingInitDone(Value::object()));
     EXPECT_TRUE(Tool::isSettingInitDone());
     setBuildVersion("359");  // and back down
     EXPECT_FALSE(Tool::isSettingInitDone());
+    EXPECT_TRUE(Tool::markSettingInitDone(Value::object()));
     EXPECT_TRUE(Tool::isSettingInitDone());
+}
+
+TEST_F(ToolSettingsTest, TheMarkIsWrittenWithTheDefaultsInOneWrite) {
+    setBuildVersion("360");
+    EXPECT_TRUE(Tool::markSettingInitDone(Value::object({{kUserDefaultsKey_isWifiOnly, true}})));
+    auto file = platform::PropertyList::readFile(storeFile());
+    ASSERT_TRUE(file);
+    EXPECT_EQ((*file)[kUserDefaultsKey_isWifiOnly], true);
+    EXPECT_EQ((*file)[kUserDefaultsKey_isSettingInitDone], "360");
 }
 
 TEST_F(ToolSettingsTest, ShippedBuildVersionIsTheMarker) {
     EXPECT_FALSE(Tool::isSettingInitDone());
+    EXPECT_TRUE(Tool::markSettingInitDone(Value::object()));
     auto info = platform::Bundle::objectForInfoDictionaryKey("CFBundleVersion");
     EXPECT_EQ(UserDefaults::standard().stringForKey(kUserDefaultsKey_isSettingInitDone), info.get<std::string>());
 }
@@ -120,5 +134,6 @@ TEST_F(ToolSettingsTest, AMissingInformationListLeavesALogLineAndDoesNotCrash) {
     platform::Log::clearCaptured();
     EXPECT_FALSE(Tool::isSettingInitDone());
     EXPECT_TRUE(logged("CFBundleVersion"));
+    EXPECT_TRUE(Tool::markSettingInitDone(Value::object()));
     EXPECT_TRUE(Tool::isSettingInitDone());
 }

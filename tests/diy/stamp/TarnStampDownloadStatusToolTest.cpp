@@ -5,7 +5,7 @@
 #include "diy/stamp/TarnStampDownloadStatusTool.h"
 #include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/JsonParse.h"
-#include "platform/net/MovedBases.h"
+#include "platform/net/LoopbackRoute.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -65,21 +65,45 @@ TEST_F(TarnStampDownloadStatusToolTest, ARecordMadeBeforeTheServerMovedStillName
     auto& tool = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
     ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://127.0.0.1:4001/stamp/a.png", "a")));
     ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://127.0.0.1:4002/stamp/b.png", "b")));
-    platform::net::MovedBases::set({"http://127.0.0.1:4001/", "http://127.0.0.1:4002/"}, "http://127.0.0.1:4003/");
+    platform::net::LoopbackRoute::toEmbedded("http://127.0.0.1:4003/");
     struct Restore {
-        ~Restore() { platform::net::MovedBases::clear(); }
+        ~Restore() { platform::net::LoopbackRoute::clear(); }
     } restore;
     platform::HomeFolder::setRoot(home());
     EXPECT_TRUE(tool.isDownloadedByIconUrl("http://127.0.0.1:4003/stamp/a.png"));
     EXPECT_TRUE(tool.isDownloadedByIconUrl("http://127.0.0.1:4003/stamp/b.png"));
     EXPECT_FALSE(tool.isDownloadedByIconUrl("http://127.0.0.1:4003/stamp/c.png"));
-    EXPECT_FALSE(tool.isDownloadedByIconUrl("http://localhost:4001/stamp/a.png"));
+    EXPECT_FALSE(tool.isDownloadedByIconUrl("http://example.test:4001/stamp/a.png"));
 
     ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://127.0.0.1:4003/stamp/a.png", "a again")));
     ASSERT_EQ(tool.downloadStatusItems().size(), 2u);
     EXPECT_TRUE(tool.removeDownloadStatusRecordByIconUrl("http://127.0.0.1:4003/stamp/b.png"));
     ASSERT_EQ(tool.downloadStatusItems().size(), 1u);
     EXPECT_EQ(tool.downloadStatusItems()[0]->topic, "a again");
+}
+
+// Records renamed as a whole (an earlier version finds its packs only under the server's address
+// exactly): what is renamed is written once and read back; a rename that changes nothing writes
+// nothing.
+TEST_F(TarnStampDownloadStatusToolTest, RecordsAreRenamedInOneWrite) {
+    auto& tool = TarnStampDownloadStatusTool::sharedStampDownloadStatus();
+    ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://127.0.0.1:4001/stamp/a.png", "a")));
+    ASSERT_TRUE(tool.saveDownloadStatusRecord(record("http://h/b.png", "b")));
+    const auto atNewPort = [](const std::string& url) {
+        const std::string old = "http://127.0.0.1:4001/";
+        return url.starts_with(old) ? "http://127.0.0.1:4003/" + url.substr(old.size()) : url;
+    };
+    ASSERT_TRUE(tool.renameIconUrls(atNewPort));
+    platform::HomeFolder::setRoot(home());
+    ASSERT_EQ(tool.downloadStatusItems().size(), 2u);
+    EXPECT_EQ(tool.downloadStatusItems()[0]->iconUrl, "http://127.0.0.1:4003/stamp/a.png");
+    EXPECT_EQ(tool.downloadStatusItems()[0]->topic, "a");
+    EXPECT_EQ(tool.downloadStatusItems()[1]->iconUrl, "http://h/b.png");
+
+    // Nothing to rename: nothing is written (the file removed meanwhile stays gone).
+    fs::remove(TarnStampDownloadStatusTool::recordFilePath());
+    EXPECT_TRUE(tool.renameIconUrls(atNewPort));
+    EXPECT_FALSE(fs::exists(TarnStampDownloadStatusTool::recordFilePath()));
 }
 
 TEST_F(TarnStampDownloadStatusToolTest, AnUnreadableFileMeansNoRecords) {

@@ -1,6 +1,10 @@
 // A change prepared beside the settings store before the outside is asked to act on it: it changes
 // nothing until committed, a commit needs no room, a change made meanwhile survives both the
 // commit and the discard, and one the process left behind is kept by the next start.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/EarlierVersionSettings.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -42,6 +47,10 @@ protected:
     void restart() { platform::HomeFolder::setRoot(home()); }
     const Value signedOut = Value::object({{"user", ""}, {"token", ""}});
 };
+
+// A signed-in store, as the earlier version reads it: its user id, name and token.
+const Value kSignedIn = Value::object({{"kUserLogInfo_UserId", "1001"}, {"kUserLogInfo_Name", "读者001"}, {"token", "t1"}});
+const Value kSignedOut = Value::object({{"kUserLogInfo_UserId", ""}, {"kUserLogInfo_Name", ""}, {"token", ""}});
 
 TEST_F(UserDefaultsPreparedTest, APreparedChangeChangesNothingUntilItIsCommittedAndTheCommitNeedsNoRoom) {
     ASSERT_TRUE(defaults().setObjects(Value::object({{"user", "读者001"}, {"token", "t1"}})));
@@ -284,4 +293,176 @@ TEST_F(UserDefaultsPreparedTest, APreparedFileThatIsALinkAFolderOrDamagedIsPasse
     }
 }
 
+// At every step of a sign-out, what the earlier version would find at its start (it keeps a prepared
+// change only as the whole store under "….prepared") is what this version finds at its own: signed
+// in until the change is made ready for the server, signed out from then on unless it was discarded,
+// with a setting changed meanwhile either way.
+TEST_F(UserDefaultsPreparedTest, AnEarlierVersionStartingAtAnyStepOfASignOutReadsWhatThisVersionReads) {
+    const fs::path copy = home() / "earlier-version-preferences";
+    struct Step {
+        const char* name;
+        bool signedIn;  // what both versions' starts find after the step
+    };
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "discarded");
+        defaults().resetForTesting();
+        ASSERT_TRUE(defaults().setObjects(kSignedIn));
+        std::unique_ptr<platform::PreparedSettingsChange> prepared;
+        // Each check reads the home as a start of each version would: the earlier version on a copy
+        // of the settings folder, this version on the home itself (a new process, the handle left).
+        const auto check = [&](const Step& step) {
+            SCOPED_TRACE(step.name);
+            const auto earlier = testsupport::earlierVersionStartOnACopy(platform::HomeFolder::preferences(), copy);
+            EXPECT_EQ(earlier.signedIn(), step.signedIn) << earlier.values.dump();
+            EXPECT_EQ(earlier.values.value("tip", false), defaults().boolForKey("tip")) << earlier.values.dump();
+        };
+        check({"signed in", true});
+        prepared = defaults().prepareObjects(kSignedOut);
+        ASSERT_TRUE(prepared);
+        check({"made ready", false});
+        ASSERT_TRUE(defaults().setObject("tip", Value(true)));
+        check({"a setting changed meanwhile", false});
+        if (commit) EXPECT_TRUE(prepared->commit());
+        else prepared->discard();
+        check({commit ? "committed" : "discarded", !commit});
+        restart();
+        EXPECT_EQ(defaults().stringForKey("kUserLogInfo_Name"), commit ? "" : "读者001");
+        EXPECT_TRUE(defaults().boolForKey("tip"));
+        EXPECT_FALSE(defaults().objectForKey("UserDefaults.preparedChange"));
+        EXPECT_EQ(stored("UserDefaults.preparedChange"), Value());
+    }
+}
+
+// The earlier version put this version's ready form in place at its start, the change's own key
+// with it, and keeps every key it finds: this version's next start takes the key out of the file,
+// so that the earlier version never carries a change already kept into a ready form of its own.
+TEST_F(UserDefaultsPreparedTest, TheReadyFormsOwnKeyLeavesTheStoreOnceAnEarlierVersionPutItInPlace) {
+    ASSERT_TRUE(defaults().setObjects(kSignedIn));
+    auto prepared = defaults().prepareObjects(kSignedOut);
+    ASSERT_TRUE(prepared);
+    prepared.reset();
+    const auto earlier = testsupport::earlierVersionStart(platform::HomeFolder::preferences());
+    EXPECT_FALSE(earlier.signedIn());
+    EXPECT_NE(stored("UserDefaults.preparedChange"), Value());
+    restart();
+    EXPECT_EQ(defaults().stringForKey("kUserLogInfo_Name"), "");
+    EXPECT_EQ(stored("UserDefaults.preparedChange"), Value());
+    EXPECT_EQ(besideTheStore(), std::vector<std::string>{});
+}
+
+// A process ended at each step of a sign-out: its next start, of this version or of the earlier one,
+// finds the same user.
+TEST_F(UserDefaultsPreparedTest, AProcessEndedAtAnyStepOfASignOutLeavesOneUserToEitherVersion) {
+    const fs::path copy = home() / "earlier-version-preferences";
+    enum class End { BeforeReady, Ready, ChangedMeanwhile, Committed, Discarded };
+    for (const End end : {End::BeforeReady, End::Ready, End::ChangedMeanwhile, End::Committed, End::Discarded}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        defaults().resetForTesting();
+        ASSERT_TRUE(defaults().setObjects(kSignedIn));
+        std::unique_ptr<platform::PreparedSettingsChange> prepared;
+        if (end != End::BeforeReady) prepared = defaults().prepareObjects(kSignedOut);
+        if (end == End::BeforeReady) {
+            // The ready form was being written: only its temporary is there.
+            std::ofstream(storeFile().string() + ".prepared.tmp999-1") << "<plist><dict><key>kUserLogInfo_UserId</key>";
+        }
+        if (end == End::ChangedMeanwhile) ASSERT_TRUE(defaults().setObject("tip", Value(true)));
+        if (end == End::Committed) ASSERT_TRUE(prepared && prepared->commit());
+        if (end == End::Discarded && prepared) prepared->discard();
+        prepared.reset();
+        const auto earlier = testsupport::earlierVersionStartOnACopy(platform::HomeFolder::preferences(), copy);
+        restart();
+        const bool signedIn = !defaults().stringForKey("kUserLogInfo_UserId").value_or("").empty();
+        EXPECT_EQ(earlier.signedIn(), signedIn) << earlier.values.dump();
+        EXPECT_EQ(signedIn, end == End::BeforeReady || end == End::Discarded);
+        EXPECT_EQ(earlier.values.value("tip", false), defaults().boolForKey("tip")) << earlier.values.dump();
+    }
+}
+
+// Whatever stands in the place of a file the settings store writes beside its own and renames or
+// removes (a change's ready form, its next form, and the files of the design that kept the change
+// apart) is no file the store wrote: each start sets aside what is not a plain file (a plain one
+// there is read, or removed as a form that has served), says nothing can't be removed, and a
+// sign-out goes on; the same thing put there while the process runs does not stop the sign-out
+// either.
+TEST_F(UserDefaultsPreparedTest, WhateverStandsInAPreparedFilesPlaceIsSetAsideAndASignOutGoesOn) {
+    testsupport::TempDir elsewhere;
+    const fs::path outside = elsewhere.path() / "signed-out.plist";
+    ASSERT_TRUE(platform::PropertyList::writeFile(outside, kSignedOut));
+    struct Kind {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool plain;  // a plain file: removed or read, not necessarily set aside
+    };
+    const std::vector<Kind> kinds = {
+        {"bytes that are no settings", [](const fs::path& p) { std::ofstream(p) << "<plist><dict><key>"; }, true},
+        {"a link", [&](const fs::path& p) { fs::create_symlink(outside, p); }, false},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
+        {"a device node",
+         [](const fs::path& p) {
+             if (::mknod(p.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0) ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+         },
+         false},
+        {"an empty folder", [](const fs::path& p) { fs::create_directory(p); }, false},
+        {"a folder with files in it",
+         [](const fs::path& p) {
+             fs::create_directories(p / "inside");
+             std::ofstream(p / "inside" / "file") << "x";
+         },
+         false},
+        {"a file no one may read",
+         [](const fs::path& p) {
+             std::ofstream(p) << "<plist><dict><key>kUserLogInfo_UserId</key><string>";
+             fs::permissions(p, fs::perms::none);
+         },
+         true},
+        {"a file of 200 MB",
+         [](const fs::path& p) {
+             std::ofstream(p) << "";
+             fs::resize_file(p, 200u << 20);
+         },
+         true},
+    };
+    const std::vector<const char*> places = {".prepared", ".prepared-next", ".prepared-change", ".prepared-whole",
+                                             ".prepared-whole-next"};
+    for (const char* place : places) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(place) + ": " + kind.name);
+            for (const bool whileRunning : {false, true}) {
+                SCOPED_TRACE(whileRunning ? "put there while the process runs" : "there at the start");
+                defaults().resetForTesting();
+                for (const auto& entry : fs::directory_iterator(platform::HomeFolder::preferences()))
+                    fs::remove_all(entry.path());
+                ASSERT_TRUE(defaults().setObjects(kSignedIn));
+                const fs::path at = storeFile().string() + place;
+                platform::Log::clearCaptured();
+                if (!whileRunning) {
+                    kind.make(at);
+                    restart();
+                    EXPECT_EQ(defaults().stringForKey("kUserLogInfo_Name"), "读者001");
+                }
+                if (whileRunning) kind.make(at);
+                auto prepared = defaults().prepareObjects(kSignedOut);
+                ASSERT_TRUE(prepared);
+                EXPECT_TRUE(prepared->commit());
+                EXPECT_EQ(defaults().stringForKey("kUserLogInfo_Name"), "");
+                restart();
+                EXPECT_EQ(defaults().stringForKey("kUserLogInfo_Name"), "");
+                EXPECT_EQ(stored("kUserLogInfo_Name"), "");
+                EXPECT_FALSE(fs::is_symlink(storeFile()));
+                std::string said;
+                for (const auto& line : platform::Log::captured()) said += line + "\n";
+                EXPECT_EQ(said.find("cannot"), std::string::npos) << said;
+                // What is beside the store: only what was set aside, under its kept name.
+                bool keptAside = false;
+                for (const auto& name : besideTheStore()) {
+                    EXPECT_NE(name.find(".damaged-"), std::string::npos) << name;
+                    keptAside = keptAside || name.starts_with(at.filename().string() + ".damaged-");
+                }
+                if (!kind.plain) EXPECT_TRUE(keptAside) << said;
+            }
+        }
+    }
+}
+
 }  // namespace
+

@@ -1,8 +1,12 @@
 #include <algorithm>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -58,4 +62,56 @@ TEST_F(WriteFileAtomicallyTest, DiskFullSwitchFailsEveryWriteAndLeavesTheOldFile
     EXPECT_TRUE(platform::writeFileAtomically(file, "after"));
 }
 
+// A folder in the place of a file written whole, empty or not, is the one thing the rename can't
+// replace: it is kept aside under a kept name, with what is in it, and the write goes on, for any
+// file so written (the settings store's own among them).
+TEST_F(WriteFileAtomicallyTest, AFolderInTheFilesPlaceIsKeptAsideAndTheWriteGoesOn) {
+    struct Writer {
+        const char* name;
+        std::function<fs::path()> place;
+        std::function<bool()> write;
+        std::function<bool()> written;
+    };
+    const fs::path file = home() / "written" / "file";
+    int round = 0;  // each write a value the store does not hold yet
+    const std::vector<Writer> writers = {
+        {"flushed", [&] { return file; }, [&] { return platform::writeFileAtomically(file, "new"); },
+         [&] {
+             std::string bytes;
+             return platform::readFile(file, bytes) && bytes == "new";
+         }},
+        {"renamed only", [&] { return file; },
+         [&] { return platform::writeFileAtomically(file, "new", true, WriteDurability::RenamedOnly); },
+         [&] {
+             std::string bytes;
+             return platform::readFile(file, bytes) && bytes == "new";
+         }},
+        {"the settings store",
+         [] { return platform::HomeFolder::preferences() / "UserDefaults.plist"; },
+         [&] { return platform::UserDefaults::standard().setObject("written", platform::Value(++round)); },
+         [&] {
+             const auto held = platform::PropertyList::readFile(platform::HomeFolder::preferences() / "UserDefaults.plist");
+             return held && held->value("written", 0) == round;
+         }},
+    };
+    for (const auto& writer : writers) {
+        for (const bool empty : {true, false}) {
+            SCOPED_TRACE(std::string(writer.name) + (empty ? ": an empty folder" : ": a folder with files in it"));
+            (void)platform::UserDefaults::standard().dictionaryRepresentation();  // the store read before
+            const fs::path place = writer.place();
+            fs::remove_all(place.parent_path());
+            fs::create_directories(place);
+            if (!empty) std::ofstream(place / "inside") << "kept";
+            EXPECT_TRUE(writer.write());
+            EXPECT_TRUE(writer.written());
+            bool kept = false;
+            for (const auto& name : namesIn(place.parent_path()))
+                kept = kept || (name.starts_with(place.filename().string() + ".damaged-") &&
+                                (empty || fs::exists(place.parent_path() / name / "inside")));
+            EXPECT_TRUE(kept);
+        }
+    }
+}
+
 }  // namespace
+

@@ -12,7 +12,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/net/ImageViewWebCache.h"
-#include "platform/net/MovedBases.h"
+#include "platform/net/LoopbackRoute.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/ImageView.h"
 #include "tests/support/HeldPort.h"
@@ -343,20 +343,22 @@ TEST_F(ImageDownloaderTest, AViewGoneBeforeThePictureArrivesIsLeftAlone) {
     EXPECT_FALSE(called);
 }
 
-// The embedded server moved to another port: a picture kept from its earlier port is not fetched
-// again when a reply names it at the new port, and a stored address of the earlier port is fetched
-// from the server where it is now (never from the earlier port) and kept under that address.
+// The embedded server moved to another port: a picture kept while it was on its earlier port is not
+// fetched again when a reply names it at the new port, and a stored address of the earlier port is
+// fetched from the server where it is now (never from the earlier port) and kept as one entry with
+// the same picture under the new port.
 TEST_F(ImageDownloaderTest, PicturesOfTheServersEarlierPortAreKeptAndFetchedWhereItIsNow) {
     testsupport::HeldPort earlierPort;
     ASSERT_TRUE(earlierPort.held());
     const std::string earlier = "http://127.0.0.1:" + std::to_string(earlierPort.port()) + "/";
+    struct Restore {
+        ~Restore() { platform::net::LoopbackRoute::clear(); }
+    } restore;
+    platform::net::LoopbackRoute::toEmbedded(earlier);
     ASSERT_TRUE(downloader->cache().storeOnDisk(earlier + "cover/1.png", png(12, 10, Color::rgb(255, 0, 0))));
     serve("/cover/1.png", imageReply(png(30, 20, Color::rgb(0, 0, 255))));
     serve("/cover/2.png", imageReply(png(14, 14, Color::rgb(0, 255, 0))));
-    platform::net::MovedBases::set({earlier}, server.baseUrl());
-    struct Restore {
-        ~Restore() { platform::net::MovedBases::clear(); }
-    } restore;
+    platform::net::LoopbackRoute::toEmbedded(server.baseUrl());
 
     auto kept = loadAndWait(*makeDownloader(), url("cover/1.png"));
     ASSERT_TRUE(kept->error.empty()) << kept->error;
@@ -369,6 +371,26 @@ TEST_F(ImageDownloaderTest, PicturesOfTheServersEarlierPortAreKeptAndFetchedWher
     EXPECT_EQ(server.script().requestCount("/cover/2.png"), 1);
     EXPECT_TRUE(fs::exists(downloader->cache().pathFor(earlier + "cover/2.png")));
     EXPECT_TRUE(downloader->cache().isOnDisk(url("cover/2.png")));
+    EXPECT_EQ(earlierPort.connections(), 0);
+}
+
+// A picture kept before keys were canonical, under the address as the home stored it, is found by
+// that address and removed with it.
+TEST_F(ImageDownloaderTest, APictureKeptUnderTheAddressAsStoredIsFoundByIt) {
+    testsupport::HeldPort earlierPort;
+    ASSERT_TRUE(earlierPort.held());
+    const std::string stored = "http://127.0.0.1:" + std::to_string(earlierPort.port()) + "/cover/3.png";
+    ASSERT_TRUE(downloader->cache().storeOnDisk(stored, png(11, 10, Color::rgb(255, 0, 0))));
+    struct Restore {
+        ~Restore() { platform::net::LoopbackRoute::clear(); }
+    } restore;
+    platform::net::LoopbackRoute::toEmbedded(server.baseUrl());
+    auto kept = loadAndWait(*makeDownloader(), stored);
+    ASSERT_TRUE(kept->error.empty()) << kept->error;
+    EXPECT_EQ(kept->image.pixelWidth(), 11);
+    EXPECT_EQ(server.script().requestCount("/cover/3.png"), 0);
+    downloader->cache().removeFromDisk(stored);
+    EXPECT_FALSE(downloader->cache().isOnDisk(stored));
     EXPECT_EQ(earlierPort.connections(), 0);
 }
 
