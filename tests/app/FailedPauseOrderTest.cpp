@@ -65,9 +65,10 @@ std::string completeRows(const ProgramRun& run) {
     return rows;
 }
 
-// Not yet run with the suite: on this build the first chapter's page that was being fetched when
-// the pause failed never comes again (第5话 stays at 14/15 while 第6话 and 第7话 finish).
-TEST_P(AFailedPause, DISABLED_KeepsTheChaptersInTheOrderTheyWereAskedFor) {
+// The page being fetched when the pause failed is asked for again at once, while the server still
+// holds pictures a minute (as long as a page may take): it is held until the delay is lowered with
+// room back, and comes then.
+TEST_P(AFailedPause, KeepsTheChaptersInTheOrderTheyWereAskedFor) {
     const Case& c = GetParam();
     testsupport::TempDir folder;
     apptest::SmallDisk disk(folder.path() / "disk", "3m");
