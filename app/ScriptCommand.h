@@ -38,9 +38,11 @@
 //   network none|wifi|mobile  the device's network: none cuts it (every request fails at once),
 //                       wifi and mobile bring it back (the status bar shows which)
 //   server page-delay SECONDS  every page picture the embedded API server sends comes that much
-//                       later (0 to 60; 0 for at once), so that a download shows part-way
+//                       later (0 to 60; 0 for at once), so that a download shows part-way; a
+//                       picture held when the delay changes goes out once held the new delay
 //   server list-delay SECONDS  every chapter's page list the embedded API server sends comes that
-//                       much later (0 to 60; 0 for at once), as over a slow network
+//                       much later (0 to 60; 0 for at once), as over a slow network; a list
+//                       held when the delay changes goes out once held the new delay
 //   server refuse NAME|/PATH|off  the embedded API server refuses every request of the API action
 //                       NAME, or every request whose path starts with /PATH, without acting on it;
 //                       off ends every refusal

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "tests/tools/ServerFixture.h"
@@ -162,6 +163,28 @@ TEST_F(ApiServerTest, FaultsOfAPrefixDelayFailAndCutReplies) {
     EXPECT_FALSE(other.sentBytes.has_value());
     server.script().clearFaults();
     EXPECT_EQ(ask("/pics/9.jpg").delaySeconds, 0.0);
+}
+
+// A reply held by its prefix's delay follows that delay as it is now: lowered while the reply is
+// held (the server made fast again once what a test needed held has happened), the reply goes out
+// once it has been held the new delay, not the one in force when its request came.
+TEST_F(ApiServerTest, AHeldReplyGoesOutWhenItsPrefixsDelayIsLowered) {
+    server.actions().addRoutePrefix("GET", "/pics/", [](const ApiRequest&) { return ServerReply::text("0123456789"); });
+    server.script().setFaults("pics/", {600, 0, 0});
+    std::optional<platform::net::HttpResult> held;
+    std::thread caller([&] {
+        platform::net::HttpRequest request(server.baseUrl() + "pics/1.jpg", "GET");
+        // Only a guard: the reply is due as soon as the delay is lowered.
+        request.timeoutSeconds = 60;
+        held = platform::net::HttpClient().sendSynchronously(request);
+    });
+    // The request has come and its reply is held.
+    while (server.script().requestCount("/pics/1.jpg") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    server.script().setFaults("pics/", {0.2, 0, 0});
+    caller.join();
+    ASSERT_TRUE(held.has_value());
+    ASSERT_TRUE(held->succeeded()) << (held->error ? held->error->description : std::string());
+    EXPECT_EQ(held->response.body, "0123456789");
 }
 
 // A reply cut short announces its whole length and closes early: the client sees a transport

@@ -176,7 +176,7 @@ struct ApiServer::Impl {
                httplib::Response& res) {
         if (auto* stream = RequestStream::current()) stream->noteHandled();
         ServerReply reply = dispatcher.answer(decodeRequest(req, std::move(body), std::move(form)));
-        script.delay(reply.delaySeconds);
+        script.delay(reply);
         writeReply(reply, res);
     }
 };

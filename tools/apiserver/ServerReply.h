@@ -17,6 +17,9 @@ struct ServerReply {
     std::string contentType = "application/json; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
     double delaySeconds = 0;
+    // The prefixes whose fault delays `delaySeconds` includes, with what each added: a reply held
+    // by a prefix's delay follows that delay as it is when the reply is due.
+    std::vector<std::pair<std::string, double>> heldBy;
     bool chunked = false;
     // Set: the headers announce the whole body, but only this many of its bytes are sent before
     // the connection closes (a transfer cut short).

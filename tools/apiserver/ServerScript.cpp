@@ -50,17 +50,25 @@ void ServerScript::clear() {
     latestPaths_.clear();
     keptBytes_ = 0;
     total_ = 0;
+    stopped_.notify_all();
 }
 
 void ServerScript::setFaults(const std::string& prefix, Faults faults) {
-    std::lock_guard lock(mutex_);
-    faults_[normalised(prefix)] = FaultState{faults, 0};
+    {
+        std::lock_guard lock(mutex_);
+        faults_[normalised(prefix)] = FaultState{faults, 0};
+    }
+    // Replies held by the prefix's delay are due by the new one.
+    stopped_.notify_all();
 }
 
 void ServerScript::clearFaults() {
-    std::lock_guard lock(mutex_);
-    faults_.clear();
-    nextDelays_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+        nextDelays_.clear();
+    }
+    stopped_.notify_all();
 }
 
 void ServerScript::delayNext(const std::string& path, double seconds) {
@@ -94,6 +102,7 @@ void ServerScript::applyFaults(const std::string& path, ServerReply& reply) {
         const long long n = ++state.seen;
         const Faults& f = state.faults;
         reply.delaySeconds += f.delaySeconds;
+        if (f.delaySeconds > 0) reply.heldBy.emplace_back(prefix, f.delaySeconds);
         if (f.failEvery > 0 && n % f.failEvery == 0) {
             const double delay = reply.delaySeconds;
             reply = ServerReply::text("Internal Server Error", 500);
@@ -195,6 +204,23 @@ void ServerScript::delay(double seconds) {
     if (seconds <= 0) return;
     std::unique_lock lock(mutex_);
     stopped_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping_; });
+}
+
+void ServerScript::delay(const ServerReply& reply) {
+    using Clock = std::chrono::steady_clock;
+    const auto held = Clock::now();
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        double seconds = reply.delaySeconds;
+        for (const auto& [prefix, added] : reply.heldBy) {
+            seconds -= added;
+            if (auto it = faults_.find(prefix); it != faults_.end()) seconds += it->second.faults.delaySeconds;
+        }
+        if (seconds <= 0) return;
+        const auto due = held + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        if (Clock::now() >= due) return;
+        stopped_.wait_until(lock, due);
+    }
 }
 
 void ServerScript::interruptDelays() {

@@ -74,6 +74,11 @@ public:
     void applyFaults(const std::string& path, ServerReply& reply);
     // Server use: waits for a scripted delay; returns early when the server stops.
     void delay(double seconds);
+    // Server use: waits before a reply is sent: its delay, with what its prefixes' faults added
+    // as those delays are now, counted from the call; a delay changed meanwhile (lowered once
+    // what a test needed held has happened) takes effect at once. Returns early when the server
+    // stops.
+    void delay(const ServerReply& reply);
     void interruptDelays();
     void allowDelays();
 
