@@ -224,26 +224,22 @@ bool ApiConnection::startEmbeddedServer() {
 }
 
 bool ApiConnection::setPageDelay(double seconds) {
-    error_.clear();
-    if (!server_) {
-        return fail("the API server at " + (base_.empty() ? std::string("(none)") : base_) +
-                    " is not the embedded one: only the embedded server's page delay can be set");
-    }
-    apiserver::ServerScript::Faults faults;
-    faults.delaySeconds = seconds;
-    server_->script().setFaults(kPagePictures, faults);
-    return true;
+    return setDelay(kPagePictures, seconds, "page delay");
 }
 
 bool ApiConnection::setListDelay(double seconds) {
+    return setDelay(kPageLists, seconds, "page-list delay");
+}
+
+bool ApiConnection::setDelay(const char* prefix, double seconds, const std::string& what) {
     error_.clear();
     if (!server_) {
         return fail("the API server at " + (base_.empty() ? std::string("(none)") : base_) +
-                    " is not the embedded one: only the embedded server's page-list delay can be set");
+                    " is not the embedded one: only the embedded server's " + what + " can be set");
     }
     apiserver::ServerScript::Faults faults;
     faults.delaySeconds = seconds;
-    server_->script().setFaults(kPageLists, faults);
+    server_->script().setFaults(prefix, faults);
     return true;
 }
 

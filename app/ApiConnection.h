@@ -54,6 +54,8 @@ public:
     static std::string withFinalSlash(const std::string& base);
 
 private:
+    // Replies under the path `prefix` come `seconds` later; `what` names the delay in the error.
+    bool setDelay(const char* prefix, double seconds, const std::string& what);
     bool fail(std::string text);
     bool startEmbeddedServer();
     bool useOutsideServer(const Settings& settings);

@@ -13,6 +13,7 @@
 #include "core/util/M2DeviceHelper.h"
 #include "platform/foundation/BackupExclusion.h"
 #include "platform/foundation/DamagedFile.h"
+#include "platform/foundation/DecimalText.h"
 #include "platform/foundation/HomeFolder.h"
 
 namespace fs = std::filesystem;
@@ -166,10 +167,8 @@ namespace {
 // The id a folder's name gives: plain decimal digits, as the folders are named ("7", never "07").
 std::optional<long long> folderId(const fs::path& name) {
     const std::string text = name.string();
-    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const long long id = std::stoll(text);
-    if (std::to_string(id) != text) return std::nullopt;
+    const auto id = platform::decimalValue(text);
+    if (!id || std::to_string(*id) != text) return std::nullopt;
     return id;
 }
 
