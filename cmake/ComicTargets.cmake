@@ -58,6 +58,22 @@ function(comic_library target)
   endif()
 endfunction()
 
+# Every test runs under the network guard (tests/support/netguard): it and every process it starts
+# look up no name but those the guard answers (numeric addresses, localhost, COMIC_TEST_HOSTS) and
+# connect nowhere but loopback; what they reach for beyond is refused at once and recorded in
+# COMIC_NET_GUARD_LOG, which the fixture `net_guard` empties before the tests and checks after them.
+set(COMIC_NET_GUARD_LOG "${CMAKE_BINARY_DIR}/net-guard.log")
+
+# comic_test_environment(<variable>): the environment of every test program.
+function(comic_test_environment variable)
+  set(${variable} "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai;LD_PRELOAD=$<TARGET_FILE:comic_netguard>;COMIC_NET_GUARD_LOG=${COMIC_NET_GUARD_LOG}" PARENT_SCOPE)
+endfunction()
+
+# comic_guarded(<test>): the test needs the guard built and runs inside the fixture that checks its log.
+function(comic_guarded test)
+  set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED net_guard REQUIRED_FILES "$<TARGET_FILE:comic_netguard>")
+endfunction()
+
 # comic_test(<target> [SHARDS <n>] [SECONDS <s>] LIBS <targets...>)
 # One test program per test folder, made of the folder's .cpp files, registered with CTest. A long
 # program is registered as n shards (<target>_1of<n> ...), each running its part of the tests, so
@@ -76,13 +92,15 @@ function(comic_test target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
   comic_precompile(${target} <gtest/gtest.h> <gmock/gmock.h>)
   comic_batch(${target} ${sources})
-  set(environment "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai")
+  add_dependencies(${target} comic_netguard)
+  comic_test_environment(environment)
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 0)
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 900 COST ${ARG_SECONDS} ENVIRONMENT "${environment}")
+    comic_guarded(${target})
     return()
   endif()
   math(EXPR cost "${ARG_SECONDS} / ${ARG_SHARDS}")
@@ -93,6 +111,7 @@ function(comic_test target)
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST ${cost}
       ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    comic_guarded(${name})
   endforeach()
 endfunction()
 
@@ -116,8 +135,10 @@ function(comic_fuzz_target name)
       # A replay runs each corpus file once: like the other test programs, compiled unoptimised.
       target_compile_options(replay_${name} PRIVATE -O0)
     endif()
+    add_dependencies(replay_${name} comic_netguard)
     add_test(NAME replay_${name} COMMAND replay_${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
-    set_tests_properties(replay_${name} PROPERTIES TIMEOUT 900
-      ENVIRONMENT "COMIC_SOURCE_DIR=${COMIC_SOURCE_DIR};TZ=Asia/Shanghai")
+    comic_test_environment(environment)
+    set_tests_properties(replay_${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}")
+    comic_guarded(replay_${name})
   endif()
 endfunction()

@@ -36,7 +36,12 @@ walk="$build/walk"
 rm -rf "$walk"
 mkdir -p "$walk"
 stage "the default walk, its log in $walk/walk.log, and the tests"
-"$build/app/comicreader" --home "$walk/home" >"$walk/walk.log" 2>&1 &
+# The walk runs under the tests' network guard too: it and its embedded server stay on loopback,
+# and whatever it looks up or connects to beyond is refused and listed in $walk/net-guard.log.
+guard="$build/tests/support/netguard/libcomic_netguard.so"
+[ -f "$guard" ] || { echo "the network guard $guard was not built" >&2; exit 1; }
+LD_PRELOAD="$guard" COMIC_NET_GUARD_LOG="$walk/net-guard.log" \
+  "$build/app/comicreader" --home "$walk/home" >"$walk/walk.log" 2>&1 &
 walk_pid=$!
 suite=0
 ctest --output-on-failure -j "$jobs" || suite=$?
@@ -49,5 +54,10 @@ grep -E '^(walk|  line [0-9]+):|commands? failed:' "$walk/walk.log" || true
 if [ "$status" -ne 0 ]; then
   echo "the default walk failed (status $status); the end of its log:" >&2
   tail -n 40 "$walk/walk.log" >&2
+fi
+if [ -s "$walk/net-guard.log" ]; then
+  echo "the default walk looked up names or connected beyond loopback:" >&2
+  cat "$walk/net-guard.log" >&2
+  status=1
 fi
 [ "$suite" -eq 0 ] && [ "$status" -eq 0 ]
