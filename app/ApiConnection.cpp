@@ -50,21 +50,6 @@ std::string fileText(const fs::path& path) {
     return platform::StoredFile::read(path, platform::crypto::kMaxPemFileBytes).value_or(std::string());
 }
 
-// Every service address of the client at `base`: the API, the key service, their test
-// counterparts, the probe page, the picture upload service and the log services.
-std::map<std::string, std::string> servicesAt(const std::string& base) {
-    return {
-        {NetServiceHosts::kApiBase, base},
-        {NetServiceHosts::kApiTestBase, base},
-        {NetServiceHosts::kApiTestAuthorBase, base},
-        {NetServiceHosts::kKeyServiceBase, base},
-        {NetServiceHosts::kKeyServiceTestBase, base},
-        {NetServiceHosts::kCellularProbeURL, base},
-        {NetServiceHosts::kPicUploadBase, base},
-        {NetServiceHosts::kPicUploadTestBase, base},
-    };
-}
-
 // What an earlier version reads of the embedded server at `base` (see EmbeddedServerAddresses): the
 // downloaded sticker packs' records named at it, then the settings' key naming it. A records file
 // that can't be written leaves the key as it was, naming where the records may still be.
@@ -123,7 +108,7 @@ bool ApiConnection::open(const Settings& settings) {
     // Every service goes to the server for as long as the process runs, whatever the overlay file
     // of an earlier start names; and so does every loopback address the home holds, under whatever
     // port it was stored (the embedded server), or none that is not the server's (an outside one).
-    NetServiceHosts::setOverride(servicesAt(base_));
+    NetServiceHosts::setOverride(NetServiceHosts::everyServiceAt(base_));
     LogServiceHosts::setOverride(LogServiceHosts::onOneHost(base_));
     if (isEmbedded()) {
         platform::net::LoopbackRoute::toEmbedded(base_);
@@ -141,7 +126,7 @@ bool ApiConnection::open(const Settings& settings) {
     // The overlay file names the server for the next start (the server its key and token belong
     // to) and for an earlier version. What can't be written (a full disk) is named; the start goes
     // on with what the home holds.
-    if (!NetServiceHosts::writeOverlay(servicesAt(base_)))
+    if (!NetServiceHosts::writeOverlay(NetServiceHosts::everyServiceAt(base_)))
         printLine("not written", "the service addresses in " + platform::HomeFolder::resourceOverlay().string());
     printLine("api server", base_ + (isEmbedded() ? " (embedded)" : "") + (settings.offline ? " (not reached: offline)" : ""));
     return true;

@@ -66,6 +66,19 @@ bool NetServiceHosts::isHttpAddress(const std::string& address) {
     return true;
 }
 
+std::map<std::string, std::string> NetServiceHosts::everyServiceAt(const std::string& base) {
+    return {
+        {kApiBase, base},
+        {kApiTestBase, base},
+        {kApiTestAuthorBase, base},
+        {kKeyServiceBase, base},
+        {kKeyServiceTestBase, base},
+        {kCellularProbeURL, base},
+        {kPicUploadBase, base},
+        {kPicUploadTestBase, base},
+    };
+}
+
 bool NetServiceHosts::isUsableBase(const std::string& base) { return isHttpAddress(base) && base.back() == '/'; }
 
 bool NetServiceHosts::writeOverlay(const std::map<std::string, std::string>& values) {

@@ -42,6 +42,10 @@ public:
     // True for an absolute "http://" or "https://" address with a host (printable ASCII, no spaces).
     static bool isHttpAddress(const std::string& address);
 
+    // Every service address of the list at `base`: the API, the key service, their test
+    // counterparts, the probe page and the picture upload service.
+    static std::map<std::string, std::string> everyServiceAt(const std::string& base);
+
     // Writes the overlay copy of the list: the shipped values with `values` set over them. For the
     // program entry (pointing the client at its server) and tests.
     [[nodiscard]] static bool writeOverlay(const std::map<std::string, std::string>& values);

@@ -23,6 +23,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/LoopbackRoute.h"
 #include "tests/support/HeldPort.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UnfinishedWrite.h"
 #include "tools/apiserver/ApiServer.h"
@@ -84,14 +85,8 @@ protected:
     testsupport::TempDir files;
 };
 
-// A port where nothing listens: one the server had, once it has stopped.
-std::string refusedBase() {
-    apiserver::ApiServer closed;
-    EXPECT_TRUE(closed.start(0));
-    const std::string base = closed.baseUrl();
-    closed.stop();
-    return base;
-}
+// A port where nothing listens, held so that no other program takes it meanwhile.
+std::string refusedBase() { return testsupport::unreachableAddress(); }
 
 TEST_F(ApiConnectionTest, AnAddressThatCantBeUsedEndsWithItsCause) {
     struct Case {

@@ -39,6 +39,7 @@
 #include "platform/ui/ViewRenderer.h"
 #include "reader/danmaku/DanMuSendView.h"
 #include "tests/community/PostFixture.h"
+#include "tests/support/RefusingPort.h"
 
 namespace posttest {
 namespace {
@@ -504,7 +505,7 @@ const Screen kScreens[] = {
          stage.push(std::make_shared<ui::ViewController>());
          auto send = DanMuSendView::createWithXib();
          send->homeVC = stage.page;
-         send->setDanmuInfo({{"imgurl", "http://img.example/p3.jpg"}, {"referer", "http://source.example/"}, {"pageid", "chapter-7-page-3"}});
+         send->setDanmuInfo({{"imgurl", testsupport::unreachableAddress("p3.jpg")}, {"referer", "http://source.example/"}, {"pageid", "chapter-7-page-3"}});
          stage.page->view()->addSubview(send);
          return send;
      }},

@@ -23,6 +23,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/sdk/PushSDK.h"
 #include "platform/ui/AlertView.h"
+#include "tests/core/net/ServiceAddresses.h"
 #include "tests/support/Received.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Replies.h"
@@ -61,7 +62,7 @@ protected:
         ASSERT_TRUE(server.start(0));
         state = apiserver::installCatalogueActions(server);
         detail = apiserver::installComicDetailActions(server, state);
-        ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()}}));
+        ASSERT_TRUE(NetServiceHosts::writeOverlay(nettest::servicesAt(server.baseUrl())));
         NetHTTPServer::setRequestTimeoutForTesting(60.0);  // a loaded machine may answer slowly
         EXPECT_TRUE(CacheManager::cacheObject(Value(kKey), EncryptionManager::kAESKeyCacheKey));
         EXPECT_TRUE(CacheManager::cacheObject(Value(kIv), EncryptionManager::kAESIVCacheKey));

@@ -24,6 +24,7 @@
 #include "platform/ui/CollectionView.h"
 #include "tests/catalogue/DetailPageFixture.h"
 #include "tests/support/ScreenRequests.h"
+#include "tests/support/RefusingPort.h"
 
 namespace cataloguetest {
 namespace {
@@ -310,7 +311,7 @@ TEST_F(ComicPartsViewTest, ATileTapStoresThePageTheReaderOpensAt) {
     seed(kOneStationComic);
     const auto server = storedList(kOneStationBook);
     for (const auto index : {0, 2}) {
-        const Value pages = Value::array({Value{{"imgurl", "http://img.test/1.jpg"}, {"pageid", "1"}}});
+        const Value pages = Value::array({Value{{"imgurl", testsupport::unreachableAddress("1.jpg")}, {"pageid", "1"}}});
         ComicCacheManager::cacheBookPartImageUrls(pages, std::to_string(kOneStationBook), *server[index].part_id);
     }
     ASSERT_TRUE(DBOperator_read_history::insertReadHistoryWithBookID(kOneStationBook, server[2], 7));

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "tests/catalogue/DetailPageFixture.h"
+#include "tests/support/RefusingPort.h"
 #include "tools/apiserver/DeliveryActions.h"
 
 namespace cataloguetest {
@@ -35,7 +36,7 @@ TEST(DeliveryModelTest, FieldsAndTheDateText) {
         {{{"name", "a"}, {"partname", "b"}}, "a", "b", ""},
         {{{"name", "a"}, {"createtime", nullptr}}, "a", "", ""},
         {{{"name", "a"}, {"createtime", "2016"}}, "a", "", "2016"},
-        {{{"name", "a"}, {"id", 5}, {"userpic", "http://x/y.png"}, {"createtime", "二〇一六年五月三日下午"}}, "a", "", "二〇一六年五月三日下"},
+        {{{"name", "a"}, {"id", 5}, {"userpic", testsupport::unreachableAddress("y.png")}, {"createtime", "二〇一六年五月三日下午"}}, "a", "", "二〇一六年五月三日下"},
     };
     for (const Case& c : cases) {
         auto model = DeliveryModel::modelWithDictionary(c.entry);

@@ -31,6 +31,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/core/net/NetworkServiceFixture.h"
+#include "tests/core/net/ServiceAddresses.h"
 #include "tests/support/Replies.h"
 #include "tools/apiserver/JpegWriter.h"
 #include "tools/apiserver/PagePainter.h"
@@ -70,9 +71,9 @@ protected:
 
     void SetUp() override {
         NetworkServiceFixture::SetUp();
-        ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()},
-                                                   {NetServiceHosts::kPicUploadBase, server.baseUrl()},
-                                                   {NetServiceHosts::kPicUploadTestBase, server.baseUrl()}}));
+        ASSERT_TRUE(NetServiceHosts::writeOverlay(
+            nettest::servicesAt(server.baseUrl(), {{NetServiceHosts::kPicUploadBase, server.baseUrl()},
+                                                   {NetServiceHosts::kPicUploadTestBase, server.baseUrl()}})));
         signIn(kAuthor);
         openSealedChannel();
         platform::ImageCodec::installNamedLoader();

@@ -17,6 +17,7 @@
 #include "platform/sdk/NativeAdLoader.h"
 #include "tests/discovery/SpecialsFixture.h"
 #include "tools/apiserver/ApiReply.h"
+#include "tests/support/RefusingPort.h"
 
 namespace bookcitytest {
 
@@ -71,7 +72,7 @@ protected:
     static Value ad(const std::string& id, const std::string& title, const Value& width = 300, const Value& height = 150,
                     const std::string& argument = "1", const Value& method = 4) {
         return Value{{"id", id},         {"title", title},          {"name", title},
-                     {"imageurl", "http://127.0.0.1:9/" + id + ".png"}, {"width", width},
+                     {"imageurl", testsupport::unreachableAddress(id + ".png")}, {"width", width},
                      {"height", height}, {"targetargument", argument}, {"targetmethod", method}};
     }
     static std::vector<std::shared_ptr<AdvertiseItem>> items(const Value& entries) {
@@ -95,7 +96,7 @@ protected:
         std::vector<Value> ads;
         for (int i = 0; i < count; ++i)
             ads.push_back({{"title", "原生" + std::to_string(i)}, {"desc", "描述" + std::to_string(i)},
-                           {"img", "https://img.example.com/" + std::to_string(i) + ".png"}});
+                           {"img", testsupport::unreachableAddress(std::to_string(i) + ".png")}});
         platform::NativeAdLoader::setAnswer("", {ads, std::nullopt});
         GDTAdManager::setRandomSourceForTesting([pick] { return pick; });
     }

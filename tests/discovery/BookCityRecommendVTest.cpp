@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "tests/discovery/BookCityFixture.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/ScreenRequests.h"
 
 namespace bookcitytest {
@@ -207,7 +208,7 @@ TEST_F(BookCityRecommendVTest, OnlyTheFirstNativeAdSlotOfEachListIsFilled) {
         EXPECT_EQ(expected[i].item->title, expected[i].title) << i;
         if (expected[i].filled) {
             EXPECT_EQ(expected[i].item->name, "原生2") << i;
-            EXPECT_EQ(expected[i].item->imageurl, "https://img.example.com/2.png") << i;
+            EXPECT_EQ(expected[i].item->imageurl, testsupport::unreachableAddress("2.png")) << i;
         }
     }
     // Each list asked the book city's placement once.

@@ -9,6 +9,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "tests/discovery/SpecialsFixture.h"
+#include "tests/support/RefusingPort.h"
 
 namespace specialstest {
 namespace {
@@ -30,7 +31,7 @@ double textHeight(const std::string& text, double width) {
 }
 
 TEST_F(SpecialModelsTest, DescriptionFillsContentAndIdIsCopiedNowhere) {
-    const Value reply = {{"specialid", 5},       {"name", "热血"}, {"coverurl", "http://h/c.png"},
+    const Value reply = {{"specialid", 5},       {"name", "热血"}, {"coverurl", testsupport::unreachableAddress("c.png")},
                          {"description", "说明"}, {"position", 2}, {"id", 99}};
     auto list = BookListModel::initWithJsonExcludeKeyWord(reply);
     EXPECT_EQ(list->specialid, 5);

@@ -22,6 +22,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "tests/diy/DiyTestFixture.h"
+#include "tests/support/RefusingPort.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -273,7 +274,7 @@ TEST_F(TarnStampViewTest, ADownloadedPackJoinsTheStripWhenTheDownloadIsReported)
     writeStampFile(pack / "Package" / "readme.txt", "not a picture");
     TarnStampDownloadStatusItem record;
     record.topic = "猫";
-    record.iconUrl = "http://example.test/cats.png";
+    record.iconUrl = testsupport::unreachableAddress("cats.png");
     record.iconPath = (pack / "Icon" / "cats.png").string();
     record.packagePath = (pack / "Package").string();
     record.downloaded = true;
@@ -308,7 +309,7 @@ TEST_F(TarnStampViewTest, LargeStickersShowSmallInTheGridAndWholeWhenPlaced) {
     for (int i = 0; i < 6; ++i) writeStampFile(pack / "Package" / ("s" + std::to_string(i) + ".png"), large);
     TarnStampDownloadStatusItem record;
     record.topic = "大";
-    record.iconUrl = "http://example.test/big.png";
+    record.iconUrl = testsupport::unreachableAddress("big.png");
     record.iconPath = (pack / "Icon" / "big.png").string();
     record.packagePath = (pack / "Package").string();
     record.downloaded = true;

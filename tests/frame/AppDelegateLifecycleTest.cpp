@@ -10,6 +10,7 @@
 #include "platform/net/ImageDownloader.h"
 #include "platform/sdk/SharedGroupDefaults.h"
 #include "tests/frame/FrameTestFixture.h"
+#include "tests/support/RefusingPort.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(AppDelegateLifecycleTest, TheWidgetGetsTheCachedRecommendations) {
     EXPECT_FALSE(WidgetData::writeWidgetData());  // nothing cached: nothing written
     AdvertiseItem a;
     a.name = "甲";
-    a.imageurl = "http://x/a.png";
+    a.imageurl = testsupport::unreachableAddress("a.png");
     a.targetargument = "101";
     AdvertiseItem b;
     b.name = "乙";
@@ -151,13 +152,13 @@ TEST_F(AppDelegateLifecycleTest, TheWidgetGetsTheCachedRecommendations) {
     platform::SharedGroupDefaults widget(WidgetData::kGroup);
     auto stored = widget.objectForKey(WidgetData::kKey);
     ASSERT_TRUE(stored);
-    EXPECT_EQ(*stored, (platform::Value{{{"bigbook_name", "甲"}, {"coverurl", "http://x/a.png"}, {"bigbook_id", "101"}},
+    EXPECT_EQ(*stored, (platform::Value{{{"bigbook_name", "甲"}, {"coverurl", testsupport::unreachableAddress("a.png")}, {"bigbook_id", "101"}},
                                         {{"bigbook_name", "乙"}, {"coverurl", ""}, {"bigbook_id", "102"}}}));
 }
 
 TEST_F(AppDelegateLifecycleTest, AMemoryWarningEmptiesThePictureCachesHeldInMemory) {
     auto& cache = platform::net::ImageDownloader::shared().cache();
-    const std::string url = "http://127.0.0.1:1/covers/memory-warning.png";
+    const std::string url = testsupport::unreachableAddress("covers/memory-warning.png");
     const platform::Image picture = platform::Image::filled(platform::Color::rgb(255, 0, 0), {40, 40});
     cache.storeInMemory(url, picture);
     ASSERT_TRUE(cache.storeOnDisk(url, "picture bytes"));

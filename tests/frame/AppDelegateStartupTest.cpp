@@ -30,6 +30,7 @@
 #include "tests/frame/FrameTestFixture.h"
 #include "tools/apiserver/LaunchActions.h"
 #include "tools/apiserver/SampleCatalogue.h"
+#include "tests/support/RefusingPort.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
     }
     static void storeLaunchAdvertisement(const std::string& target) {
         AdvertiseItem item;
-        item.imageurl = "http://127.0.0.1:1/ad.png";
+        item.imageurl = testsupport::unreachableAddress("ad.png");
         item.targetmethod = 1;
         item.targetargument = target;
         item.name = "iPhone5Screen";

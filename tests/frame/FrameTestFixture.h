@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/log/LogServiceHosts.h"
 #include "core/net/NetServiceHosts.h"
 #include "frame/AppDelegate.h"
 #include "frame/GDTAdManager.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/apiserver/ApiServer.h"
 
@@ -42,6 +44,11 @@ protected:
         appDelegate = std::make_shared<AppDelegate>();
         appDelegate->setWindow(window);
         platform::ui::Application::shared().setDelegate(appDelegate);
+        // Until a test starts the stand-in server, what the launch asks of the API goes to a loopback
+        // port that refuses at once, and so does what it asks of the log service: never to the
+        // shipped outside hosts.
+        pointServicesAt(testsupport::unreachableAddress());
+        LogServiceHosts::setOverride(LogServiceHosts::onOneHost(testsupport::unreachableAddress()));
     }
 
     void TearDown() override {
@@ -49,6 +56,7 @@ protected:
         appDelegate.reset();
         window.reset();
         resetServices();
+        LogServiceHosts::setOverride(std::nullopt);
         PlatformTest::TearDown();
     }
 
@@ -75,13 +83,14 @@ protected:
     void startServer() {
         ASSERT_TRUE(server.start(0));
         serverStarted = true;
-        const std::string base = server.baseUrl();
-        ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, base},
-                                                   {NetServiceHosts::kApiTestBase, base},
-                                                   {NetServiceHosts::kApiTestAuthorBase, base},
-                                                   {NetServiceHosts::kKeyServiceBase, base},
-                                                   {NetServiceHosts::kKeyServiceTestBase, base},
-                                                   {NetServiceHosts::kCellularProbeURL, base + "comic/getproad"}}));
+        pointServicesAt(server.baseUrl());
+    }
+
+    // Every service of the API client at `base`; the mobile-data probe at its page there.
+    static void pointServicesAt(const std::string& base) {
+        auto hosts = NetServiceHosts::everyServiceAt(base);
+        hosts[NetServiceHosts::kCellularProbeURL] = base + "comic/getproad";
+        ASSERT_TRUE(NetServiceHosts::writeOverlay(hosts));
     }
 
     // A navigation stack on the window with a plain home screen at its root.

@@ -1,6 +1,7 @@
 #include "frame/GDTAdManager.h"
 #include "frame/ServiceKeys.h"
 #include "tests/frame/FrameTestFixture.h"
+#include "tests/support/RefusingPort.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ using platform::Value;
 std::vector<Value> ads(int n) {
     std::vector<Value> out;
     for (int i = 0; i < n; ++i)
-        out.push_back({{"title", "原生" + std::to_string(i)}, {"desc", "描述" + std::to_string(i)}, {"img", "https://img.example.com/" + std::to_string(i) + ".png"}});
+        out.push_back({{"title", "原生" + std::to_string(i)}, {"desc", "描述" + std::to_string(i)}, {"img", testsupport::unreachableAddress(std::to_string(i) + ".png")}});
     return out;
 }
 
@@ -82,13 +83,13 @@ TEST_P(FillTest, PlaceholderTakesTheRecordAtTheRandomIndex) {
     item.targetargument = "gdt|001";
     item.name = "server name";
     item.title = "server title";
-    item.imageurl = "https://server.example.com/ad.png";
+    item.imageurl = testsupport::unreachableAddress("ad.png");
     bool filled = GDTAdManager::fillPlaceholder(item, batch, loader);
     if (GetParam().expected < 0) {
         EXPECT_FALSE(filled);
         EXPECT_FALSE(item.gdtAdItem);
         EXPECT_EQ(item.title, "server title");
-        EXPECT_EQ(item.imageurl, "https://server.example.com/ad.png");
+        EXPECT_EQ(item.imageurl, testsupport::unreachableAddress("ad.png"));
         return;
     }
     ASSERT_TRUE(filled);
@@ -97,7 +98,7 @@ TEST_P(FillTest, PlaceholderTakesTheRecordAtTheRandomIndex) {
     EXPECT_EQ(item.nativeAd, loader);
     EXPECT_EQ(item.name, "原生" + n);
     EXPECT_EQ(item.title, "描述" + n);
-    EXPECT_EQ(item.imageurl, "https://img.example.com/" + n + ".png");
+    EXPECT_EQ(item.imageurl, testsupport::unreachableAddress(n + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, FillTest,

@@ -8,6 +8,7 @@
 #include "platform/net/LoopbackRoute.h"
 #include "platform/ui/ImageView.h"
 #include "tests/frame/FrameTestFixture.h"
+#include "tests/support/RefusingPort.h"
 #include "tools/apiserver/ActionRegistry.h"
 #include "tools/apiserver/LaunchActions.h"
 #include "tools/apiserver/ServerReply.h"
@@ -127,7 +128,7 @@ TEST_F(LaunchDownloadTest, BytesThatAreNoPictureAndFailedDownloadsKeepTheStoredO
 }
 
 TEST_F(LaunchDownloadTest, StoredBytesThatNoLongerDecodeShowTheBuiltInPicture) {
-    EXPECT_TRUE(CacheManager::cacheObject(platform::Value{{LaunchImageVC::kLaunchItemKey, named("x", "http://a/b.png")->encodeWithCoder()},
+    EXPECT_TRUE(CacheManager::cacheObject(platform::Value{{LaunchImageVC::kLaunchItemKey, named("x", testsupport::unreachableAddress("b.png"))->encodeWithCoder()},
                                               {LaunchImageVC::kLaunchImageKey, platform::Value::binary({1, 2, 3})}},
                               LaunchImageVC::kLaunchDicKey));
     auto screen = std::make_shared<LaunchImageVC>();

@@ -28,6 +28,7 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/sdk/AnalyticsSDK.h"
 #include "platform/ui/Application.h"
+#include "tests/core/net/ServiceAddresses.h"
 #include "tests/support/Replies.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/apiserver/ApiServer.h"
@@ -76,7 +77,7 @@ protected:
             return answerPicture(r);
         });
         ASSERT_TRUE(server.start(0));
-        ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()}}));
+        ASSERT_TRUE(NetServiceHosts::writeOverlay(nettest::servicesAt(server.baseUrl())));
         holdSealedChannel(true);
         observe(M2SessionModule::kNotifySuccess);
         observe(M2SessionModule::kNotifyFail);

@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "library/download/DEradazSerialQueue.h"
 #include "tests/library/DownloadFixture.h"
+#include "tests/support/RefusingPort.h"
 
 namespace {
 using namespace downloadtest;
@@ -107,7 +108,7 @@ TEST_F(M2SessionModuleTest, RefusedBytesAndTransferErrorsFailTheTask) {
         SCOPED_TRACE(c.name);
         const std::string name = "case" + std::to_string(i++);
         if (c.reply) setPicture(name, *c.reply);
-        const std::string url = c.reply ? pictureUrl(name) : "http://127.0.0.1:9/pics/page.png";
+        const std::string url = c.reply ? pictureUrl(name) : testsupport::unreachableAddress("pics/page.png");
         auto task = pageTask(url, 5, 1, std::to_string(i));
         platform::AnalyticsSDK::resetForTesting();
         const std::size_t before = posted.size();

@@ -129,7 +129,7 @@ TEST_F(AskedChapterTest, TheScreenShowsTheChapterItIsAskedForOrSaysWhyAndStoresO
         EXPECT_EQ(cell->partId, partIdOf(row.chapter)) << "the page shown is of chapter " << cell->partId.value_or("?");
         EXPECT_EQ(cell->pageNum, 5);
         if (row.shown) {
-            EXPECT_EQ(cell->imgurl, "http://img.test/" + std::to_string(row.chapter * 1000 + 5) + ".jpg");
+            EXPECT_EQ(cell->imgurl, pageAddress(std::to_string(row.chapter * 1000 + 5) + ".jpg"));
         } else {
             EXPECT_FALSE(cell->imgurl) << "a picture under " << asked << ": " << *cell->imgurl;
             EXPECT_FALSE(cell->localPageFileName) << "a stored page under " << asked << ": " << *cell->localPageFileName;

@@ -115,7 +115,7 @@ TEST_F(ChapterListTest, PageCountsOfAComicOfTenThousandChapters) {
     cacheChapterList(10000);
     const std::vector<long long> lengths = {0, 1, 23, 24, 255, 256, 2000};
     for (std::size_t i = 0; i < lengths.size(); ++i) cachePageList(static_cast<long long>(i) + 1, lengths[i]);
-    ComicCacheManager::cacheBookPartImageUrls(Value{{"imgurl", "http://img.test/1.jpg"}}, kBookText, partIdOf(8));
+    ComicCacheManager::cacheBookPartImageUrls(Value{{"imgurl", pageAddress("1.jpg")}}, kBookText, partIdOf(8));
     markDownloaded(9, 0);
     markDownloaded(10, 3);
     openReading(1, 1, delegate);
@@ -127,7 +127,7 @@ TEST_F(ChapterListTest, PageCountsOfAComicOfTenThousandChapters) {
     EXPECT_FALSE(manager().bookInfo().isPureLocalReader());
     // The page models of the long chapter reach its last entry.
     const IndexPath last{static_cast<int>(manager().indexPathSectionWithBookPart(*parts[parts.size() - 7])), 1999};
-    EXPECT_EQ(manager().getModelWithIndexPath(last).imgurl, "http://img.test/7-2000.jpg");
+    EXPECT_EQ(manager().getModelWithIndexPath(last).imgurl, pageAddress("7-2000.jpg"));
 }
 
 TEST_F(ChapterListTest, PageModelsCarryExactlyOneSource) {
@@ -148,7 +148,7 @@ TEST_F(ChapterListTest, PageModelsCarryExactlyOneSource) {
         {2, 0, true, "0", std::nullopt, std::nullopt, 1},
         {2, 1, true, "1", std::nullopt, std::nullopt, 2},
         {2, 2, true, std::nullopt, std::nullopt, BookReaderCellModel::kLocalDataError, 3},
-        {1, 3, false, std::nullopt, "http://img.test/2-4.jpg", std::nullopt, 4},
+        {1, 3, false, std::nullopt, pageAddress("2-4.jpg"), std::nullopt, 4},
         {1, 4, false, std::nullopt, std::nullopt, BookReaderCellModel::kWaitingForList, 5},
         {0, 0, false, std::nullopt, std::nullopt, BookReaderCellModel::kWaitingForList, 1},
     };
@@ -183,7 +183,7 @@ TEST_F(ChapterListTest, CachedPageListsThatAreNoPagesCountNothingAndNameNoPictur
     };
     const std::vector<Case> cases = {
         {"a text", Value("x"), 20, true, false},
-        {"a dictionary", Value{{"imgurl", "http://img.test/a.jpg"}}, 20, true, false},
+        {"a dictionary", Value{{"imgurl", pageAddress("a.jpg")}}, 20, true, false},
         {"an empty list", Value::array(), 20, true, false},
         {"entries that are no pages", Value::array({5, "a"}), 2, false, false},
         {"a page without imgurl", Value::array({Value{{"referer", "r"}, {"pageid", "p"}}}), 1, false, true},

@@ -20,6 +20,7 @@
 #include "reader/danmaku/DanMuSendView.h"
 #include "reader/danmaku/TextColorView.h"
 #include "tests/core/net/NetworkServiceFixture.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/Replies.h"
 
 namespace ui = platform::ui;
@@ -74,7 +75,7 @@ protected:
     static void advance(double seconds) { platform::MainLoop::instance().advance(seconds); }
 
     // Opens the send view over the reading screen, as the screen does.
-    void open(const Json& pageInfo = Json{{"imgurl", "http://img.example/p3.jpg"},
+    void open(const Json& pageInfo = Json{{"imgurl", testsupport::unreachableAddress("p3.jpg")},
                                           {"referer", "http://source.example/"},
                                           {"pageid", "chapter-7-page-3"}}) {
         sendView = DanMuSendView::createWithXib();
@@ -310,7 +311,7 @@ TEST_F(DanMuSendViewTest, APageWithoutInformationIsSentWithoutAPageIdAndOfTypeZe
     };
     const Case cases[] = {
         {"no information", Json(), false, "0", false},
-        {"no referer", Json{{"imgurl", "http://img.example/1.jpg"}, {"pageid", 42}}, true, "0", true},
+        {"no referer", Json{{"imgurl", testsupport::unreachableAddress("1.jpg")}, {"pageid", 42}}, true, "0", true},
         {"empty referer", Json{{"referer", ""}, {"pageid", "p-9"}}, true, "0", true},
     };
     signIn(kReader);

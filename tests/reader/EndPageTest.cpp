@@ -22,6 +22,7 @@
 #include "reader/panels/DevaveVoMoreFastOptionCell.h"
 #include "reader/panels/DevaveVoMorePartVC.h"
 #include "tests/catalogue/DetailPageFixture.h"
+#include "tests/support/RefusingPort.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ protected:
     }
 
     static platform::Value comicEntry(const std::string& id) {
-        return {{"bigbook_id", id}, {"bigbook_name", "推荐" + id}, {"coverurl", "http://127.0.0.1:1/cover/" + id + ".png"}};
+        return {{"bigbook_id", id}, {"bigbook_name", "推荐" + id}, {"coverurl", testsupport::unreachableAddress("cover/" + id + ".png")}};
     }
 
     // Stores a comic row with this author and subject.
@@ -181,10 +182,10 @@ TEST_F(EndPageTest, SubjectComicsComeBeforeTopOnesAndEntriesWithoutAComicAreLeft
         {"only the top list", V{{"topBigBooks", V::array({comicEntry("3")})}}, {"3"}},
         {"lists that are no arrays", V{{"subjectBigBooks", "1"}, {"topBigBooks", V{{"0", comicEntry("3")}}}}, {}},
         {"entries without an id or a decimal id; those without a cover stay",
-         V{{"subjectBigBooks", V::array({V{{"bigbook_name", "无号"}, {"coverurl", "http://h/c.png"}},
-                                         V{{"bigbook_id", "12a"}, {"coverurl", "http://h/c.png"}},
+         V{{"subjectBigBooks", V::array({V{{"bigbook_name", "无号"}, {"coverurl", testsupport::unreachableAddress("c.png")}},
+                                         V{{"bigbook_id", "12a"}, {"coverurl", testsupport::unreachableAddress("c.png")}},
                                          V{{"bigbook_id", 7}, {"bigbook_name", "无图"}}, "8", nullptr, comicEntry("9")})},
-           {"topBigBooks", V::array({V{{"bigbook_id", 10}, {"coverurl", ""}}, V{{"bigbook_id", 11}, {"coverurl", "http://h/11.png"}}})}},
+           {"topBigBooks", V::array({V{{"bigbook_id", 10}, {"coverurl", ""}}, V{{"bigbook_id", 11}, {"coverurl", testsupport::unreachableAddress("11.png")}}})}},
          {"7", "9", "10", "11"}},
         {"an empty dictionary", V::object(), {}},
         {"a list in place of the dictionary", V::array({comicEntry("5")}), {}},
@@ -211,7 +212,7 @@ TEST_F(EndPageTest, ACellShowsTheComicsNameAndCover) {
     auto cell = std::dynamic_pointer_cast<DevaveVoMoreComicCell>(grid()->cellForItemAtIndexPath({1, 0}));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->comicTitleLabel.lock()->text(), "推荐21");
-    EXPECT_EQ(platform::net::imageURL(*cell->comicImageView.lock()), "http://127.0.0.1:1/cover/21.png");
+    EXPECT_EQ(platform::net::imageURL(*cell->comicImageView.lock()), testsupport::unreachableAddress("cover/21.png"));
     EXPECT_EQ(cell->layer().cornerRadius(), 5);
 }
 

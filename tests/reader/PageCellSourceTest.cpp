@@ -211,8 +211,8 @@ TEST_F(PageCellSourceTest, CacheKeysAreUpperCaseDigestsThatIgnoreOneTrailingSlas
         std::string sameKeyAs;
     };
     const std::vector<Case> cases = {
-        {"http://img.test/a/1.jpg/", "http://img.test/a/1.jpg"},
-        {"http://img.test/中文/2.png", "http://img.test/中文/2.png/"},
+        {pageAddress("a/1.jpg/"), pageAddress("a/1.jpg")},
+        {pageAddress("中文/2.png"), pageAddress("中文/2.png/")},
         {"x", "x/"},
     };
     for (const auto& c : cases) {
@@ -246,7 +246,7 @@ TEST_F(PageCellSourceTest, NetworkPagesSendTheirRefererAndFillTheCache) {
     const std::vector<Case> cases = {
         {"listed referer at a checking station", listed, listed.referer, listed.referer},
         {"empty referer", open, "", open.url},
-        {"referer with a control character", served(plain, 1, 2), "http://a.test/\r\nX: 1", served(plain, 1, 2).url},
+        {"referer with a control character", served(plain, 1, 2), pageAddress("\r\nX: 1"), served(plain, 1, 2).url},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +292,7 @@ TEST_F(PageCellSourceTest, FailuresShowTheTextAndCacheNothing) {
     const std::vector<Case> cases = {
         {"HTML body", htmlUrl, "", PageImageSource::kDataErrorLabel, true},
         {"checking station without its referer", served(checking, 1, 1).url, "", PageImageSource::kDataErrorLabel, true},
-        {"refused connection", "http://127.0.0.1:1/images/page/1/2/3.jpg", "", PageImageSource::kNetworkErrorLabel, false},
+        {"refused connection", pageAddress("images/page/1/2/3.jpg"), "", PageImageSource::kNetworkErrorLabel, false},
         {"not a web address", "file:///etc/passwd", "", std::nullopt, false},
         {"ftp address", "ftp://127.0.0.1/1.jpg", "", std::nullopt, false},
     };
@@ -406,7 +406,7 @@ TEST_F(PageCellSourceTest, RefreshOnAPageWithoutAddressTakesTheListOrAsksForIt) 
     }
     // The list is in: the next refresh shows the page's picture without asking for the list.
     cachePageList(2, 4);
-    writeBytes(*PageImageCache::pathForURL("http://img.test/2-2.jpg"), pngBytes(50, 75));
+    writeBytes(*PageImageCache::pathForURL(pageAddress("2-2.jpg")), pngBytes(50, 75));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         settle();
@@ -454,7 +454,7 @@ TEST_F(PageCellSourceTest, ADamagedCacheFileIsDeletedShownFailedAndFetchedAgain)
 }
 
 TEST_F(PageCellSourceTest, ACacheFileIsShownWithoutARequestAndCountsAsUsed) {
-    const std::string url = "http://img.test/only/in/cache.jpg";
+    const std::string url = pageAddress("only/in/cache.jpg");
     const auto path = *PageImageCache::pathForURL(url);
     writeBytes(path, pngBytes(30, 90));
     const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
@@ -468,7 +468,7 @@ TEST_F(PageCellSourceTest, ACacheFileIsShownWithoutARequestAndCountsAsUsed) {
 }
 
 TEST_F(PageCellSourceTest, PortraitCellsZoomByDoubleTapAndSpringBackToOne) {
-    const std::string url = "http://img.test/zoom/1.jpg";
+    const std::string url = pageAddress("zoom/1.jpg");
     writeBytes(*PageImageCache::pathForURL(url), pngBytes(30, 60));
     auto cell = showPortrait(networkModel(url, ""));
     ASSERT_TRUE(settled(cell));
@@ -509,8 +509,8 @@ TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCached
     openReading(2, 1, delegate);
     const auto position = positionOf(2, 2);
     const long long part = 1002;
-    // The cached list names "http://img.test/2-2.jpg"; a cache file stands in for that host.
-    writeBytes(*PageImageCache::pathForURL("http://img.test/2-2.jpg"), pngBytes(50, 75));
+    // The cached list names pageAddress("2-2.jpg"), on a port that refuses; a cache file stands in.
+    writeBytes(*PageImageCache::pathForURL(pageAddress("2-2.jpg")), pngBytes(50, 75));
     struct Case {
         const char* name;
         std::optional<std::string> file;  // the page file's bytes (none: no file)
@@ -568,7 +568,7 @@ TEST_F(PageCellSourceTest, DownloadedPagesComeFromTheirFileOrFallBackToTheCached
 // (the file first, then the list's address) and shows it.
 TEST_F(PageCellSourceTest, RefreshOnADownloadedPageThatFailedLoadsItAgain) {
     cacheChapterList(3);
-    const std::string unreachable = "http://127.0.0.1:1/images/page/2-2.jpg";
+    const std::string unreachable = pageAddress("images/page/2-2.jpg");
     Value list = pageList(2, 4);
     list[1]["imgurl"] = unreachable;
     ComicCacheManager::cacheBookPartImageUrls(list, kBookText, partIdOf(2));

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/FolderTrim.h"
 #include "reader/views/PageImageCache.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -25,7 +26,7 @@ protected:
         PageImageCache::setCapBytesForTesting(0);
         PlatformTest::TearDown();
     }
-    static fs::path pathOf(const std::string& name) { return *PageImageCache::pathForURL("http://img.test/" + name); }
+    static fs::path pathOf(const std::string& name) { return *PageImageCache::pathForURL(testsupport::unreachableAddress(name)); }
     static bool write(const std::string& name, std::size_t bytes = 1000) {
         return PageImageCache::writeFile(pathOf(name), std::string(bytes, 'p'));
     }

@@ -135,7 +135,7 @@ TEST_F(PageListQueueTest, RequestParametersWithAndWithoutTheChaptersAddress) {
     scriptInfo(kPageListPath, pageList(1, 20));
     openReading(10, 1, delegate, std::string("v7"));
     auto withAddress = manager().bookPartWithIndexPathSection(8);  // chapter 9
-    withAddress->partUrl = "http://src.test/9?a=1&b=2";
+    withAddress->partUrl = pageAddress("9?a=1&b=2");
     manager().changToIndexPath(positionOf(10, 1));
     ASSERT_TRUE(waitForRequests(kPageListPath, 2));
     std::map<std::string, Value> bodies;
@@ -144,7 +144,7 @@ TEST_F(PageListQueueTest, RequestParametersWithAndWithoutTheChaptersAddress) {
     Value plain = bodies["1010"];
     for (const char* common : {"channelId", "mobileModel", "osVersionCode", "appVersionName", "appType"}) plain.erase(common);
     EXPECT_EQ(plain, (Value{{"bookid", kBookText}, {"partid", "1010"}, {"partVersion", "v7"}}));
-    EXPECT_EQ(bodies["1009"]["parturl"], Tool::encodeToPercentEscapeString("http://src.test/9?a=1&b=2"));
+    EXPECT_EQ(bodies["1009"]["parturl"], Tool::encodeToPercentEscapeString(pageAddress("9?a=1&b=2")));
     EXPECT_EQ(bodies["1009"]["partVersion"], "v7");
 
     // Without a version given at entry the request sends "1".
@@ -219,7 +219,7 @@ TEST_F(PageListQueueTest, APersonsRefreshAsksAFailedChapterAgainAtOnce) {
 
 TEST_F(PageListQueueTest, AListWithEntriesThatNameNoPictureIsStillTheChaptersList) {
     // Entries without a text "imgurl" fail only their own pages: the list is cached with its count.
-    const Value list = Value::array({Value{{"imgurl", "http://img.test/1.jpg"}, {"pageid", "1"}},
+    const Value list = Value::array({Value{{"imgurl", pageAddress("1.jpg")}, {"pageid", "1"}},
                                      Value{{"referer", "r"}, {"pageid", "2"}}, Value{{"imgurl", 5}}, Value("page")});
     scriptInfo(kPageListPath, list);
     openReading(10, 1, delegate);
@@ -232,7 +232,7 @@ TEST_F(PageListQueueTest, AListWithEntriesThatNameNoPictureIsStillTheChaptersLis
     EXPECT_EQ(ComicCacheManager::cachedBookPartImageUrlsWithBookId(kBookText, partIdOf(10)), list);
     // The models read the cached list entry by entry.
     const auto first = manager().getModelWithIndexPath(positionOf(10, 1));
-    EXPECT_EQ(first.imgurl, "http://img.test/1.jpg");
+    EXPECT_EQ(first.imgurl, pageAddress("1.jpg"));
     EXPECT_FALSE(first.listEntryWithoutPicture);
     for (long long page : {2, 3, 4}) {
         SCOPED_TRACE(page);

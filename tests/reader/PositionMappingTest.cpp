@@ -58,7 +58,7 @@ TEST_F(PositionMappingTest, SectionsPagesAndListEntriesInBothOrders) {
         EXPECT_EQ(m.indexItemWithTotalPages(5, 7), c.itemOfPage10 == 9 ? 4 : 0);
         const int sectionOfFirst = static_cast<int>(m.indexPathSectionWithBookPart(*m.bookInfo().bookPartList.back()));
         const auto model = m.getModelWithIndexPath(IndexPath{sectionOfFirst, 0});
-        EXPECT_EQ(model.imgurl, "http://img.test/" + c.imageOfItem0 + ".jpg");
+        EXPECT_EQ(model.imgurl, pageAddress(c.imageOfItem0 + ".jpg"));
         EXPECT_EQ(model.pageNum, c.pageOfItem0);
         auto danmu = m.getDanmuInfoWithIndxPath(IndexPath{sectionOfFirst, 0});
         ASSERT_TRUE(danmu);

@@ -255,7 +255,7 @@ TEST_F(PositionWithinChapterTest, EveryEntryInEveryArrivalOrderShowsAndStoresAPa
             ASSERT_TRUE(shown.cell) << "no cell at the page shown";
             EXPECT_EQ(shown.cell->pageNum, page);
             if (arrival != Arrival::Downloaded16Listed18)
-                EXPECT_EQ(shown.cell->imgurl, "http://img.test/" + std::to_string(2000 + page) + ".jpg");
+                EXPECT_EQ(shown.cell->imgurl, pageAddress(std::to_string(2000 + page) + ".jpg"));
 
             // What the next 继续阅读 opens: that page of 第2话, stored with the count shown.
             nav->popToRootViewControllerAnimated(false);

@@ -103,7 +103,7 @@ TEST_F(PreReadTest, AnAcceptedPreReadQueuesTheChaptersAheadAfterTheDetailReply) 
     markDownloaded(8, 20);
     manager().bookInfo().bookPartId.reset();
     readFiveChaptersAndAnswer(CurrentBookReadManager::kPreReadAccepted);
-    manager().bookInfo().bookPartList[1]->partUrl = "http://src.test/9";  // chapter 9 has an address
+    manager().bookInfo().bookPartList[1]->partUrl = pageAddress("9");  // chapter 9 has an address
     manager().quitBookReader();
     ASSERT_TRUE(waitForRequests(kDetailPath, 1));
     EXPECT_EQ(server.script().lastRequest(kDetailPath)->param("bookid"), kBookText);
@@ -123,7 +123,7 @@ TEST_F(PreReadTest, AnAcceptedPreReadQueuesTheChaptersAheadAfterTheDetailReply) 
     ASSERT_TRUE(ten.partUrl && ten.partVersion);
     EXPECT_EQ(*ten.partUrl, "null");
     EXPECT_EQ(*ten.partVersion, "1");
-    EXPECT_EQ(*queued[0].parts[1].partUrl, "http://src.test/9");
+    EXPECT_EQ(*queued[0].parts[1].partUrl, pageAddress("9"));
     // The station book is stored for the download screens, and the reading state is cleared.
     EXPECT_TRUE(DBOperator_book_info::getBookNameFromBookID(kBook));
     EXPECT_FALSE(manager().bookInfo().currentBookId);

@@ -31,7 +31,7 @@ protected:
         part.partName = "第7话";
         part.totalpage = 22;
         part.partsize = 3.5f;
-        part.partUrl = "http://src.test/7";
+        part.partUrl = pageAddress("7");
         return part;
     }
 
@@ -85,7 +85,7 @@ TEST_F(ReaderEntryTest, TheReadingStateAndSettingsAreFilled) {
     EXPECT_EQ(info.currentBookPart->partnumber, 7);
     EXPECT_EQ(info.currentBookPart->totalpage, 22);
     EXPECT_FLOAT_EQ(info.currentBookPart->partsize, 3.5f);
-    EXPECT_EQ(info.currentBookPart->partUrl, "http://src.test/7");
+    EXPECT_EQ(info.currentBookPart->partUrl, pageAddress("7"));
     EXPECT_EQ(info.currentPageNumber, 4);
     EXPECT_EQ(setup.partVersion, "v3");
     EXPECT_FALSE(setup.isPortrait());

@@ -21,6 +21,7 @@
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/state/CurrentBookReaderManagerDelegate.h"
 #include "tests/reader/RecordingReaderDownloadManager.h"
+#include "tests/support/RefusingPort.h"
 
 
 // A fixture write that must be kept (the test's home has room); shared with the benchmarks, which
@@ -61,12 +62,17 @@ inline void cacheChapterList(long long count, const Value& sizetype = Value(0), 
     ComicCacheManager::cacheBookPartsListInfo(reply, kBookText);
 }
 
+// Where the fixtures name page pictures (and their referers and chapter sources): a loopback port that
+// refuses at once, so a page that is not in the cache or a file fails at once, as one whose picture
+// server can't be reached, and no name is looked up.
+inline std::string pageAddress(const std::string& path) { return testsupport::unreachableAddress(path); }
+
 // A page list of `pages` entries, each naming its page.
 inline Value pageList(long long number, long long pages) {
     Value list = Value::array();
     for (long long p = 1; p <= pages; ++p) {
         const std::string id = std::to_string(number) + "-" + std::to_string(p);
-        list.push_back(Value{{"imgurl", "http://img.test/" + id + ".jpg"}, {"referer", "http://ref.test/"},
+        list.push_back(Value{{"imgurl", pageAddress(id + ".jpg")}, {"referer", pageAddress("")},
                              {"pageid", id}});
     }
     return list;
@@ -97,7 +103,7 @@ inline void markDownloaded(long long number, long long pages, double size = 5.0)
         page.partID = part;
         page.pageID = std::to_string(i);
         page.pageNumber = i + 1;
-        page.url = "http://img.test/" + std::to_string(i);
+        page.url = pageAddress(std::to_string(i));
         list.push_back(page);
     }
     storedForFixture(DBOperator_part_download_table::onUrlsSuccessByBookID(kBook, part, list), "a page list");

@@ -92,7 +92,7 @@ protected:
     }
 
     static std::string page(long long chapter, long long number) {
-        return "http://img.test/" + std::to_string(chapter * 1000 + number) + ".jpg";
+        return pageAddress(std::to_string(chapter * 1000 + number) + ".jpg");
     }
 
     // Chapters of unequal length, so that a mirror counted in the wrong chapter shows another page.

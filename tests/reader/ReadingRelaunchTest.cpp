@@ -94,8 +94,8 @@ TEST_F(ReadingRelaunchTest, AfterARelaunchContinueReadingShowsTheSavedChapterAnd
     // Both lifetimes run on the test clock, so the time of day agrees.
     EXPECT_EQ(lines[0], "strip " + BookReaderInfoView::statusText(partName, page, 20, Tool::bookReadSetDateString(),
                                                                   Tool::getNetWorkStates()));
-    EXPECT_EQ(lines[1], "cell " + partId + " " + std::to_string(page) + " http://img.test/" +
-                            std::to_string(chapter * 1000 + page) + ".jpg");
+    EXPECT_EQ(lines[1], "cell " + partId + " " + std::to_string(page) + " " +
+                            pageAddress(std::to_string(chapter * 1000 + page) + ".jpg"));
 }
 
 // The second lifetime: runs only when the test above starts it.

@@ -152,7 +152,7 @@ TEST_F(ReadingScreenDataFlowTest, EveryFailureOfTheOpenedChaptersListEndsTheOver
              delayReply(8);
          }},
         {"an error reply", Cut::No, [this] { scriptFailure(kPageListPath); }},
-        {"a dictionary", Cut::No, info(Value{{"imgurl", "http://img.test/1.jpg"}})},
+        {"a dictionary", Cut::No, info(Value{{"imgurl", pageAddress("1.jpg")}})},
         {"a text", Cut::No, info(Value("pages"))},
         {"an empty list", Cut::No, info(Value::array())},
         {"null", Cut::No, info(Value())},
@@ -246,7 +246,7 @@ TEST_F(ReadingScreenDataFlowTest, AnArrivingListReachesTheReaderAndTheStripAndRe
         for (const auto& cell : waiting) {
             EXPECT_FALSE(cell->model.errorDescription) << cell->indexPath.item();
             EXPECT_EQ(cell->model.imgurl,
-                      "http://img.test/" + std::to_string(2000 + cell->indexPath.item() + 1) + ".jpg");
+                      pageAddress(std::to_string(2000 + cell->indexPath.item() + 1) + ".jpg"));
         }
         EXPECT_EQ(before->imageRequest(), beforeSource) << "a cell with its source is left as it is";
     }
@@ -272,7 +272,7 @@ TEST_F(ReadingScreenDataFlowTest, AListEntryWithoutAPictureFailsOnlyItsOwnPage) 
 
     auto first = reader->cellForIndexPath(positionOf(2, 1));
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->model.imgurl, "http://img.test/2001.jpg");
+    EXPECT_EQ(first->model.imgurl, pageAddress("2001.jpg"));
     EXPECT_FALSE(first->model.listEntryWithoutPicture);
 
     // Turned to by a tap on the right of the page, the second page shows its failure and its
@@ -309,7 +309,7 @@ TEST_F(ReadingScreenDataFlowTest, AListEntryWithoutAPictureFailsOnlyItsOwnPage) 
         }
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->model.listEntryWithoutPicture, page == 3);
-        if (page == 4) EXPECT_EQ(cell->model.imgurl, "http://img.test/2004.jpg");
+        if (page == 4) EXPECT_EQ(cell->model.imgurl, pageAddress("2004.jpg"));
     }
 }
 

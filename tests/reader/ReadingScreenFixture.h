@@ -40,7 +40,7 @@ inline Value numberedPageList(long long number, long long pages) {
     Value list = Value::array();
     for (long long p = 1; p <= pages; ++p) {
         const std::string id = std::to_string(number * 1000 + p);
-        list.push_back(Value{{"imgurl", "http://img.test/" + id + ".jpg"}, {"referer", "http://ref.test/"},
+        list.push_back(Value{{"imgurl", pageAddress(id + ".jpg")}, {"referer", pageAddress("")},
                              {"pageid", id}});
     }
     return list;

@@ -12,6 +12,7 @@
 #include "library/shelf/SpecialDetailCell.h"
 #include "library/shelf/SpecialDetailCellItem.h"
 #include "tests/shelf/ShelfFixture.h"
+#include "tests/support/RefusingPort.h"
 
 namespace shelftest {
 namespace {
@@ -308,7 +309,7 @@ TEST_F(ShelfListsTest, APositionWaitingInTheWriterNeitherOutlivesNorLosesToARemo
         later.partName = "第2话";
         later.partnumber = 2;
         Value pages = Value::array();
-        for (int p = 1; p <= 9; ++p) pages.push_back(Value{{"imgurl", "http://img.test/" + std::to_string(p) + ".jpg"}});
+        for (int p = 1; p <= 9; ++p) pages.push_back(Value{{"imgurl", testsupport::unreachableAddress(std::to_string(p) + ".jpg")}});
         ComicCacheManager::cacheBookPartImageUrls(pages, std::to_string(readBook), *later.part_id);
         openShelf();
         if (c.fromHistory) tapSegment(shelf->histroyBtn);

@@ -35,9 +35,8 @@ class CommunityPublishingTest : public NetworkServiceFixture {
 protected:
     void SetUp() override {
         NetworkServiceFixture::SetUp();
-        ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()},
-                                                   {NetServiceHosts::kPicUploadBase, server.baseUrl()},
-                                                   {NetServiceHosts::kPicUploadTestBase, server.baseUrl()}}));
+        ASSERT_TRUE(NetServiceHosts::writeOverlay(servicesAt(server.baseUrl(), {{NetServiceHosts::kPicUploadBase, server.baseUrl()},
+                                                                                {NetServiceHosts::kPicUploadTestBase, server.baseUrl()}})));
         signIn(kAuthor);
         openSealedChannel();
     }
@@ -259,8 +258,8 @@ TEST_F(CommunityPublishingTest, TheUploadReplyDecidesTheResultOrTheErrorText) {
     }
 
     // Nothing listens on the address: the transport's description.
-    ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()},
-                                               {NetServiceHosts::kPicUploadBase, "http://127.0.0.1:1/"}}));
+    ASSERT_TRUE(NetServiceHosts::writeOverlay(
+        servicesAt(server.baseUrl(), {{NetServiceHosts::kPicUploadBase, testsupport::unreachableAddress()}})));
     auto got = upload(Value{{"userid", "1"}}, jpeg(10, 10), 0);
     EXPECT_TRUE(got.result.is_null());
     ASSERT_TRUE(got.error);
@@ -268,11 +267,10 @@ TEST_F(CommunityPublishingTest, TheUploadReplyDecidesTheResultOrTheErrorText) {
 }
 
 TEST_F(CommunityPublishingTest, TheUploadHostIsTheConfiguredHttpAddressTheTestSwitchPicks) {
-    const std::string closed = "http://127.0.0.1:1/";
+    const std::string closed = testsupport::unreachableAddress();
     auto hosts = [&](const std::string& production, const std::string& test) {
-        ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()},
-                                                   {NetServiceHosts::kPicUploadBase, production},
-                                                   {NetServiceHosts::kPicUploadTestBase, test}}));
+        ASSERT_TRUE(NetServiceHosts::writeOverlay(servicesAt(
+            server.baseUrl(), {{NetServiceHosts::kPicUploadBase, production}, {NetServiceHosts::kPicUploadTestBase, test}})));
     };
     auto testSwitch = [](int on) {
         Value config = platform::PropertyList::readFile(platform::Bundle::resourcesDir() / "ComicConfig.plist").value_or(Value::object());

@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/net/HttpError.h"
 #include "tests/core/net/NetServerFixture.h"
+#include "tests/support/RefusingPort.h"
 #include "tools/apiserver/SealedEnvelope.h"
 
 namespace {
@@ -180,12 +181,8 @@ TEST_F(NetHTTPServerTest, LogLinesOfSealedCallsCarryNoToken) {
 }
 
 TEST_F(NetHTTPServerTest, TransportFailureAndTimeOutGiveThePlatformDescriptions) {
-    // A port that nobody listens on.
-    apiserver::ApiServer closed;
-    ASSERT_TRUE(closed.start(0));
-    const std::string deadBase = closed.baseUrl();
-    closed.stop();
-    pointHostsAt(deadBase);
+    // A port that nobody listens on (and no other program takes meanwhile).
+    pointHostsAt(testsupport::unreachableAddress());
     Outcome refused = call("echo", nullptr, "GET", 0);
     EXPECT_TRUE(refused.result.is_null());
     EXPECT_EQ(refused.error, platform::net::HttpError::describe(platform::net::HttpErrorKind::CannotConnect));

@@ -99,11 +99,8 @@ protected:
 
     // Every service address of the client at `base` (the probe page too).
     static void pointHostsAt(const std::string& base, std::map<std::string, std::string> extra = {}) {
-        std::map<std::string, std::string> hosts = {
-            {NetServiceHosts::kApiBase, base},        {NetServiceHosts::kApiTestBase, base},
-            {NetServiceHosts::kApiTestAuthorBase, base}, {NetServiceHosts::kKeyServiceBase, base},
-            {NetServiceHosts::kKeyServiceTestBase, base}, {NetServiceHosts::kCellularProbeURL, base + "comic/echo"},
-        };
+        auto hosts = NetServiceHosts::everyServiceAt(base);
+        hosts[NetServiceHosts::kCellularProbeURL] = base + "comic/echo";
         for (auto& [key, value] : extra) hosts[key] = value;
         ASSERT_TRUE(NetServiceHosts::writeOverlay(hosts));
     }

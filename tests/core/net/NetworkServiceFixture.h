@@ -15,6 +15,7 @@
 #include "core/store/GlobalUserInfo.h"
 #include "platform/foundation/DecimalText.h"
 #include "platform/foundation/Value.h"
+#include "tests/core/net/ServiceAddresses.h"
 #include "tests/support/Received.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Replies.h"
@@ -60,7 +61,7 @@ protected:
         PlatformTest::SetUp();
         ASSERT_TRUE(server.start(0));
         state = apiserver::installCatalogueActions(server);
-        ASSERT_TRUE(NetServiceHosts::writeOverlay({{NetServiceHosts::kApiBase, server.baseUrl()}}));
+        ASSERT_TRUE(NetServiceHosts::writeOverlay(servicesAt(server.baseUrl())));
         // The program's own time-out, which the awaits below outlast: on a loaded machine a large
         // sealed request may take many seconds, and the program's answer is what a test checks.
         NetHTTPServer::setRequestTimeoutForTesting(kRequestTimeout);

@@ -13,6 +13,7 @@
 #include "core/store/CacheManager.h"
 #include "core/store/ComicCacheManager.h"
 #include "platform/foundation/HomeFolder.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace unstored_page_lists_test {
@@ -21,7 +22,7 @@ using platform::Value;
 
 Value pages(int n) {
     Value list = Value::array();
-    for (int i = 0; i < n; ++i) list.push_back(Value{{"imgurl", "http://img.test/" + std::to_string(i) + ".jpg"}});
+    for (int i = 0; i < n; ++i) list.push_back(Value{{"imgurl", testsupport::unreachableAddress(std::to_string(i) + ".jpg")}});
     return list;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "tests/core/net/NetworkServiceFixture.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/Replies.h"
 
 namespace fs = std::filesystem;
@@ -85,11 +86,11 @@ TEST_F(TarnStampDownloadViewTest, ARowDownloadsItsPackAndDeletesIt) {
 
 TEST_F(TarnStampDownloadViewTest, AFailedRequestKeepsTheCachedListAndAPackWithoutAddressesHasNoButton) {
     TarnStampDownloadItem cached;
-    cached.icon = "http://pictures.example/a.png";
+    cached.icon = testsupport::unreachableAddress("a.png");
     cached.mainTitle = "缓存的贴纸";
     TarnStampDownloadItem noArchive = cached;
     noArchive.mainTitle = "没有压缩包";
-    cached.downloadUrl = "http://pictures.example/a.zip";
+    cached.downloadUrl = testsupport::unreachableAddress("a.zip");
     EXPECT_TRUE(CacheManager::cacheObject(archiveModels(std::vector{std::make_shared<TarnStampDownloadItem>(cached),
                                                         std::make_shared<TarnStampDownloadItem>(noArchive)}),
                               TarnStampDownloadView::kCacheKey));

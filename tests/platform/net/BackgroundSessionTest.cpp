@@ -5,6 +5,7 @@
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "tests/platform/net/BackgroundSessionFixture.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/Replies.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -117,8 +118,8 @@ TEST_F(BackgroundSessionTest, AnEarlierProcessJournalIsReadEntryByEntry) {
     auto entry = [&](int id, bool finished) {
         std::string text = std::string("{\"id\": ") + std::to_string(id) + ", \"pid\": 1, \"state\": \"" +
                            (finished ? "finished" : "running") + "\", \"description\": \"" + std::to_string(id) +
-                           "\", \"request\": {\"method\": \"GET\", \"url\": \"http://h/" + std::to_string(id) + "\"}";
-        if (finished) text += ", \"response\": {\"status\": 200, \"url\": \"http://h/\"}";
+                           "\", \"request\": {\"method\": \"GET\", \"url\": \"" + testsupport::unreachableAddress(std::to_string(id)) + "\"}";
+        if (finished) text += ", \"response\": {\"status\": 200, \"url\": \"" + testsupport::unreachableAddress() + "\"}";
         return text + "}";
     };
     auto put = [&](const std::string& name, const std::string& text) {

@@ -1,12 +1,9 @@
 // The HTTP client's failures that need no server: refused schemes, a closed port, cancellation.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/MainLoop.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -15,20 +12,6 @@ using platform::net::HttpError;
 using platform::net::HttpErrorKind;
 using platform::net::HttpRequest;
 using platform::net::HttpResponse;
-
-// A loopback port that nothing listens on: bound, then closed again.
-int closedLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class HttpClientOfflineTest : public testsupport::PlatformTest {
 protected:
@@ -63,7 +46,7 @@ TEST_F(HttpClientOfflineTest, AddressesOtherThanHttpAreRefused) {
 }
 
 TEST_F(HttpClientOfflineTest, ClosedPortFailsAsCannotConnectOnTheMainLoop) {
-    HttpRequest request("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/comic/x");
+    HttpRequest request("http://127.0.0.1:" + std::to_string(testsupport::refusingPort().port()) + "/comic/x");
     bool onMain = false;
     bool done = false;
     HttpError error;
@@ -81,7 +64,7 @@ TEST_F(HttpClientOfflineTest, ClosedPortFailsAsCannotConnectOnTheMainLoop) {
 }
 
 TEST_F(HttpClientOfflineTest, SynchronousFailureNeedsNoMainLoop) {
-    auto result = client.sendSynchronously(HttpRequest("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/"));
+    auto result = client.sendSynchronously(HttpRequest("http://127.0.0.1:" + std::to_string(testsupport::refusingPort().port()) + "/"));
     ASSERT_FALSE(result.succeeded());
     EXPECT_EQ(result.error->kind, HttpErrorKind::CannotConnect);
     EXPECT_EQ(platform::MainLoop::instance().runPending(), 0);
@@ -102,7 +85,7 @@ TEST_F(HttpClientOfflineTest, CallbacksMayBeEmpty) {
 TEST_F(HttpClientOfflineTest, SharedClientIsOneAndWorks) {
     EXPECT_EQ(&HttpClient::shared(), &HttpClient::shared());
     bool failed = false;
-    HttpClient::shared().start(HttpRequest("http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/"), nullptr,
+    HttpClient::shared().start(HttpRequest("http://127.0.0.1:" + std::to_string(testsupport::refusingPort().port()) + "/"), nullptr,
                                [&](const HttpError&) { failed = true; });
     EXPECT_TRUE(runUntil([&] { return failed; }, 10));
 }

@@ -17,6 +17,7 @@
 #include "platform/net/FileDownload.h"
 #include "tests/platform/net/BackgroundSessionFixture.h"
 #include "tests/platform/net/HostileRangeServer.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -136,7 +137,7 @@ protected:
 
     static constexpr const char* kSession = "damage-transfers";
     // Nothing listens there: a start whose request fails before any answer.
-    const std::string kUnreachable = "http://127.0.0.1:1/file.zip";
+    const std::string kUnreachable = testsupport::unreachableAddress("file.zip");
     std::unique_ptr<platform::net::HttpClient> client;
     nettest::HostileRangeServer hostile;
 };
@@ -154,10 +155,10 @@ TEST_F(StoredTransferDamageTest, EveryDamagedFileIsSaidPassedOverAndKeptUntilPro
     entry.pid = 1;
     entry.finished = true;
     entry.description = "five";
-    entry.request = platform::net::HttpRequest("http://h/5");
+    entry.request = platform::net::HttpRequest(testsupport::unreachableAddress("5"));
     entry.response = platform::net::HttpResponse{};
     entry.response->status = 200;
-    entry.response->url = "http://h/5";
+    entry.response->url = testsupport::unreachableAddress("5");
     const std::string goodEntry = BackgroundJournal::entryText(entry);
     const std::size_t descriptionAt = goodEntry.find("\"five\"");
     const std::string cutEntry = goodEntry.substr(0, goodEntry.size() - 6);

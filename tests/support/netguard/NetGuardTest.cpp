@@ -34,6 +34,8 @@ namespace {
 class NetGuardTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        const char* setting = std::getenv("COMIC_NET_GUARD");
+        if (setting && std::string(setting) == "off") GTEST_SKIP() << "the network guard is off (COMIC_NET_GUARD=off)";
         ASSERT_NE(::dlsym(RTLD_DEFAULT, "comic_net_guard"), nullptr)
             << "the network guard is not loaded: run the test through ctest, which preloads it";
         const char* suiteLog = std::getenv("COMIC_NET_GUARD_LOG");
@@ -43,6 +45,7 @@ protected:
         ::unsetenv("COMIC_TEST_HOSTS");
     }
     void TearDown() override {
+        if (log_.empty()) return;  // skipped
         if (suiteLog_.empty()) ::unsetenv("COMIC_NET_GUARD_LOG");
         else ::setenv("COMIC_NET_GUARD_LOG", suiteLog_.c_str(), 1);
         ::unsetenv("COMIC_TEST_HOSTS");
