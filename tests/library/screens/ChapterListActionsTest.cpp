@@ -365,7 +365,9 @@ TEST_F(ChapterListActionsTest, AChapterDeletedWhileSelectedIsSkippedByALaterBulk
     list()->tableView()->swipeToDeleteRowAtIndexPath({0, 0});
     list()->tableView()->tapDeleteConfirmationButton();
     ui::AlertView::topAlert()->tapButtonAtIndex(1);
-    ASSERT_TRUE(runUntil([&] { pump(); return partStatus(12, 1) == -1; }));
+    // The screen takes the row off its list once the removal is stored, and marks it in the same step.
+    ASSERT_TRUE(runUntil([&] { pump(); return rows().size() == 1; }));
+    EXPECT_EQ(partStatus(12, 1), -1);
     EXPECT_EQ(deleted->status, 6);
 
     screen->rightButtonTapped();
