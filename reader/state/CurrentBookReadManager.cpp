@@ -84,7 +84,7 @@ void CurrentBookReadManager::getBookPartList() {
     // list now empty) leaves the reading to a station that does, unless the opened chapter is at
     // hand here (downloaded: the person has its pages).
     const auto& opened = bookInfo_->currentBookPart;
-    const bool offersNothing = gone || (chapters.stationReply && chapters.replyEmpty);
+    const bool offersNothing = gone || chapters.replyEmpty;
     if (offersNothing && opened && !isFinished(*opened) && goOnAtAnotherStation(bookId)) return;
     readerSetup_->isBarComic = ComicCacheManager::bookPartsSizeType(bookId) == 4;
     bookInfo_->bookPartList = std::move(chapters.parts);

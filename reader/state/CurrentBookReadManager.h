@@ -185,7 +185,7 @@ private:
     struct StationChapters {
         std::vector<std::shared_ptr<BookPart>> parts;
         bool stationReply = false;  // `parts` are judged by the station's own list (cached reply)
-        bool replyEmpty = false;    // that reply lists no chapter
+        bool replyEmpty = false;    // the station's own list (cached reply) lists no chapter
     };
     // `gone`: the station is no longer the comic's, and its cached list is not read.
     StationChapters chaptersOfStation(const std::string& bookId, bool gone) const;

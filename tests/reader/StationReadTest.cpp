@@ -87,6 +87,8 @@ TEST_F(StationReadTest, AStationThatOffersNothingNowLeavesTheReadingToOneThatOff
         {"gone, its list cached empty", {kOther}, 0, std::vector<long long>{}, {10, 8}, {}, true, false, 0, kOther, 8, 5},
         {"listed, its list now empty", {kBook, kOther}, 0, std::vector<long long>{}, {10, 8}, {}, true, false, 0, kOther,
          8, 5},
+        {"listed, its list now empty, offline", {kBook, kOther}, 0, std::vector<long long>{}, {10, 8}, {}, false, false,
+         0, kOther, 8, 5},
         {"gone: the station the comic's page shows first", {kOther, kThird}, kThird, std::nullopt, {8}, {9, 8}, true,
          false, 0, kThird, 8, 5},
         {"gone: the first other station that lists chapters", {kOther, kThird}, 0, std::nullopt, {}, {12}, true, false,
