@@ -3,7 +3,6 @@
 
 #include "catalogue/PushHelper.h"
 #include "core/store/BookPart.h"
-#include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_source_info.h"
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/store/DBOperator_read_history.h"
@@ -84,9 +83,10 @@ void VDownloadTableViewController::jumpToBookReaderWithCell(const VDownloadDetai
                 page = leadingInteger(strValue(*history, "page_number", ""));
         }
     }
-    const auto lastUpdatePartName = DBOperator_bigbook_info::queryUpdatePartNameWithBigBookId(bigBookId);
+    // The latest chapter's name stays as stored: reading it here to write it back would only turn a
+    // row without one into the text "未获取到最近更新".
     PushHelper::push2BookReaderWithNav(shared_from_this(), std::to_string(bigBookId), std::to_string(bookID_), bookName_,
-                                       part, page, true, true, part.partVersion, std::nullopt, lastUpdatePartName);
+                                       part, page, true, true, part.partVersion, std::nullopt, std::nullopt);
 }
 
 std::optional<DPartModel> VDownloadTableViewController::storedRow(long long partId) const {
