@@ -4,9 +4,9 @@
 # the walk fails. Arguments go to ctest (`./scripts/test.sh -R test_app`); with arguments, only the
 # tests they choose run and the walk is left out.
 #
-# Without arguments everything is built first, then the whole suite and the default walk run side by
-# side: the build and the tests each keep every processor busy, so running them at once only slows
-# both. CTest starts the longest entries first (their costs are given where they are registered).
+# Without arguments the program and its program tests are built first; the default walk and the
+# program tests then run while the other test programs are built, and those run once built. CTest
+# starts the longest entries first (their costs are given where they are registered).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # Each stage's line says how long the command had run when it began or ended.
@@ -26,8 +26,11 @@ if [ "$#" -gt 0 ]; then
   exec ctest --output-on-failure -j "$jobs" "$@"
 fi
 
-stage "building"
-"$root/scripts/build.sh" "$build" "${options[@]}"
+# The program, the stand-in server and the program tests are built first: the default walk and the
+# program tests mostly wait for the program's screens and its server, so they run while the other
+# test programs are built, and those tests then run beside whatever of them is left.
+stage "building the program and the program tests"
+"$root/scripts/build.sh" "$build" "${options[@]}" -- comicreader apiserver downloaddriver test_app
 cd "$build"
 
 # The default walk through every screen, on a home folder of its own; its screenshots and log stay in
@@ -35,12 +38,28 @@ cd "$build"
 walk="$build/walk"
 rm -rf "$walk"
 mkdir -p "$walk"
-stage "the default walk, its log in $walk/walk.log, and the tests"
+stage "the default walk (its log in $walk/walk.log) and the program tests (theirs in $build/program-tests.log)"
 "$build/app/comicreader" --home "$walk/home" >"$walk/walk.log" 2>&1 &
 walk_pid=$!
+ctest --test-dir "$build/tests/app" --output-on-failure -j "$jobs" >"$build/program-tests.log" 2>&1 &
+program_tests_pid=$!
+
+stage "building the other tests"
+built=0
+"$root/scripts/build.sh" "$build" "${options[@]}" || built=$?
 suite=0
-ctest --output-on-failure -j "$jobs" || suite=$?
-stage "the tests ended"
+if [ "$built" -eq 0 ]; then
+  stage "the other tests"
+  ctest --output-on-failure -j "$jobs" -E '^test_app_' || suite=$?
+else
+  suite=$built
+fi
+stage "the other tests ended"
+
+program_tests=0
+wait "$program_tests_pid" || program_tests=$?
+stage "the program tests ended"
+cat "$build/program-tests.log"
 
 status=0
 wait "$walk_pid" || status=$?
@@ -50,4 +69,4 @@ if [ "$status" -ne 0 ]; then
   echo "the default walk failed (status $status); the end of its log:" >&2
   tail -n 40 "$walk/walk.log" >&2
 fi
-[ "$suite" -eq 0 ] && [ "$status" -eq 0 ]
+[ "$suite" -eq 0 ] && [ "$program_tests" -eq 0 ] && [ "$status" -eq 0 ]
