@@ -6,7 +6,8 @@
 //                       or the front alert's or action sheet's button of that title
 //   tap #TAG            tap the front-most visible view with the tag
 //   tap @NAME           tap the front-most visible view of the class NAME or showing the picture NAME
-//   tap X Y             tap the point
+//   tap X Y             tap the point X, Y in points of the 375 × 667 screen (screenshots have
+//                       two pixels a point)
 //   item left|right     tap the top screen's left or right navigation-bar item
 //   swipe X1 Y1 X2 Y2   drag a finger from one point to the other
 //   type TEXT           type the text into the input that has the keyboard, one character at a time
