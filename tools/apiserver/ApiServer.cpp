@@ -176,7 +176,11 @@ struct ApiServer::Impl {
                httplib::Response& res) {
         if (auto* stream = RequestStream::current()) stream->noteHandled();
         ServerReply reply = dispatcher.answer(decodeRequest(req, std::move(body), std::move(form)));
-        script.delay(reply);
+        if (!script.delay(reply)) {
+            // The server stops while the reply is held: the connection ends without it.
+            if (auto* stream = RequestStream::current()) stream->endConnection();
+            return;
+        }
         writeReply(reply, res);
     }
 };
@@ -193,6 +197,7 @@ ApiServer::~ApiServer() { stop(); }
 
 bool ApiServer::start(int port) {
     if (impl_->server) return false;
+    impl_->script.answerAgain();
     auto server = std::make_unique<StandInServer>(impl_->options.requestTime);
     const auto threads = static_cast<std::size_t>(std::max(1, impl_->options.threads));
     // The library takes ownership of the queue it is handed.
@@ -283,7 +288,7 @@ bool ApiServer::start(int port) {
 
 void ApiServer::stop() {
     if (!impl_->server) return;
-    impl_->script.interruptDelays();
+    impl_->script.stopDelays();
     // The library's stop does nothing until the server runs: wait for it to run or to give up.
     while (!impl_->server->is_running() && !impl_->listenEnded) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
