@@ -474,6 +474,11 @@ std::optional<ScriptCommand> ScriptCommand::parse(const std::string& rawLine, st
     return std::nullopt;
 }
 
+bool ScriptCommand::setsUpSurroundings() const {
+    return kind == Kind::Network || kind == Kind::ServerPageDelay || kind == Kind::ServerListDelay ||
+           kind == Kind::ServerRefuse;
+}
+
 std::string ScriptCommand::helpText() {
     // The descriptions start in one column, wrapped at the line's width; a syntax too long for the
     // first column puts its description on the lines below.
