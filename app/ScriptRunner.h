@@ -63,6 +63,15 @@ public:
     void setRefusalSetter(RefusalSetter setter) { refusal_ = std::move(setter); }
     const std::filesystem::path& screenshotFolder() const { return screenshots_; }
 
+    // What starts the application (the key exchange, the launch). When set, the next run calls it
+    // once: before its first line that is neither blank, a comment nor a set-up line (`network`,
+    // `server ...`), or at its end. So the leading set-up lines are in place before the
+    // application's first transfer: a download the launch takes up again meets the server slowed or
+    // refusing, or no network, from its first request. A start that fails (false) ends the run,
+    // which returns false.
+    using Start = std::function<bool()>;
+    void setStart(Start start) { start_ = std::move(start); }
+
     // The walk of every screen built so far.
     static const char* defaultScript();
 
@@ -104,6 +113,7 @@ private:
     PageDelaySetter pageDelay_;
     PageDelaySetter listDelay_;
     RefusalSetter refusal_;
+    Start start_;
     std::ostream& out_;
     std::vector<Failure> failures_;
     int line_ = 0;

@@ -134,7 +134,8 @@ const PartWayHome& partWayHome() {
     static const bool made = [] {
         h.home = h.folder.path() / "home";
         firstLaunchCopy(h.home);
-        const ProgramRun run = completeProgram(h.home, h.folder.path(), "part_way", apptest::kLaterLaunch + kTwoChaptersPartWay);
+        const ProgramRun run = completeProgram(h.home, h.folder.path(), "part_way",
+                                                apptest::launchThen(apptest::kLaterLaunch, kTwoChaptersPartWay));
         h.made = run.exitedWith(0);
         h.seen = run.seen;
         h.port = keptPort(h.home);
@@ -292,7 +293,7 @@ TEST(StoredUnderAPortWrittenNowhere, AfterRoomComesBackTheChapterFinishesFromThe
 
     disk.leaveFree(0);
     ProgramRun noRoom = runProgram(home, folder.path(), "no_room",
-                                   apptest::kLaterLaunch + "server page-delay 5\n" + apptest::askForChapters({"第10话"}) +
+                                   "server page-delay 5\n" + apptest::kLaterLaunch + apptest::askForChapters({"第10话"}) +
                                        apptest::downloadScreen(1) + "timeout 60\nawait-gone 0/13\ntimeout 20\ntree\nquit\n");
     // Room comes back once the start has tried to write where the server is.
     ASSERT_TRUE(noRoom.readUntil("api server: ")) << noRoom.seen;

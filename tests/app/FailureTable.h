@@ -19,7 +19,7 @@ namespace apptest {
 
 enum class Failure {
     NoRoom,      // the disk holding the home has no room left for the action's run
-    NoNetwork,   // the device's network is off from the start of the action's run
+    NoNetwork,   // the device's network is off from the start of the action's run (before its launch)
     NetworkCut,  // the action's script cuts the network itself, part-way (`network none`)
     Refused,     // the action's script makes the embedded server refuse (`server refuse ...`)
     SlowNetwork, // the action's script makes the embedded server's page lists come late (`server list-delay`)
@@ -33,7 +33,9 @@ struct FailureRow {
     Failure failure;
     // Script lines after the launch reached the book city. `before` runs with room and network;
     // `act` meets the failure and ends awaiting what its screen shows (its screenshot is taken
-    // then); `nextStart` runs once room and network are back.
+    // then); `nextStart` runs once room and network are back. Each one's leading `server` and
+    // `network` lines are in place before the program starts (launchThen): what the row needs of
+    // the server before its action (slowed, refusing) goes there, at the very start of `act`.
     std::string before;
     std::string act;
     std::string nextStart;

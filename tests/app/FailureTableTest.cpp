@@ -98,13 +98,24 @@ TEST_P(AfterAFailure, TheScreenAgreesWithWhatTheNextStartFindsStored) {
     std::vector<std::string> keptBytes;
     for (const auto& file : row.keptFiles) keptBytes.push_back(fileBytes(home() / file));
 
+    // What the row needs is in place before the program's first transfer: the disk full before the
+    // program starts; the network off, and the server slowed or refusing as the act's leading lines
+    // say, before the application starts (a download the launch takes up again meets them).
     if (row.failure == Failure::NoRoom) disk.leaveFree(0);
     const std::string offline = row.failure == Failure::NoNetwork ? "network none\n" : "";
-    const ProgramRun action = runScript("action", kLaterLaunch + offline + row.act + "shot " + row.name + "\nquit\n");
+    const ProgramRun action =
+        runScript("action", launchThen(kLaterLaunch, offline + row.act) + "shot " + row.name + "\nquit\n");
     std::printf("%s with %s: screenshot %s\n", row.action.c_str(), failureName(row.failure),
                 (shots() / (row.name + ".png")).c_str());
     EXPECT_TRUE(action.exitedWith(0)) << action.seen;
     EXPECT_EQ(action.seen.find("cannot rollback"), std::string::npos) << action.seen;
+    // Each set-up line ran before the application started: before the key exchange, which a start
+    // without a network leaves to the first request once the network is back.
+    const auto started = action.seen.find("sealed channel: ");
+    std::istringstream setUp(setUpLines(offline + row.act));
+    for (std::string line; std::getline(setUp, line);)
+        EXPECT_LT(action.seen.find("> " + line + "\n"), started) << line << "\n" << action.seen;
+    if (row.failure == Failure::NoNetwork) EXPECT_EQ(started, std::string::npos) << action.seen;
     if (row.screen) row.screen(action, home());
     for (std::size_t i = 0; i < row.keptFiles.size(); ++i) {
         EXPECT_TRUE(fs::exists(home() / row.keptFiles[i])) << row.keptFiles[i];
@@ -113,7 +124,7 @@ TEST_P(AfterAFailure, TheScreenAgreesWithWhatTheNextStartFindsStored) {
     EXPECT_EQ(writeTemporaries(home()), std::vector<std::string>{});
 
     disk.makeRoom();
-    const ProgramRun next = runScript("next", kLaterLaunch + row.nextStart + "quit\n");
+    const ProgramRun next = runScript("next", launchThen(kLaterLaunch, row.nextStart) + "quit\n");
     EXPECT_TRUE(next.exitedWith(0)) << next.seen;
     if (row.stored) row.stored(next, home());
 }

@@ -111,12 +111,15 @@ struct ProgramRun {
         return true;
     }
 
-    // Sends `signal` (none: 0) and reads to the end; the exit status.
+    // Sends `signal` (none: 0) and reads to the end; the exit status. Once finished, it only gives
+    // the status again.
     int finish(int signal = 0) {
-        if (signal != 0) ::kill(pid, signal);
+        if (output < 0) return status;
+        if (signal != 0 && status == -1) ::kill(pid, signal);
         readUntil("\x01never");
         ::close(output);
-        ::waitpid(pid, &status, 0);
+        output = -1;
+        if (status == -1) ::waitpid(pid, &status, 0);
         return status;
     }
 

@@ -187,7 +187,11 @@ struct ApiServer::Impl {
                httplib::Response& res) {
         if (auto* stream = RequestStream::current()) stream->noteHandled();
         ServerReply reply = dispatcher.answer(decodeRequest(req, std::move(body), std::move(form)));
-        script.delay(reply);
+        if (!script.delay(reply)) {
+            // The server stops while the reply is held: the connection ends without it.
+            if (auto* stream = RequestStream::current()) stream->endConnection();
+            return;
+        }
         writeReply(reply, res);
     }
 };
@@ -204,6 +208,7 @@ ApiServer::~ApiServer() { stop(); }
 
 bool ApiServer::start(int port) {
     if (impl_->server) return false;
+    impl_->script.answerAgain();
     auto server = std::make_unique<StandInServer>(impl_->options.requestTime, impl_->idle);
     impl_->idle.reopen();
     const auto threads = static_cast<std::size_t>(std::max(1, impl_->options.threads));
@@ -295,7 +300,7 @@ bool ApiServer::start(int port) {
 
 void ApiServer::stop() {
     if (!impl_->server) return;
-    impl_->script.interruptDelays();
+    impl_->script.stopDelays();
     impl_->idle.closeAll();
     // The library's stop does nothing until the server runs: wait for it to run or to give up.
     while (!impl_->server->is_running() && !impl_->listenEnded) {
