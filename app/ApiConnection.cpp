@@ -65,10 +65,11 @@ std::map<std::string, std::string> servicesAt(const std::string& base) {
     };
 }
 
-// What an earlier version reads of the embedded server at `base` (see EmbeddedServerAddresses): the
-// downloaded sticker packs' records named at it, then the settings' key naming it. A records file
-// that can't be written leaves the key as it was, naming where the records may still be.
-void keepReadableToEarlierVersion(const std::string& base) {
+// What the earlier versions read of the embedded server at `base`, having held `held` before (see
+// EmbeddedServerAddresses): the downloaded sticker packs' records named at it, then the settings'
+// list of its addresses and the key naming it. A records file that can't be written leaves the
+// settings as they were, naming where the records may still be.
+void keepReadableToEarlierVersions(const std::vector<std::string>& held, const std::string& base) {
     const bool renamed = TarnStampDownloadStatusTool::sharedStampDownloadStatus().renameIconUrls(
         [](const std::string& url) { return platform::net::LoopbackRoute::destination(url).url; });
     if (!renamed) {
@@ -76,8 +77,8 @@ void keepReadableToEarlierVersion(const std::string& base) {
                                      TarnStampDownloadStatusTool::recordFilePath().string());
         return;
     }
-    if (!EmbeddedServerAddresses::store(base))
-        printLine("not written", "the embedded server's address in the settings");
+    if (!EmbeddedServerAddresses::store(held, base))
+        printLine("not written", "the embedded server's addresses in the settings");
 }
 
 }  // namespace
@@ -116,9 +117,12 @@ bool ApiConnection::open(const Settings& settings) {
     // that holds whatever became of the port file.
     const std::string installed = fileText(installedKeyPath());
     const bool previousWasEmbedded = !previous.empty() && !installed.empty() && installed == fileText(embeddedKeyPath());
-    // The embedded server's address the settings kept for an earlier version: one more sign that the
-    // last server was the embedded one.
-    const bool previousWasEmbeddedToo = !previous.empty() && previous == EmbeddedServerAddresses::stored();
+    // The embedded server's addresses the settings keep for the earlier versions: one more sign that
+    // the last server was the embedded one.
+    const auto keptForEarlierVersions = EmbeddedServerAddresses::stored();
+    const bool previousWasEmbeddedToo =
+        !previous.empty() && std::find(keptForEarlierVersions.begin(), keptForEarlierVersions.end(), previous) !=
+                                 keptForEarlierVersions.end();
     if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) return false;
     // Every service goes to the server for as long as the process runs, whatever the overlay file
     // of an earlier start names; and so does every loopback address the home holds, under whatever
@@ -127,7 +131,12 @@ bool ApiConnection::open(const Settings& settings) {
     LogServiceHosts::setOverride(LogServiceHosts::onOneHost(base_));
     if (isEmbedded()) {
         platform::net::LoopbackRoute::toEmbedded(base_);
-        keepReadableToEarlierVersion(base_);
+        // The addresses it held before, as the previous version learns them at its start: the last
+        // service address when that was the embedded server, and the port it had to leave.
+        std::vector<std::string> held;
+        if (previousWasEmbedded) held.push_back(previous);
+        if (!movedFrom_.empty()) held.push_back(movedFrom_);
+        keepReadableToEarlierVersions(held, base_);
     } else {
         platform::net::LoopbackRoute::toOutside(base_);
     }
@@ -207,6 +216,7 @@ bool ApiConnection::startEmbeddedServer() {
         return fail("cannot start the embedded API server on a loopback port");
     // Another program holds the kept port: the server moves, and says so.
     if (hadPort && !onKeptPort) {
+        movedFrom_ = "http://127.0.0.1:" + std::to_string(*port) + "/";
         printLine("api server moved", "port " + std::to_string(*port) + " is taken; now on " + std::to_string(server->port()));
     }
     // What can't be written (a full disk) is named; the start goes on without it.
