@@ -84,7 +84,7 @@ std::optional<HttpError> CurlTransfer::configure() {
     // the API server where it is now, or, not being its, is never sent.
     const auto route = LoopbackRoute::destination(request.url);
     if (route.refused) {
-        if (route.firstRefusal) Log::line(*route.refused);
+        if (LoopbackRoute::firstRefusal(route)) Log::line(*route.refused);
         return HttpError::make(HttpErrorKind::CannotConnect, *route.refused);
     }
     destination_ = route.url;

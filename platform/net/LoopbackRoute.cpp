@@ -86,7 +86,14 @@ LoopbackRoute::Destination LoopbackRoute::destination(const std::string& url) {
         return {url, std::nullopt};
     return {url,
             "not sent: loopback port " + std::to_string(reading->port) + " is not the API server's (" + t.outsideBase + ")",
-            t.told.insert(reading->port).second};
+            reading->port};
+}
+
+bool LoopbackRoute::firstRefusal(const Destination& route) {
+    if (!route.refused) return false;
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    return t.told.insert(route.refusedPort).second;
 }
 
 bool LoopbackRoute::mayConnect(const sockaddr* address, const std::string& request, int proxyPort) {

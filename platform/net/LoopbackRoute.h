@@ -40,10 +40,13 @@ public:
     struct Destination {
         std::string url;                     // what is sent
         std::optional<std::string> refused;  // why nothing is sent, when it is not
-        bool firstRefusal = false;           // the first refusal of its port since the server was set
+        int refusedPort = 0;                 // the port it would have gone to, when refused
     };
-    // Where a transfer of `url` goes, or why it is not made.
+    // Where a transfer of `url` goes, or why it is not made. Asking changes nothing.
     static Destination destination(const std::string& url);
+    // Whether a transfer refused as `route` says is the first refused on its port since the server
+    // was set: the refusal is said once per port.
+    static bool firstRefusal(const Destination& route);
 
     // Whether a transfer may open a connection to `address` (every connection: redirects and names
     // that lead to this device included), `request` being the address the transfer is asking for

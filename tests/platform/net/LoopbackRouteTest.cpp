@@ -231,6 +231,16 @@ TEST_F(LoopbackRouteTest, WithAnOutsideServerNoAddressHereOffItsPortIsSentWhatev
         // An outside server's addresses are its own: nothing is keyed across ports.
         EXPECT_FALSE(LoopbackRoute::same("http://127.0.0.1:4001/icon/8.png", "http://127.0.0.1:8080/icon/8.png"));
     }
+
+    // Asking where an address goes says nothing (the widget's covers are asked at start); a
+    // transfer refused says so once per port.
+    LoopbackRoute::toOutside("http://127.0.0.1:8080/");
+    const auto refused = LoopbackRoute::destination("http://127.0.0.1:4001/x");
+    (void)LoopbackRoute::destination("http://127.0.0.1:4001/y");
+    EXPECT_TRUE(LoopbackRoute::firstRefusal(refused));
+    EXPECT_FALSE(LoopbackRoute::firstRefusal(LoopbackRoute::destination("http://localhost:4001/z")));
+    EXPECT_TRUE(LoopbackRoute::firstRefusal(LoopbackRoute::destination("http://127.0.0.1:4002/z")));
+    EXPECT_FALSE(LoopbackRoute::firstRefusal(LoopbackRoute::destination("http://127.0.0.1:8080/z")));
 }
 
 sockaddr_storage socketAddress(const std::string& host, int port) {
