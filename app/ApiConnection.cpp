@@ -117,16 +117,19 @@ bool ApiConnection::open(const Settings& settings) {
     // that holds whatever became of the port file.
     const std::string installed = fileText(installedKeyPath());
     const bool previousWasEmbedded = !previous.empty() && !installed.empty() && installed == fileText(embeddedKeyPath());
-    // The embedded server's addresses the settings keep for the earlier versions: one more sign that
-    // the last server was the embedded one.
+    // The embedded server's address at its last start, last of those the settings keep for the
+    // earlier versions: one more sign that the last server was the embedded one.
     const auto keptForEarlierVersions = EmbeddedServerAddresses::stored();
     const bool previousWasEmbeddedToo =
-        !previous.empty() && std::find(keptForEarlierVersions.begin(), keptForEarlierVersions.end(), previous) !=
-                                 keptForEarlierVersions.end();
-    if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) return false;
+        !previous.empty() && !keptForEarlierVersions.empty() && previous == keptForEarlierVersions.back();
+    if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) {
+        platform::net::LoopbackRoute::clear();
+        return false;
+    }
     // Every service goes to the server for as long as the process runs, whatever the overlay file
     // of an earlier start names; and so does every loopback address the home holds, under whatever
-    // port it was stored (the embedded server), or none that is not the server's (an outside one).
+    // port it was stored (the embedded server), or none that is not the server's (an outside one,
+    // set before it was asked: see useOutsideServer).
     NetServiceHosts::setOverride(servicesAt(base_));
     LogServiceHosts::setOverride(LogServiceHosts::onOneHost(base_));
     if (isEmbedded()) {
@@ -137,8 +140,6 @@ bool ApiConnection::open(const Settings& settings) {
         if (previousWasEmbedded) held.push_back(previous);
         if (!movedFrom_.empty()) held.push_back(movedFrom_);
         keepReadableToEarlierVersions(held, base_);
-    } else {
-        platform::net::LoopbackRoute::toOutside(base_);
     }
     // The embedded server keeps its devices' keys and tokens in its folder, whichever port it runs
     // on; another server never knew this device's.
@@ -162,6 +163,9 @@ bool ApiConnection::useOutsideServer(const Settings& settings) {
         return fail("--api-base " + settings.apiBase + ": not an http or https address (such as http://127.0.0.1:8080/)");
     if (!NetServiceHosts::isUsableBase(base))
         return fail("--api-base " + settings.apiBase + ": the address must end in \"/\" (such as http://127.0.0.1:8080/)");
+    // The route knows the server before it is asked: where the probe's connection goes shows where
+    // a server named by a name is, and so which port on this device is its.
+    platform::net::LoopbackRoute::toOutside(base);
     // Offline, the server can't be asked; the program starts on what its home folder holds.
     if (auto cause = settings.offline ? std::nullopt : ServerProbe::whyUnreachable(base, settings.probeTimeoutSeconds))
         return fail("cannot reach the API server at " + base + ": " + *cause);
