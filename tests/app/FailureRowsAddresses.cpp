@@ -143,10 +143,14 @@ long fetched(const std::string& url) {
     return result.succeeded() && !result.response.body.empty() ? result.response.status : 0;
 }
 
+void copyHome(const fs::path& from, const fs::path& to) {
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
 // A home a first launch left, with no port kept: the first run of each row takes a free port of its
 // own, so that no other test's program is on the port the row holds later.
 void firstLaunchCopy(const fs::path& home) {
-    fs::copy(apptest::firstLaunchHome(), home, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    copyHome(apptest::firstLaunchHome(), home);
     fs::remove(portFile(home));
 }
 
@@ -284,7 +288,7 @@ TEST_P(StoredUnderALeftPort, NothingIsSentToTheLeftPort) {
     const PartWayHome& partWay = partWayHome();
     ASSERT_TRUE(partWay.made) << partWay.seen;
     ASSERT_GT(partWay.port, 0);
-    fs::copy(partWay.home, home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    copyHome(partWay.home, home());
     row.left(home(), partWay.port);
     if (HasFatalFailure()) return;
     ASSERT_NE(keptPort(home()), partWay.port);
@@ -432,7 +436,7 @@ TEST(GoingBackToThePreviousVersion, EveryStoredPageReachesItsServerAndNoneALeftP
     ASSERT_TRUE(partWay.made) << partWay.seen;
     testsupport::TempDir folder;
     const fs::path home = folder.path() / "home";
-    fs::copy(partWay.home, home, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    copyHome(partWay.home, home);
     const HeldPort left(partWay.port);
     ASSERT_TRUE(left.held()) << partWay.port;
     const HeldPort kept;
@@ -475,7 +479,7 @@ TEST(TheWidgetAfterAMove, FetchesEveryCoverFromTheServerWhereItIsNow) {
     ASSERT_TRUE(partWay.made) << partWay.seen;
     testsupport::TempDir folder;
     const fs::path home = folder.path() / "home";
-    fs::copy(partWay.home, home, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    copyHome(partWay.home, home);
     const std::string group = "group.com.corvane.lumbrel";
     const fs::path widgetFile = home / "Shared" / "AppGroup" / group / "Library" / "Preferences" / (group + ".plist");
     platform::Value entries = platform::Value::array();

@@ -20,24 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/HeldPort.h"
+
 namespace testsupport {
 
 class ForwardProxy {
 public:
     explicit ForwardProxy(std::map<std::string, std::string> names = {}) : names_(std::move(names)) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket_, 64) != 0 ||
-            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ::close(socket_);
-            socket_ = -1;
-            return;
-        }
-        port_ = ntohs(address.sin_port);
-        taker_ = std::thread([this] { takeConnections(); });
+        socket_ = listenOnLoopback(0, port_);
+        if (socket_ >= 0) taker_ = std::thread([this] { takeConnections(); });
     }
     ~ForwardProxy() {
         stop_ = true;
