@@ -13,12 +13,12 @@ enum class Server { None, Embedded, Outside };
 struct Table {
     std::mutex mutex;
     Server server = Server::None;
-    std::string base;               // the embedded server's, with its final "/"
+    std::string base;                             // the embedded server's, with its final "/"
     std::optional<AddressReading> serverAddress;  // the outside server's, as read
     // The server's port on this device; 0: not known, or the server is elsewhere.
     int port = 0;
-    std::string outsideBase;        // named in the refusals
-    std::set<int> told;             // the ports whose refusal was said
+    std::string outsideBase;  // named in the refusals
+    std::set<int> told;       // the ports whose refusal was said
 };
 
 Table& table() {
