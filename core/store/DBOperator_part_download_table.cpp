@@ -245,25 +245,6 @@ bool DBOperator_part_download_table::updatePartStatusByBookID(long long bookId, 
                                         {static_cast<long long>(stautus), bookId, partID});
 }
 
-std::vector<DPageModel> DBOperator_part_download_table::onRetryFailPagesByBookID(long long bookId, long long partID) {
-    auto& db = DB::instance();
-    std::vector<DPageModel> pages;
-    const bool committed = db.inTransaction([&] {
-        if (!db.executeUpdate("update part_download_table set status=3, fail_page=0 where book_id=? and part_id=?",
-                              {bookId, partID}) ||
-            !db.executeUpdate("update page_download_table set status=0 where book_id=? and part_id=? and status=1",
-                              {bookId, partID})) {
-            return false;
-        }
-        pages = pendingPages(bookId, partID);
-        return true;
-    });
-    // Pages read inside a transaction whose commit failed (no room for it) are not pending as
-    // stored: the chapter's row is as it was, so nothing of it is to be fetched.
-    if (!committed) pages.clear();
-    return pages;
-}
-
 std::optional<std::vector<DPageModel>> DBOperator_part_download_table::resumePartInTransaction(long long bookId,
                                                                                             long long partID) {
     auto& db = DB::instance();
@@ -287,14 +268,6 @@ std::optional<DPartModel> DBOperator_part_download_table::queryPartByBookID(long
     return std::move(parts.front());
 }
 
-bool DBOperator_part_download_table::deleteDBTasksByBookID(long long bookId, long long partID) {
-    auto& db = DB::instance();
-    return db.inTransaction([&] {
-        return db.executeUpdate("delete from part_download_table where book_id=? and part_id=?", {bookId, partID}) &&
-               db.executeUpdate("delete from page_download_table where book_id=? and part_id=?", {bookId, partID});
-    });
-}
-
 bool DBOperator_part_download_table::deleteDownloadedChapters(const std::vector<std::pair<long long, long long>>& chapters) {
     auto& db = DB::instance();
     return db.inTransaction([&] {
@@ -308,11 +281,6 @@ bool DBOperator_part_download_table::deleteDownloadedChapters(const std::vector<
         }
         return true;
     });
-}
-
-std::vector<DPageModel> DBOperator_part_download_table::resumeDBTasksByBookID(long long bookId, long long partID) {
-    if (!updatePartStatusByBookID(bookId, partID, PartDownloadStatus::Downloading)) return {};
-    return pendingPages(bookId, partID);
 }
 
 namespace {

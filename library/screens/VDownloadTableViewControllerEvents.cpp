@@ -49,12 +49,11 @@ void VDownloadTableViewController::onTapOperDownloadTask(VDownloadDetailCell& ce
             showOperationResult(*row, before, PartDownloadStatus::Paused);
             break;
         case PartDownloadStatus::Paused:
-        case PartDownloadStatus::EndedWithFailures: {
-            const bool resumed = manager.resumeTasksByBookID(bookId, part);
-            if (!(manager.retryTasksByBookID(bookId, partId) && resumed)) failed = DEradazManager::kStartFailedMessage;
+        case PartDownloadStatus::EndedWithFailures:
+            // Resumed and its failed pages retried in one step: the screen's word is the step's.
+            if (!manager.resumeTasksByBookID(bookId, part)) failed = DEradazManager::kStartFailedMessage;
             showOperationResult(*row, before, PartDownloadStatus::Downloading);
             break;
-        }
         case PartDownloadStatus::Finished:
             jumpToBookReaderWithCell(cell);
             break;

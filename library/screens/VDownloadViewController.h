@@ -55,15 +55,18 @@ public:
     void pauseDownloads();
     void deleteDownloads();
     void startDownloads();
-    // Per comic (safe off the main thread): pause or resume every unfinished chapter of the comic,
-    // with the comic's run state, in one change; false when it was not stored (nothing changed).
+    // Per comic, or for the marked comics together (safe off the main thread): pause or resume every
+    // unfinished chapter of the comics, with their run state, in one change; false when it was not
+    // stored (nothing changed).
     [[nodiscard]] bool pauseSingleBook(const DBookModel& book);
     [[nodiscard]] bool startSingleBook(const DBookModel& book);
+    [[nodiscard]] static bool pauseBooks(const std::vector<DBookModel>& books);
+    [[nodiscard]] static bool startBooks(const std::vector<DBookModel>& books);
     // Any thread: on the main loop the rows show what is stored, and the screen says when a pause
     // or a start could not be stored (a full disk).
     void sayWhenNotStored(bool stored, bool pause);
-    // Removes the comics' downloads together (off the main thread): the completion, on the main
-    // loop, is told whether the removal was stored.
+    // Removes the comics' downloads together, in one step (any thread): the completion, on the
+    // main loop, is told whether the removal was stored.
     static void deleteBooks(const std::vector<DBookModel>& books, std::function<void(bool removed)> done);
 
     void reloadItemsAndRefresh();
