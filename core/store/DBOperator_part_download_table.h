@@ -39,6 +39,7 @@ public:
     // length, the counters the counts of stored and failed pages, and the chapter goes to 6 when
     // every page is stored, else to 3. An empty list is refused without any statement.
     [[nodiscard]] static bool onUrlsSuccessByBookID(long long bookId, long long partID, const std::vector<DPageModel>& pages);
+    // The chapter's status, and its book's run state with it (in one transaction, or the caller's).
     [[nodiscard]] static bool updatePartStatusByBookID(long long bookId, long long partID, int stautus);
     // Resume and retry of one chapter, inside the caller's transaction: the chapter goes to 3 with
     // `fail_page` 0 and its failed pages pending again, and its pending pages are answered in table

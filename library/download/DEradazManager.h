@@ -21,7 +21,9 @@
 // everything) are each one step, whatever number of chapters a person's action names: their rows
 // change in one transaction on the serial queue, after any result being applied, so that a result
 // and a control call never interleave, and the queues follow only once it has committed. A result
-// still waiting there when its chapter is paused or deleted does nothing.
+// still waiting there when its chapter is paused or deleted does nothing. Each committed control
+// posts "DEradazCommon_Nofity_PartsChanged", so that every screen showing the chapters or a
+// comic's state reads them again.
 //
 // Lock order: the manager's lock, then the transfer module's. Table and file work runs outside the
 // manager's lock.
@@ -33,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/store/DBookModel.h"
 #include "core/store/DPartModel.h"
 #include "library/download/DPageTask.h"
 #include "library/download/DUrlsTask.h"
@@ -88,6 +91,9 @@ public:
     // stored (a full disk) shows that failure for as long as its stored row is as it was then and
     // no task of it runs again.
     void showUnrecordedEnds(std::vector<DPartModel>& parts) const;
+    // The download list's comics as it shows them: a comic with such a chapter takes the run state
+    // its chapters then show.
+    void showUnrecordedEnds(std::vector<DBookModel>& books) const;
 
     // ---- control of one chapter (any thread) ----
     // Every control call is one step, all or nothing, and answers whether the tables took the

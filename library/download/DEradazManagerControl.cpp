@@ -183,6 +183,10 @@ bool DEradazManager::runControl(const Control& control) {
         });
         if (stored) {
             if (control.act) control.act(chapters);
+            // Every screen that shows these chapters, or a comic's state made of them, reads them
+            // again: a control run from another screen (the reader's resume-all as it closes, the
+            // mobile-data alert) changes what the one on show holds.
+            platform::NotificationCenter::defaultCenter().post(DEradazCommon::kNotifyPartsChanged);
             return;
         }
         std::lock_guard lock(mutex_);

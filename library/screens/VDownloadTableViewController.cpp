@@ -94,6 +94,7 @@ void VDownloadTableViewController::viewDidLoad() {
     observe(DEradazCommon::kNotifyPageSuccess, &VDownloadTableViewController::onPageSuccess);
     observe(DEradazCommon::kNotifyPartSuccess, &VDownloadTableViewController::onPartSuccess);
     observe(DEradazCommon::kNotifyPartFail, &VDownloadTableViewController::onPartFail);
+    observe(DEradazCommon::kNotifyPartsChanged, &VDownloadTableViewController::onPartsChanged);
 }
 
 void VDownloadTableViewController::observe(const char* name,
@@ -150,19 +151,35 @@ void VDownloadTableViewController::takeRows(const std::vector<DPartModel>& parts
         const long long id = downloadDataArr_[i]->partID;
         changed = std::none_of(parts.begin(), parts.end(), [id](const DPartModel& p) { return p.partID == id; });
     }
-    downloadDataArr_.clear();
+    // A chapter listed before keeps its row, with its selection: a load while chapters are chosen
+    // in edit mode (a control's change of chapters, from this screen or another) keeps the choice.
+    std::vector<std::shared_ptr<DPartModel>> previous;
+    previous.swap(downloadDataArr_);
     if (!parts.empty()) {
         if (noDataView_) noDataView_->setHidden(true);
         std::vector<DPartModel> sorted = parts;
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const DPartModel& a, const DPartModel& b) { return a.partNumber < b.partNumber; });
-        for (auto& part : sorted) downloadDataArr_.push_back(std::make_shared<DPartModel>(std::move(part)));
+        for (auto& part : sorted) {
+            const auto kept = std::find_if(previous.begin(), previous.end(),
+                                           [&](const auto& row) { return row->partID == part.partID; });
+            if (kept == previous.end()) {
+                downloadDataArr_.push_back(std::make_shared<DPartModel>(std::move(part)));
+                continue;
+            }
+            part.selected = (*kept)->selected;
+            **kept = std::move(part);
+            downloadDataArr_.push_back(*kept);
+        }
         for (const auto& row : downloadDataArr_)
             if (auto cell = cellForPartID(row->partID)) configCell(*cell, row);
     } else {
         refreshNoDataText();
         if (noDataView_) noDataView_->setHidden(false);
     }
+    std::erase_if(selectArr_, [this](const std::shared_ptr<DPartModel>& row) {
+        return std::find(downloadDataArr_.begin(), downloadDataArr_.end(), row) == downloadDataArr_.end();
+    });
     if (changed && table_) table_->reloadData();
 }
 

@@ -127,6 +127,14 @@ void VDownloadTableViewController::onAllTaskPause(const platform::Notification&)
     if (table_) table_->reloadData();
 }
 
+void VDownloadTableViewController::onPartsChanged(const platform::Notification&) {
+    // A control's change of chapters has committed, from this screen or another (the reader's
+    // resume-all as it closes, the mobile-data alert, a pre-read queued once the reader has
+    // closed): the rows as stored, and the host's counts.
+    requestNewPage();
+    if (auto delegate = delegate_.lock()) delegate->onPartsChanged();
+}
+
 void VDownloadTableViewController::onPartUrlFail(const platform::Notification& notification) {
     auto row = rowForPartEvent(notification);
     if (!row) return;

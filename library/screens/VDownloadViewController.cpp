@@ -71,14 +71,21 @@ void VDownloadViewController::viewDidLoad() {
     view()->addSubview(table);
     tableView_ = table;
 
+    // A comic's state is made of its chapters': the rows are read again whenever a chapter ends
+    // (finished or failed), pauses with everything, or a control's change of chapters commits,
+    // from this screen or another.
     std::weak_ptr<VDownloadViewController> weak = self();
-    partSuccessObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        DEradazCommon::kNotifyPartSuccess, [weak](const platform::Notification&) {
-            platform::MainLoop::instance().post([weak] {
-                auto s = weak.lock();
-                if (s && s->showing_) s->reloadItemsAndRefresh();
-            });
-        });
+    for (const char* event : {DEradazCommon::kNotifyPartSuccess, DEradazCommon::kNotifyPartFail,
+                              DEradazCommon::kNotifyPartUrlFail, DEradazCommon::kNotifyAllTaskPause,
+                              DEradazCommon::kNotifyPartsChanged}) {
+        chapterObservers_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            event, [weak](const platform::Notification&) {
+                platform::MainLoop::instance().post([weak] {
+                    auto s = weak.lock();
+                    if (s && s->showing_) s->reloadItemsAndRefresh();
+                });
+            }));
+    }
 
     reloadItemsAndRefresh();
 }
@@ -153,10 +160,11 @@ bool VDownloadViewController::isEditMode() const {
 // --- refreshing ---
 
 void VDownloadViewController::reloadItemsAndRefresh() {
+    // Each comic's state as its chapters give it, as the chapter lists show them.
+    auto books = DBOperator_book_download_table::queryDownloadingBooks();
+    DEradazManager::getInstance().showUnrecordedEnds(books);
     std::vector<std::shared_ptr<DBookModel>> rows;
-    for (auto& book : DBOperator_book_download_table::queryDownloadingBooks()) {
-        rows.push_back(std::make_shared<DBookModel>(std::move(book)));
-    }
+    for (auto& book : books) rows.push_back(std::make_shared<DBookModel>(std::move(book)));
     bool changed = rows.size() != downloadDataArr_.size();
     for (const auto& current : downloadDataArr_) {
         if (!hasBook(rows, current->bookID)) changed = true;

@@ -3,7 +3,8 @@
 // count, progress, a state button that pauses or resumes the comic), an edit mode with a bar of
 // four bulk actions (select all, pause, delete, start) and check marks, swipe to delete outside
 // edit mode, and a refresh that redraws the visible rows in place and reloads the table only when
-// a comic appeared or left. The bookshelf hosts it and drives its edit mode. Main thread only;
+// a comic appeared or left. A comic's state is derived from its chapters, and read again whenever
+// they change. The bookshelf hosts it and drives its edit mode. Main thread only;
 // per-comic pauses, starts and deletions run off the main thread.
 #include <functional>
 #include <map>
@@ -111,5 +112,5 @@ private:
     std::weak_ptr<platform::ui::View> operationBar_;
     std::vector<std::weak_ptr<platform::ui::Button>> barButtons_;
     bool showing_ = false;
-    std::unique_ptr<platform::NotificationCenter::Token> partSuccessObserver_;
+    std::vector<std::unique_ptr<platform::NotificationCenter::Token>> chapterObservers_;
 };

@@ -249,16 +249,22 @@ const bool registered = apptest::addFailureRows({
          "timeout 60\nawait-gone @shelf_pause\ntimeout 20\nsettle\ntree\n",
      downloadScreen(1) + "timeout 60\nawait 完成(1)\n", saidNoFailure, nullptr},
 
-    // The paused comic's ▶ while the server refuses every page picture: stored, so no failure is
-    // said and the row says 下载中; the next start finishes both chapters with nothing tapped.
+    // The paused comic's ▶ while the server refuses every page picture (a little late, so that the
+    // start is seen): stored, so no failure is said and the row says 下载中; once the chapter's pages
+    // have failed the row says 已暂停 at once, as the comic's chapters do, and so does the comic's
+    // stored state; the next start finishes both chapters with nothing tapped.
     {"control_comic_start_refused", "▶ on the paused comic's row while the server refuses its pages",
      Failure::Refused, kSecondChapterPaused,
-     "server refuse /images/page/\n" + kShelfDownloads + "await 已暂停\n" + kTapComicButton +
-         "await 下载中\nsettle\ntree\n",
+     "server refuse /images/page/\nserver page-delay 0.3\n" + kShelfDownloads + "await 已暂停\n" + kTapComicButton +
+         "await 下载中\ntimeout 40\nawait 已暂停\ntimeout 20\nsettle\ntree\n",
      kListedThenFinished,
      [](const ProgramRun& run, const std::filesystem::path& home) {
          saidNoFailure(run, home);
-         comicSays("下载中")(run, home);
+         comicSays("已暂停")(run, home);
+         const auto database = home / "Documents" / "Main.sqlite";
+         EXPECT_EQ(apptest::rowsOf(database, "select status from part_download_table order by part_number"), "6\n5\n");
+         EXPECT_EQ(apptest::rowsOf(database, "select download_state from book_download_table"), "4\n")
+             << "the comic's stored state follows its chapters";
      },
      nullptr},
     // The reader opened while three chapters download: its pause of every download can't be stored,
