@@ -384,12 +384,6 @@ void DBOperator_part_download_table::updatePartdownloadtableFinishCountFromPageD
     });
 }
 
-std::vector<DPartModel> DBOperator_part_download_table::getPartIDArrayOfDownloadPartsByBookID(long long bookId) {
-    return fullParts(std::string("select ") + kPartColumns +
-                         " from part_download_table where book_id=? order by create_timestamp asc, rowid asc",
-                     {bookId});
-}
-
 std::vector<long long> DBOperator_part_download_table::getDownloadCountsByBookID(long long bookId) {
     auto rs = DB::instance().executeQuery(
         "select count(*) as all_parts, coalesce(sum(status=6), 0) as finished from part_download_table where book_id=?",

@@ -67,8 +67,6 @@ public:
     // Chapters whose page list is to be asked for: those of every book at 0 or 2, and those at 3
     // without page rows, oldest queued first (book, chapter, address, version).
     static std::vector<DPartModel> queryPartsForDownloadingOrFailed();
-    // The book's chapters, oldest queued first, with every field but `selected`.
-    static std::vector<DPartModel> getPartIDArrayOfDownloadPartsByBookID(long long bookId);
     // [all chapter rows, those finished, all − finished], from one query; empty when it fails.
     static std::vector<long long> getDownloadCountsByBookID(long long bookId);
     // isAll: every chapter, oldest queued first; else isFinish: finished chapters, highest chapter

@@ -111,12 +111,10 @@ public:
     // page (none listed yet, or every page stored) requests its page list again. A chapter without a
     // row is left alone.
     [[nodiscard]] bool resumeTasksByBookID(long long bookId, const DPartModel& partModel);
-    // Removes the chapter's rows, with the book row when it was the book's last chapter, then
-    // cancels its tasks and removes its files (and the book's folder with its last chapter). False,
-    // with nothing changed, when the rows could not be deleted.
-    [[nodiscard]] bool deleteTasksByBookID(long long bookId, long long partID);
-    // The same for several chapters (book, chapter) at once: their rows go in one transaction, so
-    // either every one is deleted or, when false, none is.
+    // Removes the chapters' (book, chapter) rows in one transaction, with the book row of a book left
+    // without chapters, then cancels their tasks and removes their files (and the folder of a book
+    // that lost its last chapter). False, with nothing changed, when the rows could not be deleted:
+    // either every chapter is deleted or none is.
     [[nodiscard]] bool deleteChapters(const std::vector<std::pair<long long, long long>>& chapters);
 
     // ---- chapters a person chose of one book (the edit bar of the comic's download screen) ----

@@ -281,8 +281,6 @@ bool DEradazManager::resumeTasksByBookID(long long bookId, const DPartModel& par
     return resumeChapters({{bookId, partModel.partID}});
 }
 
-bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) { return deleteChapters({{bookId, partID}}); }
-
 namespace {
 // Once the rows are gone no list names the chapters' files: each chapter's files go, and so do the
 // folders of `books` and of every book left without a chapter row (whatever is left in them belongs

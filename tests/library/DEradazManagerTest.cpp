@@ -354,7 +354,7 @@ TEST_P(DownloadFailureTest, AResumeOrARetryCompletesItOnceTheCauseIsGone) {
             ASSERT_TRUE(platform::readFile(pageFile(7, 1, std::to_string(page)), bytes)) << page;
             EXPECT_EQ(bytes, servedPage(7, 1, page)) << page;
         }
-        EXPECT_TRUE(manager.deleteTasksByBookID(7, 1));
+        EXPECT_TRUE(manager.deleteChapters({{7, 1}}));
     }
 }
 

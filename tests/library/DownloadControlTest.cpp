@@ -355,7 +355,7 @@ TEST_F(DownloadControlTest, APauseOrDeleteWhileAResultWaitsLeavesNoFileNoEventNo
     };
     const std::vector<Case> cases = {
         {"pause", [&](long long part) { EXPECT_TRUE(manager.pauseTasksByBookID(7, part)); }, 4},
-        {"delete", [&](long long part) { EXPECT_TRUE(manager.deleteTasksByBookID(7, part)); }, -1},
+        {"delete", [&](long long part) { EXPECT_TRUE(manager.deleteChapters({{7, part}})); }, -1},
     };
     long long part = 0;
     for (const auto& c : cases) {
@@ -446,7 +446,7 @@ TEST_F(DownloadControlTest, AControlCallMeetingAFinishedUndeliveredResultDropsIt
                 EXPECT_TRUE(manager.pauseAllDownloadTask());
                 break;
             case Control::Delete:
-                EXPECT_TRUE(manager.deleteTasksByBookID(7, part));
+                EXPECT_TRUE(manager.deleteChapters({{7, part}}));
                 break;
         }
         // Delivered now.
@@ -530,7 +530,7 @@ TEST_F(DownloadControlTest, DeletingAChapterRemovesItsRowsAndFilesAndTheBookWith
     ASSERT_EQ(partStatus(7, 2), 6);
     const auto bookFolder = DEradazFileHelper::getInstance().vComicsRootDirPath() / "7";
 
-    EXPECT_TRUE(manager.deleteTasksByBookID(7, 1));
+    EXPECT_TRUE(manager.deleteChapters({{7, 1}}));
     EXPECT_EQ(partRows(7, 1), 0);
     EXPECT_EQ(pageRows(7, 1), 0);
     EXPECT_FALSE(std::filesystem::exists(bookFolder / "1"));
@@ -539,7 +539,7 @@ TEST_F(DownloadControlTest, DeletingAChapterRemovesItsRowsAndFilesAndTheBookWith
 
     // Something left in the book's folder by no chapter goes with the last one.
     ASSERT_TRUE(platform::writeFileAtomically(bookFolder / "stray", "x"));
-    EXPECT_TRUE(manager.deleteTasksByBookID(7, 2));
+    EXPECT_TRUE(manager.deleteChapters({{7, 2}}));
     EXPECT_EQ(pageRows(7, 2), 0);
     EXPECT_FALSE(DBOperator_book_download_table::queryBookIsDownloaded(7));
     EXPECT_FALSE(std::filesystem::exists(bookFolder));

@@ -357,7 +357,6 @@ TEST_F(DownloadListStoreTest, ChapterListsInTheirOrders) {
         {"isAll wins over isFinish", Parts::queryDownloadPartsByBookID(4, true, true), {40, 10, 15, 20, 30}},
         {"finished, highest id first", Parts::queryDownloadPartsByBookID(4, true), {30, 20}},
         {"unfinished, oldest first", Parts::queryDownloadPartsByBookID(4, false), {40, 10, 15}},
-        {"the id list", Parts::getPartIDArrayOfDownloadPartsByBookID(4), {40, 10, 15, 20, 30}},
         {"lists to ask for, all books", Parts::queryPartsForDownloadingOrFailed(), {99, 1, 40, 15}},
         {"no rows", Parts::queryDownloadPartsByBookID(5), {}},
     };
