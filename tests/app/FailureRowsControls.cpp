@@ -2,7 +2,10 @@
 // the pauses no screen of the download list asked for: ▶ on a paused chapter, 编辑 → 开始, ↓ on a
 // chapter whose pages failed, the mobile-data alert's 暂停下载. With no room the control's rows
 // can't be stored: nothing starts or stops, the screen says the control failed, the rows show what
-// is stored, and the next start finds the chapters as they were.
+// is stored, and the next start finds the chapters as they were. With room for one change of the
+// tables and not for two, a person's one action (编辑 → 全选 → 暂停, ▶ on a paused chapter) is stored
+// whole or not at all, and the screen's word says which. A comic's state on the download list
+// follows its chapters as their pages fail.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -145,7 +148,8 @@ std::function<void(const ProgramRun&, const std::filesystem::path&)> wholeOrNoth
         // Said in a tree printed while the message showed; the rows as the last tree shows them.
         const bool said = run.seen.find(failure) != std::string::npos;
         const std::string tree = apptest::lastTree(run);
-        std::printf("%s: %s\n", row.c_str(), said ? "the control failed whole" : "the control was stored whole");
+        std::printf("%s: %s\n", row.c_str(),
+                    said ? "the screen said the control failed" : "the screen said nothing failed");
         for (const auto& chapter : chapters) {
             const auto shown = shownFor(run, chapter);
             ASSERT_TRUE(shown) << chapter << "\n" << run.seen;
