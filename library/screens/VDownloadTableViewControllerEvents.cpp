@@ -48,12 +48,11 @@ void VDownloadTableViewController::onTapOperDownloadTask(VDownloadDetailCell& ce
             showOperationResult(*row, before, PartDownloadStatus::Paused);
             break;
         case PartDownloadStatus::Paused:
-        case PartDownloadStatus::EndedWithFailures: {
-            const bool resumed = manager.resumeTasksByBookID(bookId, part);
-            if (!(manager.retryTasksByBookID(bookId, partId) && resumed)) failed = DEradazManager::kStartFailedMessage;
+        case PartDownloadStatus::EndedWithFailures:
+            // Resumed and its failed pages retried in one step: the screen's word is the step's.
+            if (!manager.resumeTasksByBookID(bookId, part)) failed = DEradazManager::kStartFailedMessage;
             showOperationResult(*row, before, PartDownloadStatus::Downloading);
             break;
-        }
         case PartDownloadStatus::Finished:
             jumpToBookReaderWithCell(cell);
             break;
@@ -126,6 +125,14 @@ void VDownloadTableViewController::onAllTaskPause(const platform::Notification&)
         else if (row->status == PartDownloadStatus::Downloading) row->status = PartDownloadStatus::Paused;
     }
     if (table_) table_->reloadData();
+}
+
+void VDownloadTableViewController::onPartsChanged(const platform::Notification&) {
+    // A control's change of chapters has committed, from this screen or another (the reader's
+    // resume-all as it closes, the mobile-data alert, a pre-read queued once the reader has
+    // closed): the rows as stored, and the host's counts.
+    requestNewPage();
+    if (auto delegate = delegate_.lock()) delegate->onPartsChanged();
 }
 
 void VDownloadTableViewController::onPartUrlFail(const platform::Notification& notification) {

@@ -31,8 +31,8 @@ TEST_F(ChapterListTest, TheListsSourcePerNetworkCachedReplyAndDownloads) {
         SCOPED_TRACE(testing::Message() << "network " << c.network << " cached " << c.cached << " downloads "
                                         << c.downloads);
         ComicCacheManager::cacheBookPartsListInfo(Value(), kBookText);
-        EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001));
-        EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1003));
+        EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1001}}));
+        EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1003}}));
         if (c.cached) cacheChapterList(4);
         if (c.downloads) {
             markDownloaded(1, 3);
@@ -256,7 +256,7 @@ TEST_F(ChapterListTest, AChapterTheStationWithdrewGivesWayToTheNearestListedOne)
         SCOPED_TRACE(testing::Message() << "opened " << c.opened << " network " << c.network << " answered empty "
                                         << c.answeredEmpty << " list now empty " << c.listNowEmpty);
         ComicCacheManager::cacheBookPartsListInfo(Value{{"bookPartList", c.listNowEmpty ? Value::array() : list}}, kBookText);
-        EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001));
+        EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1001}}));
         if (!c.network || c.listNowEmpty) markDownloaded(1, 3);
         platform::StatusBar::setNetworkType(c.network ? 5 : 0);
         openReading(c.opened, 1, delegate);
@@ -265,7 +265,7 @@ TEST_F(ChapterListTest, AChapterTheStationWithdrewGivesWayToTheNearestListedOne)
         const auto listed = manager().listedChapterInPlaceOf(opened);
         EXPECT_EQ(listed ? listed->partnumber : 0, c.expected);
     }
-    EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001));
+    EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1001}}));
 }
 
 }  // namespace
