@@ -292,18 +292,30 @@ int Program::run(const ProgramOptions& options) {
     });
     bool ok = true;
     if (options.console) {
-        // A person at the console sees the launch before typing: the application starts first.
-        if (!start()) {
+        // With a script, the script first: its leading set-up lines before the start, as a script
+        // alone runs; the console follows unless the script failed or said `quit`.
+        bool console = true;
+        if (!options.script.empty()) {
+            std::istringstream in(*script);
+            print("script", options.script);
+            runner.setStart(start);
+            ok = runner.runScript(in, true);
+            console = delegate && ok && !runner.quitAsked();
+        } else if (!start()) {
+            // A person at the console sees the launch before typing: the application starts first.
             printError(startError);
             return 1;
         }
-        // Commands that come through a pipe are shown, so that the output reads as a transcript.
-        const bool piped = !::isatty(STDIN_FILENO);
-        print("console", piped ? "reading commands from standard input" : "type a command; help lists them, quit stops");
-        // Each line runs as soon as it has come: a person types the next after seeing the last. Between
-        // lines the application runs on: what a touch set going goes on while the next line is awaited.
-        ConsoleInput input(STDIN_FILENO);
-        ok = runner.runLines([&input](std::string& line) { return input.nextLine(line); }, piped, false);
+        if (console) {
+            // Commands that come through a pipe are shown, so that the output reads as a transcript.
+            const bool piped = !::isatty(STDIN_FILENO);
+            print("console", piped ? "reading commands from standard input" : "type a command; help lists them, quit stops");
+            // Each line runs as soon as it has come: a person types the next after seeing the last.
+            // Between lines the application runs on: what a touch set going goes on while the next
+            // line is awaited.
+            ConsoleInput input(STDIN_FILENO);
+            ok = runner.runLines([&input](std::string& line) { return input.nextLine(line); }, piped, false) && ok;
+        }
     } else if (!options.script.empty()) {
         std::istringstream in(*script);
         print("script", options.script);

@@ -931,7 +931,9 @@ bool ScriptRunner::runCommand(const std::string& line) {
         noteAwait(*command);
     }
     out_.flush();
-    return !command || command->kind != Kind::Quit;
+    const bool quit = command && command->kind == Kind::Quit;
+    quitAsked_ = quitAsked_ || quit;
+    return !quit;
 }
 
 bool ScriptRunner::runScript(std::istream& in, bool echo, bool readAhead) {

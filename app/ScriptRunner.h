@@ -34,6 +34,8 @@ public:
     // The same with the lines given one at a time by `read` (false once there are none left).
     using LineReader = std::function<bool(std::string& line)>;
     bool runLines(LineReader read, bool echo, bool readAhead = true);
+    // Whether a line said `quit`.
+    bool quitAsked() const { return quitAsked_; }
     bool hadFailure() const { return !failures_.empty(); }
 
     // A command that failed: its line (counted over every line run, blank lines and comments
@@ -116,6 +118,7 @@ private:
     Start start_;
     std::ostream& out_;
     std::vector<Failure> failures_;
+    bool quitAsked_ = false;
     int line_ = 0;
     std::string command_;
     double timeout_ = kDefaultTimeout;

@@ -101,21 +101,15 @@ protected:
         fs::create_directories(folder);
         return folder;
     }
-    // The action's run at the console: the row's lines with room (its leading `server` lines before
-    // the launch's), then the disk left with the row's room, then the action.
+    // The action's run: the row's lines with room as a script (its leading set-up lines in place
+    // before the start), then, at the console, the disk left with the row's room and the action.
     ProgramRun runFillingPartWay(const FailureRow& row, SmallDisk& disk, const std::string& act) {
-        std::istringstream lines(row.withRoom);
-        std::string leading;
-        std::string rest;
-        bool leadingDone = false;
-        for (std::string line; std::getline(lines, line);) {
-            leadingDone = leadingDone || !line.starts_with("server ");
-            (leadingDone ? rest : leading) += line + "\n";
-        }
-        testsupport::ConsoleRun console = testsupport::ConsoleRun::start(
-            {COMIC_READER_PROGRAM, "--home", home().string(), "--console", "--screenshots", shots().string()});
+        const fs::path withRoom = scripts.path() / "with_room.txt";
+        std::ofstream(withRoom) << launchThen(kLaterLaunch, row.withRoom) << "tree\n";
+        testsupport::ConsoleRun console = testsupport::ConsoleRun::start({COMIC_READER_PROGRAM, "--home", home().string(),
+                                                                          "--script", withRoom.string(), "--console",
+                                                                          "--screenshots", shots().string()});
         console.run.limit = std::chrono::seconds(300);
-        console.type(leading + kLaterLaunch + rest + "tree\n");
         // Echoed once every line before it has run.
         if (!console.run.readUntil("> tree\n")) {
             ADD_FAILURE() << "the lines with room did not end";
@@ -165,7 +159,7 @@ TEST_P(AfterAFailure, TheScreenAgreesWithWhatTheNextStartFindsStored) {
     // Each set-up line ran before the application started: before the key exchange, which a start
     // without a network leaves to the first request once the network is back.
     const auto started = action.seen.find("sealed channel: ");
-    std::istringstream setUp(setUpLines(offline + row.act));
+    std::istringstream setUp(setUpLines(offline + (row.withRoom.empty() ? row.act : row.withRoom)));
     for (std::string line; std::getline(setUp, line);)
         EXPECT_LT(action.seen.find("> " + line + "\n"), started) << line << "\n" << action.seen;
     if (row.failure == Failure::NoNetwork) EXPECT_EQ(started, std::string::npos) << action.seen;
