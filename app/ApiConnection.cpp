@@ -50,10 +50,11 @@ std::string fileText(const fs::path& path) {
     return platform::StoredFile::read(path, platform::crypto::kMaxPemFileBytes).value_or(std::string());
 }
 
-// What an earlier version reads of the embedded server at `base` (see EmbeddedServerAddresses): the
-// downloaded sticker packs' records named at it, then the settings' key naming it. A records file
-// that can't be written leaves the key as it was, naming where the records may still be.
-void keepReadableToEarlierVersion(const std::string& base) {
+// What the earlier versions read of the embedded server at `base`, having held `held` before (see
+// EmbeddedServerAddresses): the downloaded sticker packs' records named at it, then the settings'
+// list of its addresses and the key naming it. A records file that can't be written leaves the
+// settings as they were, naming where the records may still be.
+void keepReadableToEarlierVersions(const std::vector<std::string>& held, const std::string& base) {
     const bool renamed = TarnStampDownloadStatusTool::sharedStampDownloadStatus().renameIconUrls(
         [](const std::string& url) { return platform::net::LoopbackRoute::destination(url).url; });
     if (!renamed) {
@@ -61,8 +62,8 @@ void keepReadableToEarlierVersion(const std::string& base) {
                                      TarnStampDownloadStatusTool::recordFilePath().string());
         return;
     }
-    if (!EmbeddedServerAddresses::store(base))
-        printLine("not written", "the embedded server's address in the settings");
+    if (!EmbeddedServerAddresses::store(held, base))
+        printLine("not written", "the embedded server's addresses in the settings");
 }
 
 }  // namespace
@@ -101,20 +102,29 @@ bool ApiConnection::open(const Settings& settings) {
     // that holds whatever became of the port file.
     const std::string installed = fileText(installedKeyPath());
     const bool previousWasEmbedded = !previous.empty() && !installed.empty() && installed == fileText(embeddedKeyPath());
-    // The embedded server's address the settings kept for an earlier version: one more sign that the
-    // last server was the embedded one.
-    const bool previousWasEmbeddedToo = !previous.empty() && previous == EmbeddedServerAddresses::stored();
-    if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) return false;
+    // The embedded server's address at its last start, last of those the settings keep for the
+    // earlier versions: one more sign that the last server was the embedded one.
+    const auto keptForEarlierVersions = EmbeddedServerAddresses::stored();
+    const bool previousWasEmbeddedToo =
+        !previous.empty() && !keptForEarlierVersions.empty() && previous == keptForEarlierVersions.back();
+    if (settings.apiBase.empty() ? !startEmbeddedServer() : !useOutsideServer(settings)) {
+        platform::net::LoopbackRoute::clear();
+        return false;
+    }
     // Every service goes to the server for as long as the process runs, whatever the overlay file
     // of an earlier start names; and so does every loopback address the home holds, under whatever
-    // port it was stored (the embedded server), or none that is not the server's (an outside one).
+    // port it was stored (the embedded server), or none that is not the server's (an outside one,
+    // set before it was asked: see useOutsideServer).
     NetServiceHosts::setOverride(NetServiceHosts::everyServiceAt(base_));
     LogServiceHosts::setOverride(LogServiceHosts::onOneHost(base_));
     if (isEmbedded()) {
         platform::net::LoopbackRoute::toEmbedded(base_);
-        keepReadableToEarlierVersion(base_);
-    } else {
-        platform::net::LoopbackRoute::toOutside(base_);
+        // The addresses it held before, as the previous version learns them at its start: the last
+        // service address when that was the embedded server, and the port it had to leave.
+        std::vector<std::string> held;
+        if (previousWasEmbedded) held.push_back(previous);
+        if (!movedFrom_.empty()) held.push_back(movedFrom_);
+        keepReadableToEarlierVersions(held, base_);
     }
     // The embedded server keeps its devices' keys and tokens in its folder, whichever port it runs
     // on; another server never knew this device's.
@@ -138,6 +148,9 @@ bool ApiConnection::useOutsideServer(const Settings& settings) {
         return fail("--api-base " + settings.apiBase + ": not an http or https address (such as http://127.0.0.1:8080/)");
     if (!NetServiceHosts::isUsableBase(base))
         return fail("--api-base " + settings.apiBase + ": the address must end in \"/\" (such as http://127.0.0.1:8080/)");
+    // The route knows the server before it is asked: where the probe's connection goes shows where
+    // a server named by a name is, and so which port on this device is its.
+    platform::net::LoopbackRoute::toOutside(base);
     // Offline, the server can't be asked; the program starts on what its home folder holds.
     if (auto cause = settings.offline ? std::nullopt : ServerProbe::whyUnreachable(base, settings.probeTimeoutSeconds))
         return fail("cannot reach the API server at " + base + ": " + *cause);
@@ -192,6 +205,7 @@ bool ApiConnection::startEmbeddedServer() {
         return fail("cannot start the embedded API server on a loopback port");
     // Another program holds the kept port: the server moves, and says so.
     if (hadPort && !onKeptPort) {
+        movedFrom_ = "http://127.0.0.1:" + std::to_string(*port) + "/";
         printLine("api server moved", "port " + std::to_string(*port) + " is taken; now on " + std::to_string(server->port()));
     }
     // What can't be written (a full disk) is named; the start goes on without it.

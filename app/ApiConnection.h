@@ -62,5 +62,6 @@ private:
     bool installKeyFile(const std::string& file);
     std::unique_ptr<apiserver::ApiServer> server_;
     std::string base_;
+    std::string movedFrom_;  // the embedded server's address before this start, when it had to leave its port
     std::string error_;
 };

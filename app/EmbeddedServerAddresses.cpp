@@ -1,5 +1,6 @@
 #include "app/EmbeddedServerAddresses.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -10,7 +11,18 @@ namespace {
 
 constexpr std::string_view kPrefix = "http://127.0.0.1:";
 
-bool isBase(const std::string& base) {
+void addOnce(std::vector<std::string>& bases, const std::string& base) {
+    if (std::find(bases.begin(), bases.end(), base) == bases.end()) bases.push_back(base);
+}
+
+void keepLatest(std::vector<std::string>& bases) {
+    if (bases.size() > EmbeddedServerAddresses::kMaxBases)
+        bases.erase(bases.begin(), bases.end() - static_cast<std::ptrdiff_t>(EmbeddedServerAddresses::kMaxBases));
+}
+
+}  // namespace
+
+bool EmbeddedServerAddresses::isBase(const std::string& base) {
     if (!base.starts_with(kPrefix) || base.size() < kPrefix.size() + 2 || base.back() != '/') return false;
     const std::string_view digits = std::string_view(base).substr(kPrefix.size(), base.size() - kPrefix.size() - 1);
     if (digits.empty() || digits.size() > 5 || digits.front() == '0' ||
@@ -20,26 +32,44 @@ bool isBase(const std::string& base) {
     return port && *port >= 1 && *port <= 65535;
 }
 
-}  // namespace
-
-std::string EmbeddedServerAddresses::earlierBase(const platform::Value& settings) {
-    if (!settings.is_object()) return {};
-    const auto found = settings.find(kEarlierKey);
-    if (found == settings.end() || !found->is_string() || !isBase(found->get<std::string>())) return {};
-    return found->get<std::string>();
+std::vector<std::string> EmbeddedServerAddresses::fromSettings(const platform::Value& settings) {
+    std::vector<std::string> bases;
+    if (!settings.is_object()) return bases;
+    if (auto single = settings.find(kEarlierKey);
+        single != settings.end() && single->is_string() && isBase(single->get<std::string>()))
+        addOnce(bases, single->get<std::string>());
+    if (auto list = settings.find(kListKey); list != settings.end() && list->is_array()) {
+        for (const auto& entry : *list) {
+            if (!entry.is_string() || !isBase(entry.get<std::string>())) continue;
+            // The list is oldest first: one the single key named moves to its place in the list.
+            const std::string base = entry.get<std::string>();
+            std::erase(bases, base);
+            bases.push_back(base);
+        }
+    }
+    keepLatest(bases);
+    return bases;
 }
 
-std::string EmbeddedServerAddresses::stored() {
-    return earlierBase(platform::UserDefaults::standard().dictionaryRepresentation());
+std::vector<std::string> EmbeddedServerAddresses::stored() {
+    return fromSettings(platform::UserDefaults::standard().dictionaryRepresentation());
 }
 
-bool EmbeddedServerAddresses::store(const std::string& current) {
+bool EmbeddedServerAddresses::store(const std::vector<std::string>& held, const std::string& current) {
     auto& defaults = platform::UserDefaults::standard();
-    if (defaults.objectForKey(kEarlierKey) == std::optional<platform::Value>(platform::Value(current)) &&
-        !defaults.objectForKey(kListKey))
+    std::vector<std::string> list = fromSettings(defaults.dictionaryRepresentation());
+    for (const auto& base : held)
+        if (isBase(base)) addOnce(list, base);
+    std::erase(list, current);
+    if (isBase(current)) list.push_back(current);
+    keepLatest(list);
+    const platform::Value listValue(list);
+    const platform::Value single = isBase(current) ? platform::Value(current) : platform::Value(nullptr);
+    if (defaults.objectForKey(kListKey) == std::optional<platform::Value>(listValue) &&
+        defaults.objectForKey(kEarlierKey).value_or(platform::Value(nullptr)) == single)
         return true;
     platform::Value changes = platform::Value::object();
-    changes[kEarlierKey] = current;
-    changes[kListKey] = nullptr;
+    changes[kListKey] = listValue;
+    changes[kEarlierKey] = single;
     return defaults.setObjects(changes);
 }

@@ -250,13 +250,22 @@ int Program::run(const ProgramOptions& options) {
     registerPersonScreens();
     registerDiscussDetailScreens();
     registerDiyPostScreens();
-    // Once the screens are registered: a token the exchange makes acts for nobody until the
-    // signed-in user signs in on it again, which the user screens' handler of new tokens does.
-    if (!options.offline && !api.bringUpSealedChannel()) {
-        printError(api.error());
-        return 1;
-    }
-    auto delegate = launchApplication();
+    std::shared_ptr<AppDelegate> delegate;
+    std::string startError;
+    // The application's start, once a script's leading set-up lines (the device's network, the
+    // embedded server's delays and refusals) are in place. Once the screens are registered: a token
+    // the exchange makes acts for nobody until the signed-in user signs in on it again, which the
+    // user screens' handler of new tokens does. Without a network (--offline, or a script's leading
+    // `network none`) nothing reaches a server: the sealed channel comes up with the first request
+    // once the network is back.
+    const auto start = [&]() -> bool {
+        if (platform::NetworkLink::isConnected() && !options.offline && !api.bringUpSealedChannel()) {
+            startError = api.error();
+            return false;
+        }
+        delegate = launchApplication();
+        return true;
+    };
     auto relaunch = [&delegate] {
         // What the first launch fetched for the next one is stored before starting again.
         LaunchImageVC::waitForDownloads();
@@ -283,22 +292,41 @@ int Program::run(const ProgramOptions& options) {
     });
     bool ok = true;
     if (options.console) {
-        // Commands that come through a pipe are shown, so that the output reads as a transcript.
-        const bool piped = !::isatty(STDIN_FILENO);
-        print("console", piped ? "reading commands from standard input" : "type a command; help lists them, quit stops");
-        // Each line runs as soon as it has come: a person types the next after seeing the last. Between
-        // lines the application runs on: what a touch set going goes on while the next line is awaited.
-        ConsoleInput input(STDIN_FILENO);
-        ok = runner.runLines([&input](std::string& line) { return input.nextLine(line); }, piped, false);
+        // With a script, the script first: its leading set-up lines before the start, as a script
+        // alone runs; the console follows unless the script failed or said `quit`.
+        bool console = true;
+        if (!options.script.empty()) {
+            std::istringstream in(*script);
+            print("script", options.script);
+            runner.setStart(start);
+            ok = runner.runScript(in, true);
+            console = delegate && ok && !runner.quitAsked();
+        } else if (!start()) {
+            // A person at the console sees the launch before typing: the application starts first.
+            printError(startError);
+            return 1;
+        }
+        if (console) {
+            // Commands that come through a pipe are shown, so that the output reads as a transcript.
+            const bool piped = !::isatty(STDIN_FILENO);
+            print("console", piped ? "reading commands from standard input" : "type a command; help lists them, quit stops");
+            // Each line runs as soon as it has come: a person types the next after seeing the last.
+            // Between lines the application runs on: what a touch set going goes on while the next
+            // line is awaited.
+            ConsoleInput input(STDIN_FILENO);
+            ok = runner.runLines([&input](std::string& line) { return input.nextLine(line); }, piped, false) && ok;
+        }
     } else if (!options.script.empty()) {
         std::istringstream in(*script);
         print("script", options.script);
+        runner.setStart(start);
         ok = runner.runScript(in, true);
     } else if (walk) {
         print("script", "(the default walk)");
         print("screenshots", shots.string());
         const auto began = std::chrono::steady_clock::now();
         std::istringstream in(ScriptRunner::defaultScript());
+        runner.setStart(start);
         ok = runner.runScript(in, true);
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
         print("walk", "took " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s, " +
@@ -308,7 +336,15 @@ int Program::run(const ProgramOptions& options) {
         // The screenshot alone is of the launch once it has settled: the launch advertisement with
         // its picture, rather than whatever was half drawn the moment the program started.
         std::istringstream in("settle\n");
+        runner.setStart(start);
         ok = runner.runScript(in, false);
+    }
+    if (!delegate) {
+        // The start failed: what the set-up lines reported, then why.
+        std::cout << runner.failureReport();
+        std::cout.flush();
+        printError(startError);
+        return 1;
     }
     if (const std::string failed = runner.failureReport(); !failed.empty()) {
         std::cout << failed;

@@ -64,10 +64,6 @@ std::optional<ProgramOptions> ProgramOptions::parse(const std::vector<std::strin
         }
         options.battery = level;
     }
-    if (options.console && !options.script.empty()) {
-        error = "--console and --script both give the commands: choose one";
-        return std::nullopt;
-    }
     if (!options.apiKey.empty() && options.apiBase.empty()) {
         error = "--api-key goes with --api-base (the embedded server installs its own key)";
         return std::nullopt;
@@ -89,7 +85,8 @@ const char* ProgramOptions::usage() {
   --api-base URL      use this API server instead of the embedded one
   --api-key FILE      that server's public key (PEM), installed into the home folder
   --script FILE       run a touch script instead of the default walk
-  --console           read commands from standard input ("help" lists them)
+  --console           read commands from standard input ("help" lists them); after --script FILE,
+                      once the script's lines have run
   --screenshots DIR   where the walk writes its screenshots (default: HOME/screenshots)
   --screenshot FILE   write the screen to a PNG at the end; alone, instead of the walk: the
                       launch advertisement, once the launch has settled

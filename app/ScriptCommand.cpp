@@ -379,7 +379,10 @@ const std::vector<Entry>& entries() {
         {"tap", "tap TEXT", "tap the front-most visible view showing TEXT (a button's title, a label), or the front alert's or action sheet's button of that title", readTap},
         {"tap", "tap #TAG", "tap the front-most visible view with the tag", readTap},
         {"tap", "tap @NAME", "tap the front-most visible view of the class NAME or showing the picture NAME", readTap},
-        {"tap", "tap X Y", "tap the point", readTap},
+        {"tap", "tap X Y",
+         "tap the point X, Y in points of the 375 x 667 screen (a screenshot has two pixels a point: halve what a "
+         "PNG shows)",
+         readTap},
         {"item", "item left|right", "tap the top screen's left or right navigation-bar item", readItem},
         {"swipe", "swipe X1 Y1 X2 Y2", "drag a finger from one point to the other and lift it moving (a list flung goes on)",
          readStroke("swipe", Kind::Swipe)},
@@ -469,6 +472,11 @@ std::optional<ScriptCommand> ScriptCommand::parse(const std::string& rawLine, st
     }
     error = "unknown command: " + name + " (help lists the commands)";
     return std::nullopt;
+}
+
+bool ScriptCommand::setsUpSurroundings() const {
+    return kind == Kind::Network || kind == Kind::ServerPageDelay || kind == Kind::ServerListDelay ||
+           kind == Kind::ServerRefuse;
 }
 
 std::string ScriptCommand::helpText() {

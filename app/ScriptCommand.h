@@ -6,7 +6,8 @@
 //                       or the front alert's or action sheet's button of that title
 //   tap #TAG            tap the front-most visible view with the tag
 //   tap @NAME           tap the front-most visible view of the class NAME or showing the picture NAME
-//   tap X Y             tap the point
+//   tap X Y             tap the point X, Y in points of the 375 × 667 screen (screenshots have
+//                       two pixels a point)
 //   item left|right     tap the top screen's left or right navigation-bar item
 //   swipe X1 Y1 X2 Y2   drag a finger from one point to the other
 //   type TEXT           type the text into the input that has the keyboard, one character at a time
@@ -59,7 +60,8 @@
 //   relaunch            start the application again in this process (a second launch)
 //   help                list the commands
 //   quit                stop (also: exit)
-// Blank lines and lines starting with '#' are skipped.
+// Blank lines and lines starting with '#' are skipped. A script's leading `network` and `server`
+// lines run before the application starts (see ScriptRunner::setStart).
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +124,10 @@ struct ScriptCommand {
     // The command of one line; nothing, with `error` saying what is wrong and how the command is
     // written, when the line names no command or its arguments don't fit.
     static std::optional<ScriptCommand> parse(const std::string& line, std::string& error);
+    // Whether the command sets up what is around the application rather than acting on it: the
+    // device's network and the embedded server (`network`, `server ...`). A script's leading ones
+    // are in place before the application starts.
+    bool setsUpSurroundings() const;
     // Every command with its arguments and what it does, one a line.
     static std::string helpText();
 };

@@ -931,7 +931,9 @@ bool ScriptRunner::runCommand(const std::string& line) {
         noteAwait(*command);
     }
     out_.flush();
-    return !command || command->kind != Kind::Quit;
+    const bool quit = command && command->kind == Kind::Quit;
+    quitAsked_ = quitAsked_ || quit;
+    return !quit;
 }
 
 bool ScriptRunner::runScript(std::istream& in, bool echo, bool readAhead) {
@@ -942,6 +944,21 @@ bool ScriptRunner::runLines(LineReader read, bool echo, bool readAhead) {
     read_ = std::move(read);
     readAhead_ = readAhead;
     ahead_.clear();
+    Start start = std::move(start_);
+    start_ = nullptr;
+    // Starts the application once, if it is to be started; false when the start failed.
+    const auto started = [&start] {
+        if (!start) return true;
+        const Start once = std::move(start);
+        start = nullptr;
+        return once();
+    };
+    const auto stop = [this] {
+        read_ = nullptr;
+        ahead_.clear();
+        out_.flush();
+        return false;
+    };
     std::string line;
     bool firstLine = true;
     while (nextLine(line)) {
@@ -949,6 +966,12 @@ bool ScriptRunner::runLines(LineReader read, bool echo, bool readAhead) {
         // first command.
         if (firstLine && line.rfind(kByteOrderMark, 0) == 0) line.erase(0, kByteOrderMark.size());
         firstLine = false;
+        if (start) {
+            std::string error;
+            const auto command = ScriptCommand::parse(line, error);
+            const bool setUp = command && (command->kind == Kind::None || command->setsUpSurroundings());
+            if (!setUp && !started()) return stop();
+        }
         const auto first = line.find_first_not_of(" \t\r\n");
         if (echo && first != std::string::npos && line[first] != '#') {
             const auto last = line.find_last_not_of(" \t\r\n");
@@ -957,6 +980,7 @@ bool ScriptRunner::runLines(LineReader read, bool echo, bool readAhead) {
         out_.flush();
         if (!runCommand(line)) break;
     }
+    if (!started()) return stop();
     read_ = nullptr;
     ahead_.clear();
     out_.flush();

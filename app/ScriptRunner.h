@@ -34,6 +34,8 @@ public:
     // The same with the lines given one at a time by `read` (false once there are none left).
     using LineReader = std::function<bool(std::string& line)>;
     bool runLines(LineReader read, bool echo, bool readAhead = true);
+    // Whether a line said `quit`.
+    bool quitAsked() const { return quitAsked_; }
     bool hadFailure() const { return !failures_.empty(); }
 
     // A command that failed: its line (counted over every line run, blank lines and comments
@@ -62,6 +64,15 @@ public:
     using RefusalSetter = std::function<bool(const std::string& what, std::string& error)>;
     void setRefusalSetter(RefusalSetter setter) { refusal_ = std::move(setter); }
     const std::filesystem::path& screenshotFolder() const { return screenshots_; }
+
+    // What starts the application (the key exchange, the launch). When set, the next run calls it
+    // once: before its first line that is neither blank, a comment nor a set-up line (`network`,
+    // `server ...`), or at its end. So the leading set-up lines are in place before the
+    // application's first transfer: a download the launch takes up again meets the server slowed or
+    // refusing, or no network, from its first request. A start that fails (false) ends the run,
+    // which returns false.
+    using Start = std::function<bool()>;
+    void setStart(Start start) { start_ = std::move(start); }
 
     // The walk of every screen built so far.
     static const char* defaultScript();
@@ -104,8 +115,10 @@ private:
     PageDelaySetter pageDelay_;
     PageDelaySetter listDelay_;
     RefusalSetter refusal_;
+    Start start_;
     std::ostream& out_;
     std::vector<Failure> failures_;
+    bool quitAsked_ = false;
     int line_ = 0;
     std::string command_;
     double timeout_ = kDefaultTimeout;

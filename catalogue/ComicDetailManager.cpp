@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "catalogue/CatalogueIds.h"
+#include "catalogue/ComicDetailNetworkHelper.h"
 #include "core/net/CommunityNetworkHelper.h"
 #include "core/net/CollectPostDataInfoModel.h"
 #include "core/net/NetworkService.h"
@@ -29,17 +30,6 @@ long long selectedIndexIn(const std::vector<Value>& stations, long long readBook
     for (std::size_t i = 0; i < stations.size(); ++i)
         if (longValue(stations[i], "book_id", 0) == readBookId) return static_cast<long long>(i);
     return 0;
-}
-
-// The record with its collected and history marks and its time taken from the stored row.
-BigBook withStoredMarks(const BigBook& b) {
-    BigBook merged = b;
-    if (auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(idOf(b))) {
-        merged.iscollected = intValue(*row, "iscollected", 0) != 0;
-        merged.ishistory = intValue(*row, "ishistory", 0) != 0;
-        merged.updatedate = strValue(*row, "updatetime");
-    }
-    return merged;
 }
 
 bool signedIn() { return !GlobalUserInfo::sharedInstance().uid().empty(); }
@@ -85,18 +75,20 @@ std::optional<std::string> ComicDetailManager::pushTopicOfBigBook(const BigBook&
     return std::to_string(topic);
 }
 
-bool ComicDetailManager::addComicBookCollectionWithBigBookInfo(const BigBook& bigBook) {
-    if (!bigBook.bigbook_id) return false;
-    const long long id = *bigBook.bigbook_id;
+bool ComicDetailManager::addComicBookCollectionWithBigBookInfo(const BigBook& held) {
+    if (!held.bigbook_id) return false;
+    const long long id = *held.bigbook_id;
+    // The caller's record may have been held since before another page of the comic chose a
+    // station or collected it: the fields this device owns (marks, time, station read) are the
+    // row's as it is now.
+    const BigBook bigBook = ComicDetailNetworkHelper::mergedWithStoredRow(held, id);
     const long long stationBookId = selectedStationBookId(bigBook);
     const std::string updateText = queryUpdateMessageWithBigBookInfo(bigBook);
 
     if (stationBookId != 0 && !DBOperator_bigbook_info::queryBigBookIdInHistoryIsExistWithBigBookID(id)) {
-        // The whole row from the record, with the selected station as the one to read. The
-        // comic's local marks come from the row as it is now: a record the caller has held since
-        // before an earlier collect must not clear the mark (and its time) again.
-        // The shelf lists this row: a row not kept is a collect not kept.
-        if (!DBOperator_bigbook_info::updateHistoryBigBookInfo(withStoredMarks(bigBook), updateText, stationBookId, false))
+        // The history row with the selected station as the one to read (a stored row changes only
+        // in those). The shelf lists this row: a row not kept is a collect not kept.
+        if (!DBOperator_bigbook_info::updateHistoryBigBookInfo(bigBook, updateText, stationBookId, false))
             return false;
     } else {
         // Only the latest chapter's name under the row; one not kept leaves the name stored, which
@@ -114,8 +106,10 @@ bool ComicDetailManager::addComicBookCollectionWithBigBookInfo(const BigBook& bi
     return true;
 }
 
-bool ComicDetailManager::cancelComicBookCollectionWithBigBookId(const BigBook& bigBook) {
-    if (!bigBook.bigbook_id) return false;
+bool ComicDetailManager::cancelComicBookCollectionWithBigBookId(const BigBook& held) {
+    if (!held.bigbook_id) return false;
+    // The station reported and unsubscribed is the one stored now, as for a collect.
+    const BigBook bigBook = ComicDetailNetworkHelper::mergedWithStoredRow(held, *held.bigbook_id);
     const auto topic = pushTopicOfBigBook(bigBook);
     if (!DBOperator_bigbook_info::updateCollectStataWithBookId(*bigBook.bigbook_id)) return false;
 

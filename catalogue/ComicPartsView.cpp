@@ -347,17 +347,15 @@ void ComicPartsView::switchPushTopic(long long bookId) {
 }
 
 void ComicPartsView::recordHistory(const Value& current, long long bookId) {
-    // The history row is written from the comic as stored now, so that a collect or a station change
-    // made on another screen since this page loaded stands.
-    if (bigBookInfo_) bigBookInfo_->ishistory = true;
-    std::shared_ptr<BigBook> stored;
-    if (auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(bigBookIdValue())) stored = BigBook::bookWithDictionary(*row);
-    if (!stored && bigBookInfo_) stored = std::make_shared<BigBook>(*bigBookInfo_);
-    if (stored) {
-        stored->ishistory = true;
+    // The history write changes only its own columns of a stored row (a collect or a station change
+    // made on another screen since this page loaded stands); a comic without a row gets one from
+    // the page's record.
+    if (bigBookInfo_) {
+        bigBookInfo_->ishistory = true;
         // The reader opens either way. History rows not kept keep the chapter read before, which
         // the shelf's history shows now and at the next start; nothing here claims otherwise.
-        (void)DBOperator_bigbook_info::updateHistoryBigBookInfo(*stored, strValue(current, "updatemessage"), bookId, true);
+        (void)DBOperator_bigbook_info::updateHistoryBigBookInfo(*bigBookInfo_, strValue(current, "updatemessage"), bookId,
+                                                                true);
     }
     (void)DBOperator_bigbook_info::tryUpdateHistoryWithBigBookId(bigBookIdValue());
     // The chapter's position is PushHelper's to hand to the chapter read's writer, with the count

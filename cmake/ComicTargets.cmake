@@ -74,22 +74,32 @@ function(comic_guarded test)
   set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED net_guard REQUIRED_FILES "$<TARGET_FILE:comic_netguard>")
 endfunction()
 
-# comic_test(<target> [SHARDS <n>] [SECONDS <s>] LIBS <targets...>)
+# comic_test(<target> [SHARDS <n> [GROUPED]] [SECONDS <s>] LIBS <targets...>)
 # One test program per test folder, made of the folder's .cpp files, registered with CTest. A long
 # program is registered as n shards (<target>_1of<n> ...), each running its part of the tests, so
 # that CTest runs them side by side. SECONDS is the program's measured time under the sanitizers
 # (its shards' times added, from a whole suite's run): each entry's cost is its share of it, so that
 # on a build with no timings of earlier runs (a fresh clone, as CI always is) CTest starts the
 # longest entries first instead of leaving them to end the suite. Once a run has timed them, CTest
-# goes by its own timings.
+# goes by its own timings. GROUPED shards keep together the tests that share what the program makes
+# once per process (tests/support/ShardGroups.h): the program has its own main for it.
 function(comic_test target)
-  cmake_parse_arguments(ARG "" "SHARDS;SECONDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GROUPED" "SHARDS;SECONDS" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
+  if(ARG_GROUPED)
+    add_executable(${target} ${sources} $<TARGET_OBJECTS:test_sharded_main>)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock)
+    set(total_variable COMIC_TOTAL_SHARDS)
+    set(index_variable COMIC_SHARD_INDEX)
+  else()
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} test_support GTest::gtest_main GTest::gmock)
+    set(total_variable GTEST_TOTAL_SHARDS)
+    set(index_variable GTEST_SHARD_INDEX)
+  endif()
   comic_precompile(${target} <gtest/gtest.h> <gmock/gmock.h>)
   comic_batch(${target} ${sources})
   add_dependencies(${target} comic_netguard)
@@ -110,7 +120,7 @@ function(comic_test target)
     set(name ${target}_${number}of${ARG_SHARDS})
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 COST ${cost}
-      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+      ENVIRONMENT "${environment};${total_variable}=${ARG_SHARDS};${index_variable}=${index}")
     comic_guarded(${name})
   endforeach()
 endfunction()

@@ -27,6 +27,7 @@
 #include "frame/StartupServices.h"
 #include "frame/TabBarVC.h"
 #include "frame/TabScreens.h"
+#include "frame/WidgetData.h"
 #include "platform/device/Screen.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -95,6 +96,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application&, con
                                                       M2DeviceHelper::isIpadSeries() ? "appKeyIPad" : "appKeyIPhone"));
     initializePlat();
     setUMengSDK();
+    // The widget's entries follow what they hold at once: a start may find the server's address
+    // moved, or recommendations cached by a run that never went to the background.
+    (void)WidgetData::writeWidgetData();
 
     if (!window_) {
         const auto size = platform::Screen::bounds();

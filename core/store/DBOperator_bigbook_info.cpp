@@ -10,9 +10,8 @@ namespace {
 
 long long leadingOf(const std::optional<std::string>& text) { return text ? leadingInteger(*text) : 0; }
 
-// The history write's name for a comic not read yet, and its place among the written values.
+// The history write's name for a comic not read yet.
 constexpr const char* kUnread = "未看";
-constexpr std::ptrdiff_t kUnreadSlot = 13;
 
 bool rowExists(long long bigBookId) {
     auto n = dbop::count("select count(*) from bigbook_info where bigbook_id=?", {bigBookId});
@@ -44,11 +43,11 @@ bool DBOperator_bigbook_info::tryUpdateBigBookInfo(const BigBook& b) {
     const long long id = *b.bigbook_id;
     return DB::instance().inTransaction([&] {
         std::vector<SqlValue> values = {
-            textOrNullMarker(b.bigbook_author), textOrNullMarker(b.bigbook_name), textOrNullMarker(b.coverurl),
-            SqlValue(b.bigbook_brief), textOrNullMarker(b.key_name), textOrNullMarker(b.subject_name),
+            textOrNull(b.bigbook_author), textOrNull(b.bigbook_name), textOrNull(b.coverurl),
+            SqlValue(b.bigbook_brief), textOrNull(b.key_name), textOrNull(b.subject_name),
             b.discusscount, b.gradescore, static_cast<long long>(b.iscollected), static_cast<long long>(b.ishistory),
-            textOrNullMarker(b.updatedate), b.read_bookid, b.updatecount, b.communitysectionid,
-            textOrNullMarker(b.extensionimage), textOrNullMarker(b.bestdiscuss), textOrNullMarker(b.updatedetail),
+            textOrNull(b.updatedate), b.read_bookid, b.updatecount, b.communitysectionid,
+            textOrNull(b.extensionimage), textOrNull(b.bestdiscuss), textOrNull(b.updatedetail),
             leadingOf(b.ranking), leadingOf(b.readernum), b.progresstype, leadingOf(b.adgroupid), b.needpagediscuss,
         };
         if (rowExists(id)) {
@@ -77,37 +76,44 @@ bool DBOperator_bigbook_info::updateHistoryBigBookInfo(const BigBook& b, const s
         return false;
     }
     const long long id = *b.bigbook_id;
-    const long long readBookId = isHistory ? b.read_bookid : bookId;
+    // "未看" says that nothing was read: it is written only while the row names no chapter and
+    // the comic has no last read chapter (a row without a name then shows that one on the
+    // shelf). A write made when a chapter is tapped, a comic collected or a station chosen
+    // never undoes the reading stored before it, whether or not the new chapter ever shows.
+    const std::string unreadUnlessRead = "case when ifnull(" + dbop::storedTextSql("readpart_name") +
+                                         ",'')<>'' then readpart_name "
+                                         "when exists(select 1 from bigbook_readpart where bigbook_id=?) then "
+                                         "readpart_name else ? end";
     return DB::instance().inTransaction([&] {
-        std::vector<SqlValue> values = {
-            textOrNullMarker(b.bigbook_author), textOrNullMarker(b.bigbook_name), textOrNullMarker(b.coverurl),
-            SqlValue(b.bigbook_brief), textOrNullMarker(b.key_name), textOrNullMarker(b.subject_name),
-            b.discusscount, b.gradescore, static_cast<long long>(b.iscollected), static_cast<long long>(b.ishistory),
-            textOrNullMarker(b.updatedate), readBookId, b.updatecount, std::string(kUnread),
-            textOrNullMarker(updateName), b.communitysectionid,
-        };
-        // "未看" says that nothing was read: it is written only while the row names no chapter and
-        // the comic has no last read chapter (a row without a name then shows that one on the
-        // shelf). A write made when a chapter is tapped, a comic collected or a station chosen
-        // never undoes the reading stored before it, whether or not the new chapter ever shows.
-        values.insert(values.begin() + kUnreadSlot, SqlValue(id));
         if (rowExists(id)) {
+            // A stored row changes only in what this write is for: the comic joins the history,
+            // the latest chapter's name when one is given, "未看" as above, and the station to read
+            // when it is chosen here. Its details, marks, counts and time stay as other writers
+            // left them since the caller's copy of the row was made (another page of the comic may
+            // have changed the station, the update check the count).
+            std::vector<SqlValue> values = {static_cast<long long>(b.ishistory), id, std::string(kUnread),
+                                            textOrNull(updateName)};
+            std::string sql = "update bigbook_info set ishistory=case when ? then 1 else ishistory end, readpart_name=" +
+                              unreadUnlessRead + ", update_part_name=coalesce(?, update_part_name)";
+            if (!isHistory) {
+                sql += ", read_bookid=?";
+                values.emplace_back(bookId);
+            }
             values.emplace_back(id);
-            return update("update bigbook_info set bigbook_author=?,bigbook_name=?,coverurl=?,bigbook_brief=?,"
-                          "key_name=?,subject_name=?,discusscount=?, gradescore=?, iscollected=?,ishistory=?, "
-                          "updatetime=?, read_bookid=?, updatecount=? ,readpart_name=case "
-                          "when ifnull(readpart_name,'')<>'' then readpart_name "
-                          "when exists(select 1 from bigbook_readpart where bigbook_id=?) then readpart_name "
-                          "else ? end,update_part_name=?,communitysectionid=? where bigbook_id=?",
-                          values);
+            return update(sql + " where bigbook_id=?", values);
         }
-        values.insert(values.begin(), id);
+        // A comic new to the table: its row from the caller's copy.
+        const long long readBookId = isHistory ? b.read_bookid : bookId;
         return update("insert into bigbook_info(bigbook_id,bigbook_author,bigbook_name,coverurl,bigbook_brief,"
                       "key_name,subject_name,discusscount,gradescore,iscollected,ishistory,updatetime,read_bookid,"
                       "updatecount,readpart_name,update_part_name,communitysectionid) values (?, ?, ?, ?, ?, ?, ?, "
                       "?, ?, ?,?,?, ?, ?, case when exists(select 1 from bigbook_readpart where bigbook_id=?) "
                       "then NULL else ? end, ?, ?)",
-                      values);
+                      {id, textOrNull(b.bigbook_author), textOrNull(b.bigbook_name), textOrNull(b.coverurl),
+                       SqlValue(b.bigbook_brief), textOrNull(b.key_name), textOrNull(b.subject_name), b.discusscount,
+                       b.gradescore, static_cast<long long>(b.iscollected), static_cast<long long>(b.ishistory),
+                       textOrNull(b.updatedate), readBookId, b.updatecount, id, std::string(kUnread),
+                       textOrNull(updateName), b.communitysectionid});
     });
 }
 
@@ -125,7 +131,7 @@ std::optional<platform::Value> DBOperator_bigbook_info::queryBigbookInfoWithId(l
         for (const char* text : {"bigbook_author", "bigbook_name", "coverurl", "bigbook_brief", "key_name",
                                  "subject_name", "updatetime", "readpart_name", "update_part_name", "extensionimage",
                                  "bestdiscuss", "updatedetail"}) {
-            d[text] = dbop::textOrEmpty(*rs, text);
+            d[text] = dbop::storedTextOrEmpty(*rs, text);
         }
         for (const char* number : {"discusscount", "read_bookid", "updatecount", "communitysectionid", "adgroupid",
                                    "readernum", "ranking", "progresstype"}) {
@@ -157,7 +163,7 @@ std::vector<platform::Value> DBOperator_bigbook_info::getCollectedBigBooks(bool 
         d["bigbook_id"] = std::to_string(rs->longForColumn("bigbook_id"));
         for (const char* text : {"bigbook_author", "bigbook_name", "coverurl", "bigbook_brief", "key_name",
                                  "subject_name", "updatetime", "update_part_name"}) {
-            d[text] = dbop::textOrEmpty(*rs, text);
+            d[text] = dbop::storedTextOrEmpty(*rs, text);
         }
         d["discusscount"] = rs->longForColumn("discusscount");
         d["gradescore"] = dbop::singlePrecision(rs->doubleForColumn("gradescore"));
@@ -165,8 +171,8 @@ std::vector<platform::Value> DBOperator_bigbook_info::getCollectedBigBooks(bool 
         d["book_id"] = rs->longForColumn("read_bookid");
         d["updatecount"] = rs->longForColumn("updatecount");
         d["communitysectionid"] = rs->longForColumn("communitysectionid");
-        std::string readPart = dbop::textOrEmpty(*rs, "readpart_name");
-        d["readpart_name"] = readPart.empty() ? dbop::textOrEmpty(*rs, "last_part_name") : readPart;
+        std::string readPart = dbop::storedTextOrEmpty(*rs, "readpart_name");
+        d["readpart_name"] = readPart.empty() ? dbop::storedTextOrEmpty(*rs, "last_part_name") : readPart;
         books.push_back(std::move(d));
     }
     return books;
@@ -240,26 +246,26 @@ bool DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(long long updateCount,
 }
 
 bool DBOperator_bigbook_info::updateBigBookLastName(const std::optional<std::string>& lastName, long long bigBookId) {
-    return update("update bigbook_info set update_part_name=? where bigbook_id=?", {textOrNullMarker(lastName), bigBookId});
+    return update("update bigbook_info set update_part_name=? where bigbook_id=?", {textOrNull(lastName), bigBookId});
 }
 
 std::optional<std::string> DBOperator_bigbook_info::queryUpdatePartNameWithBigBookId(long long bigBookId) {
     auto rs = selectOne("update_part_name", bigBookId);
     std::optional<std::string> name;
-    while (rs && rs->next()) name = rs->stringForColumn("update_part_name").value_or("未获取到最近更新");
+    while (rs && rs->next()) name = dbop::storedText(*rs, "update_part_name").value_or("未获取到最近更新");
     return name;
 }
 
 bool DBOperator_bigbook_info::updateHistoryLastReadPartNameWithBigBookId(long long bigBookId,
                                                                          const std::optional<std::string>& partName) {
-    return update("update bigbook_info set readpart_name = ? where bigbook_id==?", {textOrNullMarker(partName), bigBookId});
+    return update("update bigbook_info set readpart_name = ? where bigbook_id==?", {textOrNull(partName), bigBookId});
 }
 
 namespace {
 std::optional<std::string> lastTextByReadBook(const std::string& column, long long bookId) {
     auto rs = DB::instance().executeQuery("select " + column + " from bigbook_info where read_bookid=?", {bookId});
     std::optional<std::string> text = std::string();
-    while (rs && rs->next()) text = rs->stringForColumn(column);
+    while (rs && rs->next()) text = dbop::storedText(*rs, column);
     return text;
 }
 }  // namespace

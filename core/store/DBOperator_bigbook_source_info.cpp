@@ -19,8 +19,8 @@ bool DBOperator_bigbook_source_info::tryUpdateBigBookSourceInfo(const platform::
             bool inserted = DB::instance().executeUpdate(
                 "insert into bigbook_source_info(bigbook_id, book_id, source_name, updatemsg, updatetime, "
                 "progresstype, totalpart, indexnum) values (?, ?, ?, ?, ?, ?, ?, ?)",
-                {bigBookId, longValue(item, "book_id", 0), textOrNullMarker(strValue(item, "source_name")),
-                 textOrNullMarker(strValue(item, "updatemessage")), textOrNullMarker(strValue(item, "updatedate")),
+                {bigBookId, longValue(item, "book_id", 0), textOrNull(strValue(item, "source_name")),
+                 textOrNull(strValue(item, "updatemessage")), textOrNull(strValue(item, "updatedate")),
                  longValue(item, "progresstype", 0), longValue(item, "totalpart", 0), position});
             allStored = allStored && inserted;
         }
@@ -41,10 +41,10 @@ std::vector<platform::Value> DBOperator_bigbook_source_info::queryBigBookSourceI
         platform::Value d = platform::Value::object();
         d["book_id"] = rs->longForColumn("book_id");
         d["progresstype"] = rs->longForColumn("progresstype");
-        d["source_name"] = dbop::textOrEmpty(*rs, "source_name");
+        d["source_name"] = dbop::storedTextOrEmpty(*rs, "source_name");
         d["totalpart"] = rs->longForColumn("totalpart");
-        d["updatedate"] = dbop::textOrEmpty(*rs, "updatetime");
-        d["updatemessage"] = dbop::textOrEmpty(*rs, "updatemsg");
+        d["updatedate"] = dbop::storedTextOrEmpty(*rs, "updatetime");
+        d["updatemessage"] = dbop::storedTextOrEmpty(*rs, "updatemsg");
         stations.push_back(std::move(d));
     }
     return stations;
@@ -58,7 +58,7 @@ std::vector<platform::Value> DBOperator_bigbook_source_info::queryBookIdsFromBig
     std::vector<platform::Value> kept;
     while (rs && rs->next()) {
         platform::Value pair = {{"bookid", rs->longForColumn("book_id")},
-                                {"updatetime", dbop::textOrEmpty(*rs, "updatetime")}};
+                                {"updatetime", dbop::storedTextOrEmpty(*rs, "updatetime")}};
         if (pair["bookid"].get<long long>() == readBookId) kept.push_back(pair);
         all.push_back(std::move(pair));
     }
@@ -83,5 +83,5 @@ bool DBOperator_bigbook_source_info::updateBigSourceInfoWithBook(const Book& boo
     }
     return DB::instance().executeUpdate(
         "update bigbook_source_info set progresstype=?, totalpart=?, updatetime=? where book_id=?",
-        {book.progresstype, book.totalpart, textOrNullMarker(book.updatedate), *id});
+        {book.progresstype, book.totalpart, textOrNull(book.updatedate), *id});
 }

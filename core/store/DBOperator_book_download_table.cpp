@@ -1,5 +1,7 @@
 #include "core/store/DBOperator_book_download_table.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "core/store/DB.h"
@@ -9,8 +11,9 @@
 namespace {
 
 // The run state a book's chapters give the book row named `row`: running (3) while a chapter is
-// queued or downloading, paused (4) while none is and one is unfinished, else what is stored.
-std::string stateOfChapters(const std::string& row) {
+// queued or downloading, paused (4) while none is and one is unfinished, else what is stored (the
+// rule of DBOperator_book_download_table::stateOfChapters).
+std::string stateOfChaptersSql(const std::string& row) {
     return "(case when exists (select 1 from part_download_table t where t.book_id=" + row +
            ".book_id and t.status in (0, 3)) then 3 when exists (select 1 from part_download_table t where "
            "t.book_id=" + row + ".book_id and t.status in (1, 2, 4, 5)) then 4 else " + row + ".download_state end)";
@@ -42,7 +45,7 @@ bool DBOperator_book_download_table::deleteDownloadBookByBookID(long long bookId
 
 std::vector<DBookModel> DBOperator_book_download_table::queryDownloadingBooks() {
     auto rs = DB::instance().executeQuery(
-        "select b.book_id, i.book_name, i.part_max, i.coverurl, " + stateOfChapters("b") +
+        "select b.book_id, i.book_name, i.part_max, i.coverurl, " + stateOfChaptersSql("b") +
         " as download_state, "
         "count(t.part_id) as all_parts, coalesce(sum(t.status=6), 0) as finished "
         "from book_download_table b join book_info i on i.book_id=b.book_id "
@@ -63,9 +66,20 @@ std::vector<DBookModel> DBOperator_book_download_table::queryDownloadingBooks() 
     return books;
 }
 
+int DBOperator_book_download_table::stateOfChapters(const std::vector<int>& statuses, int kept) {
+    auto any = [&](std::initializer_list<int> among) {
+        return std::any_of(statuses.begin(), statuses.end(), [&](int status) {
+            return std::find(among.begin(), among.end(), status) != among.end();
+        });
+    };
+    if (any({0, 3})) return 3;
+    if (any({1, 2, 4, 5})) return 4;
+    return kept;
+}
+
 bool DBOperator_book_download_table::followChapters(long long bookId) {
     return DB::instance().executeUpdate(
-        "update book_download_table set download_state=" + stateOfChapters("book_download_table") + " where book_id=?",
+        "update book_download_table set download_state=" + stateOfChaptersSql("book_download_table") + " where book_id=?",
         {bookId});
 }
 
@@ -74,6 +88,6 @@ bool DBOperator_book_download_table::repairFromChapters() {
     return db.inTransaction([&] {
         return db.executeUpdate("delete from book_download_table where not exists "
                                 "(select 1 from part_download_table t where t.book_id=book_download_table.book_id)") &&
-               db.executeUpdate("update book_download_table set download_state=" + stateOfChapters("book_download_table"));
+               db.executeUpdate("update book_download_table set download_state=" + stateOfChaptersSql("book_download_table"));
     });
 }

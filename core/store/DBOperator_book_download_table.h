@@ -2,9 +2,10 @@
 // Table book_download_table: one row per book that has downloads, with its download run state
 // (column download_state: 3 running, 4 paused). The chapters' rows in part_download_table are the
 // record of what runs: a book runs while any of its chapters is queued or downloading (0, 3), and is
-// paused while none is and any other is unfinished. The column follows them: every control writes
-// it in the transaction that changes its chapters, each start repairs it, and the list derives the
-// state from the chapters when it reads.
+// paused while none is and any other is unfinished. The column follows them: every change of a
+// chapter's status (a control, a chapter's end, a page found missing) writes it in the same
+// transaction, each start repairs it, and the list derives the state from the chapters when it
+// reads.
 #include <vector>
 
 #include "core/store/DBookModel.h"
@@ -21,6 +22,9 @@ public:
     // Sets the book's download_state to what its chapters say (see above); a book with no
     // unfinished chapter keeps its value. Runs inside the caller's transaction.
     [[nodiscard]] static bool followChapters(long long bookId);
+    // The same rule over chapter statuses at hand (as a screen shows them): 3, 4, or `kept` when no
+    // chapter is unfinished.
+    static int stateOfChapters(const std::vector<int>& statuses, int kept);
     // At start, in one transaction: book rows without a chapter row (a process ended between the
     // two writes of an earlier version) are removed, and every book's download_state follows its
     // chapters.

@@ -14,13 +14,13 @@ std::shared_ptr<Book> DBOperator_book_info::bookInfoWithBookId(long long bookId)
     while (rs && rs->next()) {
         book = std::make_shared<Book>();
         book->book_id = dbop::textOrEmpty(*rs, "book_id");
-        book->book_name = dbop::textOrEmpty(*rs, "book_name");
+        book->book_name = dbop::storedTextOrEmpty(*rs, "book_name");
         book->gradescore = dbop::singlePrecision(rs->doubleForColumn("grade_score"));
-        book->book_author = dbop::textOrEmpty(*rs, "author");
+        book->book_author = dbop::storedTextOrEmpty(*rs, "author");
         book->totalpart = rs->longForColumn("part_max");
         book->progresstype = rs->longForColumn("book_states");
-        book->coverurl = dbop::textOrEmpty(*rs, "coverurl");
-        book->updatedate = dbop::textOrEmpty(*rs, "update_time");
+        book->coverurl = dbop::storedTextOrEmpty(*rs, "coverurl");
+        book->updatedate = dbop::storedTextOrEmpty(*rs, "update_time");
     }
     return book;
 }
@@ -39,15 +39,15 @@ bool DBOperator_book_info::tryUpdateBookInfo(const Book& b) {
             return DB::instance().executeUpdate(
                 "update book_info set book_name=?,grade_score=?,author=?,part_max=?,book_states=?,coverurl=?,"
                 "update_time=?,partversion=coalesce(?, partversion) where book_id=?",
-                {textOrNullMarker(b.book_name), b.gradescore, textOrNullMarker(b.book_author), b.totalpart,
-                 b.progresstype, textOrNullMarker(b.coverurl), textOrNullMarker(b.updatedate),
+                {textOrNull(b.book_name), b.gradescore, textOrNull(b.book_author), b.totalpart,
+                 b.progresstype, textOrNull(b.coverurl), textOrNull(b.updatedate),
                  b.partVersion ? SqlValue(*b.partVersion) : SqlValue(SqlNull{}), *id});
         }
         return DB::instance().executeUpdate(
             "insert into book_info(book_id,book_name,grade_score,author,part_max,book_states,coverurl, update_time) "
             "values(?,?,?,?,?,?,?, ?)",
-            {*id, textOrNullMarker(b.book_name), b.gradescore, textOrNullMarker(b.book_author), b.totalpart,
-             b.progresstype, textOrNullMarker(b.coverurl), textOrNullMarker(b.updatedate)});
+            {*id, textOrNull(b.book_name), b.gradescore, textOrNull(b.book_author), b.totalpart,
+             b.progresstype, textOrNull(b.coverurl), textOrNull(b.updatedate)});
     });
 }
 
@@ -55,7 +55,7 @@ namespace {
 std::optional<std::string> lastText(const std::string& column, long long bookId) {
     auto rs = DB::instance().executeQuery("select " + column + " from book_info where book_id == ?", {bookId});
     std::optional<std::string> text;
-    while (rs && rs->next()) text = rs->stringForColumn(column);
+    while (rs && rs->next()) text = dbop::storedText(*rs, column);
     return text;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/store/DBOperator_page_download_table.h"
 
 #include "core/store/DB.h"
+#include "core/store/DBOperator_book_download_table.h"
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/store/OperatorSupport.h"
 
@@ -127,6 +128,7 @@ bool DBOperator_page_download_table::resetPageByBookID(long long bookId, long lo
                               {bookId, partID})) {
             return false;
         }
-        return DBOperator_part_download_table::recountPartByBookID(bookId, partID).has_value();
+        return DBOperator_part_download_table::recountPartByBookID(bookId, partID).has_value() &&
+               DBOperator_book_download_table::followChapters(bookId);
     });
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/store/DB.h"
+#include "core/store/DBOperator_book_download_table.h"
 #include "core/store/DEradazFileHelper.h"
 #include "core/store/OperatorSupport.h"
 #include "core/util/Tool.h"
@@ -178,6 +179,9 @@ std::optional<DBOperator_part_download_table::Derived> DBOperator_part_download_
                           {stored, failed, static_cast<long long>(derived.status), bookId, partID})) {
         return std::nullopt;
     }
+    // A chapter that ended (finished or failed) may end its book's run: the book's state follows.
+    if ((derived.finished || derived.failed) && !DBOperator_book_download_table::followChapters(bookId))
+        return std::nullopt;
     return derived;
 }
 
@@ -226,8 +230,9 @@ bool DBOperator_part_download_table::onUrlsSuccessByBookID(long long bookId, lon
             db.lastChanges() == 0) {
             return false;
         }
-        // Failed pages are pending again, so the chapter runs (3) unless every page is stored (6).
-        return recountPartByBookID(bookId, partID).has_value();
+        // Failed pages are pending again, so the chapter runs (3) unless every page is stored (6);
+        // its book's state follows.
+        return recountPartByBookID(bookId, partID).has_value() && DBOperator_book_download_table::followChapters(bookId);
     });
     if (!stored) return false;
     // Rows first, then files: a page the list no longer has takes its file with it, so that the
@@ -241,27 +246,12 @@ bool DBOperator_part_download_table::onUrlsSuccessByBookID(long long bookId, lon
 }
 
 bool DBOperator_part_download_table::updatePartStatusByBookID(long long bookId, long long partID, int stautus) {
-    return DB::instance().executeUpdate("update part_download_table set status=? where book_id=? and part_id=?",
-                                        {static_cast<long long>(stautus), bookId, partID});
-}
-
-std::vector<DPageModel> DBOperator_part_download_table::onRetryFailPagesByBookID(long long bookId, long long partID) {
     auto& db = DB::instance();
-    std::vector<DPageModel> pages;
-    const bool committed = db.inTransaction([&] {
-        if (!db.executeUpdate("update part_download_table set status=3, fail_page=0 where book_id=? and part_id=?",
-                              {bookId, partID}) ||
-            !db.executeUpdate("update page_download_table set status=0 where book_id=? and part_id=? and status=1",
-                              {bookId, partID})) {
-            return false;
-        }
-        pages = pendingPages(bookId, partID);
-        return true;
+    return db.inTransaction([&] {
+        return db.executeUpdate("update part_download_table set status=? where book_id=? and part_id=?",
+                                {static_cast<long long>(stautus), bookId, partID}) &&
+               DBOperator_book_download_table::followChapters(bookId);
     });
-    // Pages read inside a transaction whose commit failed (no room for it) are not pending as
-    // stored: the chapter's row is as it was, so nothing of it is to be fetched.
-    if (!committed) pages.clear();
-    return pages;
 }
 
 std::optional<std::vector<DPageModel>> DBOperator_part_download_table::resumePartInTransaction(long long bookId,
@@ -287,14 +277,6 @@ std::optional<DPartModel> DBOperator_part_download_table::queryPartByBookID(long
     return std::move(parts.front());
 }
 
-bool DBOperator_part_download_table::deleteDBTasksByBookID(long long bookId, long long partID) {
-    auto& db = DB::instance();
-    return db.inTransaction([&] {
-        return db.executeUpdate("delete from part_download_table where book_id=? and part_id=?", {bookId, partID}) &&
-               db.executeUpdate("delete from page_download_table where book_id=? and part_id=?", {bookId, partID});
-    });
-}
-
 bool DBOperator_part_download_table::deleteDownloadedChapters(const std::vector<std::pair<long long, long long>>& chapters) {
     auto& db = DB::instance();
     return db.inTransaction([&] {
@@ -308,11 +290,6 @@ bool DBOperator_part_download_table::deleteDownloadedChapters(const std::vector<
         }
         return true;
     });
-}
-
-std::vector<DPageModel> DBOperator_part_download_table::resumeDBTasksByBookID(long long bookId, long long partID) {
-    if (!updatePartStatusByBookID(bookId, partID, PartDownloadStatus::Downloading)) return {};
-    return pendingPages(bookId, partID);
 }
 
 namespace {
@@ -380,6 +357,7 @@ void DBOperator_part_download_table::updatePartdownloadtableFinishCountFromPageD
     // Counts that can't be written (no room) stay as stored, and the lists show those; each later
     // call derives them again from the page rows.
     (void)db.inTransaction([&] {
+        bool finished = false;
         auto rs = db.executeQuery(
             "select part_id, total_page, finish_page, "
             "(select count(*) from page_download_table p where p.book_id=t.book_id and p.part_id=t.part_id "
@@ -399,15 +377,11 @@ void DBOperator_part_download_table::updatePartdownloadtableFinishCountFromPageD
                           : db.executeUpdate("update part_download_table set finish_page=? where book_id=? and part_id=?",
                                              {stored, bookId, partID});
             if (!ok) return false;
+            finished = finished || (total > 0 && stored >= total);
         }
-        return true;
+        // A chapter found finished may end its book's run: the book's state follows.
+        return !finished || DBOperator_book_download_table::followChapters(bookId);
     });
-}
-
-std::vector<DPartModel> DBOperator_part_download_table::getPartIDArrayOfDownloadPartsByBookID(long long bookId) {
-    return fullParts(std::string("select ") + kPartColumns +
-                         " from part_download_table where book_id=? order by create_timestamp asc, rowid asc",
-                     {bookId});
 }
 
 std::vector<long long> DBOperator_part_download_table::getDownloadCountsByBookID(long long bookId) {

@@ -39,11 +39,8 @@ public:
     // length, the counters the counts of stored and failed pages, and the chapter goes to 6 when
     // every page is stored, else to 3. An empty list is refused without any statement.
     [[nodiscard]] static bool onUrlsSuccessByBookID(long long bookId, long long partID, const std::vector<DPageModel>& pages);
+    // The chapter's status, and its book's run state with it (in one transaction, or the caller's).
     [[nodiscard]] static bool updatePartStatusByBookID(long long bookId, long long partID, int stautus);
-    // Retries the failed pages: chapter to 3 with `fail_page` 0, failed pages back to 0, in one
-    // transaction; then the chapter's pending pages in table order (empty when none, or when the
-    // change was not committed: nothing is then to be fetched).
-    static std::vector<DPageModel> onRetryFailPagesByBookID(long long bookId, long long partID);
     // Resume and retry of one chapter, inside the caller's transaction: the chapter goes to 3 with
     // `fail_page` 0 and its failed pages pending again, and its pending pages are answered in table
     // order. With none pending (no page list yet, or every page stored) it goes to 0 instead and
@@ -51,14 +48,10 @@ public:
     static std::optional<std::vector<DPageModel>> resumePartInTransaction(long long bookId, long long partID);
     // The chapter's row with every field but `selected`; nothing when it has none.
     static std::optional<DPartModel> queryPartByBookID(long long bookId, long long partID);
-    // Deletes the chapter row and its page rows in one transaction.
-    [[nodiscard]] static bool deleteDBTasksByBookID(long long bookId, long long partID);
     // Deletes the downloads of these chapters (book, chapter) in one transaction: each chapter's row
     // and page rows, and the book row of every book left without a chapter row. All of them or, when
     // any statement or the commit fails (a disk with no room for the database's log), none.
     [[nodiscard]] static bool deleteDownloadedChapters(const std::vector<std::pair<long long, long long>>& chapters);
-    // Chapter to 3; then its pending pages in table order (empty when none or on failure).
-    static std::vector<DPageModel> resumeDBTasksByBookID(long long bookId, long long partID);
     // Chapters of every book at one status, oldest queued first (book, chapter, address, version).
     static std::vector<DPartModel> queryPartsByStatus(int status);
     // True when the book has chapter rows and every one is finished.
@@ -74,8 +67,6 @@ public:
     // Chapters whose page list is to be asked for: those of every book at 0 or 2, and those at 3
     // without page rows, oldest queued first (book, chapter, address, version).
     static std::vector<DPartModel> queryPartsForDownloadingOrFailed();
-    // The book's chapters, oldest queued first, with every field but `selected`.
-    static std::vector<DPartModel> getPartIDArrayOfDownloadPartsByBookID(long long bookId);
     // [all chapter rows, those finished, all − finished], from one query; empty when it fails.
     static std::vector<long long> getDownloadCountsByBookID(long long bookId);
     // isAll: every chapter, oldest queued first; else isFinish: finished chapters, highest chapter

@@ -20,6 +20,20 @@ std::string textOrEmpty(const ResultSet& rs, const std::string& column) {
     return rs.stringForColumn(column).value_or("");
 }
 
+std::optional<std::string> storedText(const ResultSet& rs, const std::string& column) {
+    auto text = rs.stringForColumn(column);
+    if (text && *text == kStoredNullMarker) return std::nullopt;
+    return text;
+}
+
+std::string storedTextOrEmpty(const ResultSet& rs, const std::string& column) {
+    return storedText(rs, column).value_or("");
+}
+
+std::string storedTextSql(const std::string& column) {
+    return "nullif(" + column + ", '" + kStoredNullMarker + "')";
+}
+
 double singlePrecision(double value) { return static_cast<double>(static_cast<float>(value)); }
 
 std::vector<DPageModel> pagesOf(const std::string& sql, const std::vector<SqlValue>& params) {

@@ -11,8 +11,11 @@ struct SqlNull {
 
 using SqlValue = std::variant<SqlNull, long long, double, std::string>;
 
-// An absent text is stored as the text "(null)", the form the stored rows have always had.
-inline SqlValue textOrNullMarker(const std::optional<std::string>& text) {
-    return SqlValue(text ? *text : std::string("(null)"));
+// An absent text is stored as SQL NULL, which every version reads as no text. Rows an earlier build
+// wrote hold the text kStoredNullMarker for one: the readers of those columns (dbop::storedText)
+// take it as no text too, so that it never shows.
+inline SqlValue textOrNull(const std::optional<std::string>& text) {
+    return text ? SqlValue(*text) : SqlValue(SqlNull{});
 }
+inline constexpr const char* kStoredNullMarker = "(null)";
 

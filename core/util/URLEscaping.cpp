@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/net/AddressReading.h"
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -105,18 +107,21 @@ std::string URLQueryValueEncodedString(const std::string& text) { return escapeA
 std::string URLWholeEncodedString(const std::string& text) {
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
+    // The brackets of a host ("[::1]") stay: the address is read with them (AddressReading).
+    const std::size_t authorityEnd = platform::net::AddressReading::authorityEnd(text);
     // A "%" that starts an escape already stays as it is.
-    auto keptPercent = [&](std::size_t i) {
-        return in[i] == '%' && i + 2 < size && isHexDigit(in[i + 1]) && isHexDigit(in[i + 2]);
+    auto escaped = [&](std::size_t i) {
+        if (i < authorityEnd && (in[i] == '[' || in[i] == ']')) return false;
+        const bool keptPercent = in[i] == '%' && i + 2 < size && isHexDigit(in[i + 1]) && isHexDigit(in[i + 2]);
+        return kWholeEscapes[in[i]] && !keptPercent;
     };
     std::size_t length = 0;
-    for (std::size_t i = 0; i < size; ++i) length += kWholeEscapes[in[i]] && !keptPercent(i) ? 3 : 1;
+    for (std::size_t i = 0; i < size; ++i) length += escaped(i) ? 3 : 1;
     std::string result(length, '\0');
     char* out = result.data();
     for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char c = in[i];
-        if (kWholeEscapes[c] && !keptPercent(i)) out = writeEscaped(out, c);
-        else *out++ = static_cast<char>(c);
+        if (escaped(i)) out = writeEscaped(out, in[i]);
+        else *out++ = static_cast<char>(in[i]);
     }
     return result;
 }

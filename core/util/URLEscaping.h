@@ -14,7 +14,9 @@ std::string URLParameterEncodedString(const std::string& text);
 std::string URLQueryValueEncodedString(const std::string& text);
 
 // A whole address: percent-escapes every non-ASCII byte and each of ` # % ^ { } [ ] | " < > and
-// space; everything else (":", "/", "?", "&", "=", ...) stays, so the address keeps its structure.
+// space, except the brackets of an IPv6 host ("http://[::1]:8080/": the "[" and "]" before the
+// first "/", "?" or "#" after "SCHEME://"); everything else (":", "/", "?", "&", "=", ...) stays,
+// so the address keeps its structure and is read as it was written.
 // A "%" that already starts an escape ("%" and two hexadecimal digits) stays as it is, so a query
 // whose values were escaped with URLQueryValueEncodedString passes through unchanged.
 std::string URLWholeEncodedString(const std::string& text);

@@ -11,6 +11,7 @@
 #include "discovery/bookcity/WaterFallFooterView.h"
 #include "discovery/bookcity/WaterFallHeaderV.h"
 #include "frame/AdvertisementJumpHelper.h"
+#include "frame/WidgetData.h"
 #include "platform/device/Screen.h"
 #include "platform/sdk/AnalyticsSDK.h"
 #include "platform/ui/CollectionView.h"
@@ -191,6 +192,9 @@ void BookCityRecommendV::doGetFirstPageItemData() {
             self->collectionView->reloadData();
             self->replaceGDTItemsWithArray(*items);
             ComicCacheManager::cachedBookCityRecommendDataInfo(archiveModels(*items));
+            // The widget shows them from now on, not from the next time the application goes to
+            // the background.
+            (void)WidgetData::writeWidgetData();
             self->collectionView->reloadData();
         });
 }

@@ -11,12 +11,14 @@ public:
     DEradazCommon() = delete;
 
     // Events of the download manager, posted on "DEradazManager_SerialQueue" (AllTaskPause on the
-    // main thread).
+    // main thread). PartsChanged (no user information) follows every control whose change of
+    // chapter rows has committed.
     static constexpr const char* kNotifyPageSuccess = "DEradazCommon_Nofity_Page_Success";
     static constexpr const char* kNotifyPartSuccess = "DEradazCommon_Nofity_Part_Success";
     static constexpr const char* kNotifyPartFail = "DEradazCommon_Nofity_Part_Fail";
     static constexpr const char* kNotifyPartUrlFail = "DEradazCommon_Nofity_PartUrlFail";
     static constexpr const char* kNotifyAllTaskPause = "DEradazCommon_Nofity_AllTaskPause";
+    static constexpr const char* kNotifyPartsChanged = "DEradazCommon_Nofity_PartsChanged";
     // Keys of their user information.
     static constexpr const char* kUserInfoKeyDownloadID = "DEradazCommon_UserInfoKey_DownloadID";
     static constexpr const char* kUserInfoKeyPartFullID = "DEradazCommon_UserInfoKey_PartFullID";

@@ -463,6 +463,22 @@ void DEradazManager::showUnrecordedEnds(std::vector<DPartModel>& parts) const {
     }
 }
 
+void DEradazManager::showUnrecordedEnds(std::vector<DBookModel>& books) const {
+    std::set<long long> withEnds;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [chapter, end] : queues_->unrecordedEnds) withEnds.insert(chapter.first);
+    }
+    for (auto& book : books) {
+        if (!withEnds.count(book.bookID)) continue;
+        auto parts = DBOperator_part_download_table::queryDownloadPartsByBookID(book.bookID);
+        showUnrecordedEnds(parts);
+        std::vector<int> statuses;
+        for (const auto& part : parts) statuses.push_back(part.status);
+        book.bookStatus = DBOperator_book_download_table::stateOfChapters(statuses, book.bookStatus);
+    }
+}
+
 void DEradazManager::partEndedUnrecorded(long long bookId, long long partId) {
     // A page's ending that can't be recorded (a full disk) would leave the chapter running with
     // counters that never reach its end: the chapter ends failed now. Its other pages keep their

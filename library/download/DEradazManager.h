@@ -17,10 +17,13 @@
 // held then. A page-list reply "token expired" (901) or "key expired" (902) renews the token or key
 // and queues the chapter again, at most three times; after that the chapter's page list fails.
 //
-// Control operations (pause, resume, retry, delete; per chapter, per book, everything) change the
-// queues at once under the lock; their table and file work then runs on the serial queue, after
-// any result being applied, so that a result and a control call never interleave. A result still
-// waiting there when its chapter is paused or deleted does nothing.
+// Control operations (pause, resume, delete; of a chapter, the chapters a person chose, books,
+// everything) are each one step, whatever number of chapters a person's action names: their rows
+// change in one transaction on the serial queue, after any result being applied, so that a result
+// and a control call never interleave, and the queues follow only once it has committed. A result
+// still waiting there when its chapter is paused or deleted does nothing. Each committed control
+// posts "DEradazCommon_Nofity_PartsChanged", so that every screen showing the chapters or a
+// comic's state reads them again.
 //
 // Lock order: the manager's lock, then the transfer module's. Table and file work runs outside the
 // manager's lock.
@@ -32,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/store/DBookModel.h"
 #include "core/store/DPartModel.h"
 #include "library/download/DPageTask.h"
 #include "library/download/DUrlsTask.h"
@@ -87,37 +91,48 @@ public:
     // stored (a full disk) shows that failure for as long as its stored row is as it was then and
     // no task of it runs again.
     void showUnrecordedEnds(std::vector<DPartModel>& parts) const;
+    // The download list's comics as it shows them: a comic with such a chapter takes the run state
+    // its chapters then show.
+    void showUnrecordedEnds(std::vector<DBookModel>& books) const;
 
     // ---- control of one chapter (any thread) ----
-    // Every control call answers whether the tables took the change. One they can't keep (no room
-    // for it) leaves the chapter as they hold it: a pause puts the tasks it took back into the
-    // queues, so that what runs is what the screens and the next start read.
-    // Page-list phase: the chapter's page-list tasks leave the queues (a running one is cancelled)
-    // and the chapter goes to 1, whatever it was.
+    // Every control call is one step, all or nothing, and answers whether the tables took the
+    // change. One they can't keep (no room for it) leaves the chapters as they hold them: a pause
+    // puts the tasks it took back into the queues where they stood, so that what runs is what the
+    // screens and the next start read.
+    // Page-list phase: the chapter's tasks leave the queues (a running one is cancelled) and the
+    // chapter goes to 1, whatever it was.
     [[nodiscard]] bool pauseUrlsDownloadByBookID(long long bookId, long long partID);
-    // Page phase: the chapter's page tasks leave the queues (running ones are cancelled) and the
-    // chapter goes to 4, whatever it was.
+    // Page phase: the chapter's tasks leave the queues (running ones are cancelled) and the chapter
+    // goes to 4, whatever it was.
     [[nodiscard]] bool pauseTasksByBookID(long long bookId, long long partID);
-    // The chapter goes to 3, its failed pages back to pending, and its pending pages are queued in
-    // page order with their stored referer. A chapter with no pending page (none listed yet, or
-    // every page stored) requests its page list again. A chapter without a row is left alone.
+    // Resume and retry at once: the chapter goes to 3, its failed pages back to pending, and its
+    // pending pages are queued in page order with their stored referer. A chapter with no pending
+    // page (none listed yet, or every page stored) requests its page list again. A chapter without a
+    // row is left alone.
     [[nodiscard]] bool resumeTasksByBookID(long long bookId, const DPartModel& partModel);
-    // The chapter's failed pages go back to pending and are queued with the pending ones; as a
-    // resume, a chapter with nothing pending requests its page list again.
-    [[nodiscard]] bool retryTasksByBookID(long long bookId, long long partID);
-    // Removes the chapter's rows, with the book row when it was the book's last chapter, then
-    // cancels its tasks and removes its files (and the book's folder with its last chapter). False,
-    // with nothing changed, when the rows could not be deleted.
-    [[nodiscard]] bool deleteTasksByBookID(long long bookId, long long partID);
-    // The same for several chapters (book, chapter) at once: their rows go in one transaction, so
-    // either every one is deleted or, when false, none is.
+    // Removes the chapters' (book, chapter) rows in one transaction, with the book row of a book left
+    // without chapters, then cancels their tasks and removes their files (and the folder of a book
+    // that lost its last chapter). False, with nothing changed, when the rows could not be deleted:
+    // either every chapter is deleted or none is.
     [[nodiscard]] bool deleteChapters(const std::vector<std::pair<long long, long long>>& chapters);
 
-    // ---- control of one book: every chapter not finished, oldest queued first ----
-    // The chapters change together, in one transaction, or (false) none does.
-    [[nodiscard]] bool pauseUrlsTaskForOneBook(long long bookId);
+    // ---- chapters a person chose of one book (the edit bar of the comic's download screen) ----
+    // One step for them all: every chapter named stops, whichever phase it is in, and goes to 4.
+    [[nodiscard]] bool pauseChaptersOfBook(long long bookId, const std::vector<long long>& partIDs);
+    // One step for them all: each is resumed and retried as resumeTasksByBookID says.
+    [[nodiscard]] bool resumeChaptersOfBook(long long bookId, const std::vector<long long>& partIDs);
+
+    // ---- whole books: every chapter not finished, oldest queued first ----
+    // One step for every chapter of every book named, with the books' run state: all or nothing.
     [[nodiscard]] bool pauseTaskForOneBook(long long bookId);
     [[nodiscard]] bool resumeTasksByBookID(long long bookId);
+    [[nodiscard]] bool pauseBooks(const std::vector<long long>& bookIds);
+    [[nodiscard]] bool resumeBooks(const std::vector<long long>& bookIds);
+    // Removes the books' downloads: every chapter's rows, then the book rows (also of a book without
+    // chapter rows), in one transaction; then their tasks, files and folders. False, with nothing
+    // changed, when the rows could not be deleted.
+    [[nodiscard]] bool deleteBooks(const std::vector<long long>& bookIds);
 
     // ---- everything (any thread; the reading screen calls them from a background queue) ----
     // Chapters at 0 go to 1 and chapters at 3 to 4; those at 2 and 5 stay. In one transaction: when
@@ -203,7 +218,7 @@ private:
     // the tasks removed, in queue order (running first).
     std::vector<std::shared_ptr<DUrlsTask>> dropUrlTasks(long long bookId, long long partId);
     std::vector<std::shared_ptr<DPageTask>> dropPageTasks(long long bookId, long long partId);
-    // The one step every control takes (pause, resume, retry, start, delete; of a chapter, a book,
+    // The one step every control takes (pause, resume, start, delete; of a chapter, chosen chapters, books,
     // everything): the chapters' tasks leave the queues when the control stops them, their rows
     // change in one transaction on the serial queue (with their books' run state), and only once
     // that has committed do the queues follow it; a control whose rows can't be stored puts every
@@ -230,7 +245,7 @@ private:
     // and 4 for the others when `status` is 0.
     [[nodiscard]] bool pauseChapters(std::vector<Chapter> chapters, int status,
                                      std::function<std::vector<Chapter>()> chaptersOnQueue = {});
-    // Resume and retry: see resumeTasksByBookID.
+    // Resume and retry together: see resumeTasksByBookID.
     [[nodiscard]] bool resumeChapters(std::vector<Chapter> chapters,
                                       std::function<std::vector<Chapter>()> chaptersOnQueue = {});
     // Under the lock: the chapter's page-list task at the end of the waiting queue, unless it has one.

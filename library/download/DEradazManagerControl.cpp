@@ -1,8 +1,8 @@
-// The download manager's control operations: pausing, resuming, retrying and deleting chapters,
-// per chapter, per book and for everything, and the answers to network changes while the Wi-Fi-only
-// setting is on.
+// The download manager's control operations: pausing, resuming (with retrying) and deleting
+// chapters, of one chapter, of the chapters a person chose, of books and of everything, and the
+// answers to network changes while the Wi-Fi-only setting is on.
 //
-// Every control takes one step (runControl). A control that stops chapters takes their tasks out of
+// Every control takes one step (runControl), however many chapters a person's one action names. A control that stops chapters takes their tasks out of
 // the queues at once under the lock, so that a result still waiting on the serial queue finds its
 // task gone and does nothing. The chapters' rows then change in one transaction on the serial queue
 // (synchronously; inline when the caller is already there), after any result being applied, so a
@@ -183,6 +183,10 @@ bool DEradazManager::runControl(const Control& control) {
         });
         if (stored) {
             if (control.act) control.act(chapters);
+            // Every screen that shows these chapters, or a comic's state made of them, reads them
+            // again: a control run from another screen (the reader's resume-all as it closes, the
+            // mobile-data alert) changes what the one on show holds.
+            platform::NotificationCenter::defaultCenter().post(DEradazCommon::kNotifyPartsChanged);
             return;
         }
         std::lock_guard lock(mutex_);
@@ -227,7 +231,7 @@ bool DEradazManager::pauseChapters(std::vector<Chapter> chapters, int status,
     return runControl(control);
 }
 
-// Resume and retry alike: the chapter to 3 with its failed pages back to pending, its pending pages
+// Resume and retry together: the chapter to 3 with its failed pages back to pending, its pending pages
 // queued in page order with their stored referer. With nothing pending (no page list yet, or every
 // page stored) the chapter goes to 0 and asks for its page list again, so that no chapter is left
 // at 3 with nothing queued. A chapter without a row (deleted meanwhile) is not brought back.
@@ -277,9 +281,27 @@ bool DEradazManager::resumeTasksByBookID(long long bookId, const DPartModel& par
     return resumeChapters({{bookId, partModel.partID}});
 }
 
-bool DEradazManager::retryTasksByBookID(long long bookId, long long partID) { return resumeChapters({{bookId, partID}}); }
-
-bool DEradazManager::deleteTasksByBookID(long long bookId, long long partID) { return deleteChapters({{bookId, partID}}); }
+namespace {
+// Once the rows are gone no list names the chapters' files: each chapter's files go, and so do the
+// folders of `books` and of every book left without a chapter row (whatever is left in them belongs
+// to no chapter). A file that can't be removed only holds its room; the next deletion of the
+// chapter or book removes it.
+void removeFilesOf(const std::vector<std::pair<long long, long long>>& chapters, std::set<long long> books) {
+    auto& files = DEradazFileHelper::getInstance();
+    std::set<long long> left;
+    for (const auto& [bookId, partID] : chapters) {
+        (void)files.removePartByBookID(bookId, partID);
+        left.insert(bookId);
+    }
+    for (long long bookId : left) {
+        if (DBOperator_part_download_table::queryDownloadPartsByBookID(bookId).empty()) books.insert(bookId);
+    }
+    for (long long bookId : books) {
+        (void)files.removeDir(files.vComicsRootDirPath() / std::to_string(bookId));
+        (void)files.removeDir(files.comicsRootDirPath() / std::to_string(bookId));
+    }
+}
+}  // namespace
 
 bool DEradazManager::deleteChapters(const std::vector<std::pair<long long, long long>>& chapters) {
     if (chapters.empty()) return true;
@@ -297,34 +319,44 @@ bool DEradazManager::deleteChapters(const std::vector<std::pair<long long, long 
     control.store = [](const std::vector<Chapter>& deleted) {
         return DBOperator_part_download_table::deleteDownloadedChapters(deleted);
     };
-    control.act = [](const std::vector<Chapter>& deleted) {
-        auto& files = DEradazFileHelper::getInstance();
-        std::set<long long> books;
-        // The rows are gone, so no list names these files any more: a file that can't be removed
-        // only holds its room, and the next deletion of the chapter or book removes it.
-        for (const auto& [bookId, partID] : deleted) {
-            (void)files.removePartByBookID(bookId, partID);
-            books.insert(bookId);
-        }
-        // A book whose last chapter went: whatever is left in its folders belongs to no chapter.
-        for (long long bookId : books) {
-            if (!DBOperator_part_download_table::queryDownloadPartsByBookID(bookId).empty()) continue;
-            (void)files.removeDir(files.vComicsRootDirPath() / std::to_string(bookId));
-            (void)files.removeDir(files.comicsRootDirPath() / std::to_string(bookId));
-        }
-    };
+    control.act = [](const std::vector<Chapter>& deleted) { removeFilesOf(deleted, {}); };
     return runControl(control);
 }
 
-// ---- one book ----
+// ---- chapters a person chose ----
 
 namespace {
-// The book's unfinished chapters, oldest queued first, read when the control runs.
-std::function<std::vector<std::pair<long long, long long>>()> unfinishedOf(long long bookId) {
-    return [bookId] {
+std::vector<std::pair<long long, long long>> chaptersOf(long long bookId, const std::vector<long long>& partIDs) {
+    std::vector<std::pair<long long, long long>> chapters;
+    for (long long partID : partIDs) chapters.emplace_back(bookId, partID);
+    return chapters;
+}
+}  // namespace
+
+bool DEradazManager::pauseChaptersOfBook(long long bookId, const std::vector<long long>& partIDs) {
+    if (partIDs.empty()) return true;
+    return pauseChapters(chaptersOf(bookId, partIDs), PartDownloadStatus::Paused);
+}
+
+bool DEradazManager::resumeChaptersOfBook(long long bookId, const std::vector<long long>& partIDs) {
+    if (partIDs.empty()) return true;
+    return resumeChapters(chaptersOf(bookId, partIDs));
+}
+
+// ---- whole books ----
+
+namespace {
+// The books' chapters, book by book in the order given, each book's oldest queued first, read when
+// the control runs: the unfinished ones, or with `all` every one.
+std::function<std::vector<std::pair<long long, long long>>()> chaptersOfBooks(std::vector<long long> bookIds,
+                                                                               bool all = false) {
+    return [bookIds = std::move(bookIds), all] {
         std::vector<std::pair<long long, long long>> chapters;
-        for (const auto& part : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId, false))
-            chapters.emplace_back(bookId, part.partID);
+        for (long long bookId : bookIds) {
+            const auto parts = all ? DBOperator_part_download_table::queryDownloadPartsByBookID(bookId)
+                                   : DBOperator_part_download_table::queryDownloadPartsByBookID(bookId, false);
+            for (const auto& part : parts) chapters.emplace_back(bookId, part.partID);
+        }
         return chapters;
     };
 }
@@ -341,15 +373,41 @@ std::function<std::vector<std::pair<long long, long long>>()> chaptersAt(std::ve
 }
 }  // namespace
 
-bool DEradazManager::pauseUrlsTaskForOneBook(long long bookId) {
-    return pauseChapters({}, PartDownloadStatus::PausedBeforeList, unfinishedOf(bookId));
+bool DEradazManager::pauseTaskForOneBook(long long bookId) { return pauseBooks({bookId}); }
+
+bool DEradazManager::resumeTasksByBookID(long long bookId) { return resumeBooks({bookId}); }
+
+bool DEradazManager::pauseBooks(const std::vector<long long>& bookIds) {
+    if (bookIds.empty()) return true;
+    // Every unfinished chapter stops, whether it waits for its list or its pages, and is stored
+    // paused (4) with its book's state.
+    return pauseChapters({}, PartDownloadStatus::Paused, chaptersOfBooks(bookIds));
 }
 
-bool DEradazManager::pauseTaskForOneBook(long long bookId) {
-    return pauseChapters({}, PartDownloadStatus::Paused, unfinishedOf(bookId));
+bool DEradazManager::resumeBooks(const std::vector<long long>& bookIds) {
+    if (bookIds.empty()) return true;
+    return resumeChapters({}, chaptersOfBooks(bookIds));
 }
 
-bool DEradazManager::resumeTasksByBookID(long long bookId) { return resumeChapters({}, unfinishedOf(bookId)); }
+bool DEradazManager::deleteBooks(const std::vector<long long>& bookIds) {
+    if (bookIds.empty()) return true;
+    Control control;
+    control.chaptersOnQueue = chaptersOfBooks(bookIds, true);
+    control.stopsTasks = true;
+    // As for chapters: the rows in one transaction, the files once it has committed. A book row
+    // without chapter rows goes in the same transaction.
+    control.store = [bookIds](const std::vector<Chapter>& deleted) {
+        if (!DBOperator_part_download_table::deleteDownloadedChapters(deleted)) return false;
+        for (long long bookId : bookIds) {
+            if (!DBOperator_book_download_table::deleteDownloadBookByBookID(bookId)) return false;
+        }
+        return true;
+    };
+    control.act = [bookIds](const std::vector<Chapter>& deleted) {
+        removeFilesOf(deleted, std::set<long long>(bookIds.begin(), bookIds.end()));
+    };
+    return runControl(control);
+}
 
 // ---- everything ----
 

@@ -57,6 +57,15 @@ void DownloadDataProvider::removeDownloadByBookidNumbers(const nlohmann::json& b
     });
 }
 
+void DownloadDataProvider::removeDownloadsOfBooks(const std::vector<long long>& bookIds,
+                                                  std::function<void(bool removed)> complication) {
+    queue_.async([bookIds, complication = std::move(complication)]() mutable {
+        const bool removed = DEradazManager::getInstance().deleteBooks(bookIds);
+        if (!complication) return;
+        platform::MainLoop::instance().post([complication = std::move(complication), removed] { complication(removed); });
+    });
+}
+
 void DownloadDataProvider::getDownloadPartsWithType(const std::string& key, long long bookID,
                                                     std::function<void(std::vector<DPartModel>)> completion) {
     platform::MainLoop::instance().post([this, key, bookID, completion = std::move(completion)] {

@@ -1,6 +1,6 @@
 #pragma once
-// A small process-wide service of the download screens: removes chapter downloads on its serial
-// queue "DownloadDataProviderQueue", and loads one comic's chapter rows by
+// A small process-wide service of the download screens: removes chapter and comic downloads on its
+// serial queue "DownloadDataProviderQueue", and loads one comic's chapter rows by
 // kind ("Downloading", "CompliteDownload", anything else for all).
 #include <functional>
 #include <memory>
@@ -31,6 +31,10 @@ public:
     // told whether the removal was stored (true when there was nothing to remove).
     void removeDownloadByBookidNumbers(const nlohmann::json& bookIds, const nlohmann::json& partIds,
                                        std::function<void(bool removed)> complication);
+    // Removes the comics' downloads together, as one step of the download manager (every chapter's
+    // rows and the comics' rows, or none), after every removal queued before it; the completion, if
+    // any, runs once on the main loop, told whether the removal was stored.
+    void removeDownloadsOfBooks(const std::vector<long long>& bookIds, std::function<void(bool removed)> complication);
     // The comic's chapter rows of that kind, delivered to the completion on the main loop.
     void getDownloadPartsWithType(const std::string& key, long long bookID,
                                   std::function<void(std::vector<DPartModel>)> completion);

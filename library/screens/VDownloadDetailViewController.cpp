@@ -207,3 +207,5 @@ void VDownloadDetailViewController::downloadTabViewDidSelectIndex(DownloadTabVie
 void VDownloadDetailViewController::onPartSuccess() { refreshTab(); }
 
 void VDownloadDetailViewController::onDeleteWithIsFinish(bool) { refreshTab(); }
+
+void VDownloadDetailViewController::onPartsChanged() { refreshTab(); }

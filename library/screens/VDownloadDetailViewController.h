@@ -53,6 +53,7 @@ public:
     void downloadTabViewDidSelectIndex(DownloadTabView& tabView, int index) override;
     void onPartSuccess() override;
     void onDeleteWithIsFinish(bool isFinish) override;
+    void onPartsChanged() override;
 
     std::shared_ptr<VDownloadTableViewController> detailTableController;
     std::shared_ptr<DownloadTabView> menuTabView;

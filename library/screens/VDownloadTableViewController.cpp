@@ -94,6 +94,7 @@ void VDownloadTableViewController::viewDidLoad() {
     observe(DEradazCommon::kNotifyPageSuccess, &VDownloadTableViewController::onPageSuccess);
     observe(DEradazCommon::kNotifyPartSuccess, &VDownloadTableViewController::onPartSuccess);
     observe(DEradazCommon::kNotifyPartFail, &VDownloadTableViewController::onPartFail);
+    observe(DEradazCommon::kNotifyPartsChanged, &VDownloadTableViewController::onPartsChanged);
 }
 
 void VDownloadTableViewController::observe(const char* name,
@@ -150,19 +151,35 @@ void VDownloadTableViewController::takeRows(const std::vector<DPartModel>& parts
         const long long id = downloadDataArr_[i]->partID;
         changed = std::none_of(parts.begin(), parts.end(), [id](const DPartModel& p) { return p.partID == id; });
     }
-    downloadDataArr_.clear();
+    // A chapter listed before keeps its row, with its selection: a load while chapters are chosen
+    // in edit mode (a control's change of chapters, from this screen or another) keeps the choice.
+    std::vector<std::shared_ptr<DPartModel>> previous;
+    previous.swap(downloadDataArr_);
     if (!parts.empty()) {
         if (noDataView_) noDataView_->setHidden(true);
         std::vector<DPartModel> sorted = parts;
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const DPartModel& a, const DPartModel& b) { return a.partNumber < b.partNumber; });
-        for (auto& part : sorted) downloadDataArr_.push_back(std::make_shared<DPartModel>(std::move(part)));
+        for (auto& part : sorted) {
+            const auto kept = std::find_if(previous.begin(), previous.end(),
+                                           [&](const auto& row) { return row->partID == part.partID; });
+            if (kept == previous.end()) {
+                downloadDataArr_.push_back(std::make_shared<DPartModel>(std::move(part)));
+                continue;
+            }
+            part.selected = (*kept)->selected;
+            **kept = std::move(part);
+            downloadDataArr_.push_back(*kept);
+        }
         for (const auto& row : downloadDataArr_)
             if (auto cell = cellForPartID(row->partID)) configCell(*cell, row);
     } else {
         refreshNoDataText();
         if (noDataView_) noDataView_->setHidden(false);
     }
+    std::erase_if(selectArr_, [this](const std::shared_ptr<DPartModel>& row) {
+        return std::find(downloadDataArr_.begin(), downloadDataArr_.end(), row) == downloadDataArr_.end();
+    });
     if (changed && table_) table_->reloadData();
 }
 
@@ -360,30 +377,32 @@ void VDownloadTableViewController::runBulk(const char* emptyAlert, const char* h
     // A moment later, so that the head-up display is drawn first.
     platform::MainLoop::instance().postAfter(kBulkDelaySeconds, [weak, pause] {
         if (auto self = weak.lock()) {
+            const auto records = self->selectArr_;
+            std::vector<long long> chosen;
+            std::vector<int> before;
+            for (const auto& record : records) {
+                before.push_back(self->storedStatus(record->partID));
+                if (record->status != PartDownloadStatus::Finished) chosen.push_back(record->partID);
+            }
+            // Every chosen chapter in one step: all of them change, or (a full disk) none does.
             auto& manager = DEradazManager::getInstance();
-            const long long book = self->bookID_;
-            bool stored = true;
-            for (const auto& record : std::vector<std::shared_ptr<DPartModel>>(self->selectArr_)) {
-                if (record->status != PartDownloadStatus::Finished) {
-                    const int before = self->storedStatus(record->partID);
-                    if (pause) {
-                        const bool listPaused = manager.pauseUrlsDownloadByBookID(book, record->partID);
-                        stored = manager.pauseTasksByBookID(book, record->partID) && listPaused && stored;
-                        self->showOperationResult(*record, before, PartDownloadStatus::Paused);
-                    } else {
-                        const bool resumed = manager.resumeTasksByBookID(book, *record);
-                        stored = manager.retryTasksByBookID(book, record->partID) && resumed && stored;
-                        self->showOperationResult(*record, before, PartDownloadStatus::Queued);
-                    }
-                    if (self->table_) self->table_->reloadData();
-                }
+            const bool stored = pause ? manager.pauseChaptersOfBook(self->bookID_, chosen)
+                                      : manager.resumeChaptersOfBook(self->bookID_, chosen);
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const auto& record = records[i];
+                if (record->status != PartDownloadStatus::Finished)
+                    self->showOperationResult(*record, before[i],
+                                              pause ? PartDownloadStatus::Paused : PartDownloadStatus::Queued);
                 record->selected = false;
             }
-            if (self->table_) self->table_->setEditing(false, true);
+            if (self->table_) {
+                self->table_->reloadData();
+                self->table_->setEditing(false, true);
+            }
             self->selectArr_.clear();
             // The display goes even when the list has gone meanwhile.
             CLMsgBox::sharedInstance().hideHUDInView(nullptr);
-            // A chapter whose change the tables could not keep shows as they hold it.
+            // The chapters whose change the tables could not keep show as they hold them.
             if (!stored)
                 ViewUtils::showToast(pause ? DEradazManager::kPauseFailedMessage : DEradazManager::kStartFailedMessage);
             return;

@@ -6,9 +6,10 @@
 // download screen) drives an edit mode with selection and bulk pause, start and delete; a swipe
 // deletes one chapter after a confirmation.
 //
-// The rows are rebuilt from the download tables on each load (each appearance, after the repair pass
-// of the book's page counters, and each change of list type); between loads they change only in
-// memory. The stored state is the download manager's.
+// The rows are read from the download tables on each load (each appearance, after the repair pass
+// of the book's page counters, each change of list type, and each control's committed change of
+// chapters); between loads they follow the events in memory. The stored state is the download
+// manager's.
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,8 @@ public:
     virtual void onPartSuccess() {}
     // A chapter was deleted (always true).
     virtual void onDeleteWithIsFinish(bool isFinish) { (void)isFinish; }
+    // The book's chapters changed by a control (their count by kind may have).
+    virtual void onPartsChanged() {}
 };
 
 class VDownloadTableViewController : public platform::ui::ViewController,
@@ -129,6 +132,7 @@ public:
     void onPartFail(const platform::Notification& notification);
     void onPartSuccess(const platform::Notification& notification);
     void onPageSuccess(const platform::Notification& notification);
+    void onPartsChanged(const platform::Notification& notification);
 
 private:
     void configCell(VDownloadDetailCell& cell, const std::shared_ptr<DPartModel>& part);

@@ -3,7 +3,6 @@
 
 #include "catalogue/PushHelper.h"
 #include "core/store/BookPart.h"
-#include "core/store/DBOperator_bigbook_info.h"
 #include "core/store/DBOperator_bigbook_source_info.h"
 #include "core/store/DBOperator_part_download_table.h"
 #include "core/store/DBOperator_read_history.h"
@@ -49,12 +48,11 @@ void VDownloadTableViewController::onTapOperDownloadTask(VDownloadDetailCell& ce
             showOperationResult(*row, before, PartDownloadStatus::Paused);
             break;
         case PartDownloadStatus::Paused:
-        case PartDownloadStatus::EndedWithFailures: {
-            const bool resumed = manager.resumeTasksByBookID(bookId, part);
-            if (!(manager.retryTasksByBookID(bookId, partId) && resumed)) failed = DEradazManager::kStartFailedMessage;
+        case PartDownloadStatus::EndedWithFailures:
+            // Resumed and its failed pages retried in one step: the screen's word is the step's.
+            if (!manager.resumeTasksByBookID(bookId, part)) failed = DEradazManager::kStartFailedMessage;
             showOperationResult(*row, before, PartDownloadStatus::Downloading);
             break;
-        }
         case PartDownloadStatus::Finished:
             jumpToBookReaderWithCell(cell);
             break;
@@ -84,9 +82,10 @@ void VDownloadTableViewController::jumpToBookReaderWithCell(const VDownloadDetai
                 page = leadingInteger(strValue(*history, "page_number", ""));
         }
     }
-    const auto lastUpdatePartName = DBOperator_bigbook_info::queryUpdatePartNameWithBigBookId(bigBookId);
+    // The latest chapter's name stays as stored: reading it here to write it back would only turn a
+    // row without one into the text "未获取到最近更新".
     PushHelper::push2BookReaderWithNav(shared_from_this(), std::to_string(bigBookId), std::to_string(bookID_), bookName_,
-                                       part, page, true, true, part.partVersion, std::nullopt, lastUpdatePartName);
+                                       part, page, true, true, part.partVersion, std::nullopt, std::nullopt);
 }
 
 std::optional<DPartModel> VDownloadTableViewController::storedRow(long long partId) const {
@@ -126,6 +125,14 @@ void VDownloadTableViewController::onAllTaskPause(const platform::Notification&)
         else if (row->status == PartDownloadStatus::Downloading) row->status = PartDownloadStatus::Paused;
     }
     if (table_) table_->reloadData();
+}
+
+void VDownloadTableViewController::onPartsChanged(const platform::Notification&) {
+    // A control's change of chapters has committed, from this screen or another (the reader's
+    // resume-all as it closes, the mobile-data alert, a pre-read queued once the reader has
+    // closed): the rows as stored, and the host's counts.
+    requestNewPage();
+    if (auto delegate = delegate_.lock()) delegate->onPartsChanged();
 }
 
 void VDownloadTableViewController::onPartUrlFail(const platform::Notification& notification) {

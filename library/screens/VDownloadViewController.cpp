@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/store/DBOperator_book_download_table.h"
-#include "core/store/DBOperator_part_download_table.h"
 #include "core/util/CLMsgBox.h"
 #include "core/util/ViewUtils.h"
 #include "core/util/M2DeviceHelper.h"
@@ -27,7 +26,6 @@
 
 namespace ui = platform::ui;
 using platform::Color;
-using platform::Value;
 
 namespace {
 
@@ -73,14 +71,21 @@ void VDownloadViewController::viewDidLoad() {
     view()->addSubview(table);
     tableView_ = table;
 
+    // A comic's state is made of its chapters': the rows are read again whenever a chapter ends
+    // (finished or failed), pauses with everything, or a control's change of chapters commits,
+    // from this screen or another.
     std::weak_ptr<VDownloadViewController> weak = self();
-    partSuccessObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        DEradazCommon::kNotifyPartSuccess, [weak](const platform::Notification&) {
-            platform::MainLoop::instance().post([weak] {
-                auto s = weak.lock();
-                if (s && s->showing_) s->reloadItemsAndRefresh();
-            });
-        });
+    for (const char* event : {DEradazCommon::kNotifyPartSuccess, DEradazCommon::kNotifyPartFail,
+                              DEradazCommon::kNotifyPartUrlFail, DEradazCommon::kNotifyAllTaskPause,
+                              DEradazCommon::kNotifyPartsChanged}) {
+        chapterObservers_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            event, [weak](const platform::Notification&) {
+                platform::MainLoop::instance().post([weak] {
+                    auto s = weak.lock();
+                    if (s && s->showing_) s->reloadItemsAndRefresh();
+                });
+            }));
+    }
 
     reloadItemsAndRefresh();
 }
@@ -155,10 +160,11 @@ bool VDownloadViewController::isEditMode() const {
 // --- refreshing ---
 
 void VDownloadViewController::reloadItemsAndRefresh() {
+    // Each comic's state as its chapters give it, as the chapter lists show them.
+    auto books = DBOperator_book_download_table::queryDownloadingBooks();
+    DEradazManager::getInstance().showUnrecordedEnds(books);
     std::vector<std::shared_ptr<DBookModel>> rows;
-    for (auto& book : DBOperator_book_download_table::queryDownloadingBooks()) {
-        rows.push_back(std::make_shared<DBookModel>(std::move(book)));
-    }
+    for (auto& book : books) rows.push_back(std::make_shared<DBookModel>(std::move(book)));
     bool changed = rows.size() != downloadDataArr_.size();
     for (const auto& current : downloadDataArr_) {
         if (!hasBook(rows, current->bookID)) changed = true;
@@ -381,14 +387,13 @@ void VDownloadViewController::pauseDownloads() {
         CLMsgBox::sharedInstance().showHUDTextOnly("请选择需要暂停下载的漫画", 1, view());
         return;
     }
-    // As for one row: a comic whose pause could not be stored (a full disk) keeps its downloads.
+    // Every marked comic in one step, as for one row: a pause that could not be stored (a full disk)
+    // leaves every comic downloading.
     std::weak_ptr<VDownloadViewController> weak = self();
     platform::GlobalQueue::async([weak, marked] {
         auto s = weak.lock();
         if (!s) return;
-        bool paused = true;
-        for (const auto& book : marked) paused = s->pauseSingleBook(book) && paused;
-        s->sayWhenNotStored(paused, true);
+        s->sayWhenNotStored(pauseBooks(marked), true);
     });
     if (operationFinishBlock) operationFinishBlock();
 }
@@ -406,9 +411,7 @@ void VDownloadViewController::startDownloads() {
     platform::GlobalQueue::async([weak, marked] {
         auto s = weak.lock();
         if (!s) return;
-        bool started = true;
-        for (const auto& book : marked) started = s->startSingleBook(book) && started;
-        s->sayWhenNotStored(started, false);
+        s->sayWhenNotStored(startBooks(marked), false);
     });
     if (operationFinishBlock) operationFinishBlock();
 }
@@ -451,38 +454,32 @@ void VDownloadViewController::removeBooks(const std::vector<std::shared_ptr<DBoo
     });
 }
 
-bool VDownloadViewController::pauseSingleBook(const DBookModel& book) {
-    // Every unfinished chapter stops, whether it waits for its list or its pages, and is stored
-    // paused (4) with the comic's state, in one change.
-    return DEradazManager::getInstance().pauseTaskForOneBook(book.bookID);
+bool VDownloadViewController::pauseSingleBook(const DBookModel& book) { return pauseBooks({book}); }
+
+bool VDownloadViewController::startSingleBook(const DBookModel& book) { return startBooks({book}); }
+
+namespace {
+std::vector<long long> idsOf(const std::vector<DBookModel>& books) {
+    std::vector<long long> ids;
+    for (const auto& book : books) ids.push_back(book.bookID);
+    return ids;
+}
+}  // namespace
+
+bool VDownloadViewController::pauseBooks(const std::vector<DBookModel>& books) {
+    // Every unfinished chapter of each comic stops, whether it waits for its list or its pages, and
+    // is stored paused (4) with its comic's state, in one change.
+    return DEradazManager::getInstance().pauseBooks(idsOf(books));
 }
 
-bool VDownloadViewController::startSingleBook(const DBookModel& book) {
-    return DEradazManager::getInstance().resumeTasksByBookID(book.bookID);
+bool VDownloadViewController::startBooks(const std::vector<DBookModel>& books) {
+    return DEradazManager::getInstance().resumeBooks(idsOf(books));
 }
 
 void VDownloadViewController::deleteBooks(const std::vector<DBookModel>& books, std::function<void(bool removed)> done) {
-    Value bookIds = Value::array();
-    Value partIds = Value::array();
-    bool bookRowsRemoved = true;
-    for (const auto& book : books) {
-        const auto parts = DBOperator_part_download_table::getPartIDArrayOfDownloadPartsByBookID(book.bookID);
-        if (parts.empty()) {
-            // No chapter rows: nothing removes the book row with its last chapter, so the list does.
-            bookRowsRemoved = DBOperator_book_download_table::deleteDownloadBookByBookID(book.bookID) && bookRowsRemoved;
-            continue;
-        }
-        for (const auto& part : parts) {
-            bookIds.push_back(book.bookID);
-            partIds.push_back(part.partID);
-        }
-    }
-    // Every marked comic's chapters in one removal: the rows go together (the manager removes each
-    // book row with its last chapter), and the files only once they have.
-    DownloadDataProvider::instance().removeDownloadByBookidNumbers(
-        bookIds, partIds, [done = std::move(done), bookRowsRemoved](bool removed) {
-            if (done) done(removed && bookRowsRemoved);
-        });
+    // Every marked comic's rows in one removal, its book row with them (also one without chapter
+    // rows), and the files only once they have gone.
+    DownloadDataProvider::instance().removeDownloadsOfBooks(idsOf(books), std::move(done));
 }
 
 void VDownloadViewController::deletionFinished(bool removed, bool finishWhenEmpty) {

@@ -3,7 +3,8 @@
 // count, progress, a state button that pauses or resumes the comic), an edit mode with a bar of
 // four bulk actions (select all, pause, delete, start) and check marks, swipe to delete outside
 // edit mode, and a refresh that redraws the visible rows in place and reloads the table only when
-// a comic appeared or left. The bookshelf hosts it and drives its edit mode. Main thread only;
+// a comic appeared or left. A comic's state is derived from its chapters, and read again whenever
+// they change. The bookshelf hosts it and drives its edit mode. Main thread only;
 // per-comic pauses, starts and deletions run off the main thread.
 #include <functional>
 #include <map>
@@ -55,15 +56,18 @@ public:
     void pauseDownloads();
     void deleteDownloads();
     void startDownloads();
-    // Per comic (safe off the main thread): pause or resume every unfinished chapter of the comic,
-    // with the comic's run state, in one change; false when it was not stored (nothing changed).
+    // Per comic, or for the marked comics together (safe off the main thread): pause or resume every
+    // unfinished chapter of the comics, with their run state, in one change; false when it was not
+    // stored (nothing changed).
     [[nodiscard]] bool pauseSingleBook(const DBookModel& book);
     [[nodiscard]] bool startSingleBook(const DBookModel& book);
+    [[nodiscard]] static bool pauseBooks(const std::vector<DBookModel>& books);
+    [[nodiscard]] static bool startBooks(const std::vector<DBookModel>& books);
     // Any thread: on the main loop the rows show what is stored, and the screen says when a pause
     // or a start could not be stored (a full disk).
     void sayWhenNotStored(bool stored, bool pause);
-    // Removes the comics' downloads together (off the main thread): the completion, on the main
-    // loop, is told whether the removal was stored.
+    // Removes the comics' downloads together, in one step (any thread): the completion, on the
+    // main loop, is told whether the removal was stored.
     static void deleteBooks(const std::vector<DBookModel>& books, std::function<void(bool removed)> done);
 
     void reloadItemsAndRefresh();
@@ -108,5 +112,5 @@ private:
     std::weak_ptr<platform::ui::View> operationBar_;
     std::vector<std::weak_ptr<platform::ui::Button>> barButtons_;
     bool showing_ = false;
-    std::unique_ptr<platform::NotificationCenter::Token> partSuccessObserver_;
+    std::vector<std::unique_ptr<platform::NotificationCenter::Token>> chapterObservers_;
 };

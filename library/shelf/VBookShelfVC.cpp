@@ -295,7 +295,7 @@ void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::st
 }
 
 void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::string& bigBookId, const std::string& bookName,
-                                          const std::string& updatePartName) {
+                                          const std::string&) {
     const long long id = leadingInteger(bigBookId);
     long long circle = 0;
     if (auto row = DBOperator_bigbook_info::queryBigbookInfoWithId(id)) circle = longValue(*row, "communitysectionid");
@@ -304,7 +304,7 @@ void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::st
         platform::AnalyticsSDK::event("circle_related", "书架处进入");
         return;
     }
-    continueReadBigBookID(bigBookId, bookName, updatePartName);
+    continueReadBigBookID(bigBookId, bookName);
     // The shelf is drawn from the row: a count not cleared keeps its mark, as stored.
     (void)DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(0, id);
 }
@@ -315,23 +315,21 @@ void VBookShelfVC::collectionAndHistoryVC(CollectionAndHistoryVC&, const std::sh
 
 // ---- reading on ----
 
-void VBookShelfVC::continueReadBigBookID(const std::string& bigBookId, const std::string& bigBookName,
-                                         const std::string& updatePartName) {
+void VBookShelfVC::continueReadBigBookID(const std::string& bigBookId, const std::string& bigBookName) {
     if (!(Tool::isWifiOnly() && NetHTTPServer::isWWAN())) {
-        enterToBookReader(bigBookId, bigBookName, updatePartName);
+        enterToBookReader(bigBookId, bigBookName);
         return;
     }
     std::weak_ptr<VBookShelfVC> weak = self();
     auto alert = ui::AlertView::create(kAlertTitle, kMobileDataMessage, {}, std::string("取消"), {"确定"});
-    alert->setHandler([weak, bigBookId, bigBookName, updatePartName](int index) {
+    alert->setHandler([weak, bigBookId, bigBookName](int index) {
         auto me = weak.lock();
-        if (me && index == 1) me->enterToBookReader(bigBookId, bigBookName, updatePartName);
+        if (me && index == 1) me->enterToBookReader(bigBookId, bigBookName);
     });
     alert->show();
 }
 
-void VBookShelfVC::enterToBookReader(const std::string& bigBookId, const std::string& bigBookName,
-                                     const std::string& updatePartName) {
+void VBookShelfVC::enterToBookReader(const std::string& bigBookId, const std::string& bigBookName) {
     const auto row = DBOperator_bigbook_readpart::queryBigBookReadPartWithBigBookId(leadingInteger(bigBookId));
     if (!row) return;
     const long long bookId = longValue(*row, "book_id", 0);
@@ -353,5 +351,5 @@ void VBookShelfVC::enterToBookReader(const std::string& bigBookId, const std::st
     }
     const long long page = historyChapter == part.partnumber ? historyPage : 1;
     PushHelper::push2BookReaderWithNav(shared_from_this(), bigBookId, std::to_string(bookId), bigBookName, part, page,
-                                       downloaded, false, version, std::nullopt, updatePartName);
+                                       downloaded, false, version, std::nullopt, std::nullopt);
 }

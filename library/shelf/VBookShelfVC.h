@@ -72,8 +72,10 @@ public:
     void setupDownloadView();
     void leftButtonTapped(platform::ui::Control& sender);
     void rightButtonTapped(platform::ui::Control& sender);
-    void continueReadBigBookID(const std::string& bigBookId, const std::string& bigBookName, const std::string& updatePartName);
-    void enterToBookReader(const std::string& bigBookId, const std::string& bigBookName, const std::string& updatePartName);
+    // The comic's chapter read, opened in the reader. The latest chapter's name the row showed is
+    // not written back: it is the stored one, or older than one stored since the list was drawn.
+    void continueReadBigBookID(const std::string& bigBookId, const std::string& bigBookName);
+    void enterToBookReader(const std::string& bigBookId, const std::string& bigBookName);
 
     // ---- the lists' delegate ----
     void collectionAndHistoryVC(CollectionAndHistoryVC& vc,

@@ -11,7 +11,9 @@
 
 #include "platform/foundation/ProcessMemory.h"
 #include "platform/foundation/Log.h"
+#include "platform/net/AddressReading.h"
 #include "platform/net/LoopbackRoute.h"
+#include "platform/net/ProxyChoice.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/WorkOrigin.h"
 
@@ -34,18 +36,21 @@ std::string trimmed(std::string_view text) {
 
 // Only these schemes are ever fetched, for the first address and for every redirect.
 constexpr const char* kAllowedSchemes = "http,https";
-// Loopback addresses never go through a proxy.
-constexpr const char* kNoProxyHosts = "localhost,127.0.0.1,::1";
 constexpr long kMaxRedirects = 10;
 
-// Every connection's socket: none is opened to a loopback port other than the API server's (a
-// redirect's target, a name that resolves to this host).
-curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
-    if (!LoopbackRoute::mayConnect(&address->addr)) return CURL_SOCKET_BAD;
+}  // namespace
+
+curl_socket_t CurlTransfer::openSocket(void* self, curlsocktype, curl_sockaddr* address) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    // The address the transfer asks for now: a redirect's target once it is followed.
+    char* asked = nullptr;
+    if (curl_easy_getinfo(transfer->easy_, CURLINFO_EFFECTIVE_URL, &asked) != CURLE_OK || !asked)
+        asked = transfer->destination_.data();
+    // None is opened to this device but to the API server or the proxy on the way (a redirect's
+    // target, a name that leads here).
+    if (!LoopbackRoute::mayConnect(&address->addr, asked, transfer->proxy_.port)) return CURL_SOCKET_BAD;
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
-
-}  // namespace
 
 void ensureCurlInitialized() {
     static std::once_flag once;
@@ -79,7 +84,7 @@ std::optional<HttpError> CurlTransfer::configure() {
     // the API server where it is now, or, not being its, is never sent.
     const auto route = LoopbackRoute::destination(request.url);
     if (route.refused) {
-        if (route.firstRefusal) Log::line(*route.refused);
+        if (LoopbackRoute::firstRefusal(route)) Log::line(*route.refused);
         return HttpError::make(HttpErrorKind::CannotConnect, *route.refused);
     }
     destination_ = route.url;
@@ -87,10 +92,17 @@ std::optional<HttpError> CurlTransfer::configure() {
     curl_easy_setopt(h, CURLOPT_PRIVATE, this);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &openSocket);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &CurlTransfer::openSocket);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, this);
     if (CURLcode rc = curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kAllowedSchemes); rc != CURLE_OK) return fail(rc);
     if (CURLcode rc = curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes); rc != CURLE_OK) return fail(rc);
-    curl_easy_setopt(h, CURLOPT_NOPROXY, kNoProxyHosts);
+    // The proxy the system's settings name, given to the transfer (none: "") rather than found by
+    // it, so that the route judges its connections by the same choice; addresses on this device
+    // never go through it.
+    const auto reading = AddressReading::read(destination_);
+    proxy_ = reading ? ProxyChoice::forScheme(reading->scheme) : ProxyChoice{};
+    if (CURLcode rc = curl_easy_setopt(h, CURLOPT_PROXY, proxy_.proxy.c_str()); rc != CURLE_OK) return fail(rc);
+    curl_easy_setopt(h, CURLOPT_NOPROXY, ProxyChoice::kNoProxyHosts);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");

@@ -11,6 +11,7 @@
 #include "platform/net/HttpEngine.h"
 #include "platform/net/HttpResult.h"
 #include "platform/net/HttpTask.h"
+#include "platform/net/ProxyChoice.h"
 
 namespace platform::net {
 
@@ -38,6 +39,8 @@ public:
 private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    // Every connection's socket, opened only where the route lets it go.
+    static curl_socket_t openSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
     HttpError errorFor(CURLcode code) const;
 
     std::shared_ptr<HttpTask> task_;
@@ -51,6 +54,7 @@ private:
     curl_mime* mime_ = nullptr;
     std::string method_;
     std::string destination_;  // where the request's address is sent
+    ProxyChoice proxy_;        // the proxy the transfer goes through
     HttpResponse response_;
     std::size_t delivered_ = 0;  // body bytes received so far
     unsigned long bodyCrc_ = 0;  // CRC-32 of those bytes, when the request asks for it

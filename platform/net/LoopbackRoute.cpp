@@ -1,16 +1,9 @@
 #include "platform/net/LoopbackRoute.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <mutex>
 #include <set>
 
-#include "platform/foundation/DecimalText.h"
+#include "platform/net/AddressReading.h"
 
 namespace platform::net {
 namespace {
@@ -20,8 +13,10 @@ enum class Server { None, Embedded, Outside };
 struct Table {
     std::mutex mutex;
     Server server = Server::None;
-    std::string base;         // the embedded server's, with its final "/"
-    int port = 0;             // the loopback port of the server; 0: none (an outside server elsewhere)
+    std::string base;                             // the embedded server's, with its final "/"
+    std::optional<AddressReading> serverAddress;  // the outside server's, as read
+    // The server's port on this device; 0: not known, or the server is elsewhere.
+    int port = 0;
     std::string outsideBase;  // named in the refusals
     std::set<int> told;       // the ports whose refusal was said
 };
@@ -35,109 +30,41 @@ Table& table() {
 void reset(Table& t) {
     t.server = Server::None;
     t.base.clear();
+    t.serverAddress.reset();
     t.port = 0;
     t.outsideBase.clear();
     t.told.clear();
 }
 
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool loopbackIPv4(const in_addr& address) {
-    const std::uint32_t host = ntohl(address.s_addr);
-    // 127.0.0.0/8, and 0.0.0.0/8, which a connection takes for this host.
-    return (host >> 24) == 127 || (host >> 24) == 0;
-}
-
-bool loopbackIPv6(const in6_addr& address) {
-    if (IN6_IS_ADDR_LOOPBACK(&address) || IN6_IS_ADDR_UNSPECIFIED(&address)) return true;
-    if (IN6_IS_ADDR_V4MAPPED(&address)) {
-        in_addr v4{};
-        std::memcpy(&v4, address.s6_addr + 12, sizeof v4);
-        return loopbackIPv4(v4);
-    }
-    return false;
-}
-
-bool loopbackHost(std::string host) {
-    if (host.empty()) return false;
-    if (host.front() == '[') {
-        if (host.size() < 3 || host.back() != ']') return false;
-        in6_addr v6{};
-        return ::inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &v6) == 1 && loopbackIPv6(v6);
-    }
-    host = lowerCased(host);
-    if (host.back() == '.') host.pop_back();
-    if (host == "localhost" || host.ends_with(".localhost")) return true;
-    in_addr v4{};
-    return ::inet_pton(AF_INET, host.c_str(), &v4) == 1 && loopbackIPv4(v4);
-}
-
-int portOf(const LoopbackRoute::Loopback& parts) {
-    if (parts.port != 0) return parts.port;
-    return parts.scheme == "https" ? 443 : 80;
+// Whether `reading` names the outside server: its host and port as read. Caller holds the mutex.
+bool isServer(const Table& t, const AddressReading& reading) {
+    return t.serverAddress && reading.host == t.serverAddress->host && reading.port == t.serverAddress->port;
 }
 
 }  // namespace
 
-std::optional<LoopbackRoute::Loopback> LoopbackRoute::loopbackParts(const std::string& url) {
-    const auto separator = url.find("://");
-    if (separator == std::string::npos) return std::nullopt;
-    Loopback parts;
-    parts.scheme = lowerCased(url.substr(0, separator));
-    if (parts.scheme != "http" && parts.scheme != "https") return std::nullopt;
-    const std::size_t begin = separator + 3;
-    const std::size_t end = std::min(url.find_first_of("/?#", begin), url.size());
-    std::string authority = url.substr(begin, end - begin);
-    parts.rest = url.substr(end);
-    // Whatever names a user comes before the host.
-    if (const auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
-    std::string host = authority;
-    std::string port;
-    if (!authority.empty() && authority.front() == '[') {
-        const auto close = authority.find(']');
-        if (close == std::string::npos) return std::nullopt;
-        host = authority.substr(0, close + 1);
-        const std::string after = authority.substr(close + 1);
-        if (!after.empty() && after.front() != ':') return std::nullopt;
-        if (!after.empty()) port = after.substr(1);
-    } else if (const auto colon = authority.find(':'); colon != std::string::npos) {
-        host = authority.substr(0, colon);
-        port = authority.substr(colon + 1);
-    }
-    if (!loopbackHost(host)) return std::nullopt;
-    if (!port.empty()) {
-        const auto number = port.find_first_not_of("0123456789") == std::string::npos && port.size() <= 5
-                                ? platform::decimalValue(port)
-                                : std::nullopt;
-        if (!number || *number < 1 || *number > 65535) return std::nullopt;
-        parts.port = static_cast<int>(*number);
-    }
-    return parts;
-}
-
 void LoopbackRoute::toEmbedded(const std::string& base) {
-    const auto parts = loopbackParts(base);
+    const auto reading = AddressReading::read(base);
     auto& t = table();
     std::lock_guard lock(t.mutex);
     reset(t);
-    if (!parts || base.back() != '/') return;
+    if (!reading || !reading->thisDevice || base.empty() || base.back() != '/') return;
     t.server = Server::Embedded;
     t.base = base;
-    t.port = portOf(*parts);
+    t.port = reading->port;
 }
 
 void LoopbackRoute::toOutside(const std::string& base) {
-    const auto parts = loopbackParts(base);
+    const auto reading = AddressReading::read(base);
     auto& t = table();
     std::lock_guard lock(t.mutex);
     reset(t);
     t.server = Server::Outside;
     t.outsideBase = base;
-    t.port = parts ? portOf(*parts) : 0;
+    t.serverAddress = reading;
+    // A server named by a numeric address on this device has its port here; one named by a name
+    // has it once a connection to it shows where the name leads.
+    if (reading && reading->thisDevice && reading->numeric) t.port = reading->port;
 }
 
 void LoopbackRoute::clear() {
@@ -147,39 +74,45 @@ void LoopbackRoute::clear() {
 }
 
 LoopbackRoute::Destination LoopbackRoute::destination(const std::string& url) {
-    const auto parts = loopbackParts(url);
+    const auto reading = AddressReading::read(url);
     auto& t = table();
     std::lock_guard lock(t.mutex);
-    if (!parts || t.server == Server::None) return {url, std::nullopt};
+    if (!reading || t.server == Server::None) return {url, std::nullopt};
     if (t.server == Server::Embedded) {
-        const std::string& rest = parts->rest;
-        return {rest.starts_with('/') ? t.base + rest.substr(1) : t.base + rest, std::nullopt};
+        if (!reading->thisDevice) return {url, std::nullopt};
+        return {t.base + reading->rest.substr(reading->rest.starts_with('/') ? 1 : 0), std::nullopt};
     }
-    const int port = portOf(*parts);
-    if (t.port != 0 && port == t.port) return {url, std::nullopt};
-    return {url, "not sent: loopback port " + std::to_string(port) + " is not the API server's (" + t.outsideBase + ")",
-            t.told.insert(port).second};
+    if (isServer(t, *reading) || !reading->thisDevice || (t.port != 0 && reading->port == t.port))
+        return {url, std::nullopt};
+    return {url,
+            "not sent: loopback port " + std::to_string(reading->port) + " is not the API server's (" + t.outsideBase + ")",
+            reading->port};
 }
 
-bool LoopbackRoute::mayConnect(const sockaddr* address) {
-    if (!address) return true;
-    int port = 0;
-    if (address->sa_family == AF_INET) {
-        sockaddr_in v4{};
-        std::memcpy(&v4, address, sizeof v4);
-        if (!loopbackIPv4(v4.sin_addr)) return true;
-        port = ntohs(v4.sin_port);
-    } else if (address->sa_family == AF_INET6) {
-        sockaddr_in6 v6{};
-        std::memcpy(&v6, address, sizeof v6);
-        if (!loopbackIPv6(v6.sin6_addr)) return true;
-        port = ntohs(v6.sin6_port);
-    } else {
-        return true;
-    }
+bool LoopbackRoute::firstRefusal(const Destination& route) {
+    if (!route.refused) return false;
     auto& t = table();
     std::lock_guard lock(t.mutex);
-    return t.server == Server::None || (t.port != 0 && port == t.port);
+    return t.told.insert(route.refusedPort).second;
+}
+
+bool LoopbackRoute::mayConnect(const sockaddr* address, const std::string& request, int proxyPort) {
+    const auto port = AddressReading::portOnThisDevice(address);
+    if (!port) return true;
+    const auto reading = AddressReading::read(request);
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    if (t.server == Server::None) return true;
+    if (t.port != 0 && *port == t.port) return true;
+    // An address that leads to this device never goes through a proxy.
+    const bool throughProxy = proxyPort != 0 && reading && !reading->thisDevice;
+    if (throughProxy) return *port == proxyPort;
+    // The outside server named as it was given, wherever the name leads: its port here is known now.
+    if (t.server == Server::Outside && reading && isServer(t, *reading)) {
+        t.port = *port;
+        return true;
+    }
+    return false;
 }
 
 std::string LoopbackRoute::canonical(const std::string& url) {
@@ -188,9 +121,9 @@ std::string LoopbackRoute::canonical(const std::string& url) {
         std::lock_guard lock(t.mutex);
         if (t.server != Server::Embedded) return url;
     }
-    const auto parts = loopbackParts(url);
-    if (!parts) return url;
-    return "http://127.0.0.1" + (parts->rest.starts_with('/') ? parts->rest : "/" + parts->rest);
+    const auto reading = AddressReading::read(url);
+    if (!reading || !reading->thisDevice) return url;
+    return "http://127.0.0.1" + (reading->rest.starts_with('/') ? reading->rest : "/" + reading->rest);
 }
 
 bool LoopbackRoute::same(const std::string& a, const std::string& b) { return a == b || canonical(a) == canonical(b); }

@@ -1,17 +1,23 @@
 #pragma once
-// Where an address on this device's loopback interface goes. The one server the process reaches
-// there is the API server it was pointed at: the embedded stand-in, whose port can change between
-// starts, or an outside server given by address. What the home stored names the embedded server
-// under the port it had then (page rows, cached lists and replies, covers, picture cache keys,
-// sticker pack records), and a person's other programs may hold that port now; so the port is
-// resolved at use, never looked up in a record of earlier ports:
-// - the embedded server: every loopback address ("127.x.x.x", "localhost", "[::1]", any port) is
-//   sent to the server where it is now;
-// - an outside server: a loopback address not on that server's port is never sent; its transfer
-//   fails at once, as a server that can't be reached does;
+// Where an address on this device goes. The one server the process reaches on this device is the
+// API server it was pointed at: the embedded stand-in, whose port can change between starts, or an
+// outside server given by address. What the home stored names the embedded server under the port
+// it had then (page rows, cached lists and replies, covers, picture cache keys, sticker pack
+// records), and a person's other programs may hold that port now; so the port is resolved at use,
+// never looked up in a record of earlier ports:
+// - the embedded server: every address that leads to this device (AddressReading: "127.x.x.x" in
+//   any of the resolver's spellings, "localhost", "[::1]", any port) is sent to the server where it
+//   is now;
+// - an outside server: its own address (host and port as read) goes as it is, wherever its name
+//   leads; any other address on this device goes only to the port the server has here, once it is
+//   known (its address is numeric, or a connection to it went to this device); the rest of them fail
+//   at once, as a server that can't be reached does;
 // - neither (the platform on its own, as its tests use it): addresses go as they are.
-// The request keeps the address as stored; what keys on an address uses its canonical form, so
-// that one picture named under two ports is one entry. Safe from any thread.
+// Every connection is judged where it goes (its socket's address) before it is opened; a proxy on
+// the way is not the destination: a connection to it is let through for an address that does not
+// lead to this device, the address being what is judged. The request keeps the address as stored;
+// what keys on an address uses its canonical form, so that one picture named under two ports is
+// one entry. Safe from any thread.
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +30,9 @@ class LoopbackRoute {
 public:
     LoopbackRoute() = delete;
 
-    // Every loopback address goes to the embedded server at `base` ("http://127.0.0.1:PORT/").
+    // Every address on this device goes to the embedded server at `base` ("http://127.0.0.1:PORT/").
     static void toEmbedded(const std::string& base);
-    // The outside server at `base`: loopback addresses on another port are never sent.
+    // The outside server at `base`: other addresses on this device go only to its port here.
     static void toOutside(const std::string& base);
     // Addresses go as they are.
     static void clear();
@@ -34,16 +40,22 @@ public:
     struct Destination {
         std::string url;                     // what is sent
         std::optional<std::string> refused;  // why nothing is sent, when it is not
-        bool firstRefusal = false;           // the first refusal of its port since the server was set
+        int refusedPort = 0;                 // the port it would have gone to, when refused
     };
-    // Where a transfer of `url` goes, or why it is not made.
+    // Where a transfer of `url` goes, or why it is not made. Asking changes nothing.
     static Destination destination(const std::string& url);
-    // Whether a connection may be opened to `address` (checked for every connection, redirects and
-    // names that resolve to a loopback address included): one to the loopback interface only on the
-    // server's own port, while a server is set.
-    static bool mayConnect(const sockaddr* address);
+    // Whether a transfer refused as `route` says is the first refused on its port since the server
+    // was set: the refusal is said once per port.
+    static bool firstRefusal(const Destination& route);
 
-    // `url` as a key: with the embedded server set, a loopback address under no port
+    // Whether a transfer may open a connection to `address` (every connection: redirects and names
+    // that lead to this device included), `request` being the address the transfer is asking for
+    // then and `proxyPort` the port of the proxy it goes through (0: none). A connection to this
+    // device goes only to the server's port, to the outside server when it is what `request` names
+    // (its port here is then known), or to the proxy for a request that does not lead here.
+    static bool mayConnect(const sockaddr* address, const std::string& request, int proxyPort);
+
+    // `url` as a key: with the embedded server set, an address on this device under no port
     // ("http://127.0.0.1/PATH"), so that the same thing named under any of its ports is one entry;
     // otherwise `url` itself.
     static std::string canonical(const std::string& url);
@@ -52,15 +64,6 @@ public:
     // The keys a stored thing of `url` may be kept under: its canonical form, then `url` itself
     // (what was kept under the address as stored, before keys were canonical).
     static std::vector<std::string> keys(const std::string& url);
-
-    // The parts of an http or https address on the loopback interface: the scheme, the port (0
-    // when none is given) and everything after the host and port ("/PATH?QUERY", possibly empty).
-    struct Loopback {
-        std::string scheme;
-        int port = 0;
-        std::string rest;
-    };
-    static std::optional<Loopback> loopbackParts(const std::string& url);
 };
 
 }  // namespace platform::net

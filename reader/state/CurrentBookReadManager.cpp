@@ -4,8 +4,6 @@
 #include <array>
 #include <unordered_map>
 
-#include "core/net/NetHTTPServer.h"
-#include "core/store/CachedChapterList.h"
 #include "core/store/ComicCacheManager.h"
 #include "core/store/DBOperator_page_download_table.h"
 #include "core/store/DBOperator_part_download_table.h"
@@ -15,6 +13,7 @@
 #include "platform/device/Device.h"
 #include "platform/foundation/DecimalText.h"
 #include "platform/runtime/MainLoop.h"  // Timer
+#include "reader/state/ChapterInPlace.h"
 #include "reader/state/PageList.h"
 #include "reader/state/PartUrlListRequest.h"
 #include "reader/state/ReadFileHelper.h"
@@ -76,37 +75,20 @@ long long CurrentBookReadManager::currentPositionWithinChapter() const {
                                 : std::max(1LL, info.currentPageNumber);
 }
 
-namespace {
-
-std::vector<std::shared_ptr<BookPart>> shared(std::vector<BookPart> parts) {
-    std::vector<std::shared_ptr<BookPart>> list;
-    list.reserve(parts.size());
-    for (auto& part : parts) list.push_back(std::make_shared<BookPart>(std::move(part)));
-    return list;
-}
-
-}  // namespace
-
 void CurrentBookReadManager::getBookPartList() {
     readerSetup_->netType = Tool::getNetWorkType();
     const std::string bookId = bookInfo_->currentBookId.value_or("");
-    const auto list = CachedChapterList::forBook(bookId);
+    const bool gone = stationGoneFromComic(bookId);
+    StationChapters chapters = chaptersOfStation(bookId, gone);
+    // A station that no longer offers the comic anything (gone from the comic's stations, or its own
+    // list now empty) leaves the reading to a station that does, unless the opened chapter is at
+    // hand here (downloaded: the person has its pages).
+    const auto& opened = bookInfo_->currentBookPart;
+    const bool offersNothing = gone || chapters.replyEmpty;
+    if (offersNothing && opened && !isFinished(*opened) && goOnAtAnotherStation(bookId)) return;
     readerSetup_->isBarComic = ComicCacheManager::bookPartsSizeType(bookId) == 4;
-
-    std::vector<BookPart> cached = list ? list->parts : std::vector<BookPart>{};
-    std::vector<BookPart> downloaded;
-    if (auto id = platform::decimalValue(bookId)) downloaded = DBOperator_part_download_table::getFinishedDownloadBookPartByBookID(*id);
-
-    const bool network = NetHTTPServer::dataNetworkTypeFromStatusBar() != 0;
-    // Whether the list is the station's own chapter-list reply, not the downloads standing in.
-    const bool stationList = network ? !cached.empty() : downloaded.empty() && !cached.empty();
-    if (network) {
-        // Without a cached list a downloaded comic still opens, from its finished chapters.
-        bookInfo_->bookPartList = shared(cached.empty() ? std::move(downloaded) : std::move(cached));
-    } else {
-        bookInfo_->bookPartList = shared(downloaded.empty() ? std::move(cached) : std::move(downloaded));
-    }
-    listOpenedChapter(stationList);
+    bookInfo_->bookPartList = std::move(chapters.parts);
+    listOpenedChapter(chapters.stationReply);
 }
 
 void CurrentBookReadManager::listOpenedChapter(bool stationList) {
@@ -332,26 +314,7 @@ std::shared_ptr<BookPart> CurrentBookReadManager::listedChapterInPlaceOf(const B
     std::vector<std::shared_ptr<BookPart>> listed;
     for (const auto& chapter : bookInfo_->bookPartList)
         if (chapter && chapter->part_id != unlistedChapterId_) listed.push_back(chapter);
-    if (listed.empty()) return nullptr;
-    // A chapter without a number has no place among the others: the comic's first chapter, where a
-    // reading with no known place starts (as 开始阅读 does).
-    if (part.partnumber < 1)
-        return *std::min_element(listed.begin(), listed.end(),
-                                 [](const auto& a, const auto& b) { return a->partnumber < b->partnumber; });
-    // The chapter of the same number when the station lists it again under another id; else the
-    // nearest by number, so that the reading goes on where it was in the story. Between two as
-    // near, the older: a chapter read again rather than one passed over unread.
-    std::shared_ptr<BookPart> nearest;
-    long long best = 0;
-    for (const auto& chapter : listed) {
-        const long long distance = chapter->partnumber > part.partnumber ? chapter->partnumber - part.partnumber
-                                                                         : part.partnumber - chapter->partnumber;
-        if (!nearest || distance < best || (distance == best && chapter->partnumber < nearest->partnumber)) {
-            nearest = chapter;
-            best = distance;
-        }
-    }
-    return nearest;
+    return ChapterInPlace::of(part, listed);
 }
 
 // --- tests ---

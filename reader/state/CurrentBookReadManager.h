@@ -70,10 +70,16 @@ public:
     void refreshManager();
     // The chapter list: the chapter-list reply the detail page cached for the station book; with
     // no network the finished downloads (the cached list when there are none); with a network but
-    // no cached list, the finished downloads too. A list that lacks the chapter the reading was
-    // opened for (offline, a chapter never downloaded; a chapter the cached list no longer holds)
-    // takes that chapter in at its place by chapter number, so that the reader shows it under its
-    // own name and asks for its pages; an empty list stays empty.
+    // no cached list (or one that lists nothing), the finished downloads too. A list that lacks the
+    // chapter the reading was opened for (offline, a chapter never downloaded; a chapter the cached
+    // list no longer holds) takes that chapter in at its place by chapter number, so that the reader
+    // shows it under its own name and asks for its pages; an empty list stays empty.
+    // A station that offers the comic nothing now (gone from the comic's stations as last answered,
+    // or whose own list is now empty) is left for the comic's station that offers the opened chapter
+    // in its place (ChapterInPlace: the same number at the page read, else the nearest from its
+    // first page): the one its page shows (read_bookid), else the first of the others with chapters.
+    // The opened chapter downloaded at its station stays there. A gone station's cached list is not
+    // read: its chapters' pages don't come. The reading writes the new place once it shows.
     void getBookPartList();
     // Page counts and sizes: a downloaded chapter counts its page files (at least 1), a chapter
     // with a cached page list its entries, any other keeps its listed count (at least 1) and makes
@@ -173,6 +179,21 @@ private:
     std::optional<platform::Value> cachedPageList(const BookPart& part) const;
     void queueHistoryWrite();
     void listOpenedChapter(bool stationList);
+
+    // --- the station read (CurrentBookReadManagerStations.cpp) ---
+    // The chapters a station gives the reading, as getBookPartList says.
+    struct StationChapters {
+        std::vector<std::shared_ptr<BookPart>> parts;
+        bool stationReply = false;  // `parts` are judged by the station's own list (cached reply)
+        bool replyEmpty = false;    // the station's own list (cached reply) lists no chapter
+    };
+    // `gone`: the station is no longer the comic's, and its cached list is not read.
+    StationChapters chaptersOfStation(const std::string& bookId, bool gone) const;
+    // The comic's stations as last answered (stored) are known and do not hold `bookId`.
+    bool stationGoneFromComic(const std::string& bookId) const;
+    // Moves the reading to another station of the comic that offers the opened chapter in its place
+    // (as getBookPartList says); false, changing nothing, when none does.
+    bool goOnAtAnotherStation(const std::string& from);
 
     std::unique_ptr<CurrentBookInfo> bookInfo_;
     std::unique_ptr<CurrentReaderSetup> readerSetup_;

@@ -48,7 +48,10 @@ std::shared_ptr<platform::ui::ViewController> ReaderEntry::openChapter(const Val
     // 1-3: the visit in the database (each only changes an existing comic row).
     // The reader opens either way; rows not kept keep what the shelf's history showed before,
     // now and at the next start, and nothing here claims otherwise.
-    (void)DBOperator_bigbook_info::updateBigBookLastName(textOf(params, "lastUpdatePartName"), bigBookId);
+    // The latest chapter's name only when the way in knows one: an entry without it (the reading
+    // opened again at a listed chapter) leaves the name stored as it is.
+    if (const auto lastUpdatePartName = textOf(params, "lastUpdatePartName"))
+        (void)DBOperator_bigbook_info::updateBigBookLastName(lastUpdatePartName, bigBookId);
     (void)DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(bigBookId);
     // The chapter read ("saveReadPart") was handed to its writer by PushHelper, with its other
     // records: none of them is written here alone.

@@ -306,9 +306,10 @@ TEST_F(ApiConnectionTest, ARelaunchFindsTheEmbeddedServerWhereItWasAndTheRecorde
 }
 
 // The embedded server moved twice (another program took each port it had) on a home where an
-// earlier version kept the address of its last start, and an earlier build a list beside it:
-// every loopback address, under any port the server held, reaches the server where it is now; the
-// earlier version's key names the server's address at each start, the list is gone. An outside
+// earlier version kept the address of its last start, and the previous version its list beside
+// it: every loopback address, under any port the server held, reaches the server where it is now;
+// at each start the list gains the server's address, oldest first, as the previous version reads
+// it, and the single key names the address now, as the version before it reads it. An outside
 // server's addresses are its own: no loopback address off its port is sent, and the connection's
 // end leaves nothing routed.
 TEST_F(ApiConnectionTest, EveryAddressTheEmbeddedServerHeldReachesItWhereItIsNow) {
@@ -328,8 +329,10 @@ TEST_F(ApiConnectionTest, EveryAddressTheEmbeddedServerHeldReachesItWhereItIsNow
             for (const auto& earlier : held)
                 EXPECT_EQ(LoopbackRoute::destination(earlier + "images/page/1.jpg").url, api.baseUrl() + "images/page/1.jpg");
             held.push_back(api.baseUrl());
-            EXPECT_EQ(EmbeddedServerAddresses::stored(), api.baseUrl());
-            EXPECT_FALSE(defaults.objectForKey(EmbeddedServerAddresses::kListKey));
+            EXPECT_EQ(EmbeddedServerAddresses::stored(), held);
+            EXPECT_EQ(defaults.objectForKey(EmbeddedServerAddresses::kListKey), std::optional<platform::Value>(platform::Value(held)));
+            EXPECT_EQ(defaults.objectForKey(EmbeddedServerAddresses::kEarlierKey),
+                      std::optional<platform::Value>(platform::Value(api.baseUrl())));
         }
         EXPECT_EQ(LoopbackRoute::destination(held.back() + "x").url, held.back() + "x") << "routed after the end";
         // Another program takes the port the server had.

@@ -144,12 +144,15 @@ protected:
         return run;
     }
 
-    // The next start: 书架 → 历史 says the chapter read, and the comic's 继续阅读 opens it.
+    // The next start: 书架 → 历史 says the chapter read (and no line of it says "(null)"), and the
+    // comic's 继续阅读 opens it.
     void nextStartShows(const std::string& chapter) {
         const ProgramRun next = runScript(
-            "next", apptest::kLaterLaunch + "tap 书架\nsettle\ntap 历史\nsettle\nawait 星辰传说\nawait 看到：" + chapter + "\n" +
-                        kComicPage + "await 继续阅读\ntap 继续阅读\nsettle\nawait ~" + chapter + " \nback\nsettle\n");
+            "next", apptest::kLaterLaunch + "tap 书架\nsettle\ntap 历史\nsettle\nawait 星辰传说\nawait 看到：" + chapter +
+                        "\ntree\n" + kComicPage + "await 继续阅读\ntap 继续阅读\nsettle\nawait ~" + chapter + " \nback\nsettle\n");
         EXPECT_TRUE(next.exitedWith(0)) << next.seen;
+        const std::string history = apptest::lastTree(next);
+        EXPECT_EQ(history.find("(null)"), std::string::npos) << history;
     }
 
     testsupport::TempDir folder;
@@ -309,58 +312,114 @@ TEST_F(ChapterReadRecord, CopiesLeftDisagreeingAreRepairedOnceAtTheNextStart) {
     EXPECT_EQ(again.seen.find("repaired"), std::string::npos) << again.seen;
 }
 
-// --- A stored chapter the comic's list no longer holds ---
+// --- A stored chapter the comic no longer offers ---
+
+// Where the rows say the chapter read is: at the comic's station, as a chapter its list never held;
+// or at a station the comic no longer has (its id one the comic's stations don't hold), with that
+// station's list not cached, still cached, or cached with no chapters (a station that went empty).
+enum class ReadAt { ComicsStation, GoneStation, GoneStationListCached, GoneStationListEmpty };
 
 struct Withdrawn {
     const char* name;
-    int number;            // the stored chapter's number; its id is one the list never held
-    std::string opens;     // the listed chapter 继续阅读 opens
+    int number;            // the stored chapter's number
+    int opens;             // the number of the listed chapter 继续阅读 opens
     std::string page;      // at that page
+    ReadAt at = ReadAt::ComicsStation;
 };
 
 void PrintTo(const Withdrawn& w, std::ostream* out) { *out << w.name; }
 
+// The sample comic's one station, and one it no longer has.
+const std::string kStation = "200001";
+const std::string kGoneStation = "200002";
+
 class AChapterNoLongerListed : public ChapterReadRecord, public ::testing::WithParamInterface<Withdrawn> {};
 
-// The station's chapters changed since the reading: the chapter read (at page 5 of 13) is gone from
-// the comic's list and the station answers its page list with no pages. 继续阅读 opens the listed
-// chapter nearest it by number, and the three copies follow that chapter once it shows.
+// The comic's chapters changed since the reading: the chapter read (at page 5 of 13) is gone from
+// the station's list, which answers its page list with no pages, or the station read is gone from
+// the comic. 继续阅读 opens the chapter of the comic's station that stands in its place (the same
+// number at the page read, else the nearest from its first page), and the three copies follow that
+// chapter once it shows.
 TEST_P(AChapterNoLongerListed, ContinueReadingOpensTheNearestListedChapterAndTheRowsFollowIt) {
     const Withdrawn& w = GetParam();
     const std::string number = std::to_string(w.number);
     const std::string name = "第" + number + "话";
+    const bool gone = w.at != ReadAt::ComicsStation;
+    // A chapter id of the comic's station's numbering (the sample's: station * 100000 + number), or
+    // one its list never held.
+    const std::string partId = gone ? kStation + "00000+" + number : "990000+" + number;
+    const std::string station = gone ? kGoneStation : kStation;
+    const std::string opens = "第" + std::to_string(w.opens) + "话";
     {
         SQLite::Database db(database().string(), SQLite::OPEN_READWRITE);
-        db.exec("update bigbook_readpart set part_id=990000+" + number + ", part_number=" + number + ", part_name='" +
-                name + "', total_page=13 where bigbook_id=10001");
-        db.exec("update read_history set part_id=990000+" + number + ", part_number=" + number +
+        db.exec("update read_history set book_id=" + station + ", part_id=" + partId + ", part_number=" + number +
                 ", page_number=5, total_page=13 where book_id=(select book_id from bigbook_readpart where bigbook_id=10001)");
+        db.exec("update bigbook_readpart set book_id=" + station + ", part_id=" + partId + ", part_number=" + number +
+                ", part_name='" + name + "', total_page=13 where bigbook_id=10001");
         db.exec("update bigbook_info set readpart_name='" + name + "' where bigbook_id=10001");
+    }
+    {
+        SQLite::Database cache((home() / "Documents" / "cache.db").string(), SQLite::OPEN_READWRITE);
+        if (w.at == ReadAt::GoneStationListCached)
+            cache.exec("insert into common_table select 'bookpartlists_" + kGoneStation +
+                       "', json, createdTime from common_table where id='bookpartlists_" + kStation + "'");
+        // {"bookPartList": [], "partVersion": "1"} as the object cache keeps it (CBOR).
+        if (w.at == ReadAt::GoneStationListEmpty)
+            cache.exec("insert into common_table values('bookpartlists_" + kGoneStation +
+                       "', x'a26c626f6f6b506172744c697374806b7061727456657273696f6e6131', '2026-01-01 00:00:00')");
     }
     ASSERT_TRUE(copiesIn(database()).agree());
 
     const ProgramRun next = runScript("next", apptest::kLaterLaunch + kComicPage + "await 继续阅读\ntap 继续阅读\nsettle\nawait ~" +
-                                                  w.opens + " " + w.page + "/\nback\nsettle\n");
+                                                  opens + " " + w.page + "/\nback\nsettle\n");
     EXPECT_TRUE(next.exitedWith(0)) << next.seen;
     const Copies stored = copiesIn(database());
     EXPECT_TRUE(stored.agree()) << stored;
-    EXPECT_EQ(stored.readPartName, w.opens) << stored;
+    EXPECT_EQ(stored.readPartName, opens) << stored;
     EXPECT_EQ(stored.historyPage, w.page) << stored;
-    // The rows name the listed chapter, not the one the station withdrew.
-    EXPECT_EQ(apptest::rowsOf(database(), "select count(*) from bigbook_readpart r join read_history h on "
-                                          "h.book_id=r.book_id and h.part_id=r.part_id where r.part_id<>990000+" + number),
-              "1\n");
+    // The rows name the listed chapter of the comic's station, its position with it.
+    EXPECT_EQ(apptest::rowsOf(database(), "select r.book_id, r.part_id from bigbook_readpart r join read_history h on "
+                                          "h.book_id=r.book_id and h.part_id=r.part_id"),
+              kStation + "|" + std::to_string(std::stoll(kStation) * 100000 + w.opens) + "\n");
 
-    nextStartShows(w.opens);
+    nextStartShows(opens);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Withdrawals, AChapterNoLongerListed,
     ::testing::Values(
         // Past the newest listed chapter: the newest, from its first page.
-        Withdrawn{"past_the_newest", 99, "第24话", "1"},
+        Withdrawn{"past_the_newest", 99, 24, "1"},
         // A chapter the station listed again under a new id: the listed one of its number, at the page read.
-        Withdrawn{"listed_again_under_a_new_id", 4, "第4话", "5"}),
+        Withdrawn{"listed_again_under_a_new_id", 4, 4, "5"},
+        // The station read gone from the comic's stations: the chapter of its number at the comic's
+        // station, at the page read, whatever the gone station's cached list says.
+        Withdrawn{"station_gone", 7, 7, "5", ReadAt::GoneStation},
+        Withdrawn{"station_gone_list_cached", 7, 7, "5", ReadAt::GoneStationListCached},
+        Withdrawn{"station_gone_list_empty", 7, 7, "5", ReadAt::GoneStationListEmpty}),
     [](const ::testing::TestParamInfo<Withdrawn>& info) { return std::string(info.param.name); });
+
+// --- A writer of the comic's row from a page's copy of it ---
+
+// The comic of several stations open on two pages; 换源 on the second chooses its second station
+// (腾讯动漫); back on the first, whose copy of the row names the first station, 收藏. The station
+// chosen stays: stored, and shown checked in the picker of the comic's page opened again.
+TEST_F(ChapterReadRecord, ACollectFromAnEarlierPageOfTheComicKeepsTheStationChosenOnALaterOne) {
+    const std::string comic = "link lumbrel://?bigBookId=10002&source=lumbrelWidget\nsettle\nawait 换源\n";
+    const ProgramRun run =
+        runScript("collect", apptest::kLaterLaunch + comic + comic + "tap 换源\nsettle\ntap 腾讯动漫\nsettle\nback\nsettle\n" +
+                                 "item right\nawait 添加书架成功请点击书架查看\nsettle\n" + comic +
+                                 "tap 换源\nsettle\nawait 选择资源站\ntree\n");
+    EXPECT_TRUE(run.exitedWith(0)) << run.seen;
+    EXPECT_EQ(apptest::rowsOf(database(), "select read_bookid, iscollected from bigbook_info where bigbook_id=10002"),
+              "200012|1\n");
+    // The picker's checked row: its mark, then its station's name.
+    const std::string tree = apptest::lastTree(run);
+    const auto checked = tree.find("picture=comicDetail_select_hl");
+    ASSERT_NE(checked, std::string::npos) << tree;
+    const auto named = tree.find("tag=2 \"", checked);
+    ASSERT_NE(named, std::string::npos) << tree;
+    EXPECT_EQ(tree.substr(named + 7, tree.find('"', named + 7) - named - 7), "腾讯动漫") << tree;
+}
 
 }  // namespace chapter_read_record

@@ -419,7 +419,7 @@ TEST(AccountWithAFolderInAPreparedFilesPlace, TheFolderIsSetAsideAndTheSignOutGo
             EXPECT_TRUE(run.run.readUntil("\"您确定要注销登录吗？\"")) << run.run.seen;
             putFolders();
             run.type("tap 确定\nsettle\nawait 点击登录\ntree\nquit\n");
-            ::close(run.input);
+            run.closeInput();
             run.run.finish();
             signingOut = std::move(run.run);
         }

@@ -3,9 +3,14 @@
 // settings, the port file and the service addresses say of the server's ports (left by the previous
 // version, never written for want of room, damaged, cut or set aside), the chapters finish from the
 // server where it is now and the program on the left port receives no connection; with an outside
-// server (`--api-base`) nothing is sent to a left port: the chapters fail at once, saying why. And
-// the previous version, opening the home after this one moved, finds what it reads: the server's
-// address in the settings and the sticker packs' records under it.
+// server (`--api-base`) nothing is sent to a left port: the chapters fail at once, saying why. Page
+// rows stored under another spelling of this device ("[::1]", "127.1") reach the server too. The
+// earlier versions, opening the home after this one moved, find what they read: the previous
+// version every stored page at its server and nothing at a left port, the version before it the
+// server's address in the settings and the sticker packs' records under it. The widget, fetching
+// its covers on its own, reaches the server where it is now from the start of a run that moved it.
+// An outside server named as the previous version reached it (a name of this device, another
+// spelling of its address, through a proxy on this device) is reached.
 //
 // Every row runs the program as real processes on one home.
 #include <filesystem>
@@ -14,22 +19,31 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <SQLiteCpp/Database.h>
+
 #include "platform/crypto/RsaKeyPair.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/JsonParse.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StoredFile.h"
+#include "platform/net/HttpClient.h"
 #include "tests/app/DownloadScreens.h"
 #include "tests/app/FailureTable.h"
 #include "tests/app/LaunchScripts.h"
 #include "tests/app/SmallDisk.h"
+#include "tests/app/StoredRows.h"
+#include "tests/support/ConsoleRun.h"
+#include "tests/support/ForwardProxy.h"
 #include "tests/support/HeldPort.h"
+#include "tests/support/NameGuard.h"
+#include "tests/support/PreviousVersionAddresses.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 #include "tools/apiserver/ApiServer.h"
@@ -90,28 +104,53 @@ void movedFromTo(const fs::path& home, int left, int kept, const std::function<v
     writeSettings(home, values);
 }
 
+// `settings`: "NAME=VALUE" entries of the program's environment.
 ProgramRun runProgram(const fs::path& home, const fs::path& scripts, const std::string& name, const std::string& script,
-                      std::vector<std::string> more = {}) {
+                      std::vector<std::string> more = {}, const std::vector<std::string>& settings = {}) {
     const fs::path file = scripts / (name + ".txt");
     std::ofstream(file) << script;
     std::vector<std::string> args = {COMIC_READER_PROGRAM, "--home", home.string(), "--script", file.string()};
     args.insert(args.end(), more.begin(), more.end());
-    ProgramRun run = ProgramRun::start(args);
+    ProgramRun run = ProgramRun::start(args, RLIM_INFINITY, settings);
     run.limit = kAddressRunLimit;
     return run;
 }
 
 ProgramRun completeProgram(const fs::path& home, const fs::path& scripts, const std::string& name,
-                           const std::string& script, std::vector<std::string> more = {}) {
-    ProgramRun run = runProgram(home, scripts, name, script + "quit\n", std::move(more));
+                           const std::string& script, std::vector<std::string> more = {},
+                           const std::vector<std::string>& settings = {}) {
+    ProgramRun run = runProgram(home, scripts, name, script + "quit\n", std::move(more), settings);
     run.finish();
     return run;
+}
+
+fs::path databaseOf(const fs::path& home) { return home / "Documents" / "Main.sqlite"; }
+
+// The page addresses the download rows hold.
+std::vector<std::string> pageAddresses(const fs::path& home) {
+    std::vector<std::string> pages;
+    std::istringstream rows(apptest::rowsOf(databaseOf(home), "SELECT url FROM page_download_table ORDER BY part_id, page_number"));
+    for (std::string line; std::getline(rows, line);) pages.push_back(line);
+    return pages;
+}
+
+// A GET of `url` as another program makes it, nothing routed: the answer's status, 0 when none came.
+long fetched(const std::string& url) {
+    platform::net::HttpRequest request(url);
+    request.timeoutSeconds = 10;
+    platform::net::HttpClient client;
+    const auto result = client.sendSynchronously(request);
+    return result.succeeded() && !result.response.body.empty() ? result.response.status : 0;
+}
+
+void copyHome(const fs::path& from, const fs::path& to) {
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 
 // A home a first launch left, with no port kept: the first run of each row takes a free port of its
 // own, so that no other test's program is on the port the row holds later.
 void firstLaunchCopy(const fs::path& home) {
-    fs::copy(apptest::firstLaunchHome(), home, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    copyHome(apptest::firstLaunchHome(), home);
     fs::remove(portFile(home));
 }
 
@@ -134,7 +173,8 @@ const PartWayHome& partWayHome() {
     static const bool made = [] {
         h.home = h.folder.path() / "home";
         firstLaunchCopy(h.home);
-        const ProgramRun run = completeProgram(h.home, h.folder.path(), "part_way", apptest::kLaterLaunch + kTwoChaptersPartWay);
+        const ProgramRun run = completeProgram(h.home, h.folder.path(), "part_way",
+                                                apptest::launchThen(apptest::kLaterLaunch, kTwoChaptersPartWay));
         h.made = run.exitedWith(0);
         h.seen = run.seen;
         h.port = keptPort(h.home);
@@ -203,6 +243,17 @@ const std::vector<LeftPortRow>& leftPortRows() {
          },
          false, apptest::kFirstLaunch},
         {"outside_server", "the home used with an outside server (--api-base)", previousVersionMoved, true},
+        {"page_rows_in_other_spellings", "page rows stored under http://[::1]:L/ and http://127.1:L/",
+         [](const fs::path& home, int left) {
+             movedThenDamaged([](platform::Value&, int, int) {})(home, left);
+             SQLite::Database db(databaseOf(home).string(), SQLite::OPEN_READWRITE);
+             db.exec("UPDATE page_download_table SET url = replace(url, '" + loopbackBase(left) +
+                     "', CASE page_number % 2 WHEN 0 THEN 'http://[::1]:" + std::to_string(left) +
+                     "/' ELSE 'http://127.1:" + std::to_string(left) + "/' END)");
+             ASSERT_EQ(apptest::rowsOf(databaseOf(home), "SELECT count(*) FROM page_download_table WHERE url LIKE '" +
+                                                             loopbackBase(left) + "%'"),
+                       "0\n");
+         }},
     };
     return rows;
 }
@@ -238,7 +289,7 @@ TEST_P(StoredUnderALeftPort, NothingIsSentToTheLeftPort) {
     const PartWayHome& partWay = partWayHome();
     ASSERT_TRUE(partWay.made) << partWay.seen;
     ASSERT_GT(partWay.port, 0);
-    fs::copy(partWay.home, home(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    copyHome(partWay.home, home());
     row.left(home(), partWay.port);
     if (HasFatalFailure()) return;
     ASSERT_NE(keptPort(home()), partWay.port);
@@ -292,7 +343,7 @@ TEST(StoredUnderAPortWrittenNowhere, AfterRoomComesBackTheChapterFinishesFromThe
 
     disk.leaveFree(0);
     ProgramRun noRoom = runProgram(home, folder.path(), "no_room",
-                                   apptest::kLaterLaunch + "server page-delay 5\n" + apptest::askForChapters({"第10话"}) +
+                                   "server page-delay 5\n" + apptest::kLaterLaunch + apptest::askForChapters({"第10话"}) +
                                        apptest::downloadScreen(1) + "timeout 60\nawait-gone 0/13\ntimeout 20\ntree\nquit\n");
     // Room comes back once the start has tried to write where the server is.
     ASSERT_TRUE(noRoom.readUntil("api server: ")) << noRoom.seen;
@@ -374,5 +425,164 @@ TEST(PreviousVersionAfterAMove, TheSettingsNameTheServerWhereItIsAndThePackIsUnd
     EXPECT_EQ(after["EmbeddedServerBase"], platform::Value(loopbackBase(nowPort)));
     for (const auto& icon : iconAddresses(home)) EXPECT_TRUE(icon.starts_with(loopbackBase(nowPort))) << icon;
 }
+
+// Going back to the previous version after this one opened its home: that version's downloads
+// part-way under port L, its server moved from L to K before (its list of addresses names both).
+// This version opens the home (offline, so the downloads stay part-way) while other programs hold L
+// and K, and moves its server to M. The previous version then starts on M, as its port file says,
+// and reads the home as its code did (tests/support/PreviousVersionAddresses.h): every stored page
+// address reaches its server, and the programs on L and K receive no connection.
+TEST(GoingBackToThePreviousVersion, EveryStoredPageReachesItsServerAndNoneALeftPort) {
+    const PartWayHome& partWay = partWayHome();
+    ASSERT_TRUE(partWay.made) << partWay.seen;
+    testsupport::TempDir folder;
+    const fs::path home = folder.path() / "home";
+    copyHome(partWay.home, home);
+    const HeldPort left(partWay.port);
+    ASSERT_TRUE(left.held()) << partWay.port;
+    const HeldPort kept;
+    ASSERT_TRUE(kept.held());
+    // As the previous version leaves its home after a move: the list, and no single address (its
+    // start removes that).
+    movedFromTo(home, partWay.port, kept.port(), [&](platform::Value& settings) {
+        settings.erase("EmbeddedServerBase");
+        settings["EmbeddedServerBases"] = platform::Value::array({loopbackBase(partWay.port), loopbackBase(kept.port())});
+    });
+
+    const ProgramRun opened = completeProgram(home, folder.path(), "opened", apptest::kLaterLaunch, {"--offline"});
+    ASSERT_TRUE(opened.exitedWith(0)) << opened.seen;
+    ASSERT_NE(opened.seen.find("api server moved: port " + std::to_string(kept.port())), std::string::npos) << opened.seen;
+    const int now = keptPort(home);
+
+    // The previous version's start: its server on the port the home keeps, with its own folder.
+    apiserver::ApiServer::Options options;
+    options.dataDir = home / "EmbeddedServer";
+    apiserver::ApiServer server(options);
+    ASSERT_TRUE(server.start(now)) << now;
+    const auto previous = testsupport::previousVersionStart(home, now);
+    const auto pages = pageAddresses(home);
+    ASSERT_GE(pages.size(), 30u);
+    for (const auto& page : pages) {
+        ASSERT_TRUE(page.starts_with(loopbackBase(partWay.port))) << page;
+        EXPECT_EQ(fetched(previous.destination(page)), 200) << page << " sent to " << previous.destination(page);
+    }
+    server.stop();
+    EXPECT_EQ(left.connections(), 0) << "connections to port " << partWay.port;
+    EXPECT_EQ(kept.connections(), 0) << "connections to port " << kept.port();
+}
+
+// The widget's entries as a run that went to the background left them, their covers under port L.
+// Another program holds L at the next start, which moves the server and is never sent to the
+// background: from the start on, the widget, fetching its covers on its own, reaches the server
+// and never the program on L.
+TEST(TheWidgetAfterAMove, FetchesEveryCoverFromTheServerWhereItIsNow) {
+    const PartWayHome& partWay = partWayHome();
+    ASSERT_TRUE(partWay.made) << partWay.seen;
+    testsupport::TempDir folder;
+    const fs::path home = folder.path() / "home";
+    copyHome(partWay.home, home);
+    const std::string group = "group.com.corvane.lumbrel";
+    const fs::path widgetFile = home / "Shared" / "AppGroup" / group / "Library" / "Preferences" / (group + ".plist");
+    platform::Value entries = platform::Value::array();
+    std::istringstream comics(apptest::rowsOf(databaseOf(home), "SELECT bigbook_id, bigbook_name, coverurl FROM bigbook_info"));
+    for (std::string line; std::getline(comics, line);) {
+        const auto bar = line.find('|');
+        const auto bar2 = line.find('|', bar + 1);
+        entries.push_back(platform::Value{{"bigbook_name", line.substr(bar + 1, bar2 - bar - 1)},
+                                          {"coverurl", line.substr(bar2 + 1)},
+                                          {"bigbook_id", line.substr(0, bar)}});
+    }
+    ASSERT_FALSE(entries.empty());
+    ASSERT_TRUE(entries[0]["coverurl"].get<std::string>().starts_with(loopbackBase(partWay.port))) << entries;
+    fs::create_directories(widgetFile.parent_path());
+    ASSERT_TRUE(platform::writeFileAtomically(widgetFile, platform::PropertyList::toXML(platform::Value{{"WidgetRecommendEradaz", entries}})));
+
+    const HeldPort left(partWay.port);
+    ASSERT_TRUE(left.held()) << partWay.port;
+    testsupport::ConsoleRun console = testsupport::ConsoleRun::start({COMIC_READER_PROGRAM, "--home", home.string(), "--console"});
+    console.run.limit = kAddressRunLimit;
+    const std::unique_ptr<testsupport::ConsoleRun, void (*)(testsupport::ConsoleRun*)> ends(
+        &console, [](testsupport::ConsoleRun* run) { run->kill(); });
+    console.type(apptest::kLaterLaunch + "tree\n");
+    ASSERT_TRUE(console.run.readUntil("> tree\n")) << console.run.seen;
+    ASSERT_NE(console.run.seen.find("api server moved: port " + std::to_string(partWay.port)), std::string::npos)
+        << console.run.seen;
+
+    // What the widget reads while the program runs, and fetches as another program does.
+    const auto widget = platform::PropertyList::readFile(widgetFile);
+    ASSERT_TRUE(widget && widget->contains("WidgetRecommendEradaz")) << widgetFile;
+    int covers = 0;
+    for (const auto& entry : (*widget)["WidgetRecommendEradaz"]) {
+        const std::string cover = entry.value("coverurl", "");
+        if (cover.empty()) continue;
+        ++covers;
+        EXPECT_EQ(fetched(cover), 200) << cover;
+    }
+    EXPECT_GT(covers, 0) << *widget;
+    EXPECT_EQ(left.connections(), 0) << "connections to port " << partWay.port;
+    EXPECT_EQ(console.quit(), 0) << console.run.seen;
+}
+
+// An outside server named as the previous version reached it: by a name of this device, by another
+// spelling of its address, by a name through a forward proxy on this device. The start brings the
+// sealed channel up and a chapter's pages come.
+struct NamedServerRow {
+    std::string name;
+    std::string what;
+    std::function<std::string(int port)> base;
+    bool throughProxy = false;
+    bool aNameLookedUp = false;  // the program resolves a name: only with the guard against look-ups
+};
+
+void PrintTo(const NamedServerRow& row, std::ostream* out) { *out << row.what; }
+
+const std::vector<NamedServerRow>& namedServerRows() {
+    static const std::vector<NamedServerRow> rows = {
+        {"a_name_of_this_device", "a name that resolves to 127.0.0.1",
+         [](int port) { return "http://comic-api.test:" + std::to_string(port) + "/"; }, false, true},
+        {"another_spelling", "http://127.1:P/", [](int port) { return "http://127.1:" + std::to_string(port) + "/"; }},
+        {"through_a_proxy_here", "a name reached through a forward proxy on this device (http_proxy)",
+         [](int port) { return "http://comic-api.test:" + std::to_string(port) + "/"; }, true},
+    };
+    return rows;
+}
+
+class AnOutsideServerNamed : public ::testing::TestWithParam<NamedServerRow> {
+protected:
+    testsupport::TempDir folder;
+};
+
+TEST_P(AnOutsideServerNamed, IsReachedAndShowsThePages) {
+    const NamedServerRow& row = GetParam();
+    if (row.aNameLookedUp && !testsupport::nameLookUpsGuarded())
+        GTEST_SKIP() << "no guard against name look-ups is loaded (LD_PRELOAD): the program would look the name up";
+    const fs::path home = folder.path() / "home";
+    firstLaunchCopy(home);
+    const OutsideServer outside(folder.path());
+    ASSERT_TRUE(outside.started);
+    testsupport::ForwardProxy proxy({{"comic-api.test", "127.0.0.1"}});
+    ASSERT_TRUE(proxy.started());
+    const std::string base = row.base(outside.server->port());
+    std::vector<std::string> settings = {testsupport::testHostsSetting("comic-api.test", "127.0.0.1"),
+                                         row.throughProxy ? "http_proxy=" + proxy.address() : "http_proxy="};
+    const ProgramRun run = completeProgram(
+        home, folder.path(), "named",
+        apptest::kLaterLaunch + apptest::askForChapters({"第5话"}) + apptest::downloadScreen(1) +
+            "timeout 60\nawait 完成(1)\ntimeout 20\n",
+        {"--api-base", base, "--api-key", outside.keyFile.string()}, settings);
+    EXPECT_TRUE(run.exitedWith(0)) << run.seen;
+    EXPECT_NE(run.seen.find("api server: " + base), std::string::npos) << run.seen;
+    EXPECT_NE(run.seen.find("sealed channel: up"), std::string::npos) << run.seen;
+    const auto through = proxy.targets();
+    if (row.throughProxy) {
+        EXPECT_FALSE(through.empty());
+        for (const auto& target : through) EXPECT_EQ(target, "comic-api.test:" + std::to_string(outside.server->port()));
+    } else {
+        EXPECT_TRUE(through.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AnOutsideServerNamed, ::testing::ValuesIn(namedServerRows()),
+                         [](const ::testing::TestParamInfo<NamedServerRow>& info) { return info.param.name; });
 
 }  // namespace failure_rows_addresses

@@ -2,17 +2,24 @@
 // the pauses no screen of the download list asked for: ▶ on a paused chapter, 编辑 → 开始, ↓ on a
 // chapter whose pages failed, the mobile-data alert's 暂停下载. With no room the control's rows
 // can't be stored: nothing starts or stops, the screen says the control failed, the rows show what
-// is stored, and the next start finds the chapters as they were.
+// is stored, and the next start finds the chapters as they were. With room for one change of the
+// tables and not for two, a person's one action (编辑 → 全选 → 暂停, ▶ on a paused chapter) is stored
+// whole or not at all, and the screen's word says which. A comic's state on the download list
+// follows its chapters as their pages fail.
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/app/DownloadScreens.h"
 #include "tests/app/FailureTable.h"
 #include "tests/app/LaunchScripts.h"
+#include "tests/app/StoredRows.h"
 #include "tests/support/ProgramRun.h"
 
 namespace failure_rows_controls {
@@ -26,6 +33,7 @@ using testsupport::ProgramRun;
 // The second row's state button on the comic's download screen (the rows in queueing order).
 const std::string kTapSecondRowButton = "tap 343 209\n";
 const std::string kTapFirstRowButton = "tap 343 139\n";
+const std::string kTapThirdRowButton = "tap 343 279\n";
 
 // The second chapter paused part-way with room and network: the first finished, the second holding
 // a page or more.
@@ -122,6 +130,51 @@ const std::string kReaderOpenedAndLeft =
     "link lumbrel://?bigBookId=10001&source=lumbrelWidget\nsettle\ntap 开始阅读\nawait ~第1话 1/13\nback\n"
     "await 开始阅读\nback\nawait 专题推荐\n";
 
+// What the comic's download screen showed of each chapter as a control ended, to be found again at
+// the next start.
+std::map<std::string, std::string>& picturesShown(const std::string& row) {
+    static std::map<std::string, std::map<std::string, std::string>> shown;
+    return shown[row];
+}
+
+// A control of `chapters` that the disk has room for in one step but not in several: either it was
+// stored whole (the screen says nothing failed, and every chapter shows `asked`) or not at all (the
+// screen says `failure`, and every chapter shows as before); never a part of it. What each chapter
+// shows is noted for the next start.
+std::function<void(const ProgramRun&, const std::filesystem::path&)> wholeOrNothing(
+    const std::string& row, std::vector<std::string> chapters, std::string before, std::string asked,
+    std::string failure) {
+    return [=](const ProgramRun& run, const std::filesystem::path&) {
+        // Said in a tree printed while the message showed; the rows as the last tree shows them.
+        const bool said = run.seen.find(failure) != std::string::npos;
+        const std::string tree = apptest::lastTree(run);
+        std::printf("%s: %s\n", row.c_str(),
+                    said ? "the screen said the control failed" : "the screen said nothing failed");
+        for (const auto& chapter : chapters) {
+            const auto shown = shownFor(run, chapter);
+            ASSERT_TRUE(shown) << chapter << "\n" << run.seen;
+            EXPECT_EQ(shown->picture, said ? before : asked)
+                << chapter << (said ? ": the screen said " + failure : ": stored") << "\n" << tree;
+            picturesShown(row)[chapter] = shown->picture;
+        }
+    };
+}
+// The next start shows each chapter as the control left it.
+std::function<void(const ProgramRun&, const std::filesystem::path&)> asLeft(const std::string& row) {
+    return [row](const ProgramRun& run, const std::filesystem::path&) {
+        for (const auto& [chapter, picture] : picturesShown(row)) {
+            const auto shown = shownFor(run, chapter);
+            ASSERT_TRUE(shown) << chapter << "\n" << run.seen;
+            EXPECT_EQ(shown->picture, picture) << chapter << "\n" << apptest::lastTree(run);
+        }
+    };
+}
+
+// Room for the database's write-ahead log to take two pages of the database (4,096 bytes each, with
+// a 24-byte frame header) and no more: one change of a comic's chapter rows and of its own row.
+// An UPDATE that leaves a page as it was writes nothing to the log.
+constexpr std::uint64_t kLogRoomForOneChange = 2 * (4096 + 24);
+
 const bool registered = apptest::addFailureRows({
     // ▶ on a paused chapter: its resume can't be stored, so no page of it is fetched; the screen
     // says the start failed, and the row stays paused at its count, as the next start finds it.
@@ -200,16 +253,22 @@ const bool registered = apptest::addFailureRows({
          "timeout 60\nawait-gone @shelf_pause\ntimeout 20\nsettle\ntree\n",
      downloadScreen(1) + "timeout 60\nawait 完成(1)\n", saidNoFailure, nullptr},
 
-    // The paused comic's ▶ while the server refuses every page picture: stored, so no failure is
-    // said and the row says 下载中; the next start finishes both chapters with nothing tapped.
+    // The paused comic's ▶ while the server refuses every page picture (a little late, so that the
+    // start is seen): stored, so no failure is said and the row says 下载中; once the chapter's pages
+    // have failed the row says 已暂停 at once, as the comic's chapters do, and so does the comic's
+    // stored state; the next start finishes both chapters with nothing tapped.
     {"control_comic_start_refused", "▶ on the paused comic's row while the server refuses its pages",
      Failure::Refused, kSecondChapterPaused,
-     "server refuse /images/page/\n" + kShelfDownloads + "await 已暂停\n" + kTapComicButton +
-         "await 下载中\nsettle\ntree\n",
+     "server refuse /images/page/\nserver page-delay 0.3\n" + kShelfDownloads + "await 已暂停\n" + kTapComicButton +
+         "await 下载中\ntimeout 40\nawait 已暂停\ntimeout 20\nsettle\ntree\n",
      kListedThenFinished,
      [](const ProgramRun& run, const std::filesystem::path& home) {
          saidNoFailure(run, home);
-         comicSays("下载中")(run, home);
+         comicSays("已暂停")(run, home);
+         const auto database = home / "Documents" / "Main.sqlite";
+         EXPECT_EQ(apptest::rowsOf(database, "select status from part_download_table order by part_number"), "6\n5\n");
+         EXPECT_EQ(apptest::rowsOf(database, "select download_state from book_download_table"), "4\n")
+             << "the comic's stored state follows its chapters";
      },
      nullptr},
     // The reader opened while three chapters download: its pause of every download can't be stored,
@@ -229,6 +288,31 @@ const bool registered = apptest::addFailureRows({
          EXPECT_EQ(last->picture, "shelf_pause") << apptest::lastTree(run);
      },
      nullptr},
+
+    // 编辑 → 全选 → 暂停 with room for one change of the download tables: the three chapters' pause
+    // is one step, stored whole (every row ↓) or, where even that finds no room, not at all (every
+    // row ⏸ and the screen says the pause failed); never the first chapter paused while the screen
+    // says the pause failed. The next start shows the chapters as the control left them.
+    {"control_chapters_pause_little_room", "编辑 → 全选 → 暂停 on the comic's download screen, room for one change",
+     Failure::NoRoom, kThreeDownloading, "tap 暂停\nawait-gone 暂停中...\ntree\nsettle\ntree\n",
+     downloadScreen(3) + "settle\ntree\n",
+     wholeOrNothing("chapters_pause", {"第5话", "第6话", "第7话"}, "shelf_pause", "shelf_pending", "暂停失败，请重试"),
+     asLeft("chapters_pause"), {}, "3m",
+     "server page-delay 60\n" + downloadScreen(3) + "settle\ntap 编辑\nsettle\ntap 全选\nsettle\n", kLogRoomForOneChange},
+
+    // ▶ on a chapter the comic's ⏸ paused while it waited for its page list, with room for one
+    // change: its resume (back to asking for its list) and the retry of its failed pages are one
+    // step, stored (the row ⏸, nothing said, and the next start finishes it) or not (the row ↓ and
+    // the screen says the start failed); never the start stored under the word that it failed.
+    {"control_paused_row_start_little_room",
+     "▶ on a chapter paused before its page list came, room for one change", Failure::NoRoom,
+     kSecondChapterPaused, kTapThirdRowButton + "tree\nsettle\ntree\n",
+     downloadScreen(3) + "timeout 60\nawait 完成(2)\n",
+     wholeOrNothing("paused_row_start", {"第7话"}, "shelf_pending", "shelf_pause", "开始下载失败，请重试"), nullptr,
+     {}, "3m",
+     "server list-delay 60\n" + apptest::askForChapters({"第7话"}) + kShelfDownloads + "await 下载中\n" +
+         kTapComicButton + "await 已暂停\ntap 187 110\nsettle\nawait 全部(3)\nsettle\n",
+     kLogRoomForOneChange},
 });
 
 }  // namespace failure_rows_controls

@@ -4,9 +4,11 @@
 // the album, sticker packs), a failure it meets (no room, no network, the network cut part-way, the
 // server refusing, a slow network), what the screen then says, and what the next start finds stored. Every row runs
 // the program as real processes on one home, on a small file system of its own: a run with room
-// and network prepares what the action builds on, a second run meets the failure, and a third, with
-// room and network back, shows what was stored. Each area of the program adds its rows from a file
+// and network prepares what the action builds on, a second run meets the failure (for a disk that
+// fills part-way, at the moment the row says), and a third, with room and network back, shows what
+// was stored. Each area of the program adds its rows from a file
 // of its own.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -19,7 +21,7 @@ namespace apptest {
 
 enum class Failure {
     NoRoom,      // the disk holding the home has no room left for the action's run
-    NoNetwork,   // the device's network is off from the start of the action's run
+    NoNetwork,   // the device's network is off from the start of the action's run (before its launch)
     NetworkCut,  // the action's script cuts the network itself, part-way (`network none`)
     Refused,     // the action's script makes the embedded server refuse (`server refuse ...`)
     SlowNetwork, // the action's script makes the embedded server's page lists come late (`server list-delay`)
@@ -33,7 +35,9 @@ struct FailureRow {
     Failure failure;
     // Script lines after the launch reached the book city. `before` runs with room and network;
     // `act` meets the failure and ends awaiting what its screen shows (its screenshot is taken
-    // then); `nextStart` runs once room and network are back.
+    // then); `nextStart` runs once room and network are back. Each one's leading `server` and
+    // `network` lines are in place before the program starts (launchThen): what the row needs of
+    // the server before its action (slowed, refusing) goes there, at the very start of `act`.
     std::string before;
     std::string act;
     std::string nextStart;
@@ -44,6 +48,12 @@ struct FailureRow {
     // Files in the home that the failed action leaves with the bytes they had before it.
     std::vector<std::filesystem::path> keptFiles = {};
     std::string diskSize = "3m";
+    // A row whose room runs out part-way through its action's run (`Failure::NoRoom`): these lines
+    // run first, at the console, with room (its `server` lines before the launch's); then the disk
+    // keeps only the room in which the database's write-ahead log can grow by `logRoomLeft` bytes
+    // and no more, and `act` runs. Empty: the disk is full from the start.
+    std::string withRoom = {};
+    std::uint64_t logRoomLeft = 0;
 };
 
 // A row in a test's name and messages: its action and its failure.

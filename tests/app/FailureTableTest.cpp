@@ -1,6 +1,11 @@
 // Runs every row of the failure table: what the screen says after a failure agrees with what the
 // next start finds stored. Each row's screenshot, taken when its action's run has shown what it
 // awaits, lands in failure-table/ beside the test program's working folder, for a look.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +16,7 @@
 #include "tests/app/FailureTable.h"
 #include "tests/app/LaunchScripts.h"
 #include "tests/app/SmallDisk.h"
+#include "tests/support/ConsoleRun.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -66,6 +72,21 @@ namespace {
 
 using testsupport::ProgramRun;
 
+// The free room in which the database's write-ahead log `wal` grows by `bytes` and by no page more:
+// the log first fills what is left of the last page the disk gave it.
+std::uint64_t roomForTheLog(const fs::path& wal, std::uint64_t bytes) {
+    struct stat info {};
+    const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    std::uint64_t slack = 0;
+    if (::stat(wal.c_str(), &info) == 0) {
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        const auto allocated = static_cast<std::uint64_t>(info.st_blocks) * 512;
+        slack = allocated > size ? allocated - size : 0;
+    }
+    if (bytes <= slack) return 0;
+    return (bytes - slack + page - 1) / page * page;
+}
+
 class AfterAFailure : public ::testing::TestWithParam<FailureRow> {
 protected:
     ProgramRun runScript(const std::string& name, const std::string& script) {
@@ -79,6 +100,26 @@ protected:
         const fs::path folder = fs::current_path() / "failure-table";
         fs::create_directories(folder);
         return folder;
+    }
+    // The action's run: the row's lines with room as a script (its leading set-up lines in place
+    // before the start), then, at the console, the disk left with the row's room and the action.
+    ProgramRun runFillingPartWay(const FailureRow& row, SmallDisk& disk, const std::string& act) {
+        const fs::path withRoom = scripts.path() / "with_room.txt";
+        std::ofstream(withRoom) << launchThen(kLaterLaunch, row.withRoom) << "tree\n";
+        testsupport::ConsoleRun console = testsupport::ConsoleRun::start({COMIC_READER_PROGRAM, "--home", home().string(),
+                                                                          "--script", withRoom.string(), "--console",
+                                                                          "--screenshots", shots().string()});
+        console.run.limit = std::chrono::seconds(300);
+        // Echoed once every line before it has run.
+        if (!console.run.readUntil("> tree\n")) {
+            ADD_FAILURE() << "the lines with room did not end";
+            console.kill();
+            return std::move(console.run);
+        }
+        disk.leaveFree(roomForTheLog(home() / "Documents" / "Main.sqlite-wal", row.logRoomLeft));
+        console.type(act);
+        console.quit();
+        return std::move(console.run);
     }
 
     testsupport::TempDir diskFolder;
@@ -98,13 +139,30 @@ TEST_P(AfterAFailure, TheScreenAgreesWithWhatTheNextStartFindsStored) {
     std::vector<std::string> keptBytes;
     for (const auto& file : row.keptFiles) keptBytes.push_back(fileBytes(home() / file));
 
-    if (row.failure == Failure::NoRoom) disk.leaveFree(0);
+    // What the row needs is in place before the program's first transfer: the disk full before the
+    // program starts; the network off, and the server slowed or refusing as the act's leading lines
+    // say, before the application starts (a download the launch takes up again meets them). A row
+    // with room for its first lines fills the disk once they have run.
     const std::string offline = row.failure == Failure::NoNetwork ? "network none\n" : "";
-    const ProgramRun action = runScript("action", kLaterLaunch + offline + row.act + "shot " + row.name + "\nquit\n");
+    const std::string act = row.act + "shot " + row.name + "\n";
+    ProgramRun action;
+    if (!row.withRoom.empty()) {
+        action = runFillingPartWay(row, disk, act);
+    } else {
+        if (row.failure == Failure::NoRoom) disk.leaveFree(0);
+        action = runScript("action", launchThen(kLaterLaunch, offline + act) + "quit\n");
+    }
     std::printf("%s with %s: screenshot %s\n", row.action.c_str(), failureName(row.failure),
                 (shots() / (row.name + ".png")).c_str());
     EXPECT_TRUE(action.exitedWith(0)) << action.seen;
     EXPECT_EQ(action.seen.find("cannot rollback"), std::string::npos) << action.seen;
+    // Each set-up line ran before the application started: before the key exchange, which a start
+    // without a network leaves to the first request once the network is back.
+    const auto started = action.seen.find("sealed channel: ");
+    std::istringstream setUp(setUpLines(offline + (row.withRoom.empty() ? row.act : row.withRoom)));
+    for (std::string line; std::getline(setUp, line);)
+        EXPECT_LT(action.seen.find("> " + line + "\n"), started) << line << "\n" << action.seen;
+    if (row.failure == Failure::NoNetwork) EXPECT_EQ(started, std::string::npos) << action.seen;
     if (row.screen) row.screen(action, home());
     for (std::size_t i = 0; i < row.keptFiles.size(); ++i) {
         EXPECT_TRUE(fs::exists(home() / row.keptFiles[i])) << row.keptFiles[i];
@@ -113,7 +171,7 @@ TEST_P(AfterAFailure, TheScreenAgreesWithWhatTheNextStartFindsStored) {
     EXPECT_EQ(writeTemporaries(home()), std::vector<std::string>{});
 
     disk.makeRoom();
-    const ProgramRun next = runScript("next", kLaterLaunch + row.nextStart + "quit\n");
+    const ProgramRun next = runScript("next", launchThen(kLaterLaunch, row.nextStart) + "quit\n");
     EXPECT_TRUE(next.exitedWith(0)) << next.seen;
     if (row.stored) row.stored(next, home());
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Script lines that bring the program to its book city, for the tests that run the program itself.
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -31,6 +32,28 @@ timeout 20
 inline const std::string kLaterLaunch = "timeout 60\n" + kSkipAdvertisement + R"(await 专题推荐
 timeout 20
 )";
+
+// The leading set-up lines of `lines` (`server ...`, `network ...`), each ending in a line break,
+// which the program puts in place before it starts.
+inline std::string setUpLines(const std::string& lines) {
+    std::size_t rest = 0;
+    while (rest < lines.size() && (lines.compare(rest, 7, "server ") == 0 || lines.compare(rest, 8, "network ") == 0)) {
+        const auto end = lines.find('\n', rest);
+        rest = end == std::string::npos ? lines.size() : end + 1;
+    }
+    std::string setUp = lines.substr(0, rest);
+    if (!setUp.empty() && setUp.back() != '\n') setUp += '\n';
+    return setUp;
+}
+
+// A run's script: `launch`, then `lines`, whose leading set-up lines go first instead: what a run
+// needs of the server and the network holds from the program's first transfer (a download that
+// the launch takes up again meets it), however long the launch takes.
+inline std::string launchThen(const std::string& launch, const std::string& lines) {
+    const std::string setUp = setUpLines(lines);
+    const std::size_t rest = std::min(setUp.size(), lines.size());
+    return setUp + launch + lines.substr(rest);
+}
 
 // The sample Weibo account asked for from the mine tab's login screen.
 inline const std::string kAskToSignIn = R"(tap 我的

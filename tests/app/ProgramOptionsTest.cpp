@@ -74,7 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // The next option is not taken for the value that was left out.
                       WrongLine{{"--home", "--fresh"}, "--home needs a folder"},
                       WrongLine{{"--api-base"}, "--api-base needs an address"},
-                      WrongLine{{"--script", "a", "--console"}, "choose one"},
                       WrongLine{{"--api-key", "k.pem"}, "--api-key goes with --api-base"},
                       WrongLine{{"--battery"}, "--battery needs a number from 0 to 1"},
                       WrongLine{{"--battery", "full"}, "--battery needs a number from 0 to 1, not full"},

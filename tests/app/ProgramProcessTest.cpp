@@ -34,6 +34,7 @@
 #include "platform/crypto/RsaKeyPair.h"
 #include "tools/apiserver/ApiServer.h"
 #include "tests/support/ChildEnvironment.h"
+#include "tests/support/ChildInput.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -48,6 +49,7 @@ protected:
         pid_t pid = -1;
         int input = -1;   // its standard input
         int output = -1;  // its standard output and error
+        int status = -1;  // its wait status, once reaped
     };
 
     // The program on the test's home folder, with further arguments.
@@ -112,19 +114,44 @@ protected:
         return true;
     }
 
-    static void send(const Child& child, const std::string& line) {
-        EXPECT_EQ(::write(child.input, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    // Writes to the child's input; true once it is all there. A child that has ended, or no longer
+    // reads its input, fails the test saying so, how it ended (one still running is killed) and
+    // what it printed; it is then reaped, and the test goes on.
+    static bool send(Child& child, const std::string& text) {
+        const int error = child.input < 0 ? EPIPE : testsupport::writeToChild(child.input, text);
+        if (error == 0) return true;
+        const bool reaped = child.status != -1;
+        if (!reaped) ::kill(child.pid, SIGKILL);
+        std::string rest;
+        const int ended = end(child, rest);
+        const bool killedHere = !reaped && WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL;
+        ADD_FAILURE() << "could not write \"" << text.substr(0, 80) << "\" to the program (" << std::strerror(error)
+                      << "): "
+                      << (killedHere ? std::string("it no longer read its input, and was killed")
+                                     : "it had ended: it " + testsupport::howItEnded(ended))
+                      << "; it printed:\n"
+                      << rest;
+        return false;
     }
 
+    // Its input ended (after `input`, when given), its output read to the end; its wait status.
     static int finish(Child& child, const std::string& input = "") {
-        if (!input.empty()) EXPECT_EQ(::write(child.input, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-        ::close(child.input);
+        if (!input.empty()) send(child, input);
         std::string rest;
-        readUntil(child, "\x01never", rest);
-        ::close(child.output);
-        int status = 0;
-        ::waitpid(child.pid, &status, 0);
-        return status;
+        return end(child, rest);
+    }
+
+    // Its input closed, the rest of its output read into `rest`, the child reaped once; its wait status.
+    static int end(Child& child, std::string& rest) {
+        if (child.input >= 0) ::close(child.input);
+        child.input = -1;
+        if (child.output >= 0) {
+            readUntil(child, "\x01never", rest);
+            ::close(child.output);
+            child.output = -1;
+        }
+        if (child.status == -1) ::waitpid(child.pid, &child.status, 0);
+        return child.status;
     }
 
     testsupport::TempDir home;
@@ -197,7 +224,7 @@ TEST_F(ProgramOnAHome, ASecondProgramStopsAtOnceAndAKilledOnesLockIsTakenOver) {
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
     // The first still has its home folder and answers.
     EXPECT_TRUE(fs::exists(home.path() / "EmbeddedServer"));
-    EXPECT_EQ(::write(first.input, "tree\n", 5), 5);
+    send(first, "tree\n");
     readUntil(first, "Window", firstOut);
     EXPECT_NE(firstOut.find("Window"), std::string::npos) << firstOut;
 
@@ -360,7 +387,7 @@ TEST_F(ProgramOnAHome, OfflineAProgramStartsWithoutItsServer) {
 
     Child offline = start({"--offline", "--api-base", base, "--api-key", key.string(), "--console"});
     out.clear();
-    EXPECT_EQ(::write(offline.input, "network wifi\nquit\n", 18), 18);
+    send(offline, "network wifi\nquit\n");
     readUntil(offline, "\x01never", out);
     const int offlineStatus = finish(offline);
     EXPECT_TRUE(WIFEXITED(offlineStatus) && WEXITSTATUS(offlineStatus) == 0) << out;
@@ -375,7 +402,7 @@ TEST_F(ProgramOnAHome, AFailedCommandIsListedAtTheEndAndTheStatusIsOne) {
     Child program = start({"--console"});
     std::string out;
     const std::string script = "timeout 0.5\nawait 没有这行字\nquit\n";
-    EXPECT_EQ(::write(program.input, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    send(program, script);
     readUntil(program, "\x01never", out);
     const int status = finish(program);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
@@ -579,8 +606,7 @@ TEST_F(ProgramOnAHome, TheReadmesConsoleExampleRunsAsWritten) {
     ASSERT_TRUE(console) << "no console example in " << COMIC_README;
     Child program = start(console->args);
     std::string out;
-    EXPECT_EQ(::write(program.input, console->script.data(), console->script.size()),
-              static_cast<ssize_t>(console->script.size()));
+    send(program, console->script);
     readUntil(program, "\x01never", out);
     EXPECT_TRUE(exitedWith(finish(program), 0)) << console->script << out;
     EXPECT_TRUE(fs::exists(home.path() / "screenshots" / "shelf.png")) << out;
@@ -595,7 +621,7 @@ TEST_F(ProgramOnAHome, TheReadmesOfflineExampleRunsAsWritten) {
     Child program = start({"--console", "--fresh"});
     std::string out;
     const std::string input = script + "quit\n";
-    EXPECT_EQ(::write(program.input, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    send(program, input);
     readUntil(program, "\x01never", out);
     EXPECT_TRUE(exitedWith(finish(program), 0)) << script << out;
     EXPECT_NE(out.find("  network none"), std::string::npos) << out;
@@ -631,7 +657,7 @@ TEST_F(ProgramOnAHome, TheReadmesOtherServerExamplesRunAsWritten) {
         for (const auto& word : run.args) line += word + " ";
         Child program = start(wordsOf(ours(line, port, data.path(), dl.path())));
         std::string out;
-        EXPECT_EQ(::write(program.input, run.script.data(), run.script.size()), static_cast<ssize_t>(run.script.size()));
+        send(program, run.script);
         readUntil(program, "\x01never", out);
         EXPECT_TRUE(exitedWith(finish(program), 0)) << line << "\n" << out;
         EXPECT_NE(out.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << out;

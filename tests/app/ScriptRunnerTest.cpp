@@ -452,6 +452,71 @@ TEST_F(ScriptRunnerTest, ServerPageDelayGoesToTheServerOrIsRefusedWithTheReason)
     EXPECT_EQ(set, (std::vector<double>{2.5, 0}));
 }
 
+// A script's leading set-up lines (the server's delays and refusals, the device's network, with
+// blank lines and comments between) run before the application starts; the start comes before the
+// first other line, or at the end of a script of set-up lines only, and once. What the start saw of
+// the network, and the order of the server's settings around it, show where each line ran; a start
+// that fails ends the run before any further line.
+TEST_F(ScriptRunnerTest, ALeadingSetUpLineRunsBeforeTheStartAndAnyOtherAfterIt) {
+    struct Case {
+        const char* name;
+        std::string script;
+        bool startSucceeds;
+        std::vector<std::string> events;  // the server's settings and the start, in order
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {"set-up lines first", "# slow\n\nserver page-delay 60\nnetwork none\nserver refuse x\ntimeout 5\n"
+                               "server list-delay 2\n",
+         true, {"page-delay 60", "refuse x", "start (network none)", "list-delay 2"}, true},
+        {"set-up lines only", "server page-delay 1\nnetwork mobile\n", true, {"page-delay 1", "start (network mobile)"},
+         true},
+        {"nothing", "", true, {"start (network wifi)"}, true},
+        {"a set-up line after another command", "timeout 5\nserver page-delay 1\nnetwork none\n", true,
+         {"start (network wifi)", "page-delay 1"}, true},
+        {"a wrong set-up line is no set-up line", "server page-delay 61\nserver page-delay 1\n", true,
+         {"start (network wifi)", "page-delay 1"}, false},
+        {"a start that fails ends the run", "server refuse x\ntimeout 5\nserver list-delay 2\n", false,
+         {"refuse x", "start (network wifi)"}, false},
+    };
+    const auto number = [](double seconds) {
+        std::ostringstream text;
+        text << seconds;
+        return text.str();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::NetworkLink::reset();
+        std::vector<std::string> events;
+        ScriptRunner scripted{shots.path(), nullptr, out};
+        scripted.setPageDelaySetter([&](double seconds, std::string&) {
+            events.push_back("page-delay " + number(seconds));
+            return true;
+        });
+        scripted.setListDelaySetter([&](double seconds, std::string&) {
+            events.push_back("list-delay " + number(seconds));
+            return true;
+        });
+        scripted.setRefusalSetter([&](const std::string& what, std::string&) {
+            events.push_back("refuse " + what);
+            return true;
+        });
+        scripted.setStart([&] {
+            events.push_back("start (network " +
+                             std::string(platform::NetworkLink::nameOf(platform::NetworkLink::current())) + ")");
+            return c.startSucceeds;
+        });
+        std::istringstream in(c.script);
+        EXPECT_EQ(scripted.runScript(in, false), c.passes) << out.str();
+        EXPECT_EQ(events, c.events);
+        // The start is the run's: the next run starts nothing.
+        std::istringstream again("timeout 5\n");
+        scripted.runScript(again, false);
+        EXPECT_EQ(events, c.events);
+    }
+    platform::NetworkLink::reset();
+}
+
 TEST_F(ScriptRunnerTest, AnAlertInFrontTakesTheTapOnItsButtonOfThatTitle) {
     int viewTaps = 0;
     auto button = ui::make<ui::Button>(ui::Rect{20, 100, 120, 44});

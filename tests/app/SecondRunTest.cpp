@@ -215,11 +215,12 @@ nlohmann::json stickerRecords(const fs::path& home) {
 
 std::string loopbackBase(const std::string& port) { return "http://127.0.0.1:" + port + "/"; }
 
-// The embedded server's address as the settings keep it for an earlier version, and whether a list
-// of addresses is kept beside it.
+// The embedded server's addresses as the settings keep them for the earlier versions: the single
+// address the version before the previous one reads, and the list of every address the server held
+// that the previous version reads.
 struct KeptAddress {
     std::string base;
-    bool list = false;
+    std::vector<std::string> list;
 };
 KeptAddress serverAddress(const fs::path& home) {
     std::string text;
@@ -229,7 +230,8 @@ KeptAddress serverAddress(const fs::path& home) {
     if (!settings || !settings->is_object()) return kept;
     if (auto base = settings->find("EmbeddedServerBase"); base != settings->end() && base->is_string())
         kept.base = base->get<std::string>();
-    kept.list = settings->contains("EmbeddedServerBases");
+    if (auto list = settings->find("EmbeddedServerBases"); list != settings->end() && list->is_array())
+        for (const auto& entry : *list) kept.list.push_back(entry.is_string() ? entry.get<std::string>() : entry.dump());
     return kept;
 }
 
@@ -249,14 +251,14 @@ TEST_F(SecondRun, WhenAnotherProgramHoldsTheKeptPortTheServerMovesAndTheDownload
     ASSERT_TRUE(platform::readFile(home.path() / "EmbeddedServer" / "port", moved));
     EXPECT_NE(moved, kept);
     // One record, named at the server's address now, and the settings' key naming that address: as
-    // an earlier version finds its pack.
+    // the earlier versions find their pack; the list names both addresses the server held.
     const auto records = stickerRecords(home.path());
     ASSERT_TRUE(records.is_array()) << records;
     ASSERT_EQ(records.size(), 1u) << records;
     const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
     EXPECT_EQ(iconUrl.rfind(loopbackBase(moved), 0), 0u) << records;
     EXPECT_EQ(serverAddress(home.path()).base, loopbackBase(moved));
-    EXPECT_FALSE(serverAddress(home.path()).list);
+    EXPECT_EQ(serverAddress(home.path()).list, (std::vector<std::string>{loopbackBase(kept), loopbackBase(moved)}));
 }
 
 }  // namespace
@@ -306,14 +308,17 @@ TEST_F(SecondRun, WhenThePortFileIsLostTheServerMovesAndTheDownloadedPackIsStill
         EXPECT_TRUE(run->exitedWith(0)) << run->seen;
         std::string now;
         ASSERT_TRUE(platform::readFile(h / "EmbeddedServer" / "port", now));
-        // One record, named at the server's address now, and the settings' key naming that address.
+        // One record, named at the server's address now, and the settings' key naming that address;
+        // the list names every address the server held.
         const auto records = stickerRecords(h);
         ASSERT_TRUE(records.is_array()) << records;
         ASSERT_EQ(records.size(), 1u) << records;
         const std::string iconUrl = records[0].value("$fields", nlohmann::json::object()).value("iconUrl", "");
         EXPECT_EQ(iconUrl.rfind(loopbackBase(now), 0), 0u) << records;
         EXPECT_EQ(serverAddress(h).base, loopbackBase(now));
-        EXPECT_FALSE(serverAddress(h).list);
+        const std::vector<std::string> held = now == kept ? std::vector<std::string>{loopbackBase(kept)}
+                                                          : std::vector<std::string>{loopbackBase(kept), loopbackBase(now)};
+        EXPECT_EQ(serverAddress(h).list, held);
         ++run;
     }
 }

@@ -124,7 +124,7 @@ inline const fs::path& firstLaunchHome() {
 }
 
 // A home that a first launch and then `before` left (script lines run after a later launch reached
-// the book city, with room and network), made in an ordinary folder the first time a test of this
+// the book city, with room and network; its leading set-up lines in place before the launch), made in an ordinary folder the first time a test of this
 // process asks for it, for the tests to copy onto their small disks: the rows that start from the
 // same lines share one run of them. Each shard of a sharded test program is a process of its own
 // and makes the homes its own rows ask for. `made` tells whether the run ended well; `seen` is
@@ -148,7 +148,7 @@ inline const PreparedHome& homeAfter(const std::string& before) {
         return prepared;
     }
     const fs::path script = place / "before.txt";
-    std::ofstream(script) << apptest::kLaterLaunch << before << "quit\n";
+    std::ofstream(script) << apptest::launchThen(apptest::kLaterLaunch, before) << "quit\n";
     const testsupport::ProgramRun run = testsupport::ProgramRun::complete(
         {COMIC_READER_PROGRAM, "--home", prepared.home.string(), "--script", script.string()});
     prepared.made = run.exitedWith(0);

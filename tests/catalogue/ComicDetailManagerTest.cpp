@@ -171,6 +171,35 @@ TEST_F(ComicDetailManagerTest, AComicReadBeforeUsesTheReadStationsTopicAndPositi
     EXPECT_EQ(lastSyncRecord()["pageindex"], "9");
 }
 
+// One comic open on two pages: the second chooses another station (换源), then the first, whose copy
+// of the row still names the station it loaded with, collects the comic. The station chosen stays,
+// as does what the update check stored since; the collect reports and subscribes to that station.
+TEST_F(ComicDetailManagerTest, ACollectFromAPageLoadedBeforeAnotherPageChoseAStationKeepsThatStation) {
+    auto firstPage = loadComic(kThreeStationComic);
+    ASSERT_TRUE(firstPage);
+    const long long second = std::stoll(bookIdOfStation(kThreeStationComic, 1));
+    ASSERT_NE(firstPage->read_bookid, second);
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookReadBookId(second, kThreeStationComic));
+    ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(2, kThreeStationComic));
+
+    ASSERT_TRUE(ComicDetailManager::addComicBookCollectionWithBigBookInfo(*firstPage));
+    const Value stored = row(kThreeStationComic);
+    EXPECT_EQ(stored["read_bookid"], second);
+    EXPECT_EQ(stored["updatecount"], 2);
+    EXPECT_EQ(stored["iscollected"], true);
+    EXPECT_EQ(stored["update_part_name"], "最近更新：" + detail->stationNow(second)->lastPartName);
+    EXPECT_EQ(pushCalls(), (PushCalls{{"subscribe", std::to_string(second)}}));
+    ASSERT_TRUE(waitForRequests(kSyncPath, 1));
+    EXPECT_EQ(lastSyncRecord()["bookid"], std::to_string(second));
+
+    // Taking it off the shelf from that page reports and unsubscribes the same station.
+    ASSERT_TRUE(ComicDetailManager::cancelComicBookCollectionWithBigBookId(*firstPage));
+    ASSERT_TRUE(waitForRequests(kSyncPath, 2));
+    EXPECT_EQ(lastSyncRecord()["bookid"], std::to_string(second));
+    EXPECT_EQ(pushCalls().back(), (std::pair<std::string, std::string>{"unsubscribe", std::to_string(second)}));
+    EXPECT_EQ(row(kThreeStationComic)["read_bookid"], second);
+}
+
 TEST_F(ComicDetailManagerTest, SelectedStationAndUpdateText) {
     BigBook book;
     book.bigbook_id = kThreeStationComic;

@@ -8,6 +8,7 @@
 #include "tests/frame/RecordingStartupServices.h"
 #include "frame/WidgetData.h"
 #include "platform/net/ImageDownloader.h"
+#include "platform/net/LoopbackRoute.h"
 #include "platform/sdk/SharedGroupDefaults.h"
 #include "tests/frame/FrameTestFixture.h"
 #include "tests/support/RefusingPort.h"
@@ -154,6 +155,47 @@ TEST_F(AppDelegateLifecycleTest, TheWidgetGetsTheCachedRecommendations) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, (platform::Value{{{"bigbook_name", "甲"}, {"coverurl", testsupport::unreachableAddress("a.png")}, {"bigbook_id", "101"}},
                                         {{"bigbook_name", "乙"}, {"coverurl", ""}, {"bigbook_id", "102"}}}));
+}
+
+// The widget fetches its covers on its own, while the program may not run: each entry names its
+// cover where it is reached now, the cached recommendations' or, with none cached, the widget's
+// own, and one reached nowhere is named by none.
+TEST_F(AppDelegateLifecycleTest, TheWidgetsCoversFollowTheServerWhateverTheCacheHolds) {
+    using platform::net::LoopbackRoute;
+    const std::string left = "http://127.0.0.1:4001/";
+    const std::string now = "http://127.0.0.1:4003/";
+    AdvertiseItem item;
+    item.name = "甲";
+    item.imageurl = left + "cover/1.png";
+    item.targetargument = "101";
+    platform::SharedGroupDefaults widget(WidgetData::kGroup);
+    const auto held = [] { return platform::SharedGroupDefaults(WidgetData::kGroup).objectForKey(WidgetData::kKey); };
+    const auto entry = [](const std::string& cover) {
+        return platform::Value::array({platform::Value{{"bigbook_name", "甲"}, {"coverurl", cover}, {"bigbook_id", "101"}}});
+    };
+    const struct {
+        std::string what;
+        bool cached;
+        bool outside;
+        std::string cover;
+    } cases[] = {
+        {"cached, the server moved", true, false, now + "cover/1.png"},
+        {"the cache cleared, the server moved", false, false, now + "cover/1.png"},
+        {"cached, an outside server", true, true, ""},
+        {"the cache cleared, an outside server", false, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        widget.setObject(entry(left + "cover/1.png"), WidgetData::kKey);
+        ASSERT_TRUE(widget.synchronize());
+        ComicCacheManager::cachedBookCityRecommendDataInfo(c.cached ? platform::Value{item.encodeWithCoder()}
+                                                                    : platform::Value(nullptr));
+        if (c.outside) LoopbackRoute::toOutside("http://127.0.0.1:8080/");
+        else LoopbackRoute::toEmbedded(now);
+        ASSERT_TRUE(WidgetData::writeWidgetData());
+        EXPECT_EQ(held(), std::optional<platform::Value>(entry(c.cover)));
+        LoopbackRoute::clear();
+    }
 }
 
 TEST_F(AppDelegateLifecycleTest, AMemoryWarningEmptiesThePictureCachesHeldInMemory) {

@@ -1,12 +1,16 @@
-// The embedded server's address an earlier version reads from the settings, as a start writes it:
-// any bytes as Library/Preferences/UserDefaults.plist, the earlier version's key read, then stored
-// with a new current address, as a start on another port does.
+// The embedded server's addresses the earlier versions read from the settings, as a start writes
+// them: any bytes as Library/Preferences/UserDefaults.plist, the addresses read, then stored with
+// an address the server held before and a new current one, as a start that moved does.
 //
-// Checked on every input: what is read is an address the embedded server can hold, or nothing;
-// once stored, the key names the current address and the list an earlier build kept is gone, and
-// every other key the settings held is as it was.
+// Checked on every input: what is read is what the previous version reads of the same settings
+// (tests/support/PreviousVersionAddresses.h), every address one the embedded server can hold, each
+// once, at most kMaxBases of them; once stored, the previous version reads the addresses it read
+// before, the one held and the current one last (the latest kMaxBases), the single key names the
+// current address, and every other key the settings held is as it was.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "app/EmbeddedServerAddresses.h"
@@ -15,6 +19,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzHome.h"
+#include "tests/support/PreviousVersionAddresses.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = (platform::Log::setQuiet(true), true);
@@ -26,21 +31,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     home.reopen();
 
     auto& defaults = platform::UserDefaults::standard();
-    const std::string read = EmbeddedServerAddresses::stored();
-    FUZZ_CHECK(read.empty() || read.starts_with("http://127.0.0.1:"));
     platform::Value before = defaults.dictionaryRepresentation();
+    const auto bases = EmbeddedServerAddresses::stored();
+    FUZZ_CHECK(bases == testsupport::previousVersionBases(before));
+    FUZZ_CHECK(bases.size() <= EmbeddedServerAddresses::kMaxBases);
+    FUZZ_CHECK(std::set<std::string>(bases.begin(), bases.end()).size() == bases.size());
+    for (const auto& base : bases) FUZZ_CHECK(EmbeddedServerAddresses::isBase(base));
 
+    const std::string left = "http://127.0.0.1:1/";
     const std::string current = "http://127.0.0.1:65535/";
-    if (EmbeddedServerAddresses::store(current)) {
-        FUZZ_CHECK(EmbeddedServerAddresses::stored() == current);
-        FUZZ_CHECK(!defaults.objectForKey(EmbeddedServerAddresses::kListKey));
-        platform::Value after = defaults.dictionaryRepresentation();
+    if (EmbeddedServerAddresses::store({left, "http://localhost:2/"}, current)) {
+        // A held address the list had already stays in its place; the current one goes last.
+        std::vector<std::string> expected = bases;
+        if (std::find(expected.begin(), expected.end(), left) == expected.end()) expected.push_back(left);
+        std::erase(expected, current);
+        expected.push_back(current);
+        while (expected.size() > EmbeddedServerAddresses::kMaxBases) expected.erase(expected.begin());
+        const platform::Value after = defaults.dictionaryRepresentation();
+        FUZZ_CHECK(testsupport::previousVersionBases(after) == expected);
+        FUZZ_CHECK(defaults.objectForKey(EmbeddedServerAddresses::kEarlierKey) ==
+                   std::optional<platform::Value>(platform::Value(current)));
+        platform::Value others = after;
+        others.erase(EmbeddedServerAddresses::kEarlierKey);
+        others.erase(EmbeddedServerAddresses::kListKey);
         if (before.is_object()) {
             before.erase(EmbeddedServerAddresses::kEarlierKey);
             before.erase(EmbeddedServerAddresses::kListKey);
+            FUZZ_CHECK(before == others);
         }
-        if (after.is_object()) after.erase(EmbeddedServerAddresses::kEarlierKey);
-        FUZZ_CHECK(before == after);
     }
     return 0;
 }

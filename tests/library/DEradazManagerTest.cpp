@@ -318,12 +318,13 @@ TEST_P(DownloadFailureTest, EndsInItsFailureStateAndTheNextStartCompletesIt) {
     EXPECT_EQ(queryInt("select finish_page from part_download_table where book_id=7 and part_id=1", {}), 3);
 }
 
-// With the cause gone, a resume or a retry by the user completes the chapter without a restart.
+// With the cause gone, a resume by the user (the chapter's ▶, or 编辑 → 开始 on it) completes the
+// chapter without a restart.
 TEST_P(DownloadFailureTest, AResumeOrARetryCompletesItOnceTheCauseIsGone) {
     const auto& c = GetParam();
     auto& manager = DEradazManager::getInstance();
     for (const bool resume : {true, false}) {
-        SCOPED_TRACE(resume ? "resume" : "retry");
+        SCOPED_TRACE(resume ? "the chapter's resume" : "the chosen chapters' resume");
         if (c.beforeList) {
             cause(true);
         } else {
@@ -343,7 +344,7 @@ TEST_P(DownloadFailureTest, AResumeOrARetryCompletesItOnceTheCauseIsGone) {
         if (resume) {
             EXPECT_TRUE(manager.resumeTasksByBookID(7, chapter(7, 1)));
         } else {
-            EXPECT_TRUE(manager.retryTasksByBookID(7, 1));
+            EXPECT_TRUE(manager.resumeChaptersOfBook(7, {1}));
         }
         ASSERT_TRUE(waitForStatus(7, 1, 6));
         ASSERT_TRUE(waitUntilIdle());
@@ -353,7 +354,7 @@ TEST_P(DownloadFailureTest, AResumeOrARetryCompletesItOnceTheCauseIsGone) {
             ASSERT_TRUE(platform::readFile(pageFile(7, 1, std::to_string(page)), bytes)) << page;
             EXPECT_EQ(bytes, servedPage(7, 1, page)) << page;
         }
-        EXPECT_TRUE(manager.deleteTasksByBookID(7, 1));
+        EXPECT_TRUE(manager.deleteChapters({{7, 1}}));
     }
 }
 

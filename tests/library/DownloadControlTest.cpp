@@ -74,7 +74,8 @@ protected:
 TEST_F(DownloadControlTest, ChapterOperationsMoveStatusesAndQueueWhatIsMissing) {
     auto& manager = DEradazManager::getInstance();
     auto resume = [&](long long book) { EXPECT_TRUE(manager.resumeTasksByBookID(book, chapter(book, 1))); };
-    auto retry = [&](long long book) { EXPECT_TRUE(manager.retryTasksByBookID(book, 1)); };
+    // The edit bar's 开始 on the chapter chosen alone.
+    auto resumeChosen = [&](long long book) { EXPECT_TRUE(manager.resumeChaptersOfBook(book, {1})); };
     struct Case {
         const char* name;
         std::function<void(long long book)> before;
@@ -119,8 +120,8 @@ TEST_F(DownloadControlTest, ChapterOperationsMoveStatusesAndQueueWhatIsMissing) 
         {"resume at 5: the failed page", endedWithAFailedPage, resume, 3, 6, 0, {"1_1"}},
         {"resume at 4 after 5: the failed page", pausedAtFiveInPagePhase, resume, 3, 6, 0, {"1_1"}},
         {"resume with every page stored: the list again", pausedAfterEveryPageStored, resume, 0, 6, 1, {}},
-        {"retry at 2 without page rows: the list again", listFailed, retry, 0, 6, 1, {"1_0", "1_1", "1_2"}},
-        {"retry at 5: only the failed page", endedWithAFailedPage, retry, 3, 6, 0, {"1_1"}},
+        {"chosen resume at 2 without page rows: the list again", listFailed, resumeChosen, 0, 6, 1, {"1_0", "1_1", "1_2"}},
+        {"chosen resume at 5: only the failed page", endedWithAFailedPage, resumeChosen, 3, 6, 0, {"1_1"}},
         {"pause list phase at 5", endedWithAFailedPage, [&](long long b) { EXPECT_TRUE(manager.pauseUrlsDownloadByBookID(b, 1)); }, 1, 1, 0, {}},
         {"pause page phase at 2", listFailed, [&](long long b) { EXPECT_TRUE(manager.pauseTasksByBookID(b, 1)); }, 4, 4, 0, {}},
     };
@@ -153,7 +154,7 @@ TEST_F(DownloadControlTest, ChapterOperationsMoveStatusesAndQueueWhatIsMissing) 
 TEST_F(DownloadControlTest, ResumingOrRetryingADeletedChapterDoesNotBringItBack) {
     auto& manager = DEradazManager::getInstance();
     EXPECT_TRUE(manager.resumeTasksByBookID(7, chapter(7, 1)));
-    EXPECT_TRUE(manager.retryTasksByBookID(7, 2));
+    EXPECT_TRUE(manager.resumeChaptersOfBook(7, {2}));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(partRows(7, 1), 0);
     EXPECT_EQ(partRows(7, 2), 0);
@@ -249,12 +250,15 @@ TEST_F(DownloadControlTest, AControlTheTablesCantKeepLeavesTheQueuesAsTheyStood)
     const std::vector<Case> cases = {
         {"pause-all", [&] { return manager.pauseAllDownloadTask(); }},
         {"the comic's pause", [&] { return manager.pauseTaskForOneBook(7); }},
-        {"the comic's pause of its lists", [&] { return manager.pauseUrlsTaskForOneBook(7); }},
+        {"the comics' pause", [&] { return manager.pauseBooks({7, 9}); }},
+        {"the chosen chapters' pause", [&] { return manager.pauseChaptersOfBook(7, {1, 3}); }},
         {"a chapter's pause", [&] { return manager.pauseTasksByBookID(7, 2); }},
         {"a chapter's pause of its list", [&] { return manager.pauseUrlsDownloadByBookID(7, 1); }},
         {"two chapters deleted", [&] { return manager.deleteChapters({{7, 1}, {7, 3}}); }},
         {"a chapter's resume", [&] { return manager.resumeTasksByBookID(7, chapter(7, 2)); }},
-        {"a chapter's retry", [&] { return manager.retryTasksByBookID(7, 3); }},
+        {"the chosen chapters' resume", [&] { return manager.resumeChaptersOfBook(7, {2, 3}); }},
+        {"the comics' resume", [&] { return manager.resumeBooks({9, 7}); }},
+        {"the comics deleted", [&] { return manager.deleteBooks({7}); }},
         {"the comic's resume", [&] { return manager.resumeTasksByBookID(7); }},
         {"resume-all", [&] { return manager.resumeAllDownloadTask(); }},
         {"a chapter asked for again", [&] { return manager.downloadPartsByBookID(7, {chapter(7, 2)}); }},
@@ -351,7 +355,7 @@ TEST_F(DownloadControlTest, APauseOrDeleteWhileAResultWaitsLeavesNoFileNoEventNo
     };
     const std::vector<Case> cases = {
         {"pause", [&](long long part) { EXPECT_TRUE(manager.pauseTasksByBookID(7, part)); }, 4},
-        {"delete", [&](long long part) { EXPECT_TRUE(manager.deleteTasksByBookID(7, part)); }, -1},
+        {"delete", [&](long long part) { EXPECT_TRUE(manager.deleteChapters({{7, part}})); }, -1},
     };
     long long part = 0;
     for (const auto& c : cases) {
@@ -442,7 +446,7 @@ TEST_F(DownloadControlTest, AControlCallMeetingAFinishedUndeliveredResultDropsIt
                 EXPECT_TRUE(manager.pauseAllDownloadTask());
                 break;
             case Control::Delete:
-                EXPECT_TRUE(manager.deleteTasksByBookID(7, part));
+                EXPECT_TRUE(manager.deleteChapters({{7, part}}));
                 break;
         }
         // Delivered now.
@@ -470,7 +474,8 @@ TEST_F(DownloadControlTest, AControlCallMeetingAFinishedUndeliveredResultDropsIt
     }
 }
 
-TEST_F(DownloadControlTest, AResumeThenARetryOfTheSameChapterFetchesEachPageOnce) {
+// The chapter's ▶, then 编辑 → 开始 on it: each page is fetched once.
+TEST_F(DownloadControlTest, AResumeThenAResumeOfTheSameChapterFetchesEachPageOnce) {
     closeGate();
     listReply = [&](long long book, long long part) { return sealedReply(listOf(book, part, 4, true)); };
     auto& manager = DEradazManager::getInstance();
@@ -484,7 +489,7 @@ TEST_F(DownloadControlTest, AResumeThenARetryOfTheSameChapterFetchesEachPageOnce
     clearPicture("7_1_0");
 
     EXPECT_TRUE(manager.resumeTasksByBookID(7, chapter(7, 1)));
-    EXPECT_TRUE(manager.retryTasksByBookID(7, 1));
+    EXPECT_TRUE(manager.resumeChaptersOfBook(7, {1}));
     std::vector<std::string> queued;
     for (const auto& task : manager.pageDownloadingQueue()) queued.push_back(task->pageID);
     for (const auto& task : manager.pageReadyQueue()) queued.push_back(task->pageID);
@@ -525,7 +530,7 @@ TEST_F(DownloadControlTest, DeletingAChapterRemovesItsRowsAndFilesAndTheBookWith
     ASSERT_EQ(partStatus(7, 2), 6);
     const auto bookFolder = DEradazFileHelper::getInstance().vComicsRootDirPath() / "7";
 
-    EXPECT_TRUE(manager.deleteTasksByBookID(7, 1));
+    EXPECT_TRUE(manager.deleteChapters({{7, 1}}));
     EXPECT_EQ(partRows(7, 1), 0);
     EXPECT_EQ(pageRows(7, 1), 0);
     EXPECT_FALSE(std::filesystem::exists(bookFolder / "1"));
@@ -534,14 +539,14 @@ TEST_F(DownloadControlTest, DeletingAChapterRemovesItsRowsAndFilesAndTheBookWith
 
     // Something left in the book's folder by no chapter goes with the last one.
     ASSERT_TRUE(platform::writeFileAtomically(bookFolder / "stray", "x"));
-    EXPECT_TRUE(manager.deleteTasksByBookID(7, 2));
+    EXPECT_TRUE(manager.deleteChapters({{7, 2}}));
     EXPECT_EQ(pageRows(7, 2), 0);
     EXPECT_FALSE(DBOperator_book_download_table::queryBookIsDownloaded(7));
     EXPECT_FALSE(std::filesystem::exists(bookFolder));
 }
 
-// One book: the download list pauses in both phases, so every unfinished chapter ends at 4; then it
-// resumes them all. Finished chapters and other books are not touched.
+// One book: the download list's pause stops every unfinished chapter in whichever phase it is, so
+// each ends at 4; then it resumes them all. Finished chapters and other books are not touched.
 TEST_F(DownloadControlTest, ABookIsPausedInBothPhasesAndResumedChapterByChapter) {
     auto& manager = DEradazManager::getInstance();
     EXPECT_TRUE(manager.downloadPartsByBookID(8, {chapter(8, 1)}));
@@ -558,7 +563,6 @@ TEST_F(DownloadControlTest, ABookIsPausedInBothPhasesAndResumedChapterByChapter)
     release("7_1_1");
     ASSERT_TRUE(runUntil([&] { return partStatus(7, 1) == 6 && partStatus(7, 2) == 3 && seenLists().size() == 4; }, 20));
 
-    EXPECT_TRUE(manager.pauseUrlsTaskForOneBook(7));
     EXPECT_TRUE(manager.pauseTaskForOneBook(7));
     EXPECT_EQ(partStatus(7, 1), 6);
     for (int part = 2; part <= 4; ++part) EXPECT_EQ(partStatus(7, part), 4) << part;

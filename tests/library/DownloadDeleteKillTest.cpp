@@ -75,7 +75,7 @@ TEST(DownloadDeleteKillChild, DISABLED_Run) {
     }
     report("stored");
     for (long long chapter = 1; chapter <= kChapters; ++chapter) {
-        ASSERT_TRUE(DEradazManager::getInstance().deleteTasksByBookID(kBook, chapter));
+        ASSERT_TRUE(DEradazManager::getInstance().deleteChapters({{kBook, chapter}}));
     }
     report("done");
 }

@@ -111,7 +111,7 @@ TEST_F(MobileDataAlertTest, NoAlertWithTheSettingOffOrNothingPending) {
         moveTo(kWiFi);
         EXPECT_EQ(lastStatus().value_or("none"), "2");
         if (c.pending) {
-            ASSERT_TRUE(DEradazManager::getInstance().deleteTasksByBookID(7, 1));
+            ASSERT_TRUE(DEradazManager::getInstance().deleteChapters({{7, 1}}));
         }
     }
     // Turning the setting on while on mobile data with pages pending asks once.

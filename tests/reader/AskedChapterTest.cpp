@@ -87,7 +87,7 @@ TEST_F(AskedChapterTest, TheScreenShowsTheChapterItIsAskedForOrSaysWhyAndStoresO
         settleReplies();
         server.script().clear();
         NetworkLink::reset();
-        for (long long n : {1, 3}) EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1000 + n));
+        for (long long n : {1, 3}) EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1000 + n}}));
         storeEarlierPosition();
         ComicCacheManager::cacheBookPartImageUrls(Value(), kBookText, partIdOf(row.chapter));
         switch (row.answer) {
@@ -146,7 +146,7 @@ TEST_F(AskedChapterTest, TheScreenShowsTheChapterItIsAskedForOrSaysWhyAndStoresO
                                                                                      kEarlierChapter};
         EXPECT_EQ(storedPosition(), expected) << "(history chapter, page, last read chapter)";
     }
-    for (long long n : {1, 3}) EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1000 + n));
+    for (long long n : {1, 3}) EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1000 + n}}));
 }
 
 // The status strip names the network kind the moment it changes, both ways, whichever reader

@@ -31,8 +31,8 @@ TEST_F(ChapterListTest, TheListsSourcePerNetworkCachedReplyAndDownloads) {
         SCOPED_TRACE(testing::Message() << "network " << c.network << " cached " << c.cached << " downloads "
                                         << c.downloads);
         ComicCacheManager::cacheBookPartsListInfo(Value(), kBookText);
-        EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001));
-        EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1003));
+        EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1001}}));
+        EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1003}}));
         if (c.cached) cacheChapterList(4);
         if (c.downloads) {
             markDownloaded(1, 3);
@@ -238,7 +238,7 @@ TEST_F(ChapterListTest, NonDecimalIdsNameNoRowsAndBadListsGiveNoChapters) {
 // that it has no pages does the reading name a listed chapter to go on with: the one of its number
 // listed again, else the nearest by number (the older of two as near), the first for a chapter
 // without a number. A listed chapter, a list of downloads standing in offline, or no answer yet
-// names none.
+// names none. A station whose own list now lists nothing judges the downloads standing in for it.
 TEST_F(ChapterListTest, AChapterTheStationWithdrewGivesWayToTheNearestListedOne) {
     Value list = Value::array();
     for (long long n : {10, 8, 6, 1}) list.push_back(chapterEntry(n));
@@ -246,17 +246,18 @@ TEST_F(ChapterListTest, AChapterTheStationWithdrewGivesWayToTheNearestListedOne)
         long long opened;
         bool network, answeredEmpty;
         long long expected;  // the listed chapter's number, 0 for none
+        bool listNowEmpty = false;  // the station's own list lists nothing now; 第1话 downloaded
     };
     const Case cases[] = {
         {9, true, false, 0}, {9, true, true, 8},  {7, true, true, 6},  {12, true, true, 10},
-        {0, true, true, 1},  {8, true, true, 0},  {9, false, true, 0},
+        {0, true, true, 1},  {8, true, true, 0},  {9, false, true, 0}, {9, true, true, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "opened " << c.opened << " network " << c.network << " answered empty "
-                                        << c.answeredEmpty);
-        ComicCacheManager::cacheBookPartsListInfo(Value{{"bookPartList", list}}, kBookText);
-        EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001));
-        if (!c.network) markDownloaded(1, 3);
+                                        << c.answeredEmpty << " list now empty " << c.listNowEmpty);
+        ComicCacheManager::cacheBookPartsListInfo(Value{{"bookPartList", c.listNowEmpty ? Value::array() : list}}, kBookText);
+        EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1001}}));
+        if (!c.network || c.listNowEmpty) markDownloaded(1, 3);
         platform::StatusBar::setNetworkType(c.network ? 5 : 0);
         openReading(c.opened, 1, delegate);
         BookPart opened = BookPart::initWithDictionay(chapterEntry(c.opened));
@@ -264,7 +265,7 @@ TEST_F(ChapterListTest, AChapterTheStationWithdrewGivesWayToTheNearestListedOne)
         const auto listed = manager().listedChapterInPlaceOf(opened);
         EXPECT_EQ(listed ? listed->partnumber : 0, c.expected);
     }
-    EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1001));
+    EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1001}}));
 }
 
 }  // namespace

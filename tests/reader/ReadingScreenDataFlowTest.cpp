@@ -207,7 +207,7 @@ TEST_F(ReadingScreenDataFlowTest, EveryFailureOfTheOpenedChaptersListEndsTheOver
         EXPECT_TRUE(screen->hasQuit());
         if (c.othersDownloaded) {
             for (long long n : {1, 3})
-                EXPECT_TRUE(DBOperator_part_download_table::deleteDBTasksByBookID(kBook, 1000 + n));
+                EXPECT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{kBook, 1000 + n}}));
         }
     }
     NetHTTPServer::setRequestTimeoutForTesting(60.0);

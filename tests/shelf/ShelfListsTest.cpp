@@ -51,6 +51,21 @@ TEST_F(ShelfListsTest, TheShelfOpensOnTheCollectionNewestFirstAndAComicInBothLis
     EXPECT_EQ(shownIds(), (std::vector<long long>{kComicC, kComicA}));
 }
 
+// A comic's row as an earlier build left it, "(null)" where it had no text: the history line names
+// the chapter read by its own name and says the latest chapter was not had, never "(null)".
+TEST_F(ShelfListsTest, TheNullAnEarlierBuildStoredShowsNowhereInTheHistory) {
+    shelve(kComicA, false, true);
+    markRead(kComicA, stationOf(kComicA), 3);
+    ASSERT_TRUE(DB::instance().executeUpdate(
+        "update bigbook_info set readpart_name='(null)', update_part_name='(null)' where bigbook_id=?", {kComicA}));
+    openShelf();
+    tapSegment(shelf->histroyBtn);
+    auto cell = cellAt<HistoryCell>(0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->readTitleLabel->text(), "看到：第1话");
+    EXPECT_EQ(cell->updataLabel->text(), HistoryCell::kNoLatestChapter);
+}
+
 TEST_F(ShelfListsTest, EveryAppearanceReloadsBothListsAndEndsEditMode) {
     shelve(kComicA, true, false);
     openShelf();

@@ -231,7 +231,9 @@ TEST_F(ShelfTabTest, ContinueReadingOpensTheReaderAtTheHistoryPageOnlyForTheSame
         EXPECT_EQ(reader->params()["pageNum"], c.expectedPage) << c.historyChapter;
         EXPECT_EQ(reader->params()["bookId"], std::to_string(kOneStationBook));
         EXPECT_EQ(reader->params()["isLocal"], false);
-        EXPECT_EQ(reader->params()["lastUpdatePartName"], "第9话");
+        // The latest chapter's name the row showed is not handed on to be written back over the
+        // stored one (which the update check may have changed since the list was drawn).
+        EXPECT_TRUE(reader->params()["lastUpdatePartName"].is_null());
         EXPECT_EQ(intValue(row(kOneStationComic), "updatecount"), 0);
         nav->popToRootViewControllerAnimated(false);
         advance(0.5);

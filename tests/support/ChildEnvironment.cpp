@@ -8,8 +8,9 @@ extern char** environ;
 namespace testsupport {
 
 std::vector<std::string> childEnvironment() {
-    static constexpr std::array<std::string_view, 3> kShardSettings = {"GTEST_SHARD_INDEX=", "GTEST_TOTAL_SHARDS=",
-                                                                       "GTEST_SHARD_STATUS_FILE="};
+    static constexpr std::array<std::string_view, 5> kShardSettings = {"GTEST_SHARD_INDEX=", "GTEST_TOTAL_SHARDS=",
+                                                                       "GTEST_SHARD_STATUS_FILE=", "COMIC_SHARD_INDEX=",
+                                                                       "COMIC_TOTAL_SHARDS="};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string_view entry = *e;

@@ -4,14 +4,17 @@
 // its disk), before it sends the next.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildEnvironment.h"
+#include "tests/support/ChildInput.h"
 #include "tests/support/ProgramRun.h"
 
 namespace testsupport {
@@ -48,20 +51,42 @@ struct ConsoleRun {
         console.run.output = out[0];
         return console;
     }
-    void type(const std::string& lines) const {
-        EXPECT_EQ(::write(input, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+
+    // Types the lines; true once they are all in its input. A program that has ended, or no longer
+    // reads its input, can't be typed to: the test fails saying so, how the program ended (one
+    // still running is killed) and what it printed, and the test program goes on to its next test.
+    bool type(const std::string& lines) {
+        const int error = input < 0 ? EPIPE : writeToChild(input, lines);
+        if (error == 0) return true;
+        const bool reaped = run.status != -1;
+        closeInput();
+        run.finish(SIGKILL);
+        const bool killedHere = !reaped && WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL;
+        ADD_FAILURE() << "could not type \"" << lines.substr(0, 80) << (lines.size() > 80 ? "…" : "")
+                      << "\" to the program (" << std::strerror(error) << "): "
+                      << (killedHere ? std::string("it no longer read its input, and was killed")
+                                     : "it had ended: it " + howItEnded(run.status))
+                      << "; it printed:\n"
+                      << run.seen;
+        return false;
     }
     // Asked to stop, as the last line typed, and read to its end; the exit status.
     int quit() {
         type("quit\n");
-        ::close(input);
+        closeInput();
         return run.finish();
     }
     // Killed (SIGKILL, as the system ends a program), read to its end.
     void kill() {
         if (run.status != -1) return;
-        ::close(input);
+        closeInput();
         run.finish(SIGKILL);
+    }
+    // The end of its input: the program reads no more lines.
+    void closeInput() {
+        if (input < 0) return;
+        ::close(input);
+        input = -1;
     }
 };
 

@@ -14,27 +14,33 @@
 
 namespace testsupport {
 
+// A socket listening on 127.0.0.1:`port` (0: a free one), not blocking, and the port it holds in
+// `bound`; -1 when the port can't be had.
+inline int listenOnLoopback(int port, int& bound) {
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // A connection of an ended program may still linger on the port.
+    int yes = 1;
+    ::setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    socklen_t length = sizeof address;
+    if (::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listening, 64) != 0 ||
+        ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listening);
+        return -1;
+    }
+    bound = ntohs(address.sin_port);
+    return listening;
+}
+
 class HeldPort {
 public:
     // `port` 0 holds a free one.
     explicit HeldPort(int port = 0) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        // A connection of an ended program may still linger on the port.
-        int yes = 1;
-        ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        socklen_t length = sizeof address;
-        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket_, 64) != 0 ||
-            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ::close(socket_);
-            socket_ = -1;
-            return;
-        }
-        port_ = ntohs(address.sin_port);
-        taker_ = std::thread([this] { takeConnections(); });
+        socket_ = listenOnLoopback(port, port_);
+        if (socket_ >= 0) taker_ = std::thread([this] { takeConnections(); });
     }
     ~HeldPort() {
         stop_ = true;

@@ -58,9 +58,11 @@ struct ProgramRun {
     bool timedOut = false;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
-    // Starts `args` (the program first) with the test program's environment; with `fileSizeLimit`,
-    // every file it writes stops at that many bytes (a write past it fails as on a full disk).
-    static ProgramRun start(std::vector<std::string> args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+    // Starts `args` (the program first) with the test program's environment, each "NAME=VALUE" of
+    // `settings` set in it; with `fileSizeLimit`, every file it writes stops at that many bytes (a
+    // write past it fails as on a full disk).
+    static ProgramRun start(std::vector<std::string> args, rlim_t fileSizeLimit = RLIM_INFINITY,
+                            const std::vector<std::string>& settings = {}) {
         ProgramRun run;
         int out[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -68,6 +70,11 @@ struct ProgramRun {
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         auto environment = childEnvironment();
+        for (const auto& setting : settings) {
+            const std::string name = setting.substr(0, setting.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
+            environment.push_back(setting);
+        }
         std::vector<char*> envp;
         for (auto& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -111,12 +118,15 @@ struct ProgramRun {
         return true;
     }
 
-    // Sends `signal` (none: 0) and reads to the end; the exit status.
+    // Sends `signal` (none: 0) and reads to the end; the exit status. Once finished, it only gives
+    // the status again.
     int finish(int signal = 0) {
-        if (signal != 0) ::kill(pid, signal);
+        if (output < 0) return status;
+        if (signal != 0 && status == -1) ::kill(pid, signal);
         readUntil("\x01never");
         ::close(output);
-        ::waitpid(pid, &status, 0);
+        output = -1;
+        if (status == -1) ::waitpid(pid, &status, 0);
         return status;
     }
 

@@ -134,6 +134,66 @@ TEST_F(ApiServerTest, StopEndsScriptedDelaysAtOnce) {
     EXPECT_LT(took, 3.0);
 }
 
+// A held reply (its own delay, or its prefix's, as `server page-delay` holds page pictures) goes
+// out at once when held replies are let go; when the server stops, it is dropped: the client finds
+// the connection closed without a reply, as when a server goes away, so that a transfer outliving
+// a program never gets the page its server was holding when the program ended. The server started
+// again answers as before.
+TEST_F(ApiServerTest, AHeldReplyGoesOutWhenLetGoAndNeverWhenTheServerStops) {
+    server.actions().addRoutePrefix("GET", "/pics/", [](const ApiRequest&) { return ServerReply::text("picture"); });
+    ServerReply slow = ServerReply::text("late");
+    slow.delaySeconds = 600;
+    server.script().setReply("/slow", slow);
+    server.script().setFaults("pics/", {600, 0, 0});
+    struct Case {
+        const char* name;
+        std::string path;
+        bool stop;  // the server stops; else held replies are let go
+        std::string body;  // what the client gets; empty: no reply at all
+    };
+    const Case cases[] = {
+        {"its own delay, let go", "slow", false, "late"},
+        {"its own delay, the server stopped", "slow", true, ""},
+        {"its prefix's delay, let go", "pics/1.jpg", false, "picture"},
+        {"its prefix's delay, the server stopped", "pics/2.jpg", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string address = server.baseUrl() + c.path;
+        const int before = server.script().requestCount("/" + c.path);
+        std::optional<platform::net::HttpResult> result;
+        std::thread caller([&] {
+            platform::net::HttpRequest request(address, "GET");
+            request.timeoutSeconds = 120;  // only a guard: every case ends long before
+            result = platform::net::HttpClient().sendSynchronously(request);
+        });
+        while (server.script().requestCount("/" + c.path) == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto started = std::chrono::steady_clock::now();
+        if (c.stop) server.stop();
+        else server.script().interruptDelays();
+        caller.join();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 60.0);
+        ASSERT_TRUE(result.has_value());
+        if (c.body.empty()) {
+            EXPECT_FALSE(result->succeeded()) << result->response.status << " " << result->response.body;
+        } else {
+            ASSERT_TRUE(result->succeeded()) << (result->error ? result->error->description : std::string());
+            EXPECT_EQ(result->response.body, c.body);
+        }
+        server.script().allowDelays();
+        if (c.stop) {
+            ASSERT_TRUE(server.start(0));
+            // Started again: an unheld reply goes out, and a held one waits again.
+            server.script().setFaults("pics/", {0, 0, 0});
+            const auto again = send("pics/3.jpg");
+            ASSERT_TRUE(again.succeeded());
+            EXPECT_EQ(again.response.body, "picture");
+            server.script().setFaults("pics/", {600, 0, 0});
+        }
+    }
+}
+
 // Faults of a prefix: the delay is added to every reply under it (and to nothing else); of every
 // third request the third fails with 500 and of every second the second is cut short, the
 // failure winning where both fall; counted per prefix, from the clear on.

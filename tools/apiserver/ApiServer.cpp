@@ -23,6 +23,7 @@
 #include "tools/apiserver/ConnectionPool.h"
 #include "tools/apiserver/LaunchActions.h"
 #include "tools/apiserver/Dispatcher.h"
+#include "tools/apiserver/IdleConnections.h"
 #include "tools/apiserver/PercentCoding.h"
 #include "tools/apiserver/RequestBodyLimits.h"
 #include "tools/apiserver/RequestBodyReader.h"
@@ -88,10 +89,11 @@ void writeReply(const ServerReply& reply, httplib::Response& res) {
 // at once, the kernel drops their connection requests and each waits a second or more before it
 // tries again; listening again on the bound socket raises the backlog. And it serves each
 // connection through a RequestStream, so that every request must arrive whole within the request
-// time: a client that trickles a byte at a time gives its thread back then.
+// time: a client that trickles a byte at a time gives its thread back then. A connection waiting
+// for its client's next request is one of `idle`, which a stop ends at once.
 class StandInServer : public httplib::Server {
 public:
-    explicit StandInServer(std::chrono::milliseconds requestTime) : requestTime_(requestTime) {}
+    StandInServer(std::chrono::milliseconds requestTime, IdleConnections& idle) : requestTime_(requestTime), idle_(idle) {}
 
     bool raiseBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
 
@@ -105,7 +107,7 @@ private:
         RequestStream::Serving serving(stream);
         bool served = false;
         std::size_t left = keep_alive_max_count_;
-        while (svr_sock_ != INVALID_SOCKET && left > 0 && stream.awaitRequest(std::chrono::seconds(keep_alive_timeout_sec_))) {
+        while (svr_sock_ != INVALID_SOCKET && left > 0 && awaitRequest(stream, sock)) {
             stream.setReadDeadline(RequestStream::Clock::now() + requestTime_);
             bool connectionClosed = false;
             served = process_request(stream, left == 1, connectionClosed, nullptr);
@@ -118,7 +120,15 @@ private:
         return served;
     }
 
+    bool awaitRequest(RequestStream& stream, socket_t sock) {
+        if (!idle_.enter(sock)) return false;
+        const bool came = stream.awaitRequest(std::chrono::seconds(keep_alive_timeout_sec_));
+        idle_.leave(sock);
+        return came;
+    }
+
     const std::chrono::milliseconds requestTime_;
+    IdleConnections& idle_;
 };
 
 // The data folder, made when missing, is the owner's alone: it holds sign-ins, sessions and the
@@ -167,6 +177,7 @@ struct ApiServer::Impl {
     std::unique_ptr<KeyExchangeService> keyExchange;
     std::vector<std::unique_ptr<KeyExchangeService>> retiredKeyExchanges;
     Dispatcher dispatcher{actions, sessions, script};
+    IdleConnections idle;
     std::unique_ptr<StandInServer> server;
     std::thread thread;
     std::atomic<bool> listenEnded{false};
@@ -176,7 +187,11 @@ struct ApiServer::Impl {
                httplib::Response& res) {
         if (auto* stream = RequestStream::current()) stream->noteHandled();
         ServerReply reply = dispatcher.answer(decodeRequest(req, std::move(body), std::move(form)));
-        script.delay(reply);
+        if (!script.delay(reply)) {
+            // The server stops while the reply is held: the connection ends without it.
+            if (auto* stream = RequestStream::current()) stream->endConnection();
+            return;
+        }
         writeReply(reply, res);
     }
 };
@@ -193,7 +208,9 @@ ApiServer::~ApiServer() { stop(); }
 
 bool ApiServer::start(int port) {
     if (impl_->server) return false;
-    auto server = std::make_unique<StandInServer>(impl_->options.requestTime);
+    impl_->script.answerAgain();
+    auto server = std::make_unique<StandInServer>(impl_->options.requestTime, impl_->idle);
+    impl_->idle.reopen();
     const auto threads = static_cast<std::size_t>(std::max(1, impl_->options.threads));
     // The library takes ownership of the queue it is handed.
     server->new_task_queue = [threads] { return std::make_unique<ConnectionPool>(threads).release(); };
@@ -283,7 +300,8 @@ bool ApiServer::start(int port) {
 
 void ApiServer::stop() {
     if (!impl_->server) return;
-    impl_->script.interruptDelays();
+    impl_->script.stopDelays();
+    impl_->idle.closeAll();
     // The library's stop does nothing until the server runs: wait for it to run or to give up.
     while (!impl_->server->is_running() && !impl_->listenEnded) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -109,8 +109,13 @@ ssize_t RequestStream::read(char* ptr, size_t size) {
     return static_cast<ssize_t>(count);
 }
 
+void RequestStream::endConnection() {
+    ended_ = true;
+    ::shutdown(sock_, SHUT_RDWR);
+}
+
 ssize_t RequestStream::write(const char* ptr, size_t size) {
-    if (!is_writable()) return -1;
+    if (ended_ || !is_writable()) return -1;
     ssize_t sent = 0;
     do {
         sent = ::send(sock_, ptr, size, MSG_NOSIGNAL);

@@ -36,6 +36,8 @@ public:
     // The status of the reply written to this request (0: none yet).
     void noteReplyStatus(int status) { replyStatus_ = status; }
     int replyStatus() const { return replyStatus_; }
+    // Ends the connection without a reply: nothing more is written, and the client finds it closed.
+    void endConnection();
     // The request reached a handler whole (its body read to the end).
     void noteHandled() { handled_ = true; }
     bool handled() const { return handled_; }
@@ -72,6 +74,7 @@ private:
     std::size_t requestBytes_ = 0;
     std::size_t requestBudget_ = kMaxHeadBytes;
     bool readFailed_ = false;
+    bool ended_ = false;
     bool handled_ = false;
     int replyStatus_ = 0;
 };

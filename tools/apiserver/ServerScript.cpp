@@ -206,19 +206,21 @@ void ServerScript::delay(double seconds) {
     stopped_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping_; });
 }
 
-void ServerScript::delay(const ServerReply& reply) {
+bool ServerScript::delay(const ServerReply& reply) {
     using Clock = std::chrono::steady_clock;
     const auto held = Clock::now();
     std::unique_lock lock(mutex_);
-    while (!stopping_) {
+    while (true) {
         double seconds = reply.delaySeconds;
         for (const auto& [prefix, added] : reply.heldBy) {
             seconds -= added;
             if (auto it = faults_.find(prefix); it != faults_.end()) seconds += it->second.faults.delaySeconds;
         }
-        if (seconds <= 0) return;
+        if (seconds <= 0) return true;
         const auto due = held + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-        if (Clock::now() >= due) return;
+        if (Clock::now() >= due) return true;
+        // Still held: let go at once, or dropped when the server stops.
+        if (stopping_) return !dropping_;
         stopped_.wait_until(lock, due);
     }
 }
@@ -234,6 +236,20 @@ void ServerScript::interruptDelays() {
 void ServerScript::allowDelays() {
     std::lock_guard lock(mutex_);
     stopping_ = false;
+}
+
+void ServerScript::stopDelays() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        dropping_ = true;
+    }
+    stopped_.notify_all();
+}
+
+void ServerScript::answerAgain() {
+    std::lock_guard lock(mutex_);
+    dropping_ = false;
 }
 
 }  // namespace apiserver

@@ -76,11 +76,18 @@ public:
     void delay(double seconds);
     // Server use: waits before a reply is sent: its delay, with what its prefixes' faults added
     // as those delays are now, counted from the call; a delay changed meanwhile (lowered once
-    // what a test needed held has happened) takes effect at once. Returns early when the server
-    // stops.
-    void delay(const ServerReply& reply);
+    // what a test needed held has happened) takes effect at once. Returns early when held replies
+    // are let go or the server stops; false when the server stops: the reply is then not sent, as
+    // a server that goes away sends none (a reply held at a program's end must not reach a
+    // transfer that outlives it, as a page its next start would store).
+    bool delay(const ServerReply& reply);
+    // Every reply held now goes out at once, and so does every later one, until allowDelays.
     void interruptDelays();
     void allowDelays();
+    // The server stops: every reply held now, and every later one, is dropped unsent, until
+    // answerAgain (a start of the server).
+    void stopDelays();
+    void answerAgain();
 
     static std::string normalised(const std::string& path);
 
@@ -97,6 +104,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;
+    bool dropping_ = false;  // the server stops: held replies are dropped
     std::map<std::string, std::deque<ServerReply>> queued_;
     std::map<std::string, ServerReply> standing_;
     struct FaultState {

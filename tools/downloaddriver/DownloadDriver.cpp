@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "app/ApiConnection.h"
 #include "app/DownloadWiring.h"
@@ -198,13 +200,15 @@ bool DownloadDriver::run(const DriverStep& step) {
         case DriverStep::Kind::Queue:
             queue(step.book, step.parts);
             return true;
-        case DriverStep::Kind::Delete:
-            for (long long part : step.parts) {
-                if (!DEradazManager::getInstance().deleteTasksByBookID(step.book, part))
-                    line("not deleted: book " + std::to_string(step.book) + " chapter " + std::to_string(part));
-            }
+        case DriverStep::Kind::Delete: {
+            // The step's chapters in one step, as the download screens delete them: all or none.
+            std::vector<std::pair<long long, long long>> chapters;
+            for (long long part : step.parts) chapters.emplace_back(step.book, part);
+            if (!DEradazManager::getInstance().deleteChapters(chapters))
+                line("not deleted: book " + std::to_string(step.book));
             line("deleted");
             return true;
+        }
         case DriverStep::Kind::ResumeBook:
             if (!DEradazManager::getInstance().resumeTasksByBookID(step.book))
                 line("not all stored: book " + std::to_string(step.book));

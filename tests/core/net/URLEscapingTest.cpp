@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/net/MD5String.h"
+#include "platform/net/AddressReading.h"
 #include "tests/platform/crypto/OpenSslTool.h"
 
 namespace {
@@ -46,6 +47,29 @@ TEST(URLEscapingTest, WholeEscapeKeepsTheAddressStructure) {
         EXPECT_EQ(URLWholeEncodedString(c.text), c.escaped) << c.text;
         // Escaping an escaped address again changes nothing.
         EXPECT_EQ(URLWholeEncodedString(c.escaped), c.escaped) << c.text;
+    }
+}
+
+// An address escaped for sending is read as it was written: its host's brackets stay, the rest is
+// escaped as before.
+TEST(URLEscapingTest, WholeEscapeLeavesTheHostAsItIsRead) {
+    const Case cases[] = {
+        {"http://[::1]:4001/images/page/1.jpg", "http://[::1]:4001/images/page/1.jpg"},
+        {"http://[::ffff:127.0.0.1]:4001/a b/[1]?q=[2]#[3]", "http://[::ffff:127.0.0.1]:4001/a%20b/%5B1%5D?q=%5B2%5D%23%5B3%5D"},
+        {"http://user@[::1]:4001?q=a|b", "http://user@[::1]:4001?q=a%7Cb"},
+        {"http://h/[::1]", "http://h/%5B::1%5D"},
+        {"no-scheme/[::1]", "no-scheme/%5B::1%5D"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(URLWholeEncodedString(c.text), c.escaped) << c.text;
+        EXPECT_EQ(URLWholeEncodedString(c.escaped), c.escaped) << c.text;
+    }
+    for (const std::string address : {"http://[::1]:4001/images/page/1.jpg", "http://[::ffff:127.0.0.1]:4001/a b/中?q=[1]",
+                                      "http://127.1:4001/x[1]", "http://user@[::1]:4001/{x}"}) {
+        const auto read = platform::net::AddressReading::read(URLWholeEncodedString(address));
+        ASSERT_TRUE(read) << address;
+        EXPECT_TRUE(read->thisDevice) << address;
+        EXPECT_EQ(read->port, 4001) << address;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/store/DBOperator_bigbook_info.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "core/store/DBOperator_bigbook_readpart.h"
@@ -50,7 +52,7 @@ TEST_F(DBOperatorBigbookInfoTest, WholeRowWriteInsertsThenUpdatesAndReadsBack) {
     EXPECT_EQ((*row)["adgroupid"], 40);
     EXPECT_EQ((*row)["readpart_name"], "");
     EXPECT_EQ((*row)["update_part_name"], "");
-    EXPECT_EQ((*row)["extensionimage"], "(null)");  // absent texts keep their stored form
+    EXPECT_EQ((*row)["extensionimage"], "");  // an absent text is stored as none
     EXPECT_EQ((*row)["updatetime"], "2026-01-01 00:00:00");
     EXPECT_TRUE(DBOperator_bigbook_info::queryNeedShowDanmuWithBigBookId(1));
 
@@ -173,6 +175,61 @@ TEST_F(DBOperatorBigbookInfoTest, HistoryRowWriteKeepsTheChapterReadBefore) {
         }
         EXPECT_TRUE(listed);
     }
+}
+
+// The history write (a chapter opened from the comic's page, a comic collected) is given a copy of
+// the row made earlier, when the page loaded. Whatever another writer stored since (another page's
+// station change, the update check's count, a collect, the visit's time, a newer detail answer)
+// stays; only the columns the write is for change.
+TEST_F(DBOperatorBigbookInfoTest, TheHistoryWriteChangesOnlyItsOwnColumnsOfAStoredRow) {
+    struct Case {
+        const char* what;
+        const char* column;
+        std::function<void(long long id)> since;  // what another writer stores after the copy was made
+        Value stays;
+    };
+    const std::vector<Case> cases = {
+        {"the station chosen on another page", "read_bookid",
+         [](long long id) { ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookReadBookId(22, id)); }, 22},
+        {"the update check's count", "updatecount",
+         [](long long id) { ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookUpdateCount(3, id)); }, 3},
+        {"a collect", "iscollected",
+         [](long long id) { ASSERT_TRUE(DBOperator_bigbook_info::addCollectBigBookInfo2BookShelf(id)); }, true},
+        {"a newer detail answer's name", "bigbook_name",
+         [](long long id) { ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(comic(id, "新名字"))); }, "新名字"},
+        {"the visit's time", "updatetime",
+         [this](long long id) {
+             advance(60);
+             ASSERT_TRUE(DBOperator_bigbook_info::addBigBookInfo2BookShelfHistory(id));
+         },
+         Value()},
+    };
+    long long id = 300;
+    for (const auto& c : cases) {
+        for (const bool isHistory : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (isHistory ? ", a chapter opened" : ", a collect"));
+            ++id;
+            BigBook page = comic(id);
+            page.read_bookid = 11;
+            ASSERT_TRUE(DBOperator_bigbook_info::tryUpdateBigBookInfo(page));
+            c.since(id);
+            const Value before = *DBOperator_bigbook_info::queryBigbookInfoWithId(id);
+            page.ishistory = true;
+            ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryBigBookInfo(page, "最近更新：第3话", 11, isHistory));
+            const Value after = *DBOperator_bigbook_info::queryBigbookInfoWithId(id);
+            // A collect names the station to read (its own column): the station case is the
+            // chapter's only.
+            if (!(isHistory == false && std::string(c.column) == "read_bookid"))
+                EXPECT_EQ(after[c.column], c.stays.is_null() ? before[c.column] : c.stays);
+            EXPECT_EQ(after["update_part_name"], "最近更新：第3话");
+            EXPECT_EQ(after["ishistory"], true);
+            EXPECT_EQ(after["readpart_name"], "未看");
+        }
+    }
+    // No text given leaves the stored latest chapter's name.
+    ASSERT_TRUE(DBOperator_bigbook_info::updateBigBookLastName("最近更新：第9话", id));
+    ASSERT_TRUE(DBOperator_bigbook_info::updateHistoryBigBookInfo(comic(id), std::nullopt, 11, true));
+    EXPECT_EQ((*DBOperator_bigbook_info::queryBigbookInfoWithId(id))["update_part_name"], "最近更新：第9话");
 }
 
 TEST_F(DBOperatorBigbookInfoTest, CollectAnswers) {

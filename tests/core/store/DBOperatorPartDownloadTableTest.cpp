@@ -244,7 +244,7 @@ TEST_F(DownloadListStoreTest, NinePagesStoredAndOneFailedEndAtFiveWhicheverEndsL
         EXPECT_EQ(failedFlags, 1);
         EXPECT_EQ(chapterRow(1, part), (std::vector<long long>{5, 10, 9, 1}));
 
-        auto retried = Parts::onRetryFailPagesByBookID(1, part);
+        auto retried = storetest::resumeChapter(1, part);
         ASSERT_EQ(retried.size(), 1u);
         EXPECT_EQ(retried[0].pageID, std::to_string(failing));
         EXPECT_EQ(retried[0].referUrl, "http://a/chapter");
@@ -288,7 +288,7 @@ TEST_F(DownloadListStoreTest, TextsFromServersReadBackUnchanged) {
         ASSERT_EQ(parts.size(), static_cast<std::size_t>(part));
         EXPECT_EQ(parts.back().partName, text);
         EXPECT_EQ(*parts.back().partUrl, "http://src/?" + text);
-        auto pages = Parts::resumeDBTasksByBookID(3, part);
+        auto pages = storetest::resumeChapter(3, part);
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0].url, "http://img/" + text);
         EXPECT_EQ(pages[0].referUrl, "http://ref/" + text);
@@ -357,7 +357,6 @@ TEST_F(DownloadListStoreTest, ChapterListsInTheirOrders) {
         {"isAll wins over isFinish", Parts::queryDownloadPartsByBookID(4, true, true), {40, 10, 15, 20, 30}},
         {"finished, highest id first", Parts::queryDownloadPartsByBookID(4, true), {30, 20}},
         {"unfinished, oldest first", Parts::queryDownloadPartsByBookID(4, false), {40, 10, 15}},
-        {"the id list", Parts::getPartIDArrayOfDownloadPartsByBookID(4), {40, 10, 15, 20, 30}},
         {"lists to ask for, all books", Parts::queryPartsForDownloadingOrFailed(), {99, 1, 40, 15}},
         {"no rows", Parts::queryDownloadPartsByBookID(5), {}},
     };

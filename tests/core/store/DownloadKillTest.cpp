@@ -71,7 +71,7 @@ TEST(DownloadKillChild, DISABLED_Run) {
         }
         for (int round = 0; !Parts::isPartFinishByBookID(kBook, part); ++round) {
             ASSERT_LT(round, 20);
-            for (const auto& page : Parts::onRetryFailPagesByBookID(kBook, part)) {
+            for (const auto& page : storetest::resumeChapter(kBook, part)) {
                 const int index = std::stoi(page.pageID);
                 bool finished = false, failed = false;
                 if ((part + index + round) % 4 == 0) {  // a transfer that fails this round

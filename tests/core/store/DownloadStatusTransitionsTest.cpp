@@ -110,11 +110,10 @@ std::function<Outcome()> endPage(int page, int status) {
         return o;
     };
 }
+// Resume and retry are one change: the chapter to 3 with its failed pages pending again; with
+// nothing pending, to 0 (its page list is asked for again).
 std::function<Outcome()> resume() {
-    return [] { return Outcome{!Parts::resumeDBTasksByBookID(kBook, kPart).empty()}; };
-}
-std::function<Outcome()> retry() {
-    return [] { return Outcome{!Parts::onRetryFailPagesByBookID(kBook, kPart).empty()}; };
+    return [] { return Outcome{!storetest::resumeChapter(kBook, kPart).empty()}; };
 }
 std::function<Outcome()> repair() {
     return [] {
@@ -123,7 +122,7 @@ std::function<Outcome()> repair() {
     };
 }
 std::function<Outcome()> remove() {
-    return [] { return Outcome{Parts::deleteDBTasksByBookID(kBook, kPart)}; };
+    return [] { return Outcome{Parts::deleteDownloadedChapters({{kBook, kPart}})}; };
 }
 
 struct Transition {
@@ -152,8 +151,9 @@ TEST_F(DownloadStatusTransitionsTest, ChapterAndPageTransitions) {
         {"pause in the page-list phase", {0, 0, 0, 0, {}}, setStatus(1), ok, {1, 0, 0, 0, {}}},
         {"pause in the page phase", {5, 3, 2, 1, {2, 2, 1}}, setStatus(4), ok, {4, 3, 2, 1, {2, 2, 1}}},
         {"resume with pending pages", {4, 3, 1, 0, {2, 0, 0}}, resume(), ok, {3, 3, 1, 0, {2, 0, 0}}},
-        {"resume without pending pages", {4, 3, 2, 1, {2, 2, 1}}, resume(), refused, {3, 3, 2, 1, {2, 2, 1}}},
-        {"retry failed pages", {5, 3, 1, 2, {2, 1, 1}}, retry(), ok, {3, 3, 1, 0, {2, 0, 0}}},
+        {"resume with a failed page", {4, 3, 2, 1, {2, 2, 1}}, resume(), ok, {3, 3, 2, 0, {2, 2, 0}}},
+        {"resume with every page stored", {4, 3, 3, 0, {2, 2, 2}}, resume(), refused, {0, 3, 3, 0, {2, 2, 2}}},
+        {"resume failed pages", {5, 3, 1, 2, {2, 1, 1}}, resume(), ok, {3, 3, 1, 0, {2, 0, 0}}},
         {"a page stored, others pending", {3, 3, 0, 0, {0, 0, 0}}, endPage(1, 2), ok, {3, 3, 1, 0, {0, 2, 0}}},
         {"a page failed, others pending", {3, 3, 0, 0, {0, 0, 0}}, endPage(0, 1), ok, {3, 3, 0, 1, {1, 0, 0}}},
         {"the last page stored", {3, 3, 2, 0, {2, 2, 0}}, endPage(2, 2), finished, {6, 3, 3, 0, {2, 2, 2}}},

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers of the database tests: a second connection that inspects the file, and a restart.
+// Helpers of the database tests: a second connection that inspects the file, a chapter resumed as
+// the download manager does it, and a restart.
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "core/store/DB.h"
+#include "core/store/DBOperator_part_download_table.h"
 #include "platform/foundation/HomeFolder.h"
 
 namespace storetest {
@@ -34,6 +36,20 @@ inline long long countRows(const std::string& sql) {
     auto rs = DB::instance().executeQuery(sql);
     if (!rs || !rs->next()) return -1;
     return rs->longForColumnIndex(0);
+}
+
+// A chapter resumed and its failed pages retried, as the download manager's control does it: in
+// one transaction. Its pending pages, or none when the change was not committed.
+inline std::vector<DPageModel> resumeChapter(long long book, long long part) {
+    std::vector<DPageModel> pending;
+    const bool committed = DB::instance().inTransaction([&] {
+        auto pages = DBOperator_part_download_table::resumePartInTransaction(book, part);
+        if (!pages) return false;
+        pending = std::move(*pages);
+        return true;
+    });
+    if (!committed) pending.clear();
+    return pending;
 }
 
 // Starts the database again on the same home folder, as a new process would.

@@ -335,9 +335,10 @@ TEST_F(ChapterListActionsTest, SwipeDeleteAsksAndTheLastRowLeavesThePlaceholderO
     table->swipeToDeleteRowAtIndexPath({0, 0});
     table->tapDeleteConfirmationButton();
     ui::AlertView::topAlert()->tapButtonAtIndex(1);
+    // The row goes once its removal is stored (the rows read again), and the host is told.
     ASSERT_TRUE(runUntil([&] {
         pump();
-        return rows().empty();
+        return rows().empty() && host->deletes > 0;
     })) << "the row goes once its removal is stored";
     EXPECT_FALSE(list()->noDataView()->isHidden());
     EXPECT_EQ(list()->noDataView()->label()->text(), "还没有完成的漫画喔~");

@@ -2,6 +2,8 @@
 // to that row, and events that name nothing (another book, a malformed or missing id).
 #include <gtest/gtest.h>
 
+#include "platform/runtime/SerialQueue.h"
+#include "reader/state/ReaderDownloadManager.h"
 #include "tests/library/screens/ScreensFixture.h"
 
 namespace screenstest {
@@ -106,6 +108,35 @@ TEST_F(ChapterListEventsTest, APageEventRedrawsItsRowsCell) {
     postEvent(DEradazCommon::kNotifyPageSuccess, DEradazCommon::kUserInfoKeyDownloadID, "12_34_9");
     EXPECT_EQ(cellAt(0)->lblDownloadDetailInfo->text(), "10/10");
     EXPECT_EQ(buttonImage(0), "shelf_start");
+}
+
+// A control run from elsewhere while the screen shows (the reader's resume of everything as it
+// closes, on a background queue, after the screen under it has read its rows): once it has
+// committed, the rows and the tab counts are read again, and a chapter chosen in edit mode stays
+// chosen.
+TEST_F(ChapterListEventsTest, TheRowsFollowAControlRunFromElsewhere) {
+    closeGate();
+    for (long long part : {1, 2}) {
+        listed(12, part, 3, true);
+        ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(12, part, PartDownloadStatus::Paused));
+    }
+    openScreen(12);
+    screen->rightButtonTapped();
+    tapRow(1);
+    ASSERT_EQ(rows(), (std::vector<std::string>{"1:4:0/3", "2:4:0/3"}));
+    ASSERT_EQ(buttonImage(0), "shelf_pending");
+
+    ReaderDownloadManager::registerInstance(DEradazManager::sharedPointer());
+    platform::GlobalQueue::async([] { (void)ReaderDownloadManager::getInstance()->resumeAllDownloadTask(); });
+    platform::GlobalQueue::drain();
+    pump();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1:3:0/3", "2:3:0/3"}));
+    EXPECT_EQ(buttonImage(0), "shelf_pause");
+    ASSERT_EQ(list()->selectArr().size(), 1u);
+    EXPECT_EQ(list()->selectArr()[0]->partID, 2);
+    EXPECT_TRUE(list()->selectArr()[0]->isSelected());
+    openGate();
+    ASSERT_TRUE(waitUntilIdle());
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_F(ChapterListStandInTest, AFinishedChapterOpensOfflineAtTheLastReadPageOfTh
         EXPECT_EQ(p["saveReadPart"], true);
         EXPECT_EQ(p["partVersion"], "3");
         EXPECT_TRUE(p["sourcePartUrl"].is_null());
-        EXPECT_EQ(p["lastUpdatePartName"], "更新至第2话");
+        // The stored latest chapter's name is not read to be written back.
+        EXPECT_TRUE(p["lastUpdatePartName"].is_null());
         nav->popViewControllerAnimated(false);
         window->layoutIfNeeded();
     }

@@ -3,6 +3,7 @@
 // download manager.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "library/screens/VDownloadDetailViewController.h"
 #include "library/screens/VDownloadViewController.h"
 #include "platform/runtime/SerialQueue.h"
+#include "reader/state/ReaderDownloadManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ProgressView.h"
@@ -191,6 +193,105 @@ TEST_F(VDownloadViewControllerTest, AStateThatCannotBeStoredLeavesTheRowAsStored
     settleWork();
     EXPECT_EQ(storedRunState(411), 3);
     EXPECT_EQ(list->cellForBook(411)->downloadBriefInfo(), "下载中");
+}
+
+// A comic's state is its chapters': whatever moves them while the list shows the comic, its row
+// says so at once, and its stored state (which the previous version reads) says the same. The
+// chapter's pages failing, its page list failing, a chapter ending failed while its end can't be
+// stored (no room: then only the screens show it), the mobile-data alert's pause, and the reader's
+// resume of everything as it closes.
+TEST_F(VDownloadViewControllerTest, AComicsRowFollowsItsChaptersWhateverMovesThem) {
+    struct Case {
+        const char* name;
+        int chapterAt;  // the comic's one chapter, its three pages listed (0: no page list yet)
+        std::function<void(long long book)> move;
+        const char* shown;
+        int stored;  // the comic's stored state once moved
+    };
+    auto failingPages = [this](long long book) {
+        for (int page = 0; page < 3; ++page)
+            setPicture(std::to_string(book) + "_1_" + std::to_string(page),
+                       apiserver::ServerReply::text(downloadtest::kHtmlPage));
+    };
+    auto startAndAwait = [](const std::function<bool()>& ended) {
+        DEradazManager::getInstance().startAllUnfinishedTasks();
+        ASSERT_TRUE(runUntil(ended, 20));
+    };
+    const std::vector<Case> cases = {
+        {"its pages fail", 3,
+         [&](long long book) {
+             failingPages(book);
+             startAndAwait([book] { return partStatus(book, 1) == 5; });
+         },
+         "已暂停", 4},
+        {"its page list fails", 0,
+         [&](long long book) {
+             listReply = [](long long, long long) { return sealedReply(Value::array()); };
+             startAndAwait([book] { return partStatus(book, 1) == 2; });
+         },
+         "已暂停", 4},
+        {"it ends failed with no room to store that", 3,
+         [&](long long book) {
+             failingPages(book);
+             ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=1"));
+             startAndAwait([this] { return !eventsNamed(DEradazCommon::kNotifyPartFail).empty(); });
+             ASSERT_TRUE(DB::instance().executeUpdate("pragma query_only=0"));
+         },
+         "已暂停", 3},
+        {"the mobile-data alert's 暂停下载", 3,
+         [&](long long) {
+             closeGate();
+             DEradazManager::getInstance().startAllUnfinishedTasks();
+             auto alert = platform::ui::AlertView::create(
+                 DEradazManager::kMobileDataAlertTitle, DEradazManager::kMobileDataAlertMessage,
+                 DEradazManager::sharedPointer(), std::string(DEradazManager::kMobileDataAlertContinue),
+                 {DEradazManager::kMobileDataAlertPause});
+             alert->setTag(DEradazManager::kMobileDataAlertTag);
+             alert->show();
+             alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
+         },
+         "已暂停", 4},
+        {"the reader's resume of everything as it closes", 4,
+         [&](long long) {
+             closeGate();
+             ReaderDownloadManager::registerInstance(DEradazManager::sharedPointer());
+             platform::GlobalQueue::async([] { (void)ReaderDownloadManager::getInstance()->resumeAllDownloadTask(); });
+         },
+         "下载中", 3},
+    };
+    long long book = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++book;
+        nameBook(book, "漫画" + std::to_string(book));
+        ASSERT_TRUE(DBOperator_book_download_table::tryUpdateBookDownload(book));
+        if (c.chapterAt == 0) {
+            seedRows(book, {1});
+        } else {
+            listed(book, 1, 3);
+            ASSERT_TRUE(DBOperator_part_download_table::updatePartStatusByBookID(book, 1, c.chapterAt));
+        }
+        ASSERT_TRUE(DBOperator_book_info::tryUpdateBookStatusForDownloaded(book, c.chapterAt == 4 ? 4 : 3));
+        auto list = openList();
+        ASSERT_TRUE(list->cellForBook(book));
+        const char* before = c.chapterAt == 4 ? "已暂停" : "下载中";
+        ASSERT_EQ(list->cellForBook(book)->downloadBriefInfo(), before);
+        events.clear();
+
+        c.move(book);
+        if (HasFatalFailure()) return;
+        settleWork();
+        EXPECT_EQ(list->cellForBook(book)->downloadBriefInfo(), c.shown);
+        EXPECT_EQ(storedRunState(book), c.stored);
+
+        openGate();
+        ASSERT_TRUE(waitUntilIdle());
+        listReply = nullptr;
+        nav->popToRootViewControllerAnimated(false);
+        advance(0.5);
+        // Done with: out of the next case's way (nothing of it runs now).
+        ASSERT_TRUE(DBOperator_part_download_table::deleteDownloadedChapters({{book, 1}}));
+    }
 }
 
 TEST_F(VDownloadViewControllerTest, AFinishingChapterRedrawsRowsWithoutReloadingTheTable) {
