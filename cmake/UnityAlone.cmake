@@ -38,7 +38,4 @@ set(COMIC_UNITY_ALONE
   tests/tools/HostileRequestTest.cpp
   tests/tools/ReaderActionsTest.cpp
   tests/tools/SealedActionTest.cpp
-  tools/apiserver/ComicDetailActions.cpp
-  tools/apiserver/ComicListActions.cpp
-  tools/apiserver/CommunityActions.cpp
 )

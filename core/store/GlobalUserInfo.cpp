@@ -13,7 +13,7 @@ struct InstanceSlot {
     unsigned generation = 0;
 };
 
-InstanceSlot& slot() {
+InstanceSlot& instanceSlot() {
     static InstanceSlot instance;
     return instance;
 }
@@ -30,7 +30,7 @@ GlobalUserInfo::GlobalUserInfo() = default;
 
 GlobalUserInfo& GlobalUserInfo::sharedInstance() {
     static GlobalUserInfo instance;
-    auto& s = slot();
+    auto& s = instanceSlot();
     std::lock_guard lock(s.mutex);
     unsigned generation = platform::HomeFolder::generation();
     if (!s.loaded || s.generation != generation) {
@@ -42,7 +42,7 @@ GlobalUserInfo& GlobalUserInfo::sharedInstance() {
 }
 
 void GlobalUserInfo::resetForTesting() {
-    auto& s = slot();
+    auto& s = instanceSlot();
     {
         std::lock_guard lock(s.mutex);
         s.loaded = false;

@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kReportFd = 100;
 constexpr std::size_t kChapters = 5;
-constexpr long long kPages = 20;             // pages per chapter; page 1 is never read
-constexpr long long kStepsPerChapter = kPages - 1;
+constexpr long long kKillPages = 20;         // pages per chapter; page 1 is never read
+constexpr long long kStepsPerChapter = kKillPages - 1;
 constexpr long long kSteps = static_cast<long long>(kChapters) * kStepsPerChapter;
 
 // The station book's chapters, oldest first, as the detail page cached them.
@@ -156,7 +156,7 @@ TEST_F(ReadingKillTest, AKilledReadingLeavesAPositionItReachedAndNoOlderThanItsL
     ASSERT_GE(parts.size(), kChapters);
     // The chapter after the walk too: the child's page changes then ask the server for nothing.
     for (std::size_t i = 0; i < std::min(parts.size(), kChapters + 1); ++i)
-        ComicCacheManager::cacheBookPartImageUrls(pageList(static_cast<long long>(i), kPages),
+        ComicCacheManager::cacheBookPartImageUrls(pageList(static_cast<long long>(i), kKillPages),
                                                   std::to_string(cataloguetest::kOneStationBook), *parts[i].part_id);
     settle();
 

@@ -92,7 +92,7 @@ void installAccountActions(ApiServer& server, const std::shared_ptr<CatalogueSta
             state->registerLogin(*userid, "");
             return ApiReply::ok(json{{"id", *userid}});
         }
-        return ApiReply::failure(400, "参数错误");
+        return ApiReply::badRequest();
     });
 }
 

@@ -15,6 +15,8 @@ ApiReply ApiReply::failure(int code, std::string codeMsg) {
     return reply;
 }
 
+ApiReply ApiReply::badRequest() { return failure(400, "参数错误"); }
+
 nlohmann::json ApiReply::envelope() const {
     return nlohmann::json{{"code", code}, {"code_msg", codeMsg}, {"info", info}};
 }

@@ -21,6 +21,8 @@ struct ApiReply {
 
     static ApiReply ok(nlohmann::json info = nullptr);
     static ApiReply failure(int code, std::string codeMsg);
+    // The answer to a request whose parameters don't read: 400, "参数错误".
+    static ApiReply badRequest();
 
     // The envelope with "info" as given.
     nlohmann::json envelope() const;

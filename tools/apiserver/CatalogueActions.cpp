@@ -16,8 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
-
 // A bullet comment may hold this many UTF-16 units (a page shows only short ones as they fly by);
 // its page id and its style fields are short texts.
 constexpr std::size_t kLongestBulletComment = 200;
@@ -49,7 +47,7 @@ void installAdvertisementActions(ApiServer& server, const std::shared_ptr<Catalo
     // has always sent them; entries whose jump code exceeds "maxtargetmethod" are left out.
     server.registerPlainAction("getproad", [state](const ApiRequest& request) {
         auto group = args::text(request, "adgroupid");
-        if (!group || group->empty()) return badRequest();
+        if (!group || group->empty()) return ApiReply::badRequest();
         const std::string platform = args::text(request, "platformtype").value_or("2");
         const long long maxMethod = args::number(request, "maxtargetmethod", 99);
         const std::string host = args::host(request);
@@ -68,8 +66,8 @@ void installAdvertisementActions(ApiServer& server, const std::shared_ptr<Catalo
     // A tap on an advertisement, counted per position id.
     server.registerPlainAction("adclick_log", [state](const ApiRequest& request) {
         auto position = args::text(request, "adpositionid");
-        if (!position || position->empty()) return badRequest();
-        if (!state->recordAdClick(*position)) return badRequest();
+        if (!position || position->empty()) return ApiReply::badRequest();
+        if (!state->recordAdClick(*position)) return ApiReply::badRequest();
         return ApiReply::ok(json::object());
     });
 }
@@ -80,9 +78,9 @@ void installShelfActions(ApiServer& server, const std::shared_ptr<CatalogueState
         const std::string user = args::text(request, "userid").value_or("");
         auto userid = args::parseDecimal(user);
         if (!userid || !state->isKnownUser(*userid)) return ApiReply::failure(401, "请先登录");
-        if (!request.body.is_object()) return badRequest();
+        if (!request.body.is_object()) return ApiReply::badRequest();
         auto infos = request.body.find("syncinfos");
-        if (infos == request.body.end() || !infos->is_array()) return badRequest();
+        if (infos == request.body.end() || !infos->is_array()) return ApiReply::badRequest();
         const int applied = state->syncCollection(user, *infos);
         return ApiReply::ok(json{{"count", applied}});
     });
@@ -91,7 +89,7 @@ void installShelfActions(ApiServer& server, const std::shared_ptr<CatalogueState
     // reading place the shelf reported with the comic's name, author, cover and newest chapter.
     server.registerPlainAction("bigbookcollectlist", [state](const ApiRequest& request) {
         auto user = args::decimal(request, "userid");
-        if (!user || *user == 0) return badRequest();
+        if (!user || *user == 0) return ApiReply::badRequest();
         const std::string host = args::host(request);
         json list = json::array();
         for (const auto& info : state->collectionOf(std::to_string(*user))) {
@@ -128,7 +126,7 @@ void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<Ca
         auto pageid = args::text(request, "pageid");
         if (!pageid || pageid->empty()) return ApiReply::ok(json::array());
         auto page = args::page(request, {.defaultSize = 200, .maxSize = 500});
-        if (!page) return badRequest();
+        if (!page) return ApiReply::badRequest();
         return ApiReply::ok(state->bulletComments(*pageid, static_cast<int>(page->number), static_cast<int>(page->size)));
     });
 
@@ -137,12 +135,12 @@ void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<Ca
         auto pageid = args::text(request, "pageid");
         auto content = args::text(request, "content");
         if (!pageid || pageid->empty() || pageid->size() > kLongestBulletField || !content || content->empty())
-            return badRequest();
+            return ApiReply::badRequest();
         if (!args::withinUtf16Units(*content, kLongestBulletComment)) return ApiReply::failure(413, "内容过长");
         json comment{{"content", *content}};
         for (auto [key, fallback] : {std::pair{"color", "#FFFFFF"}, {"pagetype", "0"}, {"fontsize", "20"}, {"showtype", "3"}}) {
             const std::string value = args::text(request, key).value_or(fallback);
-            if (value.size() > kLongestBulletField) return badRequest();
+            if (value.size() > kLongestBulletField) return ApiReply::badRequest();
             comment[key] = value;
         }
         // The comment is the signed-in user's, whatever id the body names.
@@ -154,7 +152,7 @@ void installDanmakuAndStickerActions(ApiServer& server, const std::shared_ptr<Ca
     installStickerPackFiles(server, state->catalogue());
     server.registerPlainAction("getpicpackagelist", [state](const ApiRequest& request) {
         auto page = args::page(request, {});
-        if (!page) return badRequest();
+        if (!page) return ApiReply::badRequest();
         const std::string host = args::host(request);
         const auto& packs = state->catalogue().stickerPacks();
         json list = json::array();

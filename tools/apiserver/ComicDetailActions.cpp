@@ -11,8 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
-
 void registerHeld(ApiServer& server, ActionKind kind, const std::string& action,
                   const std::shared_ptr<ComicDetailState>& detail, ActionHandler handler) {
     registerHeldAction(server, kind, action, detail, std::move(handler));
@@ -95,7 +93,7 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
 
     registerHeld(server, ActionKind::Sealed, "comicsdetail_v2", detail, [detail](const ApiRequest& request) {
         auto id = args::decimal(request, "bigbookid");
-        if (!id) return badRequest();
+        if (!id) return ApiReply::badRequest();
         json list = json::array();
         if (const SampleComic* c = detail->catalogue().comic(*id)) list.push_back(comicRecord(*detail, *c, args::host(request)));
         return ApiReply::ok(json{{"comicsdetail", list}});
@@ -103,7 +101,7 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
 
     registerHeld(server, ActionKind::Sealed, "bigbooksource_v3", detail, [detail](const ApiRequest& request) {
         auto id = args::decimal(request, "bigbookid");
-        if (!id) return badRequest();
+        if (!id) return ApiReply::badRequest();
         json stations = json::array();
         for (const auto& station : detail->catalogue().stationsOf(*id))
             if (auto now = detail->stationNow(station.bookid)) stations.push_back(stationEntry(*now));
@@ -114,7 +112,7 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
 
     registerHeld(server, ActionKind::Plain, "comicsdetail", detail, [detail](const ApiRequest& request) {
         auto id = args::decimal(request, "bookid");
-        if (!id) return badRequest();
+        if (!id) return ApiReply::badRequest();
         json list = json::array();
         if (auto now = detail->stationNow(*id))
             if (const SampleComic* c = detail->catalogue().comic(now->station.bigbookid))
@@ -124,7 +122,7 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
 
     registerHeld(server, ActionKind::Sealed, "partlistbybook_v3", detail, [detail](const ApiRequest& request) {
         auto id = args::decimal(request, "bookid");
-        if (!id) return badRequest();
+        if (!id) return ApiReply::badRequest();
         auto now = detail->stationNow(*id);
         if (!now) return ApiReply::ok(json::object());
         // Chapter lists go newest first.
@@ -146,13 +144,13 @@ std::shared_ptr<ComicDetailState> installComicDetailActions(ApiServer& server,
         if (!userid || !state->isKnownUser(*userid)) return ApiReply::failure(401, "请先登录");
         auto section = args::decimal(request, "communitysectionid");
         const std::string type = args::text(request, "type").value_or("");
-        if (!section || (type != "0" && type != "1")) return badRequest();
-        if (!state->setCircleMembership(user, *section, type == "0")) return badRequest();
+        if (!section || (type != "0" && type != "1")) return ApiReply::badRequest();
+        if (!state->setCircleMembership(user, *section, type == "0")) return ApiReply::badRequest();
         return ApiReply::ok(json{{"communitysectionid", *section}, {"iscollected", type == "0" ? 1 : 0}});
     });
 
     registerHeld(server, ActionKind::Plain, "comicsupdateinfo_sb", detail, [detail](const ApiRequest& request) {
-        if (!request.body.is_array()) return badRequest();
+        if (!request.body.is_array()) return ApiReply::badRequest();
         return ApiReply::ok(json{{"books", detail->updatesSince(request.body)}});
     });
 

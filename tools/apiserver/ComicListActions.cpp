@@ -16,8 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
-
 // A comic as comic lists give it: every key the list screens and the list pages read. The
 // popularity comes as text, the state as 1 while the comic runs and 0 once it is finished.
 json catalogueRow(const SampleCatalogue& catalogue, const SampleComic& c, const std::string& host) {
@@ -74,7 +72,7 @@ void addPictureRoute(ApiServer& server, const SamplePicture& picture, long long 
 ApiReply filteredComicsPage(const SampleCatalogue& catalogue, const ApiRequest& request) {
     auto page = args::page(request, {});
     auto filter = ComicFilter::of(request);
-    if (!page || !filter) return badRequest();
+    if (!page || !filter) return ApiReply::badRequest();
     const std::string host = args::host(request);
     const auto& comics = catalogue.comics();
     json rows = json::array();
@@ -88,9 +86,9 @@ ApiReply filteredComicsPage(const SampleCatalogue& catalogue, const ApiRequest& 
 
 ApiReply specialComicsPage(const SampleCatalogue& catalogue, const ApiRequest& request) {
     auto special = args::decimal(request, "special");
-    if (!special) return badRequest();
+    if (!special) return ApiReply::badRequest();
     auto page = args::page(request, {});
-    if (!page) return badRequest();
+    if (!page) return ApiReply::badRequest();
     const std::string host = args::host(request);
     json rows = json::array();
     if (const SampleComicList* list = catalogue.lists().find(*special)) {
@@ -105,7 +103,7 @@ void installComicListActions(ApiServer& server, const std::shared_ptr<CatalogueS
     // The cards of one kind of list.
     server.registerPlainAction("recommendspecial_sb", [state](const ApiRequest& request) {
         auto retype = args::decimal(request, "retype");
-        if (!retype) return badRequest();
+        if (!retype) return ApiReply::badRequest();
         const std::string host = args::host(request);
         json specials = json::array();
         for (const SampleComicList* list : state->catalogue().lists().ofKind(static_cast<int>(*retype)))
@@ -116,7 +114,7 @@ void installComicListActions(ApiServer& server, const std::shared_ptr<CatalogueS
     // The content blocks of one list's page.
     server.registerPlainAction("specialdesc", [state](const ApiRequest& request) {
         auto specialid = args::decimal(request, "specialid");
-        if (!specialid) return badRequest();
+        if (!specialid) return ApiReply::badRequest();
         const std::string host = args::host(request);
         json blocks = json::array();
         if (const SampleComicList* list = state->catalogue().lists().find(*specialid))
@@ -127,10 +125,10 @@ void installComicListActions(ApiServer& server, const std::shared_ptr<CatalogueS
     // Comics by a word of their title or their author's name.
     server.registerPlainAction("searchbookauthor", [state](const ApiRequest& request) {
         const auto word = searchWord(request);
-        if (!word) return badRequest();
+        if (!word) return ApiReply::badRequest();
         const std::string& name = *word;
         auto page = args::page(request, {.numberKey = "pindex", .sizeKey = "psize", .firstNumber = 0});
-        if (!page) return badRequest();
+        if (!page) return ApiReply::badRequest();
         const std::string host = args::host(request);
         std::vector<const SampleComic*> found;
         for (const auto& comic : state->catalogue().comics())

@@ -11,10 +11,8 @@ namespace {
 
 using nlohmann::json;
 
-ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
 ApiReply notSignedIn() { return ApiReply::failure(401, "请先登录"); }
 ApiReply noTopic() { return ApiReply::failure(404, "帖子不存在"); }
-
 
 void absolutize(json& dict, const char* key, const std::string& host) {
     auto it = dict.find(key);
@@ -59,7 +57,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
         query.type = static_cast<int>(args::number(request, "type", 0));
         query.sort = static_cast<int>(args::number(request, "sort", 1));
         auto page = args::page(request, {});
-        if (!page) return badRequest();
+        if (!page) return ApiReply::badRequest();
         query.pageno = static_cast<int>(page->number);
         query.pagesize = static_cast<int>(page->size);
         query.viewer = args::number(request, "userid", 0);
@@ -70,7 +68,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
     // One topic, as a single object.
     server.registerPlainAction("getdiscussinfo_v2", [state](const ApiRequest& request) {
         auto id = args::decimal(request, "id");
-        if (!id) return badRequest();
+        if (!id) return ApiReply::badRequest();
         auto topic = state->topic(*id, args::number(request, "userid", 0));
         if (!topic) return noTopic();
         return ApiReply::ok(topicForHost(std::move(*topic), args::host(request)));
@@ -79,7 +77,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
     server.registerPlainAction("getreplylist", [state](const ApiRequest& request) {
         auto id = args::decimal(request, "discussid");
         auto page = args::page(request, {});
-        if (!id || !page) return badRequest();
+        if (!id || !page) return ApiReply::badRequest();
         auto replies = state->replies(*id, static_cast<int>(page->number), static_cast<int>(page->size));
         if (!replies) return noTopic();
         return ApiReply::ok(listForHost(std::move(*replies), args::host(request)));
@@ -88,7 +86,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
     server.registerPlainAction("praiseinfolist", [state](const ApiRequest& request) {
         auto id = args::decimal(request, "discussid");
         auto page = args::page(request, {});
-        if (!id || !page) return badRequest();
+        if (!id || !page) return ApiReply::badRequest();
         auto users = state->praisers(*id, static_cast<int>(page->number), static_cast<int>(page->size));
         if (!users) return noTopic();
         return ApiReply::ok(listForHost(std::move(*users), args::host(request)));
@@ -97,7 +95,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
     // Praise ("praisetype" 0), its withdrawal (1), or, with "discusstype" 3, one more saved picture.
     server.registerPlainAction("praiseadd", [state](const ApiRequest& request) {
         auto id = args::decimal(request, "discussid");
-        if (!id) return badRequest();
+        if (!id) return ApiReply::badRequest();
         if (args::text(request, "discusstype").value_or("") == "3") {
             auto count = state->countDownload(*id);
             if (!count) return noTopic();
@@ -106,7 +104,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
         auto user = args::decimal(request, "userid");
         if (!user || !state->isKnownUser(*user)) return notSignedIn();
         const std::string kind = args::text(request, "praisetype").value_or("");
-        if (kind != "0" && kind != "1") return badRequest();
+        if (kind != "0" && kind != "1") return ApiReply::badRequest();
         auto result = state->praise(*id, *user, kind == "0");
         if (!result) return noTopic();
         return ApiReply::ok(json::array({*result}));
@@ -118,7 +116,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
         if (!user) return notSignedIn();
         auto target = args::decimal(request, "discussid");
         auto content = args::text(request, "content");
-        if (!target || !content || content->empty()) return badRequest();
+        if (!target || !content || content->empty()) return ApiReply::badRequest();
         if (!args::withinUtf16Units(*content, CatalogueState::kLongestReply)) return ApiReply::failure(413, "内容过长");
         const bool toTopic = args::text(request, "isdiscussreplay").value_or("1") != "0";
         auto reply = state->addReply(*user, *target, toTopic, *content, args::number(request, "replyuserid", 0));
@@ -132,10 +130,10 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
     server.registerPlainAction("addfeedback", [state](const ApiRequest& request) {
         if (request.rawBody.size() > CatalogueState::kLongestFeedbackRequest) return ApiReply::failure(413, "内容过长");
         auto content = args::text(request, "content");
-        if (!content || content->empty() || !args::withinUtf16Units(*content, CatalogueState::kLongestFeedback)) return badRequest();
+        if (!content || content->empty() || !args::withinUtf16Units(*content, CatalogueState::kLongestFeedback)) return ApiReply::badRequest();
         const bool report = args::text(request, "feedtype").value_or("") == "3";
         if (!report && args::text(request, "qq").value_or("").empty() && args::text(request, "mobile").value_or("").empty())
-            return badRequest();
+            return ApiReply::badRequest();
         json entry = request.body.is_object() ? request.body : json::object();
         if (!entry.contains("content")) entry["content"] = *content;
         const long long id = state->addFeedback(std::move(entry));
@@ -151,7 +149,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
         auto idtype = args::decimal(request, "idtype");
         auto operatetype = args::decimal(request, "operatetype");
         const std::string value = args::text(request, "operatevalue").value_or("");
-        if (!id || !idtype || !operatetype || (value != "0" && value != "1")) return badRequest();
+        if (!id || !idtype || !operatetype || (value != "0" && value != "1")) return ApiReply::badRequest();
         json result;
         switch (state->manage(*user, *id, static_cast<int>(*idtype), static_cast<int>(*operatetype), value == "1",
                               result)) {
@@ -160,7 +158,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
             case CatalogueState::ManageOutcome::UnknownTarget: return noTopic();
             case CatalogueState::ManageOutcome::BadRequest: break;
         }
-        return badRequest();
+        return ApiReply::badRequest();
     });
 
     // The moderation rights of a user (empty for everybody but the moderators).
@@ -173,7 +171,7 @@ void installCommunityActions(ApiServer& server, const std::shared_ptr<CatalogueS
     server.registerPlainAction("searchbookauthor_v2", [state](const ApiRequest& request) {
         const std::string keyword = args::text(request, "name").value_or("");
         auto page = args::page(request, {.numberKey = "pindex", .sizeKey = "psize", .firstNumber = 0, .defaultSize = 10});
-        if (!page) return badRequest();
+        if (!page) return ApiReply::badRequest();
         const std::string host = args::host(request);
         std::vector<const SampleComic*> found;
         for (const auto& comic : state->catalogue().comics())

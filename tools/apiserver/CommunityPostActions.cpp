@@ -134,7 +134,7 @@ void installCommunityPostActions(ApiServer& server, const std::shared_ptr<Catalo
         if (!isProofOf(server, args::text(request, "key").value_or(""), std::to_string(*user)))
             return ApiReply::failure(403, "校验失败");
         auto community = args::decimal(request, "communityid");
-        if (!community || (*community < 1 || *community > 6 || *community == 5)) return ApiReply::failure(400, "参数错误");
+        if (!community || (*community < 1 || *community > 6 || *community == 5)) return ApiReply::badRequest();
         const std::string content = args::text(request, "content").value_or("");
         const std::string title = args::text(request, "title").value_or("");
         if (!args::withinUtf16Units(content, CatalogueState::kLongestTopicContent) ||

@@ -13,7 +13,7 @@ void installDeliveryActions(ApiServer& server) {
     server.registerPlainAction("toudilist", [](const ApiRequest& request) {
         const auto id = args::text(request, "bigbookid");
         const auto number = id ? args::parseDecimal(*id) : std::nullopt;
-        if (!number) return ApiReply::failure(400, "参数错误");
+        if (!number) return ApiReply::badRequest();
         nlohmann::json list = nlohmann::json::array();
         const long long count = *number % 10 == 0 ? 0 : *number % 4 + 1;
         for (long long i = 0; i < count; ++i) {

@@ -91,7 +91,7 @@ ServerReply Dispatcher::answerAction(const ApiRequest& request) const {
     if (session->keyExpired) return envelopeReply(ApiReply::failure(kCodeKeyExpired, "AESKey已过期"));
     // A body the key opened but that is no JSON (a lone surrogate escape, say) is a bad request:
     // a new key would not make it readable.
-    if (request.unreadableBody) return envelopeReply(ApiReply::failure(400, "参数错误"));
+    if (request.unreadableBody) return envelopeReply(ApiReply::badRequest());
     if (!request.rawBody.empty() && request.body.is_null()) {
         // The body did not open with the session's key: the device must fetch a new key.
         return envelopeReply(ApiReply::failure(kCodeKeyExpired, "AESKey已过期"));

@@ -87,7 +87,7 @@ ServerReply KeyExchangeService::handleGetKey(const ApiRequest& request) {
     auto unicode = request.form.find("unicode");
     auto proof = request.form.find("key");
     if (unicode == request.form.end() || proof == request.form.end()) {
-        return envelope(ApiReply::failure(400, "参数错误"));
+        return envelope(ApiReply::badRequest());
     }
     // The field carries the base64 text percent-escaped once ("+" as %2B): a "+" never means space.
     const std::string sealedIdentifier = percentDecode(unicode->second.content);
@@ -95,7 +95,7 @@ ServerReply KeyExchangeService::handleGetKey(const ApiRequest& request) {
         return envelope(ApiReply::failure(403, "校验失败"));
     }
     auto deviceId = keys_.decrypt(Base64::decode(sealedIdentifier));
-    if (!deviceId || deviceId->empty()) return envelope(ApiReply::failure(400, "参数错误"));
+    if (!deviceId || deviceId->empty()) return envelope(ApiReply::badRequest());
 
     DeviceSession session = sessions_.findByDevice(*deviceId).value_or(DeviceSession{});
     session.deviceId = *deviceId;
@@ -118,7 +118,7 @@ ServerReply KeyExchangeService::handleGetToken(const ApiRequest& request) {
     if (session.keyExpired) return envelope(ApiReply::failure(kCodeKeyExpired, "AESKey已过期"));
     auto body = platform::parseJson(opened->second);
     if (!body.is_object() || !body.contains("unicode") || body["unicode"] != session.deviceId) {
-        return envelope(ApiReply::failure(400, "参数错误"));
+        return envelope(ApiReply::badRequest());
     }
     session.token = randomToken();
     session.tokenExpired = false;

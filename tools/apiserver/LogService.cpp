@@ -54,7 +54,7 @@ ServerReply LogService::handleUpload(const ApiRequest& request) {
     std::lock_guard lock(mutex_);
     if (uploadFailure_) return ServerReply::json(uploadFailure_->envelope());
     if (!request.body.is_object() || !request.body.contains("data")) {
-        return ServerReply::json(ApiReply::failure(400, "参数错误").envelope());
+        return ServerReply::json(ApiReply::badRequest().envelope());
     }
     LogUpload upload{request.rawBody, request.body, nullptr};
     if (const auto& data = request.body["data"]; data.is_string()) {

@@ -85,7 +85,7 @@ std::shared_ptr<PagePictureStore> installReaderActions(ApiServer& server, const 
         // chapter shows the same pages.
         auto bookid = args::decimal(request, "bookid");
         auto partid = args::decimal(request, "partid");
-        if (!bookid || !partid) return ApiReply::failure(400, "参数错误");
+        if (!bookid || !partid) return ApiReply::badRequest();
         auto chapter = detail->chapterNow(*bookid, *partid);
         if (!chapter) return ApiReply::ok(json::array());
         return ApiReply::ok(ReaderCatalogue::pageList(detail->catalogue(), *chapter, args::host(request)));

@@ -16,8 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-ApiReply badRequest() { return ApiReply::failure(400, "参数错误"); }
-
 json entry(const SampleComic& c, const std::string& host) {
     return json{{"bigbook_id", c.bigbookid},
                 {"bigbook_name", c.name},
@@ -46,19 +44,19 @@ std::set<long long> idsOf(const json& list) {
 
 ApiReply recommend(const SampleCatalogue& catalogue, const ApiRequest& request) {
     const json& body = request.body;
-    if (!body.is_null() && !body.is_object()) return badRequest();
+    if (!body.is_null() && !body.is_object()) return ApiReply::badRequest();
     const json none = json::object();
     const json& params = body.is_object() ? body : none;
 
     std::set<long long> shelf;
     if (auto it = params.find("bigbookid"); it != params.end()) {
-        if (!it->is_array()) return badRequest();
+        if (!it->is_array()) return ApiReply::badRequest();
         shelf = idsOf(*it);
     }
-    if (auto it = params.find("authorname"); it != params.end() && !it->is_array()) return badRequest();
+    if (auto it = params.find("authorname"); it != params.end() && !it->is_array()) return ApiReply::badRequest();
     std::optional<std::string> subject;
     if (auto it = params.find("subjectname"); it != params.end()) {
-        if (!it->is_string()) return badRequest();
+        if (!it->is_string()) return ApiReply::badRequest();
         subject = it->get<std::string>();
     }
     const bool readerForm = subject || params.contains("authorname");

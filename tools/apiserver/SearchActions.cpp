@@ -35,7 +35,7 @@ void installSearchActions(ApiServer& server, const std::shared_ptr<CatalogueStat
     // Titles that hold the typed text, as the search box suggests them.
     server.registerPlainAction("searchindex", [state](const ApiRequest& request) {
         auto name = searchWord(request);
-        if (!name) return ApiReply::failure(400, "参数错误");
+        if (!name) return ApiReply::badRequest();
         json items = json::array();
         if (!name->empty()) {
             for (const auto& comic : state->catalogue().comics()) {
