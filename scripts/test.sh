@@ -6,7 +6,9 @@
 #
 # Without arguments the program and its program tests are built first; the default walk and the
 # program tests then run while the other test programs are built, and those run once built. CTest
-# starts the longest entries first (their costs are given where they are registered).
+# starts the longest entries first (their costs are given where they are registered). Every test and
+# the walk run under the network guard (tests/support/netguard): the run fails when any of them looked
+# up a name or connected beyond loopback.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # Each stage's line says how long the command had run when it began or ended.
