@@ -366,10 +366,11 @@ TEST_F(ChapterListActionsTest, AChapterDeletedWhileSelectedIsSkippedByALaterBulk
     list()->tableView()->swipeToDeleteRowAtIndexPath({0, 0});
     list()->tableView()->tapDeleteConfirmationButton();
     ui::AlertView::topAlert()->tapButtonAtIndex(1);
-    // The screen takes the row off its list once the removal is stored, and marks it in the same step.
-    ASSERT_TRUE(runUntil([&] { pump(); return rows().size() == 1; }));
+    // Once the removal is stored the screen takes the row off its list and marks the chosen chapter
+    // deleted; the two come on the main loop one after the other.
+    ASSERT_TRUE(runUntil([&] { pump(); return rows().size() == 1 && deleted->status == 6; }))
+        << "rows " << rows().size() << ", the deleted chapter's mark " << deleted->status;
     EXPECT_EQ(partStatus(12, 1), -1);
-    EXPECT_EQ(deleted->status, 6);
 
     screen->rightButtonTapped();
     tapView(barButton("开始"));
