@@ -61,6 +61,7 @@ std::set<long long> runChild(const std::filesystem::path& home, long long firstB
         "DownloadQueueKillChild.DISABLED_Run",
         {"COMIC_KILL_HOME=" + home.string(), "COMIC_KILL_FIRST_BOOK=" + std::to_string(firstBook)}, kQueueReportFd);
     EXPECT_GE(child.pid, 0) << "the child could not be started";
+    if (child.pid < 0) return {};
     std::set<long long> reported;
     std::string pending;
     bool killed = false;

@@ -29,21 +29,8 @@ struct ConsoleRun {
         int out[2];
         EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         auto environment = childEnvironment();
-        std::vector<char*> envp;
-        for (auto& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        console.run.pid = ::fork();
-        if (console.run.pid == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::dup2(out[1], 2);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
+        console.run.pid = ProgramRun::spawn(args, environment, in[0], out[1]);
         EXPECT_GT(console.run.pid, 0);
         ::close(in[0]);
         ::close(out[1]);

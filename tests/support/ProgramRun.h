@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,30 @@ struct ProgramRun {
     bool timedOut = false;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
+    // Starts `args` (the program first) with `environment`, its standard input read from `input`
+    // (/dev/null when -1) and its standard output and error written to `output`; the child's pid,
+    // or -1. Spawned, not forked: a fork copies the page tables of the whole test process, which
+    // under the sanitizers holds hundreds of megabytes, and makes it fault again on each page it
+    // writes next; a spawned child shares nothing of it until its program runs.
+    static pid_t spawn(std::vector<std::string>& args, std::vector<std::string>& environment, int input, int output) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (input < 0) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        else posix_spawn_file_actions_adddup2(&actions, input, 0);
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+        posix_spawn_file_actions_adddup2(&actions, output, 2);
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
     // Starts `args` (the program first) with the test program's environment, each "NAME=VALUE" of
     // `settings` set in it; with `fileSizeLimit`, every file it writes stops at that many bytes (a
     // write past it fails as on a full disk).
@@ -66,32 +91,35 @@ struct ProgramRun {
         ProgramRun run;
         int out[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         auto environment = childEnvironment();
         for (const auto& setting : settings) {
             const std::string name = setting.substr(0, setting.find('=') + 1);
             std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
             environment.push_back(setting);
         }
-        std::vector<char*> envp;
-        for (auto& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        // Only calls safe between fork and exec in the child.
-        run.pid = ::fork();
-        if (run.pid == 0) {
-            const int devnull = ::open("/dev/null", O_RDONLY);
-            ::dup2(devnull, 0);
-            ::dup2(out[1], 1);
-            ::dup2(out[1], 2);
-            if (fileSizeLimit != RLIM_INFINITY) {
+        if (fileSizeLimit == RLIM_INFINITY) {
+            run.pid = spawn(args, environment, -1, out[1]);
+        } else {
+            // A limit for the child alone can only be set between fork and exec: only calls safe
+            // there in the child.
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (auto& e : environment) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            run.pid = ::fork();
+            if (run.pid == 0) {
+                const int devnull = ::open("/dev/null", O_RDONLY);
+                ::dup2(devnull, 0);
+                ::dup2(out[1], 1);
+                ::dup2(out[1], 2);
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
                 ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+                ::execve(argv[0], argv.data(), envp.data());
+                ::_exit(127);
             }
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
         }
         EXPECT_GT(run.pid, 0);
         ::close(out[1]);
@@ -108,7 +136,7 @@ struct ProgramRun {
                 pollfd ready{output, POLLIN, 0};
                 if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0) {
                     timedOut = true;
-                    ::kill(pid, SIGKILL);
+                    if (pid > 0) ::kill(pid, SIGKILL);
                 }
             }
             const ssize_t n = ::read(output, buffer, sizeof buffer);
@@ -122,11 +150,12 @@ struct ProgramRun {
     // the status again.
     int finish(int signal = 0) {
         if (output < 0) return status;
-        if (signal != 0 && status == -1) ::kill(pid, signal);
+        // A run that never started has no pid: kill(-1) and waitpid(-1) would reach other processes.
+        if (signal != 0 && status == -1 && pid > 0) ::kill(pid, signal);
         readUntil("\x01never");
         ::close(output);
         output = -1;
-        if (status == -1) ::waitpid(pid, &status, 0);
+        if (status == -1 && pid > 0) ::waitpid(pid, &status, 0);
         return status;
     }
 

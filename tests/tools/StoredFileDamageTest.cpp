@@ -240,10 +240,17 @@ protected:
                 writeText(file, before + (stored.journal ? R"({"op":"topic","topic":{"id":)" : "-----BEGIN"));
                 return true;
             case Damage::HugeLine: {
-                // A record of the right shape, of a text no client could send.
-                const std::string huge = R"({"op":"feedback","entry":{"id":99,"content":")" + std::string(kHugeLineBytes, 'x') + "\"}}";
-                writeText(file, withLinesAfterFirst(before, {huge}));
-                return true;
+                // A record of the right shape, of a text no client could send, after the first line;
+                // written a piece at a time, so that the test holds no copy of it.
+                const auto firstEnd = before.find('\n');
+                const std::size_t head = firstEnd == std::string::npos ? 0 : firstEnd + 1;
+                std::ofstream out(file, std::ios::trunc | std::ios::binary);
+                out << before.substr(0, head) << R"({"op":"feedback","entry":{"id":99,"content":")";
+                const std::string piece(1u << 20, 'x');
+                for (std::size_t written = 0; written < kHugeLineBytes; written += piece.size())
+                    out.write(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), kHugeLineBytes - written)));
+                out << "\"}}\n" << before.substr(head);
+                return static_cast<bool>(out.flush());
             }
             case Damage::NulBytes:
                 writeText(file, withLinesAfterFirst(before, {std::string("\0\0{\"op\"\0\0", 9), std::string(64, '\0')}));
