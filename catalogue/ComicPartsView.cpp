@@ -47,17 +47,17 @@ namespace {
 // its top is where the grid's content begins (the top inset, 9 points below the detail page's
 // header), and the grid itself starts one strip lower, so its first row of tiles sits right under
 // the strip and nothing of the strip lies under the header.
-constexpr double kStripHeight = 30;
+constexpr double kSortStripHeight = 30;
 constexpr double kStripButtonWidth = 64;
 constexpr double kStripButtonGap = 8;
-const platform::Color kTint = platform::Color::rgb(161, 199, 24);
-const platform::Color kPressedTint = platform::Color::rgb(120, 150, 18);
+const platform::Color kStripButtonTint = platform::Color::rgb(161, 199, 24);
+const platform::Color kStripButtonPressedTint = platform::Color::rgb(120, 150, 18);
 
 std::shared_ptr<ui::Button> stripButton(double x, const std::string& title) {
-    auto button = ui::make<ui::Button>(ui::Rect{x, 0, kStripButtonWidth, kStripHeight});
+    auto button = ui::make<ui::Button>(ui::Rect{x, 0, kStripButtonWidth, kSortStripHeight});
     button->setTitle(title, ui::ControlStates::Normal);
-    button->setTitleColor(kTint, ui::ControlStates::Normal);
-    button->setTitleColor(kPressedTint, ui::ControlStates::Highlighted);
+    button->setTitleColor(kStripButtonTint, ui::ControlStates::Normal);
+    button->setTitleColor(kStripButtonPressedTint, ui::ControlStates::Highlighted);
     button->titleLabel()->setFont(platform::Font::systemFontOfSize(13));
     button->imageView()->setContentMode(ui::ContentMode::ScaleAspectFit);
     // A little room between the picture and the title.
@@ -85,9 +85,9 @@ ComicPartsView::ComicPartsView() {
     setFrame({0, 0, screen.width, screen.height});
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     collectionView_ = ui::make<ui::CollectionView>(
-        ui::Rect{0, kStripHeight, screen.width, screen.height - kStripHeight}, layout);
+        ui::Rect{0, kSortStripHeight, screen.width, screen.height - kSortStripHeight}, layout);
     addSubview(collectionView_);
-    strip_ = ui::make<ui::View>(ui::Rect{0, 0, screen.width, kStripHeight});
+    strip_ = ui::make<ui::View>(ui::Rect{0, 0, screen.width, kSortStripHeight});
     const double stationX = screen.width - 12 - kStripButtonWidth;
     sortButton_ = stripButton(stationX - kStripButtonGap - kStripButtonWidth, "逆序");
     sourceStationButton_ = stripButton(stationX, "换源");
@@ -136,8 +136,8 @@ void ComicPartsView::build() {
 
 void ComicPartsView::layoutSubviews() {
     const ui::Rect b = bounds();
-    collectionView_->setFrame({0, kStripHeight, b.size.width, std::max(0.0, b.size.height - kStripHeight)});
-    strip_->setFrame({0, stripTop_, b.size.width, kStripHeight});
+    collectionView_->setFrame({0, kSortStripHeight, b.size.width, std::max(0.0, b.size.height - kSortStripHeight)});
+    strip_->setFrame({0, stripTop_, b.size.width, kSortStripHeight});
     const double stationX = b.size.width - 12 - kStripButtonWidth;
     sourceStationButton_->setX(stationX);
     sortButton_->setX(stationX - kStripButtonGap - kStripButtonWidth);

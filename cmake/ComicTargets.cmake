@@ -21,8 +21,8 @@ endfunction()
 # comic_batch(<target>): with COMIC_UNITY_BUILD, the target's files are compiled in batches of a few
 # files, one compiler run each, so that the headers and inline code they share are compiled once per
 # batch instead of once per file.
-# Files listed in cmake/UnityAlone.cmake are compiled on their own: their file-local names clash with
-# a neighbour's.
+# Files listed in cmake/UnityAlone.cmake are compiled on their own: they cannot share a batch (each
+# says why there).
 include("${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake")
 function(comic_batch target)
   if(COMIC_UNITY_BUILD)

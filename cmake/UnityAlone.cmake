@@ -1,41 +1,7 @@
-# Source files compiled on their own in a batched (unity) build: each defines a file-local name that
-# a neighbour in its batch defines too.
+# Source files compiled on their own in a batched (unity) build, one path a line relative to the
+# checkout, each with a comment saying why it cannot share a compiler run with its neighbours (a
+# header of its defines macros that break theirs, say). A file-local name (an anonymous-namespace or
+# static function, a type, a constant, an alias, a macro) that two files of a target would both
+# define has a name of its own in each instead, so that the files batch; none is alone at present.
 set(COMIC_UNITY_ALONE
-  catalogue/ComicPartsView.cpp
-  core/net/NetHTTPServer.cpp
-  discovery/classify/ClassifySiftView.cpp
-  discovery/search/VSearchVC.cpp
-  library/download/M2SessionModule.cpp
-  library/shelf/SpecialDetailCell.cpp
-  platform/device/DeviceIdentifiers.cpp
-  platform/device/Screen.cpp
-  platform/device/StatusBar.cpp
-  platform/graphics/GifDecoder.cpp
-  platform/graphics/GraphicsContext.cpp
-  platform/sdk/NativeAdLoader.cpp
-  platform/sdk/PerformanceAgent.cpp
-  platform/sdk/PushSDK.cpp
-  platform/sdk/ShareSDK.cpp
-  platform/sdk/WeChatSDK.cpp
-  reader/panels/PortraintSetupView.cpp
-  reader/screen/DevavevReaderVCModes.cpp
-  reader/screen/DevavevReaderVCPaging.cpp
-  reader/screen/DevavevReaderVCPanels.cpp
-  reader/views/DirureLoadingView.cpp
-  reader/views/DirurePortraintCell.cpp
-  reader/views/VelkProtraintReader.cpp
-  tests/core/net/DanmakuCallsTest.cpp
-  tests/core/store/DamagedStoreTest.cpp
-  tests/core/store/DownloadStatusTransitionsTest.cpp
-  tests/discovery/RankingListTableVCTest.cpp
-  tests/platform/graphics/ImageCodecTest.cpp
-  tests/platform/ui/ViewRendererTest.cpp
-  tests/reader/PanelActionsTest.cpp
-  tests/reader/ReadingRelaunchTest.cpp
-  tests/shelf/ShelfListsTest.cpp
-  tests/shelf/ShelfTabTest.cpp
-  tests/tools/ComicListActionsTest.cpp
-  tests/tools/HostileRequestTest.cpp
-  tests/tools/ReaderActionsTest.cpp
-  tests/tools/SealedActionTest.cpp
 )

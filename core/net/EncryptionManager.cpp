@@ -33,8 +33,6 @@ using platform::net::HttpRequest;
 using platform::net::HttpResult;
 using KeyCallback = std::function<void(const std::optional<std::string>&, const std::optional<std::string>&)>;
 
-constexpr int kCodeSuccess = 200;
-constexpr int kCodeKeyExpired = 902;
 constexpr std::size_t kKeyLength = 16;
 
 // The two waiting queues and their busy flags. Only the main loop touches them; the lock keeps
@@ -248,7 +246,7 @@ void runTokenRequest(int keyRenewals) {
         [drainWith, keyRenewals, generation, key = *key, iv = *iv](const Value& reply) {
             if (generation != currentGeneration()) return;
             const long long code = intValue(reply, "code");
-            if (code == kCodeSuccess) {
+            if (code == NetHTTPServer::kCodeSuccess) {
                 std::optional<std::string> token;
                 if (const Value* info = valueAtPath(reply, "info"); info && info->is_string()) {
                     token = aesDecryptAESKey(info->get<std::string>(), key, iv);
@@ -266,7 +264,7 @@ void runTokenRequest(int keyRenewals) {
                 afterNewToken([drainWith] { drainWith(true); });
                 return;
             }
-            if (code == kCodeKeyExpired) {
+            if (code == NetHTTPServer::kCodeKeyExpired) {
                 // The key went stale: fetch a new one, then ask for the token again.
                 renewKeyThenToken(keyRenewals, generation, drainWith);
                 return;
@@ -377,7 +375,7 @@ void EncryptionManager::getEncryptionAESKey(KeyCallback callback) {
         std::move(request),
         [shared, publicKey = *publicKey](const Value& reply) {
             const Value* info = valueAtPath(reply, "info");
-            if (intValue(reply, "code") != kCodeSuccess || !info || !info->is_string()) {
+            if (intValue(reply, "code") != NetHTTPServer::kCodeSuccess || !info || !info->is_string()) {
                 (*shared)(std::nullopt, std::nullopt);
                 return;
             }

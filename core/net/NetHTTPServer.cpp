@@ -29,10 +29,6 @@ using platform::net::HttpError;
 using platform::net::HttpRequest;
 using platform::net::HttpResult;
 
-constexpr int kCodeSuccess = 200;
-constexpr int kCodeTokenExpired = 901;
-constexpr int kCodeKeyExpired = 902;
-
 std::atomic<double> requestTimeoutOverride{-1.0};
 
 std::string upperCased(std::string text) {
@@ -174,7 +170,7 @@ ReadReply readReply(const SentCall& sent, std::string_view body) {
     reply.code = static_cast<std::int32_t>(static_cast<std::uint32_t>(intValue(envelope, "code")));
     reply.codeText = strValue(envelope, "code").value_or("(null)");
     reply.message = strValue(envelope, "code_msg", NetHTTPServer::kDefaultErrorText);
-    if (reply.code != kCodeSuccess) return reply;
+    if (reply.code != NetHTTPServer::kCodeSuccess) return reply;
 
     auto found = envelope.find("info");
     Value info = found != envelope.end() ? std::move(*found) : Value();
@@ -187,8 +183,8 @@ ReadReply readReply(const SentCall& sent, std::string_view body) {
 // Acts on a read reply: on the main loop for asynchronous calls, on the calling thread for
 // synchronous ones.
 void handleReply(const SentCall& sent, const ReadReply& reply) {
-    if (reply.code == kCodeKeyExpired || reply.code == kCodeTokenExpired) {
-        const bool keyExpired = reply.code == kCodeKeyExpired;
+    if (reply.code == NetHTTPServer::kCodeKeyExpired || reply.code == NetHTTPServer::kCodeTokenExpired) {
+        const bool keyExpired = reply.code == NetHTTPServer::kCodeKeyExpired;
         NetQueuedCall call = sent.call;
         onMainLoop([call = std::move(call), keyExpired]() mutable {
             if (keyExpired) EncryptionManager::clearCachedAesInfo();
@@ -206,7 +202,7 @@ void handleReply(const SentCall& sent, const ReadReply& reply) {
         return;
     }
 
-    if (reply.code == kCodeSuccess) {
+    if (reply.code == NetHTTPServer::kCodeSuccess) {
         if (!reply.result) {
             // A sealed "info" that does not open: one answer, as for any broken reply.
             logFailedReply(sent, reply.codeText, NetHTTPServer::kDefaultErrorText);

@@ -38,6 +38,10 @@ public:
     static constexpr int kRunTypeSync = 1;
     // Time-out of API requests, in seconds.
     static constexpr double kRequestTimeout = 30.0;
+    // The reply envelope's "code": success, the token expired, the key expired.
+    static constexpr int kCodeSuccess = 200;
+    static constexpr int kCodeTokenExpired = 901;
+    static constexpr int kCodeKeyExpired = 902;
     // How often one call is sent again after 901 or 902.
     static constexpr int kMaxReplays = 3;
     static constexpr const char* kDefaultErrorText = "网络错误";

@@ -51,7 +51,7 @@ std::optional<int> rowOfKey(const std::string& key) {
     return key[0] - '0';
 }
 
-std::string channelId() {
+std::string sortListChannelId() {
     return textOfValue(platform::Bundle::objectForInfoDictionaryKey("ChannelId")).value_or("");
 }
 
@@ -97,7 +97,7 @@ void ClassifySiftView::loadData() {
         if (auto s = weak.lock()) s->hideButtonPressed();
     });
     if (auto d = delegate()) d->classifyViewDidStartLoadData(*this, true);
-    NetHTTPServer::requestWithURLString("sorttypelist", Value{{"channelid", channelId()}}, "GET",
+    NetHTTPServer::requestWithURLString("sorttypelist", Value{{"channelid", sortListChannelId()}}, "GET",
                                         NetHTTPServer::kEncryptOptionPlain,
                                         [weak](const Value& info, const std::optional<std::string>& error) {
                                             if (auto s = weak.lock()) s->onSubjects(info, error.has_value());

@@ -42,7 +42,7 @@ const Color kWordColour = Color::rgb(153, 153, 153);
 // section's 67 points.
 constexpr double kHeadingHeight = SearchWordFlow::kHistoryOneLineHeight - SearchWordFlow::kButtonHeight;
 
-std::string channelId() {
+std::string searchChannelId() {
     return textOfValue(platform::Bundle::objectForInfoDictionaryKey("ChannelId")).value_or("");
 }
 
@@ -373,7 +373,7 @@ void VSearchVC::searchWithKeyword(const std::string& keyword) {
 
     std::weak_ptr<VSearchVC> weak = self();
     const Value params = {{"name", keyword}, {"type", "2"},         {"pindex", "0"},
-                          {"psize", "20"},   {"channelid", channelId()}, {"version", "2"}};
+                          {"psize", "20"},   {"channelid", searchChannelId()}, {"version", "2"}};
     NetHTTPServer::requestWithURLString("searchbookauthor", params, "GET", NetHTTPServer::kEncryptOptionPlain,
                                         [weak, keyword](const Value& info, const std::optional<std::string>& error) {
                                             if (auto s = weak.lock()) s->onSearch(keyword, info, error);

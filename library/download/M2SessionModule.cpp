@@ -29,8 +29,8 @@ using platform::net::HttpRequest;
 
 namespace {
 
-std::mutex instanceMutex;
-std::shared_ptr<M2SessionModule>& instanceSlot() {
+std::mutex sessionModuleMutex;
+std::shared_ptr<M2SessionModule>& sessionModuleSlot() {
     // What the session and the module leave at exit is made first, so that it is destroyed after
     // the module: the session's network listener and the centre of the module's notifications.
     platform::net::Reachability::shared();
@@ -83,8 +83,8 @@ void logRefusedPage(long long bookId, long long partId, const std::string& pageI
 }  // namespace
 
 M2SessionModule& M2SessionModule::getInstance() {
-    std::lock_guard lock(instanceMutex);
-    auto& slot = instanceSlot();
+    std::lock_guard lock(sessionModuleMutex);
+    auto& slot = sessionModuleSlot();
     if (!slot) {
         slot = std::make_shared<M2SessionModule>();
         slot->open();
@@ -95,8 +95,8 @@ M2SessionModule& M2SessionModule::getInstance() {
 void M2SessionModule::resetForTesting() {
     std::shared_ptr<M2SessionModule> old;
     {
-        std::lock_guard lock(instanceMutex);
-        old = std::move(instanceSlot());
+        std::lock_guard lock(sessionModuleMutex);
+        old = std::move(sessionModuleSlot());
     }
 }
 

@@ -12,7 +12,7 @@
 namespace ui = platform::ui;
 
 namespace {
-const char* const kTapWiredKey = "SpecialDetailCell.coverTap";
+const char* const kCoverTapWiredKey = "SpecialDetailCell.coverTap";
 }  // namespace
 
 std::shared_ptr<SpecialDetailCell> SpecialDetailCell::initWithStyle(Style, const std::string& reuseIdentifier) {
@@ -69,8 +69,8 @@ void SpecialDetailCell::setCell(long firstIndex, const std::vector<platform::Val
         platform::net::setImageWithURL(tile->coverImage, strValue(comic, "coverurl", ""), tile->coverPHImage);
         tile->titleLabel->setText(strValue(comic, "bigbook_name", ""));
         // The cover's tap is added once and reports the comic the tile shows then.
-        if (!tile->coverImage->hasAssociated(kTapWiredKey)) {
-            tile->coverImage->associated(kTapWiredKey) = true;
+        if (!tile->coverImage->hasAssociated(kCoverTapWiredKey)) {
+            tile->coverImage->associated(kCoverTapWiredKey) = true;
             addTagEvenBlock(*tile->coverImage, [weak, i](ui::View&) {
                 if (auto self = weak.lock()) self->tileTapped(i);
             });

@@ -20,7 +20,7 @@ struct IdentifierState {
     std::string advertising;
     std::string vendor;
 };
-IdentifierState& state() {
+IdentifierState& identifierState() {
     static IdentifierState s;
     return s;
 }
@@ -56,21 +56,21 @@ void loadLocked(IdentifierState& s) {
 }  // namespace
 
 std::string DeviceIdentifiers::advertisingIdentifier() {
-    auto& s = state();
+    auto& s = identifierState();
     std::lock_guard lock(s.mutex);
     loadLocked(s);
     return s.advertising;
 }
 
 std::string DeviceIdentifiers::identifierForVendor() {
-    auto& s = state();
+    auto& s = identifierState();
     std::lock_guard lock(s.mutex);
     loadLocked(s);
     return s.vendor;
 }
 
 void DeviceIdentifiers::forgetCached() {
-    auto& s = state();
+    auto& s = identifierState();
     std::lock_guard lock(s.mutex);
     s.generation = ~0u;
     s.advertising.clear();

@@ -16,51 +16,51 @@ struct ScreenState {
     double scale = kDefaultScale;
     double brightness = kDefaultBrightness;
 };
-ScreenState& state() {
+ScreenState& screenState() {
     static ScreenState s;
     return s;
 }
 }  // namespace
 
 Screen::Size Screen::bounds() {
-    auto& s = state();
+    auto& s = screenState();
     std::lock_guard lock(s.mutex);
     return s.bounds;
 }
 
 double Screen::scale() {
-    auto& s = state();
+    auto& s = screenState();
     std::lock_guard lock(s.mutex);
     return s.scale;
 }
 
 void Screen::setBounds(double width, double height) {
-    auto& s = state();
+    auto& s = screenState();
     std::lock_guard lock(s.mutex);
     s.bounds = {width, height};
 }
 
 void Screen::setScale(double scale) {
-    auto& s = state();
+    auto& s = screenState();
     std::lock_guard lock(s.mutex);
     s.scale = scale > 0 ? scale : kDefaultScale;
 }
 
 double Screen::brightness() {
-    auto& s = state();
+    auto& s = screenState();
     std::lock_guard lock(s.mutex);
     return s.brightness;
 }
 
 void Screen::setBrightness(double brightness) {
     if (std::isnan(brightness)) return;
-    auto& s = state();
+    auto& s = screenState();
     std::lock_guard lock(s.mutex);
     s.brightness = std::clamp(brightness, 0.0, 1.0);
 }
 
 void Screen::reset() {
-    auto& s = state();
+    auto& s = screenState();
     std::lock_guard lock(s.mutex);
     s.bounds = kDefaultBounds;
     s.scale = kDefaultScale;

@@ -13,20 +13,20 @@ struct StatusBarState {
     std::vector<int> indicators{kWifi};
     ListenerList<> listeners;
 };
-StatusBarState& state() {
+StatusBarState& statusBarState() {
     static StatusBarState s;
     return s;
 }
 }  // namespace
 
 std::vector<int> StatusBar::dataNetworkIndicators() {
-    auto& s = state();
+    auto& s = statusBarState();
     std::lock_guard lock(s.mutex);
     return s.indicators;
 }
 
 void StatusBar::setDataNetworkIndicators(std::vector<int> types) {
-    auto& s = state();
+    auto& s = statusBarState();
     {
         std::lock_guard lock(s.mutex);
         if (s.indicators == types) return;
@@ -35,9 +35,9 @@ void StatusBar::setDataNetworkIndicators(std::vector<int> types) {
     s.listeners.notify();
 }
 
-std::uint64_t StatusBar::addListener(Listener listener) { return state().listeners.add(std::move(listener)); }
+std::uint64_t StatusBar::addListener(Listener listener) { return statusBarState().listeners.add(std::move(listener)); }
 
-void StatusBar::removeListener(std::uint64_t id) { state().listeners.remove(id); }
+void StatusBar::removeListener(std::uint64_t id) { statusBarState().listeners.remove(id); }
 
 void StatusBar::setNetworkType(int type) {
     if (type == 0) setDataNetworkIndicators({});

@@ -68,7 +68,8 @@ FrameControl controlOf(const GifByteType* block, std::size_t length) {
 // premultiplying.
 using Canvas = std::vector<std::uint32_t>;
 
-struct Rect {
+// The part of the canvas a frame covers.
+struct FrameArea {
     int left, top, width, height;  // clipped to the canvas
 };
 
@@ -140,7 +141,7 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
     std::vector<Image> frames;
     std::vector<double> delays;
     FrameControl control, previousControl;
-    Rect previousRect{0, 0, 0, 0};
+    FrameArea previousRect{0, 0, 0, 0};
     bool havePrevious = false;
     std::vector<GifPixelType> line;
 
@@ -208,7 +209,7 @@ GifDecoder::Result decode(std::string_view bytes, const GifDecoder::Options& opt
         }
         if (control.disposal == Disposal::Previous) saved = canvas;
 
-        Rect rect{static_cast<int>(std::min<std::uint64_t>(desc.Left, width)),
+        FrameArea rect{static_cast<int>(std::min<std::uint64_t>(desc.Left, width)),
                   static_cast<int>(std::min<std::uint64_t>(desc.Top, height)), 0, 0};
         rect.width = static_cast<int>(std::min<std::uint64_t>(frameWidth, width - rect.left));
         rect.height = static_cast<int>(std::min<std::uint64_t>(frameHeight, height - rect.top));

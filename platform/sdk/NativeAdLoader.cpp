@@ -15,7 +15,7 @@ struct AdState {
     std::vector<NativeAdLoader::Report> reports;
 };
 
-AdState& state() {
+AdState& adState() {
     static AdState s;
     return s;
 }
@@ -33,7 +33,7 @@ void NativeAdLoader::loadAd(int count) {
     int wanted = std::clamp(count, 0, kMaxAdsPerLoad);
     Answer answer{{}, std::string("no fill")};
     {
-        auto& s = state();
+        auto& s = adState();
         std::lock_guard lock(s.mutex);
         s.loads.push_back({appId_, placementId_, count});
         auto it = s.answers.find(placementId_);
@@ -61,7 +61,7 @@ void NativeAdLoader::loadAd(int count) {
 
 void NativeAdLoader::attachAd(const std::shared_ptr<NativeAdRecord>& record, const std::shared_ptr<platform::ui::View>& view) {
     if (!record) return;
-    auto& s = state();
+    auto& s = adState();
     std::lock_guard lock(s.mutex);
     s.reports.push_back({Report::Kind::Exposure, placementId_, record, view});
 }
@@ -69,7 +69,7 @@ void NativeAdLoader::attachAd(const std::shared_ptr<NativeAdRecord>& record, con
 void NativeAdLoader::clickAd(const std::shared_ptr<NativeAdRecord>& record) {
     if (!record) return;
     {
-        auto& s = state();
+        auto& s = adState();
         std::lock_guard lock(s.mutex);
         s.reports.push_back({Report::Kind::Click, placementId_, record, {}});
     }
@@ -77,25 +77,25 @@ void NativeAdLoader::clickAd(const std::shared_ptr<NativeAdRecord>& record) {
 }
 
 void NativeAdLoader::setAnswer(const std::string& placementId, Answer answer) {
-    auto& s = state();
+    auto& s = adState();
     std::lock_guard lock(s.mutex);
     s.answers[placementId] = std::move(answer);
 }
 
 std::vector<NativeAdLoader::LoadRequest> NativeAdLoader::loadRequests() {
-    auto& s = state();
+    auto& s = adState();
     std::lock_guard lock(s.mutex);
     return s.loads;
 }
 
 std::vector<NativeAdLoader::Report> NativeAdLoader::reports() {
-    auto& s = state();
+    auto& s = adState();
     std::lock_guard lock(s.mutex);
     return s.reports;
 }
 
 void NativeAdLoader::resetForTesting() {
-    auto& s = state();
+    auto& s = adState();
     std::lock_guard lock(s.mutex);
     s.answers.clear();
     s.loads.clear();

@@ -11,7 +11,7 @@ struct AgentState {
     std::string appKey;
     int requests = 0;
 };
-AgentState& state() {
+AgentState& agentState() {
     static AgentState s;
     return s;
 }
@@ -19,7 +19,7 @@ AgentState& state() {
 }  // namespace
 
 void PerformanceAgent::startWithAppID(const std::string& appKey) {
-    auto& s = state();
+    auto& s = agentState();
     std::lock_guard lock(s.mutex);
     ++s.requests;
     if (s.started) return;
@@ -28,25 +28,25 @@ void PerformanceAgent::startWithAppID(const std::string& appKey) {
 }
 
 bool PerformanceAgent::isStarted() {
-    auto& s = state();
+    auto& s = agentState();
     std::lock_guard lock(s.mutex);
     return s.started;
 }
 
 std::string PerformanceAgent::appKey() {
-    auto& s = state();
+    auto& s = agentState();
     std::lock_guard lock(s.mutex);
     return s.appKey;
 }
 
 int PerformanceAgent::startRequests() {
-    auto& s = state();
+    auto& s = agentState();
     std::lock_guard lock(s.mutex);
     return s.requests;
 }
 
 void PerformanceAgent::resetForTesting() {
-    auto& s = state();
+    auto& s = agentState();
     std::lock_guard lock(s.mutex);
     s.started = false;
     s.appKey.clear();

@@ -21,7 +21,7 @@ struct PushState {
     int failure = 0;
 };
 
-PushState& state() {
+PushState& pushState() {
     static PushState s;
     return s;
 }
@@ -53,7 +53,7 @@ void answerLocked(PushState& s, const std::string& selector, const std::string& 
 
 void PushSDK::registerMiPush(std::weak_ptr<PushSDKDelegate> delegate, int notificationTypes, const std::string& appId,
                              const std::string& appKey) {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     s.delegate = std::move(delegate);
     s.registered = true;
@@ -64,76 +64,76 @@ void PushSDK::registerMiPush(std::weak_ptr<PushSDKDelegate> delegate, int notifi
 }
 
 void PushSDK::bindDeviceToken(const std::string& tokenBytes) {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     s.token = hex(tokenBytes);
     answerLocked(s, "bindDeviceToken", s.token, Value::object());
 }
 
 void PushSDK::subscribe(const std::string& topic) {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     if (!s.failure && std::find(s.topics.begin(), s.topics.end(), topic) == s.topics.end()) s.topics.push_back(topic);
     answerLocked(s, "subscribe", topic, Value{{"topic", topic}});
 }
 
 void PushSDK::unsubscribe(const std::string& topic) {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     if (!s.failure) s.topics.erase(std::remove(s.topics.begin(), s.topics.end(), topic), s.topics.end());
     answerLocked(s, "unsubscribe", topic, Value{{"topic", topic}});
 }
 
 void PushSDK::openAppNotify(const std::string& messageId) {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     answerLocked(s, "openAppNotify", messageId, Value{{"messageId", messageId}});
 }
 
 bool PushSDK::isRegistered() {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     return s.registered;
 }
 
 int PushSDK::notificationTypes() {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     return s.types;
 }
 
 std::string PushSDK::appId() {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     return s.appId;
 }
 
 std::string PushSDK::boundDeviceToken() {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     return s.token;
 }
 
 std::vector<std::string> PushSDK::subscribedTopics() {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     return s.topics;
 }
 
 std::vector<PushSDK::Call> PushSDK::recordedCalls() {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     return s.calls;
 }
 
 void PushSDK::setFailureForTesting(int errorCode) {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     s.failure = errorCode;
 }
 
 void PushSDK::resetForTesting() {
-    auto& s = state();
+    auto& s = pushState();
     std::lock_guard lock(s.mutex);
     s.delegate.reset();
     s.registered = false;

@@ -32,13 +32,13 @@ struct ShareState {
     std::map<int, Authorization> authorized;
 };
 
-ShareState& state() {
+ShareState& shareState() {
     static ShareState instance;
     return instance;
 }
 
 void connect(ShareSDK::Connection c) {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     s.connections.push_back(std::move(c));
 }
@@ -59,7 +59,7 @@ std::string qqHexScheme(const std::string& key) {
 }  // namespace
 
 void ShareSDK::cancelAuthorize(int platformType) {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     s.cancelled.push_back(platformType);
     if (platformType == kTypeAny) s.authorized.clear();
@@ -67,19 +67,19 @@ void ShareSDK::cancelAuthorize(int platformType) {
 }
 
 std::vector<int> ShareSDK::cancelledPlatforms() {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     return s.cancelled;
 }
 
 void ShareSDK::registerApp(const std::string& appKey) {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     s.appKey = appKey;
 }
 
 std::string ShareSDK::registeredAppKey() {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     return s.appKey;
 }
@@ -103,19 +103,19 @@ void ShareSDK::connectWeChatTimeline(const std::string& appId, const std::string
 }
 
 void ShareSDK::setAllowExchangeDataEnabled(bool enabled) {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     s.exchangeData = enabled;
 }
 
 bool ShareSDK::isExchangeDataEnabled() {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     return s.exchangeData;
 }
 
 std::vector<ShareSDK::Connection> ShareSDK::connections() {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     return s.connections;
 }
@@ -123,7 +123,7 @@ std::vector<ShareSDK::Connection> ShareSDK::connections() {
 bool ShareSDK::handleOpenURL(const std::string& url, const std::string& sourceApplication, const Value& annotation) {
     (void)sourceApplication;
     (void)annotation;
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     s.handed.push_back(url);
     auto colon = url.find(':');
@@ -147,13 +147,13 @@ bool ShareSDK::handleOpenURL(const std::string& url, const std::string& sourceAp
 }
 
 std::vector<std::string> ShareSDK::handedURLs() {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     return s.handed;
 }
 
 void ShareSDK::showShareActionSheet(ShareRequest request, ShareResult result) {
-    auto& s = state();
+    auto& s = shareState();
     SharePresenter presenter;
     {
         std::lock_guard lock(s.mutex);
@@ -166,13 +166,13 @@ void ShareSDK::showShareActionSheet(ShareRequest request, ShareResult result) {
 }
 
 void ShareSDK::setSharePresenter(SharePresenter presenter) {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     s.presenter = std::move(presenter);
 }
 
 std::vector<ShareSDK::ShareRequest> ShareSDK::shareRequests() {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     return s.requests;
 }
@@ -180,7 +180,7 @@ std::vector<ShareSDK::ShareRequest> ShareSDK::shareRequests() {
 bool ShareSDK::answerShare(int platformType, int state_, std::optional<Error> error) {
     ShareResult result;
     {
-        auto& s = state();
+        auto& s = shareState();
         std::lock_guard lock(s.mutex);
         if (!s.waiting) return false;
         result = std::move(s.waiting);
@@ -213,7 +213,7 @@ std::string textOf(const Value& dict, const char* key) {
 }  // namespace
 
 void ShareSDK::getUserInfo(int platformType, UserInfoResult result) {
-    auto& s = state();
+    auto& s = shareState();
     std::string url;
     AuthorizeAnswer answer;
     {
@@ -262,7 +262,7 @@ void ShareSDK::getUserInfo(int platformType, UserInfoResult result) {
                 return;
             }
             {
-                auto& st = state();
+                auto& st = shareState();
                 std::lock_guard lock(st.mutex);
                 st.authorized[platformType] = {token, user};
             }
@@ -272,7 +272,7 @@ void ShareSDK::getUserInfo(int platformType, UserInfoResult result) {
 }
 
 std::optional<std::string> ShareSDK::credential(int platformType) {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     auto it = s.authorized.find(platformType);
     if (it == s.authorized.end()) return std::nullopt;
@@ -280,19 +280,19 @@ std::optional<std::string> ShareSDK::credential(int platformType) {
 }
 
 void ShareSDK::setAuthorizeUrl(const std::string& url) {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     s.authorizeUrl = url;
 }
 
 void ShareSDK::setAuthorizeAnswer(int platformType, AuthorizeAnswer answer) {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     s.answers[platformType] = std::move(answer);
 }
 
 void ShareSDK::resetForTesting() {
-    auto& s = state();
+    auto& s = shareState();
     std::lock_guard lock(s.mutex);
     s.cancelled.clear();
     s.appKey.clear();

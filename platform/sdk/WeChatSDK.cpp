@@ -4,10 +4,10 @@
 
 namespace platform {
 namespace {
-std::atomic<bool> installedFlag{false};
+std::atomic<bool> weChatInstalled{false};
 }  // namespace
 
-bool WeChatSDK::isInstalled() { return installedFlag.load(); }
-void WeChatSDK::setInstalled(bool installed) { installedFlag.store(installed); }
+bool WeChatSDK::isInstalled() { return weChatInstalled.load(); }
+void WeChatSDK::setInstalled(bool installed) { weChatInstalled.store(installed); }
 
 }  // namespace platform

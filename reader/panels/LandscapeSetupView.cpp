@@ -15,11 +15,11 @@ using platform::Color;
 
 namespace {
 
-constexpr double kTopHeight = 54, kBarTop = 5, kBarHeight = 44;
-constexpr double kBottomHeight = 120;
-constexpr double kIcon = 44;
-constexpr double kTitleWidth = 300, kArrowSize = 10;
-const Color kBarColor{0, 0, 0, 0.8};
+constexpr double kLandscapeTopHeight = 54, kLandscapeBarTop = 5, kLandscapeBarHeight = 44;
+constexpr double kLandscapeBottomHeight = 120;
+constexpr double kLandscapeIcon = 44;
+constexpr double kLandscapeTitleWidth = 300, kLandscapeArrowSize = 10;
+const Color kLandscapeBarColor{0, 0, 0, 0.8};
 
 }  // namespace
 
@@ -35,42 +35,48 @@ void LandscapeSetupView::registerNib() {
         auto view = std::make_shared<LandscapeSetupView>();
         view->setFrame({0, 0, w, h});
 
-        auto middle = ui::make(ui::Rect{0, kTopHeight, w, h - kTopHeight - kBottomHeight});
+        auto middle = ui::make(ui::Rect{0, kLandscapeTopHeight, w, h - kLandscapeTopHeight - kLandscapeBottomHeight});
         view->addSubview(middle);
         view->middleView_ = middle;
 
-        auto top = ui::make(ui::Rect{0, 0, w, kTopHeight});
-        top->setBackgroundColor(kBarColor);
+        auto top = ui::make(ui::Rect{0, 0, w, kLandscapeTopHeight});
+        top->setBackgroundColor(kLandscapeBarColor);
         view->addSubview(top);
-        auto quit = ui::make<ui::Button>(ui::Rect{0, kBarTop, 45, kBarHeight});
+        auto quit = ui::make<ui::Button>(ui::Rect{0, kLandscapeBarTop, 45, kLandscapeBarHeight});
         top->addSubview(quit);
         view->quitReaderButton_ = quit;
-        auto name = ui::make<ui::Label>(ui::Rect{(w - kTitleWidth) / 2, kBarTop, kTitleWidth, kBarHeight});
+        auto name = ui::make<ui::Label>(
+            ui::Rect{(w - kLandscapeTitleWidth) / 2, kLandscapeBarTop, kLandscapeTitleWidth, kLandscapeBarHeight});
         name->setFont(platform::Font::systemFontOfSize(17));
         name->setTextColor(Color::white());
         name->setTextAlignment(ui::TextAlignment::Center);
         top->addSubview(name);
         view->partNameLabel_ = name;
         auto arrow = ui::make<ui::ImageView>(
-            ui::Rect{(w + kTitleWidth) / 2 + 2, kBarTop + (kBarHeight - kArrowSize) / 2, kArrowSize, kArrowSize});
+            ui::Rect{(w + kLandscapeTitleWidth) / 2 + 2,
+                     kLandscapeBarTop + (kLandscapeBarHeight - kLandscapeArrowSize) / 2, kLandscapeArrowSize,
+                     kLandscapeArrowSize});
         top->addSubview(arrow);
         view->arrowImageView_ = arrow;
-        auto showGrid = ui::make<ui::Button>(ui::Rect{(w - kTitleWidth) / 2, kBarTop, kTitleWidth + 14, kBarHeight});
+        auto showGrid = ui::make<ui::Button>(
+            ui::Rect{(w - kLandscapeTitleWidth) / 2, kLandscapeBarTop, kLandscapeTitleWidth + 14, kLandscapeBarHeight});
         top->addSubview(showGrid);
         view->showGridViewButton_ = showGrid;
-        auto share = ui::make<ui::Button>(ui::Rect{w - 60, kBarTop, 60, kBarHeight});
+        auto share = ui::make<ui::Button>(ui::Rect{w - 60, kLandscapeBarTop, 60, kLandscapeBarHeight});
         top->addSubview(share);
         view->shareButton_ = share;
 
-        auto save = ui::make<ui::Button>(ui::Rect{w - kIcon - 12, kTopHeight + 10, kIcon, kIcon});
-        auto circle = ui::make<ui::Button>(ui::Rect{w - kIcon - 12, kTopHeight + 62, kIcon, kIcon});
+        auto save = ui::make<ui::Button>(
+            ui::Rect{w - kLandscapeIcon - 12, kLandscapeTopHeight + 10, kLandscapeIcon, kLandscapeIcon});
+        auto circle = ui::make<ui::Button>(
+            ui::Rect{w - kLandscapeIcon - 12, kLandscapeTopHeight + 62, kLandscapeIcon, kLandscapeIcon});
         view->addSubview(save);
         view->addSubview(circle);
         view->savePhotoButton_ = save;
         view->circleButton_ = circle;
 
-        auto bottom = ui::make(ui::Rect{0, h - kBottomHeight, w, kBottomHeight});
-        bottom->setBackgroundColor(kBarColor);
+        auto bottom = ui::make(ui::Rect{0, h - kLandscapeBottomHeight, w, kLandscapeBottomHeight});
+        bottom->setBackgroundColor(kLandscapeBarColor);
         view->addSubview(bottom);
         auto page = ui::make<ui::Label>(ui::Rect{12, 12, 64, 30});
         page->setFont(platform::Font::systemFontOfSize(13));
@@ -85,7 +91,8 @@ void LandscapeSetupView::registerNib() {
         const double slot = w / 5;
         std::vector<std::shared_ptr<ui::Button>> row;
         for (int i = 0; i < 5; ++i) {
-            auto button = ui::make<ui::Button>(ui::Rect{slot * i + (slot - kIcon) / 2, 56, kIcon, kIcon});
+            auto button = ui::make<ui::Button>(
+                ui::Rect{slot * i + (slot - kLandscapeIcon) / 2, 56, kLandscapeIcon, kLandscapeIcon});
             bottom->addSubview(button);
             row.push_back(button);
         }
@@ -98,9 +105,10 @@ void LandscapeSetupView::registerNib() {
         row[4]->setTitleColor(Color::white(), ui::ControlStates::Normal);
         row[4]->layer().setBorderWidth(1.5);
         row[4]->layer().setBorderColor(Color::white());
-        row[4]->layer().setCornerRadius(kIcon / 2);
+        row[4]->layer().setCornerRadius(kLandscapeIcon / 2);
 
-        view->buildGridArea(ui::Rect{0, kTopHeight, w, h - kTopHeight - kBottomHeight}, 8, 32);
+        view->buildGridArea(ui::Rect{0, kLandscapeTopHeight, w, h - kLandscapeTopHeight - kLandscapeBottomHeight}, 8,
+                            32);
 
         view->awakeFromNib();
         return std::static_pointer_cast<ui::View>(view);

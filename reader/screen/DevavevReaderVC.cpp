@@ -16,6 +16,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "reader/danmaku/DanMaKuHelper.h"
 #include "reader/danmaku/DanmuInfoButton.h"
+#include "reader/screen/ReaderScreenShared.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/state/ReaderDownloadManager.h"
 #include "reader/views/BookReaderInfoView.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr double kBrightnessWidth = 250, kBrightnessHeight = 44;
 constexpr double kBrightnessIcon = 20, kBrightnessGap = 12;
 
-CurrentBookReadManager& manager() { return CurrentBookReadManager::shareCurrentBookReadManager(); }
+using reader_screen::manager;
 
 platform::Screen::Size screen() { return platform::Screen::bounds(); }
 

@@ -15,6 +15,7 @@
 #include "reader/panels/LandscapeSetupView.h"
 #include "reader/panels/PortraintSetupView.h"
 #include "reader/screen/DevavevReaderVC.h"
+#include "reader/screen/ReaderScreenShared.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/views/BookReaderInfoView.h"
 #include "reader/views/DirureLoadingView.h"
@@ -26,10 +27,10 @@ namespace ui = platform::ui;
 
 namespace {
 
-CurrentBookReadManager& manager() { return CurrentBookReadManager::shareCurrentBookReadManager(); }
+using reader_screen::manager;
 
-double screenWidth() { return platform::Screen::bounds().width; }
-double screenHeight() { return platform::Screen::bounds().height; }
+using reader_screen::screenHeight;
+using reader_screen::screenWidth;
 
 ui::Rect fullScreen() { return {0, 0, screenWidth(), screenHeight()}; }
 

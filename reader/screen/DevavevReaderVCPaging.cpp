@@ -10,6 +10,7 @@
 #include "reader/panels/LandscapeSetupView.h"
 #include "reader/panels/PortraintSetupView.h"
 #include "reader/screen/DevavevReaderVC.h"
+#include "reader/screen/ReaderScreenShared.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/views/BookReaderInfoView.h"
 #include "reader/views/DirurePortraintCell.h"
@@ -21,10 +22,10 @@ namespace ui = platform::ui;
 
 namespace {
 
-CurrentBookReadManager& manager() { return CurrentBookReadManager::shareCurrentBookReadManager(); }
+using reader_screen::manager;
 
-double screenWidth() { return platform::Screen::bounds().width; }
-double screenHeight() { return platform::Screen::bounds().height; }
+using reader_screen::screenHeight;
+using reader_screen::screenWidth;
 
 // The visible extent along the scroll direction and the margin of a step: the strip reader scrolls
 // the screen's height, the landscape reader (turned a quarter) the screen's width.

@@ -28,6 +28,7 @@
 #include "reader/panels/LandscapeSetupView.h"
 #include "reader/panels/PortraintSetupView.h"
 #include "reader/screen/DevavevReaderVC.h"
+#include "reader/screen/ReaderScreenShared.h"
 #include "reader/state/CurrentBookReadManager.h"
 #include "reader/views/DirureLandscapeCollectionCell.h"
 #include "reader/views/DirurePortraintCell.h"
@@ -39,7 +40,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-CurrentBookReadManager& manager() { return CurrentBookReadManager::shareCurrentBookReadManager(); }
+using reader_screen::manager;
 
 // True when the system version is lower than `major` (compared as a version number: "10.0" is not
 // lower than "8.0").

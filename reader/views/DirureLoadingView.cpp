@@ -36,7 +36,7 @@ unsigned nextRandom() {
     return static_cast<unsigned>(engine());
 }
 
-bool olderThanEight() {
+bool systemOlderThanEight() {
     return compareVersionString(platform::Device::systemVersion(), "8.0") == ComparisonResult::Ascending;
 }
 
@@ -169,7 +169,7 @@ void DirureLoadingView::pinEdges(double top, double leading, double trailing, do
 void DirureLoadingView::changeToPortraintLayout() { pinEdges(0, 0, 0, 0); }
 
 void DirureLoadingView::changeToLandscapeLayout() {
-    if (olderThanEight()) {
+    if (systemOlderThanEight()) {
         pinEdges(0, 0, 0, 0);
         return;
     }

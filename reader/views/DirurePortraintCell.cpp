@@ -13,7 +13,7 @@
 using namespace platform::ui;
 
 namespace {
-const platform::Color kBarTint = platform::Color::rgb(231, 55, 12);
+const platform::Color kDownloadBarTint = platform::Color::rgb(231, 55, 12);
 }  // namespace
 
 DirurePortraintCell::DirurePortraintCell(const platform::Rect& frame) : View(frame) {
@@ -33,8 +33,8 @@ DirurePortraintCell::DirurePortraintCell(const platform::Rect& frame) : View(fra
     downloadProgressView = std::make_shared<ProgressView>(ProgressView::Style::Default);
     const double barWidth = photoView->width() - 130;
     downloadProgressView->setFrame({(photoView->width() - barWidth) / 2, (h - 2) / 2, barWidth, 2});
-    downloadProgressView->setTintColor(kBarTint);
-    downloadProgressView->setProgressTintColor(kBarTint);
+    downloadProgressView->setTintColor(kDownloadBarTint);
+    downloadProgressView->setProgressTintColor(kDownloadBarTint);
     photoView->addSubview(downloadProgressView);
 
     refreshButton = std::make_shared<Button>(Button::Type::Custom);

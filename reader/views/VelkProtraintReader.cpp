@@ -12,11 +12,11 @@
 using platform::ui::IndexPath;
 
 namespace {
-double screenWidth() { return platform::Screen::bounds().width; }
-double screenHeight() { return platform::Screen::bounds().height; }
+double boundsWidth() { return platform::Screen::bounds().width; }
+double boundsHeight() { return platform::Screen::bounds().height; }
 }  // namespace
 
-VelkProtraintReader::VelkProtraintReader() : ScrollView(platform::Rect{0, 0, screenWidth(), screenHeight()}) {}
+VelkProtraintReader::VelkProtraintReader() : ScrollView(platform::Rect{0, 0, boundsWidth(), boundsHeight()}) {}
 
 std::shared_ptr<VelkProtraintReader> VelkProtraintReader::initWithIndexPath(IndexPath indexPath) {
     auto reader = std::make_shared<VelkProtraintReader>();
@@ -37,9 +37,9 @@ void VelkProtraintReader::collectReaderData() {
     auto& bookInfo = manager.bookInfo();
     ReaderSections::reduceFarChapters(bookInfo);
     maxBackNum = manager.needSaveSystemMemory() ? 2 : 3;
-    pageWidth_ = screenWidth();
+    pageWidth_ = boundsWidth();
     springWidth_ = kSpringScreens * pageWidth_;
-    setContentSize({springWidth_ + static_cast<double>(bookInfo.sumTotalPages) * pageWidth_, screenHeight()});
+    setContentSize({springWidth_ + static_cast<double>(bookInfo.sumTotalPages) * pageWidth_, boundsHeight()});
 }
 
 void VelkProtraintReader::reloadData() {
@@ -129,14 +129,14 @@ void VelkProtraintReader::changeItemCountInfoWithSection(long long section, long
     // The spring before the anchored page takes up what changed before it.
     const double shift = static_cast<double>(sections_.placeOf(anchorNow) - anchorPlace) * pageWidth_;
     springWidth_ -= shift;
-    setContentSize({contentSize().width + static_cast<double>(andNewCount - old) * pageWidth_ - shift, screenHeight()});
+    setContentSize({contentSize().width + static_cast<double>(andNewCount - old) * pageWidth_ - shift, boundsHeight()});
     currentIndexPath = sections_.pathOfPlace(sections_.placeOf(anchorNow) + currentFromAnchor);
     // The page a step started from moved with its chapter: it stays known when it anchored.
     if (fromStart) stepFrom_ = anchorNow;
     else if (stepFrom_ && stepFrom_->section == section) stepFrom_.reset();
     refillSpringIfLow();
     // A page the chapter no longer has loses its cell; the others go where their pages now are.
-    const double w = screenWidth(), h = screenHeight();
+    const double w = boundsWidth(), h = boundsHeight();
     for (const auto& cell : visibleCells()) {
         if (cell->indexPath.section == section && cell->indexPath.row >= andNewCount) cell->removeFromSuperview();
         else cell->setFrame({itemXWithIndexPath(cell->indexPath), 0, w, h});
@@ -187,7 +187,7 @@ void VelkProtraintReader::downloadImagesByIndexPath(IndexPath indexPath) {
     IndexPath last = indexPath;
     for (long long n = 0; n < maxBackNum; ++n) last = sections_.next(last);
     auto& manager = CurrentBookReadManager::shareCurrentBookReadManager();
-    const double w = screenWidth(), h = screenHeight();
+    const double w = boundsWidth(), h = boundsHeight();
     for (IndexPath path = first;;) {
         const auto priority = PageCellLoading::decodingPriority(path == indexPath);
         if (auto cell = cellForIndexPath(path)) {

@@ -14,7 +14,7 @@ namespace bookcitytest {
 namespace {
 
 namespace ui = platform::ui;
-constexpr const char* kNetworkError = "网络错误,请稍后再试";
+constexpr const char* kRankingNetworkError = "网络错误,请稍后再试";
 
 class RankingListTableVCTest : public BookCityFixture {
 protected:
@@ -41,7 +41,7 @@ protected:
     }
     static int networkErrors(const std::shared_ptr<RankingListTableVC>& page) {
         const auto texts = hudTexts(page->view());
-        return static_cast<int>(std::count(texts.begin(), texts.end(), kNetworkError));
+        return static_cast<int>(std::count(texts.begin(), texts.end(), kRankingNetworkError));
     }
 };
 

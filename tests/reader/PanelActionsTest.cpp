@@ -33,7 +33,7 @@ namespace {
 namespace ui = platform::ui;
 using platform::ui::AlertView;
 
-void press(const std::shared_ptr<ui::Control>& control) {
+void tapControl(const std::shared_ptr<ui::Control>& control) {
     ASSERT_TRUE(control);
     control->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
 }
@@ -175,7 +175,7 @@ TEST_F(PanelActionsTest, EachButtonOfBothPanelsDoesItsAction) {
             ASSERT_TRUE(openWithPanel(portrait));
             clearToast();
             auto button = portrait ? c.portraitButton(*screen) : c.landscapeButton(*screen);
-            press(button);
+            tapControl(button);
             EXPECT_EQ(panelHidden(portrait), c.then == Then::Hidden);
             c.check(portrait);
             nav->popToRootViewControllerAnimated(false);
@@ -189,7 +189,7 @@ TEST_F(PanelActionsTest, EachButtonOfBothPanelsDoesItsAction) {
 TEST_F(PanelActionsTest, TheTipButtonHidesTheLandscapePanelAndTheOrientationSwitchDropsTheOtherPanel) {
     ASSERT_TRUE(openWithPanel(false));
     auto landscape = screen->landscapeSetupView;
-    press(landscape->tipButton());
+    tapControl(landscape->tipButton());
     EXPECT_TRUE(landscape->isHidden());
     // The landscape panel is turned a quarter and centred on the screen.
     EXPECT_EQ(landscape->transform(), ui::AffineTransform::rotation(CurrentReaderSetup::kHalfPi));
@@ -213,7 +213,7 @@ TEST_F(PanelActionsTest, TheModeButtonsSwitchTheReaderAndKeepThePanelsInStep) {
     ASSERT_TRUE(openWithPanel(true));
     auto portrait = screen->portraintSetupView;
     // The hand: flipped and stored, the panel hidden, the button now names the other hand.
-    press(portrait->handModeButton());
+    tapControl(portrait->handModeButton());
     EXPECT_FALSE(screen->setupInfo->isRightHand());
     EXPECT_TRUE(portrait->isHidden());
     EXPECT_EQ(portrait->handModeButton()->titleForState(ui::ControlStates::Normal), "右手模式");
@@ -221,7 +221,7 @@ TEST_F(PanelActionsTest, TheModeButtonsSwitchTheReaderAndKeepThePanelsInStep) {
 
     // Landscape from the panel: the portrait panel goes, the landscape reader comes.
     screen->showPortraintSetupView();
-    press(portrait->landscapeButton());
+    tapControl(portrait->landscapeButton());
     advance(0.6);
     EXPECT_FALSE(screen->setupInfo->isPortrait());
     EXPECT_TRUE(screen->landscapeReader);
@@ -236,7 +236,7 @@ TEST_F(PanelActionsTest, TheModeButtonsSwitchTheReaderAndKeepThePanelsInStep) {
     EXPECT_EQ(landscape->transform(), ui::AffineTransform::rotation(CurrentReaderSetup::kThreeHalvesPi));
 
     // And back to portrait from the landscape panel.
-    press(landscape->portraintButton());
+    tapControl(landscape->portraintButton());
     advance(0.6);
     EXPECT_TRUE(screen->setupInfo->isPortrait());
     EXPECT_TRUE(landscape->isHidden());
@@ -267,7 +267,7 @@ TEST_F(PanelActionsTest, ThePreReadAlertsFollowTheAnswersGiven) {
     EXPECT_FALSE(screen->preReadAlertView);
 
     // The button offers again (tag 1); accepting records 1.
-    press(screen->portraintSetupView->preReadButton());
+    tapControl(screen->portraintSetupView->preReadButton());
     auto again = AlertView::topAlert();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->title(), "发起预读");
@@ -302,7 +302,7 @@ TEST_F(PanelActionsTest, APreReadOfTheNewestChapterIsRefused) {
     o.uncached = {1};
     ASSERT_TRUE(openWithPanel(true, o));
     clearToast();
-    press(screen->portraintSetupView->preReadButton());
+    tapControl(screen->portraintSetupView->preReadButton());
     EXPECT_EQ(toast(), "当前为最后一话不能进行预读");
     EXPECT_TRUE(AlertView::visibleAlerts().empty());
 }
@@ -314,7 +314,7 @@ TEST_F(PanelActionsTest, SharingALoadedPageGoesThroughTheEditorToTheShareSheetWi
         ASSERT_TRUE(openWithPanel(portrait));
         pageLoaded(picture());
         editor->asked.clear();
-        press(portrait ? screen->portraintSetupView->shareButton() : screen->landscapeSetupView->shareButton());
+        tapControl(portrait ? screen->portraintSetupView->shareButton() : screen->landscapeSetupView->shareButton());
         EXPECT_TRUE(panelHidden(portrait));
         // The editor gets the page's picture and the reader's own place on the stack.
         ASSERT_EQ(editor->asked.size(), 1u);
@@ -335,7 +335,7 @@ TEST_F(PanelActionsTest, WithoutAnEditorSharingOnlyClosesThePanel) {
     DiyShareEditor::setShared(nullptr);
     ASSERT_TRUE(openWithPanel(true));
     pageLoaded(picture());
-    press(screen->portraintSetupView->shareButton());
+    tapControl(screen->portraintSetupView->shareButton());
     EXPECT_TRUE(panelHidden(true));
     EXPECT_TRUE(platform::ShareSDK::shareRequests().empty());
     EXPECT_EQ(nav->topViewController(), screen);
@@ -362,7 +362,7 @@ TEST_F(PanelActionsTest, SavingThePictureTellsWhetherTheAlbumTookIt) {
         ASSERT_TRUE(openWithPanel(true));
         pageLoaded(picture());
         clearToast();
-        press(screen->portraintSetupView->savePhotoButton());
+        tapControl(screen->portraintSetupView->savePhotoButton());
         EXPECT_FALSE(screen->portraintSetupView->isHidden()) << "the panel stays";
         EXPECT_TRUE(runUntil([&] { return !toast().empty(); }, 30));
         EXPECT_EQ(toast(), c.message);
@@ -395,7 +395,7 @@ TEST_F(PanelActionsTest, TheComposerShowsASentCommentAtOnceAndItsSwitchTurnsComm
     o.bulletComments = true;
     ASSERT_TRUE(open(o));
     ASSERT_TRUE(screen->danmuInfoButton);
-    press(screen->danmuInfoButton);
+    tapControl(screen->danmuInfoButton);
     std::shared_ptr<DanMuSendView> composer;
     for (const auto& view : screen->view()->subviews())
         if (auto found = std::dynamic_pointer_cast<DanMuSendView>(view)) composer = found;
@@ -431,7 +431,7 @@ TEST_F(PanelActionsTest, TheComposersSwitchWithTheKeyboardUpLetsTheComposerGoAnd
     Opening o;
     o.bulletComments = true;
     ASSERT_TRUE(open(o));
-    press(screen->danmuInfoButton);
+    tapControl(screen->danmuInfoButton);
     std::weak_ptr<DanMuSendView> composer;
     for (const auto& view : screen->view()->subviews())
         if (auto found = std::dynamic_pointer_cast<DanMuSendView>(view)) composer = found;

@@ -21,11 +21,11 @@
 namespace readertest {
 namespace {
 
-constexpr int kReportFd = 101;
+constexpr int kRelaunchReportFd = 101;
 
-void report(const std::string& line) {
+void reportToParent(const std::string& line) {
     const std::string text = line + "\n";
-    ASSERT_EQ(::write(kReportFd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::write(kRelaunchReportFd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
 class ReadingRelaunchTest : public ReadingScreenTest {
@@ -39,7 +39,7 @@ protected:
     std::vector<std::string> relaunch(const std::string& second = "DISABLED_SecondLifetime") {
         const auto spawned = testsupport::spawnTestChild(
             "ReadingRelaunchTest." + second,
-            {"COMIC_RELAUNCH_HOME=" + home().string()}, kReportFd);
+            {"COMIC_RELAUNCH_HOME=" + home().string()}, kRelaunchReportFd);
         EXPECT_GE(spawned.pid, 0) << "the child could not be started";
         const pid_t pid = spawned.pid;
         std::string text;
@@ -108,10 +108,10 @@ TEST_F(ReadingRelaunchTest, DISABLED_SecondLifetime) {
     advance(1.5);
     auto reader = topReader();
     ASSERT_TRUE(reader && reader->portraintReader);
-    report("strip " + reader->bookReaderInfoView->infoLabel()->text());
+    reportToParent("strip " + reader->bookReaderInfoView->infoLabel()->text());
     auto cell = reader->portraintReader->cellForIndexPath(reader->endDeceleIndexPath);
     ASSERT_TRUE(cell);
-    report("cell " + cell->model.partId.value_or("") + " " + std::to_string(cell->model.pageNum) + " " +
+    reportToParent("cell " + cell->model.partId.value_or("") + " " + std::to_string(cell->model.pageNum) + " " +
            cell->model.imgurl.value_or(""));
 }
 
@@ -171,10 +171,10 @@ TEST_F(ReadingRelaunchTest, DISABLED_SettingsSecondLifetime) {
     advance(1.5);
     auto reader = topReader();
     ASSERT_TRUE(reader);
-    report(settingsLine(*reader));
+    reportToParent(settingsLine(*reader));
     reader->portraintButtonClick();
     advance(0.6);
-    report(settingsLine(*reader));
+    reportToParent(settingsLine(*reader));
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 namespace shelftest {
 namespace {
 
-constexpr long long kComicA = 10003;
-
 Value ad(long long id, const std::string& argument, const std::string& endtime = "2026-12-31 23:59:59") {
     Value entry{{"id", id},           {"title", "广告" + std::to_string(id)}, {"imageurl", ""}, {"targetmethod", 4},
                 {"targetargument", argument}, {"cornermark", "推广"},     {"description", "描述"}};

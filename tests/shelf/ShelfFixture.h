@@ -35,6 +35,11 @@ using cataloguetest::kThreeStationComic;
 using platform::Value;
 namespace ui = platform::ui;
 
+// Comics of the sample catalogue the shelf's tests collect and read.
+inline constexpr long long kComicA = 10003;
+inline constexpr long long kComicB = 10004;
+inline constexpr long long kComicC = 10005;
+
 class ShelfFixture : public cataloguetest::DetailPageFixture {
 protected:
     void SetUp() override {

@@ -17,10 +17,6 @@
 namespace shelftest {
 namespace {
 
-constexpr long long kComicA = 10003;
-constexpr long long kComicB = 10004;
-constexpr long long kComicC = 10005;
-
 class ShelfListsTest : public ShelfFixture {
 protected:
     void SetUp() override {

@@ -14,8 +14,6 @@
 namespace shelftest {
 namespace {
 
-constexpr long long kComicA = 10003;
-
 class ShelfTabTest : public ShelfFixture {
 protected:
     void SetUp() override {

@@ -16,8 +16,8 @@ using apiserver::SealedEnvelope;
 using Json = nlohmann::json;
 using toolstest::ServerFixture;
 
-const std::string kKey = "0123456789abcdef";
-const std::string kIv = "fedcba9876543210";
+using toolstest::kIv;
+using toolstest::kKey;
 
 class ClassifyActionsTest : public ServerFixture {
 protected:

@@ -29,8 +29,8 @@ using apiserver::SealedEnvelope;
 using Json = nlohmann::json;
 using toolstest::ServerFixture;
 
-const std::string kKey = "0123456789abcdef";
-const std::string kIv = "fedcba9876543210";
+using toolstest::kIv;
+using toolstest::kKey;
 const std::string kHuge = "999999999999999999";
 
 // A plain TCP connection to the server, for what an HTTP client would never send.

@@ -22,8 +22,8 @@ using apiserver::SealedEnvelope;
 using Json = nlohmann::json;
 using toolstest::ServerFixture;
 
-const std::string kKey = "0123456789abcdef";
-const std::string kIv = "fedcba9876543210";
+using toolstest::kIv;
+using toolstest::kKey;
 
 // Percent-escapes every byte but letters, digits and "-._~", as the clients escape values.
 std::string escapedAll(const std::string& text) {

@@ -14,8 +14,8 @@ using platform::crypto::Base64;
 using platform::crypto::toHex;
 using toolstest::ServerFixture;
 
-const std::string kKey = "0123456789abcdef";
-const std::string kIv = "fedcba9876543210";
+using toolstest::kIv;
+using toolstest::kKey;
 // Letters "ABCDEFGHIJKLMNOP", length 7, then AES-128-CBC of {"a":1} under kKey and kIv:
 //   printf '{"a":1}' | openssl enc -aes-128-cbc -K 30313233343536373839616263646566
 //       -iv 66656463626139383736353433323130   (one command line)

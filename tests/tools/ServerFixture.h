@@ -11,6 +11,10 @@
 
 namespace toolstest {
 
+// The key and initialisation vector of the sealed sessions the tests put in the server's sessions.
+inline const std::string kKey = "0123456789abcdef";
+inline const std::string kIv = "fedcba9876543210";
+
 // A stand-in server on a free loopback port and a client to call it synchronously.
 class ServerFixture : public testsupport::PlatformTest {
 protected:

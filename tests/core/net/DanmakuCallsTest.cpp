@@ -13,7 +13,7 @@ namespace {
 using apiserver::SampleCatalogue;
 using Packs = std::optional<NetworkService::ModelList<TarnStampDownloadItem>>;
 
-constexpr long long kReader = SampleCatalogue::kFirstUserId + 7;
+constexpr long long kDanmakuReader = SampleCatalogue::kFirstUserId + 7;
 
 class DanmakuCallsTest : public NetworkServiceFixture {
 protected:
@@ -55,9 +55,9 @@ TEST_F(DanmakuCallsTest, SignedOutCallsLeaveTheUserOut) {
 }
 
 TEST_F(DanmakuCallsTest, SignedInCallsCarryTheUser) {
-    signIn(kReader);
+    signIn(kDanmakuReader);
     openSealedChannel();
-    const std::string user = std::to_string(kReader);
+    const std::string user = std::to_string(kDanmakuReader);
     checkSent({
         {"comments", [] { NetworkService::getComicPageDanKuMaDiscussListWithPageDanKuMaId("p-2", "1", nullptr); },
          "/comic/pagediscusslist", "POST",
@@ -91,7 +91,7 @@ TEST_F(DanmakuCallsTest, CommentListsAreArraysOrNothingAndNeverAnError) {
 }
 
 TEST_F(DanmakuCallsTest, PostedCommentJoinsThePageAndTheAnswerSaysWhetherItWasKept) {
-    signIn(kReader);
+    signIn(kDanmakuReader);
     openSealedChannel();
     const auto before = commentsOf("chapter-7-page-3");
     const std::size_t seeded = before.result.is_array() ? before.result.size() : 0;

@@ -63,7 +63,7 @@ const std::vector<Damage>& damages() {
     return list;
 }
 
-bool logMentions(const std::string& text) {
+bool capturedLogMentions(const std::string& text) {
     for (const auto& line : platform::Log::captured())
         if (line.find(text) != std::string::npos) return true;
     return false;
@@ -127,7 +127,7 @@ protected:
         auto kept = keptCopiesOf(file);
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(contentsOf(kept.front()), bytes);
-        EXPECT_TRUE(logMentions(kept.front().filename().string()));
+        EXPECT_TRUE(capturedLogMentions(kept.front().filename().string()));
         EXPECT_NE(contentsOf(file), bytes);
     }
 };

@@ -13,7 +13,7 @@ namespace {
 
 using Parts = DBOperator_part_download_table;
 using Pages = DBOperator_page_download_table;
-constexpr long long kBook = 7;
+constexpr long long kTransitionBook = 7;
 constexpr long long kPart = 70;
 
 struct Chapter {
@@ -40,12 +40,12 @@ void store(const Chapter& c) {
     ASSERT_TRUE(DB::instance().executeUpdate(
         "insert into part_download_table(book_id, part_id, status, total_page, finish_page, fail_page, create_timestamp, "
         "name) values (?,?,?,?,?,?,?,?)",
-        {kBook, kPart, c.status, c.total, c.finish, c.fail, std::string("2026-03-14 10:00:00.000000"),
+        {kTransitionBook, kPart, c.status, c.total, c.finish, c.fail, std::string("2026-03-14 10:00:00.000000"),
          std::string("第1话")}));
     for (std::size_t i = 0; i < c.pages.size(); ++i) {
         ASSERT_TRUE(DB::instance().executeUpdate(
             "insert into page_download_table(book_id, part_id, page_id, page_number, url, status) values (?,?,?,?,?,?)",
-            {kBook, kPart, std::to_string(i), static_cast<long long>(i + 1),
+            {kTransitionBook, kPart, std::to_string(i), static_cast<long long>(i + 1),
              "http://img/" + std::to_string(i) + ".jpg", static_cast<long long>(c.pages[i])}));
     }
 }
@@ -54,7 +54,7 @@ Chapter load() {
     Chapter c = kNoRow;
     auto rs = DB::instance().executeQuery(
         "select status, total_page, finish_page, fail_page from part_download_table where book_id=? and part_id=?",
-        {kBook, kPart});
+        {kTransitionBook, kPart});
     if (rs && rs->next()) {
         c.status = rs->longForColumn("status");
         c.total = rs->longForColumn("total_page");
@@ -62,7 +62,7 @@ Chapter load() {
         c.fail = rs->longForColumn("fail_page");
     }
     auto pages = DB::instance().executeQuery(
-        "select status from page_download_table where book_id=? and part_id=? order by page_number", {kBook, kPart});
+        "select status from page_download_table where book_id=? and part_id=? order by page_number", {kTransitionBook, kPart});
     while (pages && pages->next()) c.pages.push_back(static_cast<int>(pages->longForColumn("status")));
     return c;
 }
@@ -74,11 +74,11 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-std::vector<DPageModel> listOf(int n) {
+std::vector<DPageModel> pagesOf(int n) {
     std::vector<DPageModel> pages;
     for (int i = 0; i < n; ++i) {
         DPageModel page;
-        page.bookID = kBook;
+        page.bookID = kTransitionBook;
         page.partID = kPart;
         page.pageID = std::to_string(i);
         page.pageNumber = i + 1;
@@ -91,38 +91,38 @@ std::vector<DPageModel> listOf(int n) {
 std::function<Outcome()> queue(long long pageCount = 0) {
     return [pageCount] {
         DPartModel part;
-        part.bookID = kBook;
+        part.bookID = kTransitionBook;
         part.partID = kPart;
         part.totalPage = pageCount;
-        return Outcome{Parts::tryUpdatePartUrlDownloadByBookID(kBook, part)};
+        return Outcome{Parts::tryUpdatePartUrlDownloadByBookID(kTransitionBook, part)};
     };
 }
 std::function<Outcome()> storeList(int n) {
-    return [n] { return Outcome{Parts::onUrlsSuccessByBookID(kBook, kPart, listOf(n))}; };
+    return [n] { return Outcome{Parts::onUrlsSuccessByBookID(kTransitionBook, kPart, pagesOf(n))}; };
 }
 std::function<Outcome()> setStatus(int status) {
-    return [status] { return Outcome{Parts::updatePartStatusByBookID(kBook, kPart, status)}; };
+    return [status] { return Outcome{Parts::updatePartStatusByBookID(kTransitionBook, kPart, status)}; };
 }
 std::function<Outcome()> endPage(int page, int status) {
     return [page, status] {
         Outcome o;
-        o.ok = Pages::pageEndByBookID(kBook, kPart, std::to_string(page), status, o.finished, o.failed, 10, 99);
+        o.ok = Pages::pageEndByBookID(kTransitionBook, kPart, std::to_string(page), status, o.finished, o.failed, 10, 99);
         return o;
     };
 }
 // Resume and retry are one change: the chapter to 3 with its failed pages pending again; with
 // nothing pending, to 0 (its page list is asked for again).
 std::function<Outcome()> resume() {
-    return [] { return Outcome{!storetest::resumeChapter(kBook, kPart).empty()}; };
+    return [] { return Outcome{!storetest::resumeChapter(kTransitionBook, kPart).empty()}; };
 }
 std::function<Outcome()> repair() {
     return [] {
-        Parts::updatePartdownloadtableFinishCountFromPageDownloadTableWithBookId(kBook);
+        Parts::updatePartdownloadtableFinishCountFromPageDownloadTableWithBookId(kTransitionBook);
         return Outcome{};
     };
 }
 std::function<Outcome()> remove() {
-    return [] { return Outcome{Parts::deleteDownloadedChapters({{kBook, kPart}})}; };
+    return [] { return Outcome{Parts::deleteDownloadedChapters({{kTransitionBook, kPart}})}; };
 }
 
 struct Transition {

@@ -22,18 +22,18 @@ using platform::Image;
 using platform::ImageCodec;
 using platform::Rect;
 
-const Color kRed = Color::rgb(255, 0, 0);
-const Color kBlue = Color::rgb(0, 0, 255);
+const Color kCodecRed = Color::rgb(255, 0, 0);
+const Color kCodecBlue = Color::rgb(0, 0, 255);
 
 // 40 × 20 pixels: the top half red, the bottom half blue.
 Image twoBands() {
     GraphicsContext ctx({40, 20}, false, 1.0);
-    ctx.fillRect({0, 0, 40, 10}, kRed);
-    ctx.fillRect({0, 10, 40, 10}, kBlue);
+    ctx.fillRect({0, 0, 40, 10}, kCodecRed);
+    ctx.fillRect({0, 10, 40, 10}, kCodecBlue);
     return ctx.image();
 }
 
-bool near(const Color& c, const Color& want, double tolerance = 0.12) {
+bool nearColor(const Color& c, const Color& want, double tolerance = 0.12) {
     return std::abs(c.red - want.red) < tolerance && std::abs(c.green - want.green) < tolerance &&
            std::abs(c.blue - want.blue) < tolerance && std::abs(c.alpha - want.alpha) < tolerance;
 }
@@ -69,8 +69,8 @@ TEST_F(ImageCodecTest, JpegRoundTripKeepsSizeAndColours) {
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     EXPECT_EQ(decoded.image.pixelWidth(), 40);
     EXPECT_EQ(decoded.image.pixelHeight(), 20);
-    EXPECT_TRUE(near(decoded.image.colorAt(20, 2), kRed));
-    EXPECT_TRUE(near(decoded.image.colorAt(20, 17), kBlue));
+    EXPECT_TRUE(nearColor(decoded.image.colorAt(20, 2), kCodecRed));
+    EXPECT_TRUE(nearColor(decoded.image.colorAt(20, 17), kCodecBlue));
 }
 
 TEST_F(ImageCodecTest, GreyscaleJpegDecodesToGrey) {
@@ -85,8 +85,8 @@ TEST_F(ImageCodecTest, GreyscaleJpegDecodesToGrey) {
     tjDestroy(handle);
     auto r = ImageCodec::decode(bytes);
     ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_TRUE(near(r.image.colorAt(2, 4), Color::rgb(40, 40, 40), 0.05));
-    EXPECT_TRUE(near(r.image.colorAt(13, 4), Color::rgb(220, 220, 220), 0.05));
+    EXPECT_TRUE(nearColor(r.image.colorAt(2, 4), Color::rgb(40, 40, 40), 0.05));
+    EXPECT_TRUE(nearColor(r.image.colorAt(13, 4), Color::rgb(220, 220, 220), 0.05));
 }
 
 TEST_F(ImageCodecTest, PngRoundTripKeepsTransparency) {
@@ -96,7 +96,7 @@ TEST_F(ImageCodecTest, PngRoundTripKeepsTransparency) {
     ASSERT_TRUE(png);
     auto decoded = ImageCodec::decode(*png);
     ASSERT_TRUE(decoded.ok()) << decoded.error;
-    EXPECT_TRUE(near(decoded.image.colorAt(0, 0), Color{0.2, 0.6, 1.0, 0.5}, 0.02));
+    EXPECT_TRUE(nearColor(decoded.image.colorAt(0, 0), Color{0.2, 0.6, 1.0, 0.5}, 0.02));
     EXPECT_EQ(decoded.image.colorAt(3, 3).alpha, 0);
 }
 
@@ -175,8 +175,8 @@ TEST_F(ImageCodecTest, PicturesAboveThePixelBudgetAreRefusedOrScaledDown) {
         if (!reduced.ok()) continue;
         EXPECT_EQ(reduced.image.pixelWidth(), c.jpegWidth) << c.maxPixels;
         EXPECT_EQ(reduced.image.pixelHeight(), c.jpegHeight) << c.maxPixels;
-        EXPECT_TRUE(near(reduced.image.colorAt(c.jpegWidth - 1, 0), kRed, 0.02)) << c.maxPixels;
-        EXPECT_TRUE(near(reduced.image.colorAt(c.jpegWidth - 1, c.jpegHeight - 1), kBlue, 0.02)) << c.maxPixels;
+        EXPECT_TRUE(nearColor(reduced.image.colorAt(c.jpegWidth - 1, 0), kCodecRed, 0.02)) << c.maxPixels;
+        EXPECT_TRUE(nearColor(reduced.image.colorAt(c.jpegWidth - 1, c.jpegHeight - 1), kCodecBlue, 0.02)) << c.maxPixels;
     }
 }
 
@@ -306,7 +306,7 @@ TEST_F(ImageCodecTest, CompressedTextsLeaveThePictureReadableWithoutTheirMemory)
         auto r = ImageCodec::decode(png.substr(0, 33) + texts + png.substr(33));
         ASSERT_TRUE(r.ok()) << c.type << ": " << r.error;
         EXPECT_EQ(r.image.pixelWidth(), 40) << c.type;
-        EXPECT_TRUE(near(r.image.colorAt(5, 15), kBlue)) << c.type;
+        EXPECT_TRUE(nearColor(r.image.colorAt(5, 15), kCodecBlue)) << c.type;
         EXPECT_LT(ImageCodec::lastPngDecoderPeakBytesForTesting(), kSmallPictureDecoderBytes) << c.type;
     }
 }
@@ -318,7 +318,7 @@ TEST_F(ImageCodecTest, ATextChunkOfAnySizeLeavesThePictureReadable) {
         auto r = ImageCodec::decode(png.substr(0, 33) + pngChunk("tEXt", text) + png.substr(33));
         ASSERT_TRUE(r.ok()) << length << ": " << r.error;
         EXPECT_EQ(r.image.pixelWidth(), 40);
-        EXPECT_TRUE(near(r.image.colorAt(5, 15), kBlue)) << length;
+        EXPECT_TRUE(nearColor(r.image.colorAt(5, 15), kCodecBlue)) << length;
     }
 }
 
@@ -429,7 +429,7 @@ TEST_F(ImageCodecTest, EveryPixelComesFromThePictureNotFromEarlierMemory) {
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
                 const Color got = r.image.colorAt(x, y), want = c.expected(x, y);
-                if (near(got, want, c.tolerance)) continue;
+                if (nearColor(got, want, c.tolerance)) continue;
                 if (wrong++ == 0) {
                     ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " is " << got.red << " " << got.green
                                   << " " << got.blue << " " << got.alpha << ", not " << want.red << " " << want.green
@@ -463,8 +463,8 @@ TEST_F(ImageCodecTest, ExifOrientationIsAppliedSoThePhotoIsUpright) {
         ASSERT_TRUE(r.ok()) << r.error;
         EXPECT_EQ(r.image.pixelWidth(), c.width) << c.orientation;
         EXPECT_EQ(r.image.pixelHeight(), c.height) << c.orientation;
-        EXPECT_TRUE(near(r.image.colorAt(c.redX, c.redY), kRed)) << c.orientation;
-        EXPECT_TRUE(near(r.image.colorAt(c.blueX, c.blueY), kBlue)) << c.orientation;
+        EXPECT_TRUE(nearColor(r.image.colorAt(c.redX, c.redY), kCodecRed)) << c.orientation;
+        EXPECT_TRUE(nearColor(r.image.colorAt(c.blueX, c.blueY), kCodecBlue)) << c.orientation;
     }
 }
 

@@ -38,7 +38,7 @@ namespace {
 const Color kGreen = Color::rgb(161, 199, 24);
 const Color kContent = Color::rgb(240, 240, 240);
 
-bool near(const Color& c, const Color& want, double tolerance = 0.03) {
+bool nearColor(const Color& c, const Color& want, double tolerance = 0.03) {
     return std::abs(c.red - want.red) < tolerance && std::abs(c.green - want.green) < tolerance &&
            std::abs(c.blue - want.blue) < tolerance;
 }
@@ -48,7 +48,7 @@ ui::Rect areaOf(const Image& shot, const Color& color) {
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
     for (int y = 0; y < shot.pixelHeight(); ++y)
         for (int x = 0; x < shot.pixelWidth(); ++x)
-            if (near(shot.colorAt(x, y), color, 0.05)) {
+            if (nearColor(shot.colorAt(x, y), color, 0.05)) {
                 x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
             }
     if (x1 < 0) return {};
@@ -115,11 +115,11 @@ TEST_P(BarLookTest, TheBarFillsTheTopSixtyFourPointsAndTheContentShowsBelow) {
     GetParam().style(*nav);
     auto image = shot();
     // Beside the status bar's own marks, within the 20-point status bar area, and in the bar.
-    EXPECT_TRUE(near(at(image, 100, 3), GetParam().bar)) << GetParam().name;
-    EXPECT_TRUE(near(at(image, 100, 16), GetParam().bar)) << GetParam().name;
-    EXPECT_TRUE(near(at(image, 60, 42), GetParam().bar)) << GetParam().name;
-    EXPECT_TRUE(near(at(image, 60, 63.5), GetParam().bar)) << GetParam().name;
-    EXPECT_TRUE(near(at(image, 60, 70), kContent)) << GetParam().name;
+    EXPECT_TRUE(nearColor(at(image, 100, 3), GetParam().bar)) << GetParam().name;
+    EXPECT_TRUE(nearColor(at(image, 100, 16), GetParam().bar)) << GetParam().name;
+    EXPECT_TRUE(nearColor(at(image, 60, 42), GetParam().bar)) << GetParam().name;
+    EXPECT_TRUE(nearColor(at(image, 60, 63.5), GetParam().bar)) << GetParam().name;
+    EXPECT_TRUE(nearColor(at(image, 60, 70), kContent)) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,10 +157,10 @@ TEST_F(ViewRendererTest, TheShadowPictureLiesUnderTheBarAndAClearOneHidesTheHair
     EXPECT_LT(hairline.red, kContent.red - 0.15);
     bar.setShadowImage(Image::filled(Color::rgb(0, 0, 255), {320, 2}));
     auto image = shot();
-    EXPECT_TRUE(near(at(image, 160, 65.5), Color::rgb(0, 0, 255)));
-    EXPECT_TRUE(near(at(image, 160, 67), kContent));
+    EXPECT_TRUE(nearColor(at(image, 160, 65.5), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(image, 160, 67), kContent));
     bar.setShadowImage(Image::filled(Color::clear(), {320, 1}));
-    EXPECT_TRUE(near(at(shot(), 160, 64.25), kContent));
+    EXPECT_TRUE(nearColor(at(shot(), 160, 64.25), kContent));
 }
 
 TEST_F(ViewRendererTest, TheTitleIsDrawnInItsAttributesInTheMiddleOfTheBar) {
@@ -323,16 +323,16 @@ TEST_F(ViewRendererTest, PageDotsAndTemplatePicturesAreDrawnInTheirColours) {
     window->addSubview(plain);
 
     auto image = shot();
-    EXPECT_TRUE(near(at(image, 160, 118.5), Color::rgb(255, 0, 0)));  // the middle dot is current
-    EXPECT_TRUE(near(at(image, 144, 118.5), Color::rgb(0, 0, 255)));
-    EXPECT_TRUE(near(at(image, 176, 118.5), Color::rgb(0, 0, 255)));
-    EXPECT_TRUE(near(at(image, 152, 118.5), Color::white()));
-    EXPECT_TRUE(near(at(image, 110, 210), Color::rgb(0, 160, 0)));
-    EXPECT_TRUE(near(at(image, 210, 210), Color::black()));
+    EXPECT_TRUE(nearColor(at(image, 160, 118.5), Color::rgb(255, 0, 0)));  // the middle dot is current
+    EXPECT_TRUE(nearColor(at(image, 144, 118.5), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(image, 176, 118.5), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(image, 152, 118.5), Color::white()));
+    EXPECT_TRUE(nearColor(at(image, 110, 210), Color::rgb(0, 160, 0)));
+    EXPECT_TRUE(nearColor(at(image, 210, 210), Color::black()));
 
     dots->setHidesForSinglePage(true);
     dots->setNumberOfPages(1);
-    EXPECT_TRUE(near(at(shot(), 160, 118.5), Color::white()));
+    EXPECT_TRUE(nearColor(at(shot(), 160, 118.5), Color::white()));
 }
 
 TEST_F(ViewRendererTest, ASwitchShowsItsStateInItsTintAndKnob) {
@@ -340,12 +340,12 @@ TEST_F(ViewRendererTest, ASwitchShowsItsStateInItsTintAndKnob) {
     onOff->setOnTintColor(Color::rgb(0, 160, 0));
     window->addSubview(onOff);
     auto image = shot();
-    EXPECT_TRUE(near(at(image, 110, 115.5), Color::white()));       // the knob on the left
-    EXPECT_TRUE(near(at(image, 140, 115.5), Color::white()));       // no tint while off
+    EXPECT_TRUE(nearColor(at(image, 110, 115.5), Color::white()));       // the knob on the left
+    EXPECT_TRUE(nearColor(at(image, 140, 115.5), Color::white()));       // no tint while off
     onOff->setOn(true);
     image = shot();
-    EXPECT_TRUE(near(at(image, 115, 115.5), Color::rgb(0, 160, 0)));
-    EXPECT_TRUE(near(at(image, 136, 115.5), Color::white()));       // the knob on the right
+    EXPECT_TRUE(nearColor(at(image, 115, 115.5), Color::rgb(0, 160, 0)));
+    EXPECT_TRUE(nearColor(at(image, 136, 115.5), Color::white()));       // the knob on the right
 }
 
 TEST_F(ViewRendererTest, ASliderShowsItsTracksOnEitherSideOfTheThumb) {
@@ -355,11 +355,11 @@ TEST_F(ViewRendererTest, ASliderShowsItsTracksOnEitherSideOfTheThumb) {
     slider->setValue(0.5);
     window->addSubview(slider);
     auto image = shot();
-    EXPECT_TRUE(near(at(image, 60, 115.5), Color::rgb(255, 0, 0)));
-    EXPECT_TRUE(near(at(image, 120, 115.5), Color::white()));  // the thumb in the middle
-    EXPECT_TRUE(near(at(image, 180, 115.5), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(image, 60, 115.5), Color::rgb(255, 0, 0)));
+    EXPECT_TRUE(nearColor(at(image, 120, 115.5), Color::white()));  // the thumb in the middle
+    EXPECT_TRUE(nearColor(at(image, 180, 115.5), Color::rgb(0, 0, 255)));
     slider->setValue(1);
-    EXPECT_TRUE(near(at(shot(), 180, 115.5), Color::rgb(255, 0, 0)));
+    EXPECT_TRUE(nearColor(at(shot(), 180, 115.5), Color::rgb(255, 0, 0)));
 }
 
 // A view of the system's own draws by overriding drawRect: in its bounds' coordinates (its scrolled
@@ -385,19 +385,19 @@ TEST_F(ViewRendererTest, AViewOfItsOwnDrawsItsContentUnderItsSubviewsAndInsideIt
     window->addSubview(stripes);
     auto image = shot();
     EXPECT_EQ(stripes->drawn, ui::Rect(0, 0, 100, 100));
-    EXPECT_TRUE(near(at(image, 120, 120), Color::rgb(255, 0, 0)));  // its own left half
-    EXPECT_TRUE(near(at(image, 180, 120), Color::rgb(0, 160, 0)));  // the background beside it
-    EXPECT_TRUE(near(at(image, 120, 190), Color::black()));         // the subview over it
-    EXPECT_TRUE(near(at(image, 170, 155), Color::rgb(0, 0, 255)));
-    EXPECT_TRUE(near(at(image, 80, 155), Color::white()));           // clipped at its bounds
-    EXPECT_TRUE(near(at(image, 220, 155), Color::white()));
+    EXPECT_TRUE(nearColor(at(image, 120, 120), Color::rgb(255, 0, 0)));  // its own left half
+    EXPECT_TRUE(nearColor(at(image, 180, 120), Color::rgb(0, 160, 0)));  // the background beside it
+    EXPECT_TRUE(nearColor(at(image, 120, 190), Color::black()));         // the subview over it
+    EXPECT_TRUE(nearColor(at(image, 170, 155), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(image, 80, 155), Color::white()));           // clipped at its bounds
+    EXPECT_TRUE(nearColor(at(image, 220, 155), Color::white()));
 
     // A scrolled origin: the view draws in its bounds' coordinates, so the content moves up.
     stripes->setBounds({0, 20, 100, 100});
     image = shot();
     EXPECT_EQ(stripes->drawn, ui::Rect(0, 20, 100, 100));
-    EXPECT_TRUE(near(at(image, 170, 135), Color::rgb(0, 0, 255)));
-    EXPECT_TRUE(near(at(image, 170, 155), Color::rgb(0, 160, 0)));
+    EXPECT_TRUE(nearColor(at(image, 170, 135), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(image, 170, 155), Color::rgb(0, 160, 0)));
 }
 
 TEST_F(ViewRendererTest, AProgressViewShowsItsProgressOverItsTrackInTheirColours) {
@@ -407,15 +407,15 @@ TEST_F(ViewRendererTest, AProgressViewShowsItsProgressOverItsTrackInTheirColours
     bar->setProgress(0.25);
     window->addSubview(bar);
     auto image = shot();
-    EXPECT_TRUE(near(at(image, 25, 101), Color::rgb(255, 0, 0)));
-    EXPECT_TRUE(near(at(image, 65, 101), Color::rgb(255, 0, 0)));
-    EXPECT_TRUE(near(at(image, 75, 101), Color::rgb(0, 0, 255)));
-    EXPECT_TRUE(near(at(image, 215, 101), Color::rgb(0, 0, 255)));
-    EXPECT_TRUE(near(at(image, 120, 103), Color::white()));  // two points high
+    EXPECT_TRUE(nearColor(at(image, 25, 101), Color::rgb(255, 0, 0)));
+    EXPECT_TRUE(nearColor(at(image, 65, 101), Color::rgb(255, 0, 0)));
+    EXPECT_TRUE(nearColor(at(image, 75, 101), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(image, 215, 101), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(image, 120, 103), Color::white()));  // two points high
     bar->setProgress(1);
-    EXPECT_TRUE(near(at(shot(), 215, 101), Color::rgb(255, 0, 0)));
+    EXPECT_TRUE(nearColor(at(shot(), 215, 101), Color::rgb(255, 0, 0)));
     bar->setProgress(0);
-    EXPECT_TRUE(near(at(shot(), 25, 101), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(shot(), 25, 101), Color::rgb(0, 0, 255)));
 }
 
 TEST_F(ViewRendererTest, TheKeyboardCoversTheBottomOfTheScreenWhileItIsUp) {
@@ -425,16 +425,16 @@ TEST_F(ViewRendererTest, TheKeyboardCoversTheBottomOfTheScreenWhileItIsUp) {
     auto under = ui::make(ui::Rect{0, 300, 320, 268});
     under->setBackgroundColor(Color::rgb(0, 0, 255));
     window->addSubview(under);
-    EXPECT_TRUE(near(at(shot(), 160, 568 - 211), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(shot(), 160, 568 - 211), Color::rgb(0, 0, 255)));
     ASSERT_TRUE(field->becomeFirstResponder());
     auto image = shot();
     const Color backdrop = Color::rgb(210, 213, 219);
     // Above its first row of keys, and on either side at the bottom: the keyboard's own grey.
-    EXPECT_TRUE(near(at(image, 160, 568 - 211), backdrop));
-    EXPECT_TRUE(near(at(image, 1, 566), backdrop));
-    EXPECT_TRUE(near(at(image, 160, 568 - 220), Color::rgb(0, 0, 255)));  // what lies above it shows
+    EXPECT_TRUE(nearColor(at(image, 160, 568 - 211), backdrop));
+    EXPECT_TRUE(nearColor(at(image, 1, 566), backdrop));
+    EXPECT_TRUE(nearColor(at(image, 160, 568 - 220), Color::rgb(0, 0, 255)));  // what lies above it shows
     field->resignFirstResponder();
-    EXPECT_TRUE(near(at(shot(), 160, 568 - 211), Color::rgb(0, 0, 255)));
+    EXPECT_TRUE(nearColor(at(shot(), 160, 568 - 211), Color::rgb(0, 0, 255)));
     ui::Keyboard::shared().resetForTesting();
 }
 
@@ -494,9 +494,9 @@ TEST_F(ViewRendererTest, AFadeShowsItsPresentationValueMidwayWhileCodeReadsTheFi
     bool finished = false;
     ui::View::animateWithDuration(1.0, [&] { card->setAlpha(0); }, [&](bool done) { finished = done; });
     EXPECT_DOUBLE_EQ(card->alpha(), 0);
-    EXPECT_TRUE(near(at(shot(), 150, 350), Color::black()));
+    EXPECT_TRUE(nearColor(at(shot(), 150, 350), Color::black()));
     advance(0.5);
-    EXPECT_TRUE(near(at(shot(), 150, 350), Color{0.5, 0.5, 0.5, 1}, 0.02));  // halfway, eased both ways
+    EXPECT_TRUE(nearColor(at(shot(), 150, 350), Color{0.5, 0.5, 0.5, 1}, 0.02));  // halfway, eased both ways
     advance(0.25);
     Color later = at(shot(), 150, 350);
     EXPECT_GT(later.red, 0.8);
@@ -504,7 +504,7 @@ TEST_F(ViewRendererTest, AFadeShowsItsPresentationValueMidwayWhileCodeReadsTheFi
     EXPECT_FALSE(finished);
     advance(0.25);
     EXPECT_TRUE(finished);
-    EXPECT_TRUE(near(at(shot(), 150, 350), Color::white()));
+    EXPECT_TRUE(nearColor(at(shot(), 150, 350), Color::white()));
 }
 
 struct MotionCase {
