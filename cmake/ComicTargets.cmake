@@ -36,6 +36,16 @@ function(comic_batch target)
   endif()
 endfunction()
 
+# comic_batch_first(<target>): the target is among those the test command builds first (the program,
+# the stand-in server and the program tests), when few other files are left to compile beside it:
+# its batches are a quarter as large, so that they compile side by side and end sooner.
+function(comic_batch_first target)
+  if(COMIC_UNITY_BUILD)
+    math(EXPR size "(${COMIC_UNITY_BATCH} + 3) / 4")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${size})
+  endif()
+endfunction()
+
 # comic_library(<target> DEPS <targets...>)
 # One static library per folder, made of the folder's own .cpp files. A folder with no sources yet
 # becomes an interface library, so that later folders can already name it.
@@ -74,6 +84,15 @@ function(comic_guarded test)
   set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED net_guard REQUIRED_FILES "$<TARGET_FILE:comic_netguard>")
 endfunction()
 
+# comic_runs(<target> <programs...>): the target runs these programs (or preloads them): its link
+# waits for them to be built, and its compiling doesn't, so that in a build from nothing its files
+# compile beside the libraries instead of after the programs are linked.
+function(comic_runs target)
+  foreach(program ${ARGN})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:${program}>")
+  endforeach()
+endfunction()
+
 # comic_test(<target> [SHARDS <n> [GROUPED]] [SECONDS <s>] LIBS <targets...>)
 # One test program per test folder, made of the folder's .cpp files, registered with CTest. A long
 # program is registered as n shards (<target>_1of<n> ...), each running its part of the tests, so
@@ -102,7 +121,7 @@ function(comic_test target)
   endif()
   comic_precompile(${target} <gtest/gtest.h> <gmock/gmock.h>)
   comic_batch(${target} ${sources})
-  add_dependencies(${target} comic_netguard)
+  comic_runs(${target} comic_netguard)
   comic_test_environment(environment)
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 0)
@@ -145,7 +164,7 @@ function(comic_fuzz_target name)
       # A replay runs each corpus file once: like the other test programs, compiled unoptimised.
       target_compile_options(replay_${name} PRIVATE -O0)
     endif()
-    add_dependencies(replay_${name} comic_netguard)
+    comic_runs(replay_${name} comic_netguard)
     add_test(NAME replay_${name} COMMAND replay_${name} "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
     comic_test_environment(environment)
     set_tests_properties(replay_${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}")
