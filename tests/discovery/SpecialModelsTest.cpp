@@ -37,7 +37,13 @@ TEST_F(SpecialModelsTest, DescriptionFillsContentAndIdIsCopiedNowhere) {
     EXPECT_EQ(list->specialid, 5);
     EXPECT_EQ(list->content, "说明");
     EXPECT_EQ(list->position, 2);
-    EXPECT_EQ(list->toJson().dump().find("99"), std::string::npos);
+    // The id is no value of the record (its cover's address, on a port of the moment, may hold the
+    // digits).
+    const Value values = list->toJson().flatten();
+    for (const auto& [key, value] : values.items()) {
+        EXPECT_NE(value, Value(99)) << key;
+        EXPECT_NE(value, Value("99")) << key;
+    }
 
     auto block = SpecialContentModel::initWithJsonExcludeKeyWord(
         {{"title", "标题"}, {"description", "段落"}, {"targetmethod", "9"}, {"targetargument", "3|2"}, {"id", 7}});
