@@ -59,18 +59,22 @@ struct ProgramRun {
     bool timedOut = false;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
+    // The texts as the null-ended list of pointers that exec and spawn take.
+    static std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+        std::vector<char*> pointers;
+        for (auto& text : texts) pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
     // Starts `args` (the program first) with `environment`, its standard input read from `input`
     // (/dev/null when -1) and its standard output and error written to `output`; the child's pid,
     // or -1. Spawned, not forked: a fork copies the page tables of the whole test process, which
     // under the sanitizers holds hundreds of megabytes, and makes it fault again on each page it
     // writes next; a spawned child shares nothing of it until its program runs.
     static pid_t spawn(std::vector<std::string>& args, std::vector<std::string>& environment, int input, int output) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
+        auto argv = pointersTo(args);
+        auto envp = pointersTo(environment);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (input < 0) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -102,12 +106,8 @@ struct ProgramRun {
         } else {
             // A limit for the child alone can only be set between fork and exec: only calls safe
             // there in the child.
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            std::vector<char*> envp;
-            for (auto& e : environment) envp.push_back(e.data());
-            envp.push_back(nullptr);
+            auto argv = pointersTo(args);
+            auto envp = pointersTo(environment);
             run.pid = ::fork();
             if (run.pid == 0) {
                 const int devnull = ::open("/dev/null", O_RDONLY);
